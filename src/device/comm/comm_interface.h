@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+#include "device/comm/comm_error.h"
+
+namespace tagbench {
+
+enum class ConnectionType { tcp = 0, serial = 1 };
+
+using ErrorCallback = std::function<void(const CommError&)>;
+
+// A byte transport to one reader. Bytes pass through unchanged in both directions; framing is the
+// job of the users. The receive stream is the bytesReceived signal (chunks in arrival order).
+class CommInterface : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CommInterface() override = default;
+
+    // True when the link is open (also when it already was); false after a failure that was
+    // reported to onError.
+    virtual QCoro::Task<bool> connect(ErrorCallback onError = {}) = 0;
+    // Closes the link; never throws.
+    virtual QCoro::Task<void> disconnect() = 0;
+    // True when the bytes were handed to the link.
+    virtual bool write(const QByteArray& bytes) = 0;
+    virtual bool isConnected() const = 0;
+    // TCP: receives errors of the open socket. The serial transport accepts and ignores it.
+    virtual void setOnSocketException(ErrorCallback callback) = 0;
+
+signals:
+    void bytesReceived(const QByteArray& chunk);
+    // A read failure of the receive stream (serial only).
+    void receiveError(const tagbench::CommError& error);
+};
+
+}  // namespace tagbench

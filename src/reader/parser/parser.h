@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "device/comm/comm_interface.h"
+
+namespace tagbench {
+
+enum class CmdExitCode { ok, error, timeout };
+
+// A line prefix and its handler; serves for a command's response lines and for events.
+struct ParserResponse {
+    QString prefix;
+    std::function<void(const QString&)> handler;
+};
+
+// The parser's own failures ("Another command is already running!", "Sending command failed!",
+// "Already connected"). Not a reader error; its text form is "Exception: " + message.
+class ParserException : public std::exception {
+public:
+    explicit ParserException(QString message);
+    const QString& message() const { return m_message; }
+    QString toString() const { return QStringLiteral("Exception: ") + m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+struct ParserResponseEntry;
+
+// The command engine: turns received bytes into lines, hands event lines to their handlers and
+// completes the one command in flight on its terminating line or time-out.
+class Parser : public QObject {
+    Q_OBJECT
+public:
+    Parser(CommInterface* transport, QString terminator, QObject* parent = nullptr);
+    ~Parser() override;
+
+    QCoro::Task<bool> connect(ErrorCallback onError = {});
+    QCoro::Task<void> disconnect();
+    // Throws ParserException when a command is pending or the write fails.
+    QCoro::Task<CmdExitCode> sendCommand(const QString& command, int timeoutMs,
+                                         QList<ParserResponse> responses);
+    void finishCommand(CmdExitCode code);
+    void registerEvent(ParserResponse event);
+    virtual void handleRxLine(const QString& line) = 0;
+
+    bool hasPendingCommand() const;
+    CommInterface* transport() const { return m_transport; }
+
+protected:
+    const QList<ParserResponse>& events() const { return m_events; }
+    // Responses of the pending command, or nullptr when nothing is pending.
+    const QList<ParserResponse>* pendingResponses() const;
+
+private:
+    void onBytes(const QByteArray& chunk);
+
+    CommInterface* m_transport;
+    QString m_terminator;
+    QList<ParserResponse> m_events;
+    std::shared_ptr<ParserResponseEntry> m_pending;
+    QTimer m_timer;
+    QMetaObject::Connection m_subscription;
+    QString m_lineBuffer;
+    bool m_lastWasCr = false;
+};
+
+// The parser of the AT protocol.
+class ParserAt final : public Parser {
+    Q_OBJECT
+public:
+    ParserAt(CommInterface* transport, QObject* parent = nullptr);
+    void handleRxLine(const QString& line) override;
+};
+
+}  // namespace tagbench
