@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "device/comm/comm_interface.h"
+
+namespace tagbench::test {
+
+// A scripted transport: records every write and lets a test inject received chunks.
+class FakeTransport final : public CommInterface {
+    Q_OBJECT
+public:
+    using CommInterface::CommInterface;
+
+    QCoro::Task<bool> connect(ErrorCallback onError = {}) override;
+    QCoro::Task<void> disconnect() override;
+    bool write(const QByteArray& bytes) override;
+    bool isConnected() const override { return m_connected; }
+    void setOnSocketException(ErrorCallback callback) override { m_onSocketException = callback; }
+
+    // Delivers bytes as if the reader had sent them, in one chunk.
+    void inject(const QByteArray& chunk) { emit bytesReceived(chunk); }
+    // Delivers bytes split into chunks of at most chunkSize bytes.
+    void injectSplit(const QByteArray& bytes, int chunkSize);
+    // Raises a socket error through the callback the transport was given.
+    void raiseSocketError(const CommError& error);
+
+    // Every write, in order.
+    const QList<QByteArray>& writes() const { return m_writes; }
+    QByteArray allWritten() const;
+    void clearWrites() { m_writes.clear(); }
+
+    void setConnectResult(bool result) { m_connectResult = result; }
+    void setWriteResult(bool result) { m_writeResult = result; }
+    int connectCalls() const { return m_connectCalls; }
+    int disconnectCalls() const { return m_disconnectCalls; }
+
+signals:
+    // Emitted after every write, so a test can answer a command as soon as it is sent.
+    void written(const QByteArray& bytes);
+
+private:
+    bool m_connected = false;
+    bool m_connectResult = true;
+    bool m_writeResult = true;
+    int m_connectCalls = 0;
+    int m_disconnectCalls = 0;
+    QList<QByteArray> m_writes;
+    ErrorCallback m_onError;
+    ErrorCallback m_onSocketException;
+};
+
+}  // namespace tagbench::test
