@@ -1,0 +1,13 @@
+#pragma once
+
+#include "reader/settings/hf_reader_settings.h"
+
+namespace tagbench {
+
+// Marks the AT command family; it adds nothing to the HF record.
+class HfAtReaderSettings : public HfReaderSettings {
+public:
+    HfAtReaderSettings() = default;
+};
+
+}  // namespace tagbench

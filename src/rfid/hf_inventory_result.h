@@ -1,0 +1,27 @@
+#pragma once
+
+#include "rfid/hf_tag.h"
+#include "rfid/inventory_result.h"
+
+namespace tagbench {
+
+class HfInventoryResult final : public InventoryResult {
+public:
+    explicit HfInventoryResult(HfTag tag, QDateTime timestamp = QDateTime::currentDateTime(),
+                               int count = 1);
+
+    HfTag tag;
+
+    // "UID", "Tag Type", "Timestamp", "Count".
+    static QStringList getTableHeaders();
+
+    const QString& tagKey() const override { return tag.uid; }
+    QString toString() const override;
+
+protected:
+    QString cell(TableColumn column) const override;
+    int compareColumn(const InventoryResult& other, TableColumn column) const override;
+    bool isSameKind(const InventoryResult& other) const override;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,10 @@
+#include "rfid/hf_tag.h"
+
+namespace tagbench {
+
+QString HfTag::toString() const {
+    return QStringLiteral("{uid: ") + uid + QStringLiteral(", tagType: TagType.") +
+           enumName(tagType) + QLatin1Char('}');
+}
+
+}  // namespace tagbench

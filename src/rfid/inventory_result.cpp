@@ -1,0 +1,79 @@
+#include "rfid/inventory_result.h"
+
+namespace tagbench {
+
+QStringList InventoryResult::toTableData(const QStringList& headers) const {
+    QStringList cells;
+    cells.reserve(headers.size());
+    for (const QString& header : headers) {
+        const TableColumn column = tableColumnFromName(header);
+        switch (column) {
+            case TableColumn::timestamp:
+                cells.append(formatTableTimestamp(timestamp));
+                break;
+            case TableColumn::count:
+                cells.append(QString::number(count));
+                break;
+            case TableColumn::other:
+                cells.append(QString());
+                break;
+            default:
+                cells.append(cell(column));
+        }
+    }
+    return cells;
+}
+
+int InventoryResult::compareTo(const InventoryResult& other, QStringView column) const {
+    if (!isSameKind(other))
+        return 0;
+    const TableColumn which = tableColumnFromName(column);
+    switch (which) {
+        case TableColumn::timestamp:
+            return timestamp < other.timestamp ? -1 : (other.timestamp < timestamp ? 1 : 0);
+        case TableColumn::count:
+            return compareNumbers(count, other.count);
+        case TableColumn::other:
+            return 0;
+        default:
+            return compareColumn(other, which);
+    }
+}
+
+QString formatTableTimestamp(const QDateTime& timestamp) {
+    // Built by hand: the table renders this for every visible row on every refresh, and a format
+    // string would be parsed each time.
+    const QDate date = timestamp.date();
+    const QTime time = timestamp.time();
+    QString text;
+    text.reserve(19);
+    text += QString::number(date.month());
+    text += QLatin1Char('/');
+    text += QString::number(date.day());
+    text += QLatin1Char('/');
+    text += QString::number(date.year());
+    text += QLatin1Char(' ');
+    const int parts[] = {time.hour(), time.minute(), time.second()};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text += QLatin1Char(':');
+        text += QLatin1Char(static_cast<char>('0' + parts[i] / 10));
+        text += QLatin1Char(static_cast<char>('0' + parts[i] % 10));
+    }
+    return text;
+}
+
+QString formatLogTimestamp(const QDateTime& timestamp) {
+    return timestamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+int compareTexts(const QString& a, const QString& b) {
+    const int order = QString::compare(a, b, Qt::CaseSensitive);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int compareNumbers(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+}  // namespace tagbench

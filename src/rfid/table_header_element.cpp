@@ -1,0 +1,13 @@
+#include "rfid/table_header_element.h"
+
+namespace tagbench {
+
+TableColumn tableColumnFromName(QStringView name) {
+    for (const auto& entry : enumValues<TableColumn>()) {
+        if (entry.value != TableColumn::other && name == entry.text)
+            return entry.value;
+    }
+    return TableColumn::other;
+}
+
+}  // namespace tagbench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+#include "rfid/enum_table.h"
+
+namespace tagbench {
+
+// The columns an inventory row can render. `other` stands for any name no row kind knows.
+enum class TableColumn { uid, tagType, epc, tid, rssi, timestamp, lastAntenna, count, other };
+
+template <>
+struct EnumTable<TableColumn> {
+    using L = QLatin1String;
+    static constexpr std::array entries{
+        EnumEntry<TableColumn>{TableColumn::uid, L("uid"), L("UID"), L("UID")},
+        EnumEntry<TableColumn>{TableColumn::tagType, L("tagType"), L("Tag Type"), L("Tag Type")},
+        EnumEntry<TableColumn>{TableColumn::epc, L("epc"), L("EPC"), L("EPC")},
+        EnumEntry<TableColumn>{TableColumn::tid, L("tid"), L("TID"), L("TID")},
+        EnumEntry<TableColumn>{TableColumn::rssi, L("rssi"), L("RSSI"), L("RSSI")},
+        EnumEntry<TableColumn>{TableColumn::timestamp, L("timestamp"), L("Timestamp"),
+                               L("Timestamp")},
+        EnumEntry<TableColumn>{TableColumn::lastAntenna, L("lastAntenna"), L("Last Antenna"),
+                               L("Last Antenna")},
+        EnumEntry<TableColumn>{TableColumn::count, L("count"), L("Count"), L("Count")},
+        EnumEntry<TableColumn>{TableColumn::other, L("other"), L(""), L("")},
+    };
+};
+
+// The column a header name stands for; `other` for names no row kind offers.
+TableColumn tableColumnFromName(QStringView name);
+
+// One selectable table column. Compared by identity: the inventory service keeps one element per
+// column and the column chooser hands those same objects back, so they travel as shared pointers.
+struct TableHeaderElement {
+    QString name;
+};
+
+using TableHeaderElementPtr = std::shared_ptr<const TableHeaderElement>;
+
+}  // namespace tagbench
