@@ -10,6 +10,8 @@ struct CommError {
     QString message;
     int osErrorCode = 0;
     QString stackTrace;
+    // Raised by libserialport (as opposed to a socket error); callers react to its osErrorCode.
+    bool fromSerialPort = false;
 
     QString toString() const { return message; }
 };

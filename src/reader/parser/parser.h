@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "device/comm/comm_interface.h"
+#include "device/line_splitter.h"
 
 namespace tagbench {
 
@@ -65,7 +66,7 @@ protected:
     const QList<ParserResponse>* pendingResponses() const;
 
 private:
-    void onBytes(const QByteArray& chunk);
+    void onLine(const QString& line);
 
     CommInterface* m_transport;
     QString m_terminator;
@@ -73,8 +74,7 @@ private:
     std::shared_ptr<ParserResponseEntry> m_pending;
     QTimer m_timer;
     QMetaObject::Connection m_subscription;
-    QString m_lineBuffer;
-    bool m_lastWasCr = false;
+    LineSplitter m_lines;
 };
 
 // The parser of the AT protocol.

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tagbench {
+
+// Common base of the settings records of the transports.
+struct InterfaceSettings {
+    friend bool operator==(const InterfaceSettings&, const InterfaceSettings&) = default;
+};
+
+}  // namespace tagbench

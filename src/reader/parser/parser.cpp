@@ -1,0 +1,119 @@
+#include "reader/parser/parser.h"
+
+#include <utility>
+
+#include "reader/parser/parser_log.h"
+#include "reader/parser/parser_response_entry.h"
+#include "rfid/detached_task.h"
+
+namespace tagbench {
+
+ParserException::ParserException(QString message)
+    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
+    : QObject(parent),
+      m_transport(transport),
+      m_terminator(std::move(terminator)),
+      m_lines([this](const QString& line) { onLine(line); }) {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, this,
+                     [this] { finishCommand(CmdExitCode::timeout); });
+}
+
+// A command still pending here is never completed: its caller is going away with this parser.
+Parser::~Parser() = default;
+
+QCoro::Task<bool> Parser::connect(ErrorCallback onError) {
+    if (m_transport->isConnected()) {
+        throw ParserException(QStringLiteral("Already connected"));
+    }
+    m_transport->setOnSocketException(onError);
+    if (!co_await m_transport->connect(onError)) {
+        co_return false;
+    }
+    m_lines.reset();
+    m_subscription = QObject::connect(m_transport, &CommInterface::bytesReceived, this,
+                                      [this](const QByteArray& chunk) { m_lines.feed(chunk); });
+    co_return true;
+}
+
+QCoro::Task<void> Parser::disconnect() {
+    QObject::disconnect(std::exchange(m_subscription, {}));
+    co_await m_transport->disconnect();
+}
+
+void Parser::onLine(const QString& line) {
+    // A handler that fails on one line must not take the receive path (and the program) down.
+    try {
+        handleRxLine(line);
+    } catch (...) {
+        qCWarning(lcParser).noquote() << "A line handler failed on" << line.left(80) << "-"
+                                      << describeException(std::current_exception());
+    }
+}
+
+QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeoutMs,
+                                             QList<ParserResponse> responses) {
+    // Thrown before the first suspension, so the caller sees it at once.
+    if (m_pending) {
+        throw ParserException(QStringLiteral("Another command is already running!"));
+    }
+    auto entry = std::make_shared<ParserResponseEntry>(std::move(responses));
+    m_pending = entry;
+
+    const QString text = command + m_terminator;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bytes[i] = static_cast<char>(text.at(i).unicode() & 0xFF);
+    }
+    bool written = false;
+    try {
+        written = m_transport->write(bytes);
+    } catch (...) {
+        if (m_pending == entry) {
+            m_pending.reset();
+        }
+        throw;
+    }
+    if (!written) {
+        if (m_pending == entry) {
+            m_pending.reset();
+        }
+        throw ParserException(QStringLiteral("Sending command failed!"));
+    }
+    // A reply handled while writing has already completed the command: no timer for it.
+    if (timeoutMs > 0 && !entry->result) {
+        m_timer.start(timeoutMs);
+    }
+    co_return co_await ParserResponseEntry::Awaiter{entry};
+}
+
+void Parser::finishCommand(CmdExitCode code) {
+    m_timer.stop();
+    const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr);
+    if (!entry) {
+        return;
+    }
+    entry->result = code;
+    if (const auto waiter = std::exchange(entry->waiter, {})) {
+        // The caller resumes from the event loop, not from inside line handling: it may send the
+        // next command or drop this parser, neither of which is safe halfway through a chunk.
+        QMetaObject::invokeMethod(
+            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void Parser::registerEvent(ParserResponse event) {
+    m_events.append(std::move(event));
+}
+
+bool Parser::hasPendingCommand() const {
+    return m_pending != nullptr;
+}
+
+const QList<ParserResponse>* Parser::pendingResponses() const {
+    return m_pending ? &m_pending->responses : nullptr;
+}
+
+}  // namespace tagbench

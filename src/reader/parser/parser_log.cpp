@@ -1,0 +1,7 @@
+#include "reader/parser/parser_log.h"
+
+namespace tagbench {
+
+Q_LOGGING_CATEGORY(lcParser, "tagbench.parser")
+
+}  // namespace tagbench

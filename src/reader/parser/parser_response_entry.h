@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <coroutine>
+#include <optional>
+#include <utility>
+
+#include "reader/parser/parser.h"
+
+namespace tagbench {
+
+// The command in flight: its response handlers and a one-shot completion with its exit code.
+struct ParserResponseEntry {
+    explicit ParserResponseEntry(QList<ParserResponse> responses)
+        : responses(std::move(responses)) {}
+
+    QList<ParserResponse> responses;
+    std::optional<CmdExitCode> result;
+    // The sendCommand waiting for the result, once it has suspended.
+    std::coroutine_handle<> waiter;
+
+    // Awaiting an entry yields its exit code once it has one.
+    struct Awaiter {
+        std::shared_ptr<ParserResponseEntry> entry;
+        bool await_ready() const noexcept { return entry->result.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { entry->waiter = handle; }
+        CmdExitCode await_resume() const noexcept { return *entry->result; }
+    };
+};
+
+}  // namespace tagbench
