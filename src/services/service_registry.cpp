@@ -1,1 +1,39 @@
 #include "services/service_registry.h"
+
+#include <ranges>
+
+#include "services/frame/application_directory_notifier.h"
+#include "services/frame/frame_scheduler.h"
+#include "services/frame/logging_notifier.h"
+#include "services/frame/snack_bar_state_notifier.h"
+#include "services/frame/theme_notifier.h"
+
+namespace tagbench {
+
+ServiceRegistry::~ServiceRegistry() {
+    for (auto& teardown : std::views::reverse(m_teardown)) {
+        teardown();
+    }
+}
+
+ApplicationDirectoryNotifier* ServiceRegistry::applicationDirectoryProvider() {
+    return obtain(m_applicationDirectory);
+}
+
+FrameScheduler* ServiceRegistry::frameSchedulerProvider() {
+    return obtain(m_frameScheduler);
+}
+
+LoggingNotifier* ServiceRegistry::loggingProvider() {
+    return obtain(m_logging);
+}
+
+SnackBarStateNotifier* ServiceRegistry::snackBarProvider() {
+    return obtain(m_snackBar);
+}
+
+ThemeNotifier* ServiceRegistry::themeProvider() {
+    return obtain(m_theme);
+}
+
+}  // namespace tagbench

@@ -1,14 +1,60 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tagbench {
 
-// Owns every application-wide service; each is created on first use and lives until the end.
+class ApplicationDirectoryNotifier;
+class FrameScheduler;
+class LoggingNotifier;
+class SnackBarStateNotifier;
+class ThemeNotifier;
+
+// Owns every application-wide service; each is created on first use and lives until the
+// registry goes, which destroys them in the reverse order of their creation, so a service never
+// outlives one it found here while being built.
+//
+// Adding a service: declare its accessor and its slot below, and define the accessor in the
+// .cpp as `return obtain(m_slot);` (or with a factory lambda when it needs other services).
 class ServiceRegistry : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~ServiceRegistry() override;
+
+    ApplicationDirectoryNotifier* applicationDirectoryProvider();
+    FrameScheduler* frameSchedulerProvider();
+    LoggingNotifier* loggingProvider();
+    SnackBarStateNotifier* snackBarProvider();
+    ThemeNotifier* themeProvider();
+
+private:
+    template <typename T, typename Factory>
+    T* obtain(std::unique_ptr<T>& slot, Factory&& make) {
+        if (!slot) {
+            auto service = std::forward<Factory>(make)();
+            slot = std::move(service);
+            m_teardown.push_back([&slot] { slot.reset(); });
+        }
+        return slot.get();
+    }
+
+    template <typename T>
+    T* obtain(std::unique_ptr<T>& slot) {
+        return obtain(slot, [] { return std::make_unique<T>(); });
+    }
+
+    std::vector<std::function<void()>> m_teardown;
+
+    std::unique_ptr<ApplicationDirectoryNotifier> m_applicationDirectory;
+    std::unique_ptr<FrameScheduler> m_frameScheduler;
+    std::unique_ptr<LoggingNotifier> m_logging;
+    std::unique_ptr<SnackBarStateNotifier> m_snackBar;
+    std::unique_ptr<ThemeNotifier> m_theme;
 };
 
 }  // namespace tagbench

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tagbench {
+
+// Shown in the window title; the application folder name is derived from it.
+inline constexpr char kApplicationTitle[] = "TagBench 3";
+
+}  // namespace tagbench

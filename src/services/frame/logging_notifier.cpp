@@ -1,0 +1,45 @@
+#include "services/frame/logging_notifier.h"
+
+#include "rfid/detached_task.h"
+
+namespace tagbench {
+
+Q_LOGGING_CATEGORY(lcApp, "tagbench.app")
+
+namespace {
+
+QString withError(const QString& message, const std::exception_ptr& error) {
+    if (!error) {
+        return message;
+    }
+    return message + QStringLiteral(": ") + describeException(error);
+}
+
+}  // namespace
+
+LoggingNotifier::LoggingNotifier(QObject* parent) : QObject(parent) {
+    installFilter();
+}
+
+void LoggingNotifier::installFilter() {
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("tagbench.*.debug=false\ntagbench.*.info=false"));
+}
+
+void LoggingNotifier::error(const QString& message, std::exception_ptr error) const {
+    qCCritical(lcApp).noquote() << withError(message, error);
+}
+
+void LoggingNotifier::warning(const QString& message, std::exception_ptr error) const {
+    qCWarning(lcApp).noquote() << withError(message, error);
+}
+
+void LoggingNotifier::info(const QString& message, std::exception_ptr error) const {
+    qCInfo(lcApp).noquote() << withError(message, error);
+}
+
+void LoggingNotifier::debug(const QString& message, std::exception_ptr error) const {
+    qCDebug(lcApp).noquote() << withError(message, error);
+}
+
+}  // namespace tagbench

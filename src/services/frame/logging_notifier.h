@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <exception>
+
+namespace tagbench {
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+// The program-wide log. Lines go through Qt's logging categories; debug and information lines of
+// every tagbench.* category are filtered out unless QT_LOGGING_RULES turns them on, so the
+// delivered program stays quiet.
+class LoggingNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit LoggingNotifier(QObject* parent = nullptr);
+
+    // Idempotent; also called at start-up so that lines logged before this service exists are
+    // filtered the same way.
+    static void installFilter();
+
+    // The optional error is appended to the line as ": " and its text.
+    void error(const QString& message, std::exception_ptr error = nullptr) const;
+    void warning(const QString& message, std::exception_ptr error = nullptr) const;
+    void info(const QString& message, std::exception_ptr error = nullptr) const;
+    void debug(const QString& message, std::exception_ptr error = nullptr) const;
+
+signals:
+    void changed();
+};
+
+}  // namespace tagbench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "services/frame/message_area.h"
+
+namespace tagbench {
+
+// Operator messages. Until the window has drawn its first frame there is nowhere to show them,
+// so they are dropped; after that they go to the attached message area.
+class SnackBarStateNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void showError(const QString& text);
+    void showInfo(const QString& text);
+
+    // The area must detach itself before it is destroyed.
+    void attachMessageArea(MessageArea* area);
+    void detachMessageArea(MessageArea* area);
+    bool hasMessageArea() const { return m_area != nullptr; }
+
+signals:
+    void changed();
+
+private:
+    void deliver(OperatorMessage::Kind kind, const QString& text);
+
+    MessageArea* m_area = nullptr;
+};
+
+}  // namespace tagbench
