@@ -1,0 +1,85 @@
+#include "reader/reader.h"
+
+namespace tagbench {
+
+Reader::Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings, QObject* parent)
+    : QObject(parent), m_parser(transport), m_settings(std::move(settings)) {}
+
+Reader::~Reader() = default;
+
+QCoro::Task<CmdExitCode> Reader::sendCommand(const QString& command, int timeoutMs,
+                                             QList<ParserResponse> responses) {
+    return m_parser.sendCommand(command, timeoutMs, std::move(responses));
+}
+
+QCoro::Task<bool> Reader::connect(ErrorCallback onError) {
+    return m_parser.connect(std::move(onError));
+}
+
+QCoro::Task<void> Reader::disconnect() {
+    return m_parser.disconnect();
+}
+
+void Reader::registerEvent(ParserResponse response) {
+    m_parser.registerEvent(std::move(response));
+}
+
+bool Reader::isHex(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex =
+            (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Reader::errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReaderException& e) {
+        return e.message();
+    } catch (const ParserException& e) {
+        return e.toString();
+    } catch (const UnimplementedException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void Reader::rethrowAsReaderError(const std::exception_ptr& error, ErrorWrapping wrapping) {
+    if (wrapping == ErrorWrapping::foreignOnly) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ReaderException&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    throw ReaderException(errorText(error));
+}
+
+QCoro::Task<void> Reader::runCommand(QString command, int timeoutMs,
+                                     QList<ParserResponse> responses,
+                                     std::function<void(CmdExitCode)> judge,
+                                     ErrorWrapping wrapping) {
+    std::exception_ptr failure;
+    try {
+        const CmdExitCode code = co_await sendCommand(command, timeoutMs, std::move(responses));
+        judge(code);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsReaderError(failure, wrapping);
+}
+
+}  // namespace tagbench

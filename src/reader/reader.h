@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "device/comm/comm_interface.h"
+#include "reader/parser/parser.h"
+#include "reader/reader_exceptions.h"
+#include "reader/settings/reader_settings.h"
+#include "rfid/inventory_result.h"
+
+namespace tagbench {
+
+// One batch of the inventory stream: the rows of one finished continuous-inventory round.
+using InventoryBatch = QList<std::shared_ptr<InventoryResult>>;
+
+// How a failed command reaches the caller.
+enum class ErrorWrapping {
+    // Reader errors keep their kind; anything else becomes a ReaderException with its text.
+    foreignOnly,
+    // Every error becomes a plain ReaderException with its text (time-outs included).
+    all,
+};
+
+// The base of every reader: one AT parser over one transport, the settings record of the model,
+// and the broadcast inventory stream (the batchReceived signal: a batch reaches exactly the
+// receivers connected at the moment it is published).
+class Reader : public QObject {
+    Q_OBJECT
+public:
+    ~Reader() override;
+
+    QCoro::Task<CmdExitCode> sendCommand(const QString& command, int timeoutMs,
+                                         QList<ParserResponse> responses);
+    QCoro::Task<bool> connect(ErrorCallback onError = {});
+    QCoro::Task<void> disconnect();
+    // Events are matched in registration order; the first matching prefix takes the line.
+    void registerEvent(ParserResponse response);
+
+    // Reads the device's current settings into the settings record.
+    virtual QCoro::Task<void> loadDeviceSettings() = 0;
+
+    ReaderSettings& settings() { return *m_settings; }
+    const ReaderSettings& settings() const { return *m_settings; }
+    CommInterface* transport() const { return m_parser.transport(); }
+
+    // One or more of 0-9, a-f, A-F and nothing else.
+    static bool isHex(const QString& text);
+
+    // The text a caught error shows as a ReaderException: reader errors keep their message, the
+    // parser's errors read "Exception: " + message.
+    static QString errorText(const std::exception_ptr& error);
+
+signals:
+    void batchReceived(const tagbench::InventoryBatch& batch);
+
+protected:
+    Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings,
+           QObject* parent = nullptr);
+
+    // The one way an operation talks to the device: send the command, let `judge` turn the exit
+    // code (and whatever the response handlers remembered) into success or a reader error, and
+    // wrap every other failure as `wrapping` says.
+    QCoro::Task<void> runCommand(QString command, int timeoutMs, QList<ParserResponse> responses,
+                                 std::function<void(CmdExitCode)> judge,
+                                 ErrorWrapping wrapping = ErrorWrapping::foreignOnly);
+
+    [[noreturn]] static void rethrowAsReaderError(const std::exception_ptr& error,
+                                                  ErrorWrapping wrapping);
+
+    void publishBatch(const InventoryBatch& batch) { emit batchReceived(batch); }
+
+private:
+    ParserAt m_parser;
+    std::unique_ptr<ReaderSettings> m_settings;
+};
+
+}  // namespace tagbench
