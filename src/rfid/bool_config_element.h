@@ -1,0 +1,19 @@
+#pragma once
+
+#include "rfid/typed_config_element.h"
+
+namespace tagbench {
+
+// An on/off setting, edited with a switch.
+class BoolConfigElement final : public ScalarConfigElement<bool, ConfigElement::Kind::boolean> {
+public:
+    explicit BoolConfigElement(QString name, std::optional<bool> value = std::nullopt,
+                               Setter setter = {});
+
+    // Exactly "true" or "false"; anything else leaves no value.
+    void setValueByString(const QString& text) override;
+    // Possible values are not carried over: a switch has no use for them.
+    ConfigElementPtr copy() const override;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "rfid/typed_config_element.h"
+
+namespace tagbench {
+
+// A text setting, typed or picked from its possible values.
+class StringConfigElement final : public ScalarConfigElement<QString, ConfigElement::Kind::text> {
+public:
+    explicit StringConfigElement(QString name, std::optional<QString> value = std::nullopt,
+                                 Setter setter = {}, bool isEnum = false);
+
+    bool isEnum() const override { return m_isEnum; }
+    void setIsEnum(bool isEnum) { m_isEnum = isEnum; }
+
+    void setValueByString(const QString& text) override { value = text; }
+    ConfigElementPtr copy() const override;
+
+private:
+    bool m_isEnum;
+};
+
+}  // namespace tagbench
