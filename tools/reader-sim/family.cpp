@@ -1,0 +1,15 @@
+#include "family.h"
+
+#include "ascii_family.h"
+#include "at_family.h"
+#include "reader_context.h"
+
+namespace tagbench::sim {
+
+std::unique_ptr<Family> Family::create(ReaderContext& context) {
+    if (context.model().protocol == Protocol::Ascii)
+        return std::make_unique<AsciiFamily>(context);
+    return std::make_unique<AtFamily>(context);
+}
+
+}  // namespace tagbench::sim

@@ -1,0 +1,188 @@
+#include "sim_options.h"
+
+#include <QCommandLineParser>
+
+#include "model_catalogue.h"
+
+namespace tagbench::sim {
+
+namespace {
+
+constexpr int kMaxTags = 100000;
+constexpr int kMaxRate = 1000000;
+constexpr int kMaxMs = 3600000;
+
+std::optional<int> boundedInt(const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// "[HOST:]PORT"; a bracketed IPv6 host is accepted as well.
+bool parseTcp(const QString& text, SimOptions& options) {
+    QString host = options.tcpHost;
+    QString port = text;
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+            host = host.mid(1, host.size() - 2);
+        if (host.isEmpty())
+            return false;
+    }
+    const auto number = boundedInt(port, 0, 65535);
+    if (!number)
+        return false;
+    options.tcpHost = host;
+    options.tcpPort = static_cast<quint16>(*number);
+    return true;
+}
+
+}  // namespace
+
+SimOptionsResult parseSimOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated Orvanto RFID reader speaking the reader's line protocol."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("Hardware name of the simulated model."),
+                                   QStringLiteral("NAME"), QStringLiteral("KESTREL_LR"));
+    const QCommandLineOption tcp(
+        QStringLiteral("tcp"),
+        QStringLiteral("Listen on [HOST:]PORT (default 127.0.0.1:10001; port 0 picks a free one)."),
+        QStringLiteral("[HOST:]PORT"));
+    const QCommandLineOption serial(
+        QStringLiteral("serial"),
+        QStringLiteral("Serve a pseudo-terminal and print its path (TCP only with --tcp)."));
+    const QCommandLineOption tags(QStringLiteral("tags"), QStringLiteral("Tag population size."),
+                                  QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("Seed of the tag population."),
+                                  QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Sightings per second of continuous inventories."),
+                                  QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption announce(
+        QStringLiteral("announce"),
+        QStringLiteral("Announce the TCP service as _orvanto-ascii._tcp through Avahi."));
+    const QCommandLineOption stream(
+        QStringLiteral("stream-on-connect"),
+        QStringLiteral("Start every connection inside a running inventory: CINV, CMINV or CINVR."),
+        QStringLiteral("KIND"));
+    const QCommandLineOption delay(QStringLiteral("delay"),
+                                   QStringLiteral("Answer every command MS milliseconds late."),
+                                   QStringLiteral("MS"));
+    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Never answer."));
+    const QCommandLineOption fail(
+        QStringLiteral("fail"),
+        QStringLiteral("Answer ERROR to CMD (exact, or CMD followed by = or ?); repeatable."),
+        QStringLiteral("CMD"));
+    const QCommandLineOption dropAfter(
+        QStringLiteral("drop-after"),
+        QStringLiteral("Close the connection after answering N commands."), QStringLiteral("N"));
+    const QCommandLineOption garbage(
+        QStringLiteral("garbage"),
+        QStringLiteral("Interleave lines of random bytes, including bytes above 0x7F."));
+    const QCommandLineOption split(QStringLiteral("split"),
+                                   QStringLiteral("Deliver everything in 1-byte chunks."));
+    const QCommandLineOption heartbeat(QStringLiteral("heartbeat"),
+                                       QStringLiteral("Send a heartbeat line every MS ms."),
+                                       QStringLiteral("MS"));
+    const QCommandLineOption bootloader(QStringLiteral("bootloader"),
+                                        QStringLiteral("Answer with binary bytes only."));
+    parser.addOptions({help, model, tcp, serial, tags, seed, rate, announce, stream, delay, silent,
+                       fail, dropAfter, garbage, split, heartbeat, bootloader});
+
+    SimOptionsResult result;
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.help = true;
+        result.helpText = parser.helpText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.error =
+            QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments()[0]);
+        return result;
+    }
+
+    SimOptions options;
+    const auto bad = [&](const QString& what) {
+        result.error = what;
+        return result;
+    };
+
+    const QByteArray modelName = parser.value(model).toLatin1();
+    const ModelInfo* info = ModelCatalogue::find(modelName);
+    if (info == nullptr)
+        return bad(QStringLiteral("Unknown model: %1").arg(parser.value(model)));
+    options.model = info->hardwareName;
+
+    options.serial = parser.isSet(serial);
+    options.tcp = parser.isSet(tcp) || !options.serial;
+    if (parser.isSet(tcp) && !parseTcp(parser.value(tcp), options))
+        return bad(QStringLiteral("Invalid --tcp value: %1").arg(parser.value(tcp)));
+
+    struct Number {
+        const QCommandLineOption& option;
+        int& target;
+        int min;
+        int max;
+    };
+    const Number numbers[] = {
+        {tags, options.tags, 0, kMaxTags},           {rate, options.rate, 1, kMaxRate},
+        {delay, options.delayMs, 0, kMaxMs},         {dropAfter, options.dropAfter, 1, 1 << 30},
+        {heartbeat, options.heartbeatMs, 1, kMaxMs},
+    };
+    for (const Number& number : numbers) {
+        if (!parser.isSet(number.option) && number.option.defaultValues().isEmpty())
+            continue;
+        const auto value = boundedInt(parser.value(number.option), number.min, number.max);
+        if (!value) {
+            return bad(QStringLiteral("Invalid --%1 value: %2 (expected %3 to %4)")
+                           .arg(number.option.names().constFirst(), parser.value(number.option))
+                           .arg(number.min)
+                           .arg(number.max));
+        }
+        number.target = *value;
+    }
+    bool seedOk = false;
+    options.seed = parser.value(seed).toUInt(&seedOk);
+    if (!seedOk)
+        return bad(QStringLiteral("Invalid --seed value: %1").arg(parser.value(seed)));
+
+    if (parser.isSet(stream)) {
+        const QByteArray kind = parser.value(stream).toLatin1().toUpper();
+        if (kind != "CINV" && kind != "CMINV" && kind != "CINVR")
+            return bad(
+                QStringLiteral("Invalid --stream-on-connect value: %1 (CINV, CMINV or CINVR)")
+                    .arg(parser.value(stream)));
+        options.streamOnConnect = "AT+" + kind;
+    }
+
+    options.announce = parser.isSet(announce);
+    if (options.announce && !options.tcp)
+        return bad(QStringLiteral("--announce needs a TCP listener"));
+    options.silent = parser.isSet(silent);
+    for (const QString& command : parser.values(fail)) {
+        if (command.isEmpty())
+            return bad(QStringLiteral("Invalid --fail value: empty command"));
+        options.failCommands.append(command.toLatin1());
+    }
+    options.garbage = parser.isSet(garbage);
+    options.split = parser.isSet(split);
+    options.bootloader = parser.isSet(bootloader);
+
+    result.options = options;
+    return result;
+}
+
+}  // namespace tagbench::sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tagbench::sim {
+
+// Everything the command line can set. Fault switches apply to every connection alike.
+struct SimOptions {
+    QByteArray model = "KESTREL_LR";
+    bool tcp = true;
+    QString tcpHost = QStringLiteral("127.0.0.1");
+    quint16 tcpPort = 10001;
+    bool serial = false;
+    int tags = 5;
+    quint32 seed = 1;
+    int rate = 200;
+    bool announce = false;
+    QByteArray streamOnConnect;  // a command run silently when a client connects
+
+    int delayMs = 0;
+    bool silent = false;
+    QList<QByteArray> failCommands;
+    int dropAfter = 0;
+    bool garbage = false;
+    bool split = false;
+    int heartbeatMs = 0;
+    bool bootloader = false;
+};
+
+struct SimOptionsResult {
+    std::optional<SimOptions> options;
+    QString error;  // one line, set when options is empty and help is false
+    bool help = false;
+    QString helpText;
+};
+
+SimOptionsResult parseSimOptions(const QStringList& arguments);
+
+}  // namespace tagbench::sim
