@@ -1,0 +1,219 @@
+#include "uhf_memory_commands.h"
+
+#include "at_arguments.h"
+
+namespace tagbench::sim {
+
+namespace {
+
+struct BankWord {
+    const char* word;
+    UhfBank bank;
+};
+
+const BankWord kBankWords[] = {
+    {"EPC", UhfBank::Epc},           {"TID", UhfBank::Tid},
+    {"USR", UhfBank::User},          {"LCK", UhfBank::AccessPassword},
+    {"KILL", UhfBank::KillPassword},
+};
+
+std::optional<UhfBank> bankOf(const QByteArray& word) {
+    for (const BankWord& entry : kBankWords) {
+        if (word == entry.word)
+            return entry.bank;
+    }
+    return std::nullopt;
+}
+
+bool isMemoryBank(UhfBank bank) {
+    return bank == UhfBank::Epc || bank == UhfBank::Tid || bank == UhfBank::User;
+}
+
+// Passwords are 32 bits, written as eight hex digits.
+std::optional<quint32> password(const QByteArray& text) {
+    if (text.size() != 8 || !isHex(text))
+        return std::nullopt;
+    return text.toUInt(nullptr, 16);
+}
+
+// An empty mask addresses every tag.
+bool validMask(const QByteArray& mask) {
+    return mask.isEmpty() || isHex(mask);
+}
+
+constexpr int kMaxOffset = 1 << 16;
+
+}  // namespace
+
+const CommandTable<UhfMemoryCommands>& UhfMemoryCommands::table() {
+    using C = UhfMemoryCommands;
+    static const CommandTable<C> rows{
+        {"READ", nullptr, nullptr, &C::read},
+        {"WRT", nullptr, nullptr, &C::write},
+        {"LCK", nullptr, nullptr, &C::lock},
+        {"ULCK", nullptr, nullptr, &C::unlock},
+        {"PLCK", nullptr, nullptr, &C::lockPermanently},
+        {"KILL", nullptr, nullptr, &C::kill},
+        {"PWD", nullptr, nullptr, &C::setPassword},
+    };
+    return rows;
+}
+
+std::optional<bool> UhfMemoryCommands::execute(const AtCommand& command, Reply& reply) {
+    return table().run(*this, command, reply);
+}
+
+bool UhfMemoryCommands::noTags(const QList<int>& tags, const QByteArray& name, Reply& reply) {
+    if (!tags.isEmpty())
+        return false;
+    reply.add("+" + name + ": <NO TAGS FOUND>");
+    return true;
+}
+
+bool UhfMemoryCommands::read(const AtCommand& command, Reply& reply) {
+    const QList<QByteArray>& args = command.arguments;
+    if (args.size() != 4)
+        return refuse(reply, "READ", "INVALID ARGUMENTS");
+    const auto bank = bankOf(args[0]);
+    const auto start = decimalArgument(args[1], 0, kMaxOffset);
+    const auto length = decimalArgument(args[2], 0, kMaxOffset);
+    if (!bank || !isMemoryBank(*bank) || !start || !length || !validMask(args[3]))
+        return refuse(reply, "READ", "INVALID ARGUMENTS");
+    const QList<int> tags = m_state.population.matching(args[3]);
+    if (noTags(tags, "READ", reply))
+        return true;
+    for (const int index : tags) {
+        UhfTag& tag = m_state.population.tags()[index];
+        const QByteArray& memory = tag.memory(*bank);
+        const int count = *length == 0 ? static_cast<int>(memory.size()) - *start : *length;
+        if (count <= 0 || *start + count > memory.size()) {
+            reply.add("+READ: " + tag.epcHex + ",MEM_OVERRUN");
+            continue;
+        }
+        reply.add("+READ: " + tag.epcHex + ",OK," + memory.mid(*start, count).toHex().toUpper());
+    }
+    return true;
+}
+
+bool UhfMemoryCommands::write(const AtCommand& command, Reply& reply) {
+    const QList<QByteArray>& args = command.arguments;
+    if (args.size() != 4)
+        return refuse(reply, "WRT", "INVALID ARGUMENTS");
+    const auto bank = bankOf(args[0]);
+    const auto start = decimalArgument(args[1], 0, kMaxOffset);
+    const QByteArray& data = args[2];
+    if (!bank || !isMemoryBank(*bank) || !start || !isHex(data) || data.size() % 2 != 0 ||
+        !validMask(args[3]))
+        return refuse(reply, "WRT", "INVALID ARGUMENTS");
+    const QByteArray bytes = QByteArray::fromHex(data);
+    const QList<int> tags = m_state.population.matching(args[3]);
+    if (noTags(tags, "WRT", reply))
+        return true;
+    for (const int index : tags) {
+        UhfTag& tag = m_state.population.tags()[index];
+        const QByteArray epc = tag.epcHex;
+        QByteArray& memory = tag.memory(*bank);
+        if (*bank == UhfBank::Tid || tag.lock(*bank) != LockState::Unlocked) {
+            reply.add("+WRT: " + epc + ",MEM_LOCKED");
+        } else if (*start + bytes.size() > memory.size()) {
+            reply.add("+WRT: " + epc + ",MEM_OVERRUN");
+        } else {
+            memory.replace(*start, bytes.size(), bytes);
+            tag.refreshHex();
+            reply.add("+WRT: " + epc + ",OK");
+        }
+    }
+    return true;
+}
+
+bool UhfMemoryCommands::changeLock(const AtCommand& command, Reply& reply,
+                                   QByteArray (*apply)(LockState& state)) {
+    const QList<QByteArray>& args = command.arguments;
+    const auto bank = args.size() == 3 ? bankOf(args[0]) : std::nullopt;
+    const auto access = args.size() == 3 ? password(args[1]) : std::nullopt;
+    if (!bank || !access || !validMask(args[2]))
+        return refuse(reply, command.name, "INVALID ARGUMENTS");
+    const QList<int> tags = m_state.population.matching(args[2]);
+    if (noTags(tags, command.name, reply))
+        return true;
+    for (const int index : tags) {
+        UhfTag& tag = m_state.population.tags()[index];
+        const QByteArray outcome =
+            tag.accessPassword != *access ? QByteArray("ACCESS_ERROR") : apply(tag.lock(*bank));
+        reply.add("+" + command.name + ": " + tag.epcHex + ',' + outcome);
+    }
+    return true;
+}
+
+bool UhfMemoryCommands::lock(const AtCommand& command, Reply& reply) {
+    return changeLock(command, reply, [](LockState& state) -> QByteArray {
+        if (state != LockState::PermaLocked)
+            state = LockState::Locked;
+        return "OK";
+    });
+}
+
+bool UhfMemoryCommands::unlock(const AtCommand& command, Reply& reply) {
+    return changeLock(command, reply, [](LockState& state) -> QByteArray {
+        if (state == LockState::PermaLocked)
+            return "MEM_LOCKED";
+        state = LockState::Unlocked;
+        return "OK";
+    });
+}
+
+bool UhfMemoryCommands::lockPermanently(const AtCommand& command, Reply& reply) {
+    return changeLock(command, reply, [](LockState& state) -> QByteArray {
+        state = LockState::PermaLocked;
+        return "OK";
+    });
+}
+
+bool UhfMemoryCommands::kill(const AtCommand& command, Reply& reply) {
+    const QList<QByteArray>& args = command.arguments;
+    const auto given = args.size() == 2 ? password(args[0]) : std::nullopt;
+    if (!given || !validMask(args[1]))
+        return refuse(reply, "KILL", "INVALID ARGUMENTS");
+    const QList<int> tags = m_state.population.matching(args[1]);
+    if (noTags(tags, "KILL", reply))
+        return true;
+    for (const int index : tags) {
+        UhfTag& tag = m_state.population.tags()[index];
+        // A tag whose kill password is zero cannot be killed.
+        const bool killable = tag.killPassword != 0 && tag.killPassword == *given;
+        if (killable)
+            tag.killed = true;
+        reply.add("+KILL: " + tag.epcHex + (killable ? ",OK" : ",ACCESS_ERROR"));
+    }
+    return true;
+}
+
+bool UhfMemoryCommands::setPassword(const AtCommand& command, Reply& reply) {
+    const QList<QByteArray>& args = command.arguments;
+    const auto bank = args.size() == 4 ? bankOf(args[0]) : std::nullopt;
+    const auto access = args.size() == 4 ? password(args[1]) : std::nullopt;
+    const auto next = args.size() == 4 ? password(args[2]) : std::nullopt;
+    const bool passwordBank = bank == UhfBank::AccessPassword || bank == UhfBank::KillPassword;
+    if (!passwordBank || !access || !next || !validMask(args[3]))
+        return refuse(reply, "PWD", "INVALID ARGUMENTS");
+    const QList<int> tags = m_state.population.matching(args[3]);
+    if (noTags(tags, "PWD", reply))
+        return true;
+    for (const int index : tags) {
+        UhfTag& tag = m_state.population.tags()[index];
+        QByteArray outcome = "OK";
+        if (tag.accessPassword != *access) {
+            outcome = "ACCESS_ERROR";
+        } else if (tag.lock(*bank) == LockState::PermaLocked) {
+            outcome = "MEM_LOCKED";
+        } else if (bank == UhfBank::KillPassword) {
+            tag.killPassword = *next;
+        } else {
+            tag.accessPassword = *next;
+        }
+        reply.add("+PWD: " + tag.epcHex + ',' + outcome);
+    }
+    return true;
+}
+
+}  // namespace tagbench::sim
