@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "device/comm/comm_interface.h"
+
+namespace tagbench {
+
+// The parameters of the connection the operator chose last; the program's only persisted
+// setting.
+struct ConnectionSettings {
+    ConnectionType connType = ConnectionType::tcp;
+    // IP address or host name.
+    std::optional<QString> ipAddr;
+    std::optional<int> ipPort;
+    std::optional<QString> serialPort;
+    int baudrate = 0;
+
+    // Keys in field order, the type as its index, absent fields as null.
+    nlohmann::ordered_json toJson() const;
+    // Compact text of toJson(), as stored in the settings file.
+    QByteArray toJsonText() const;
+    // Throws std::invalid_argument when a key holds a value of the wrong kind.
+    static ConnectionSettings fromJson(const nlohmann::ordered_json& json);
+    // Map notation for logs.
+    QString toString() const;
+
+    friend bool operator==(const ConnectionSettings&, const ConnectionSettings&) = default;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tagbench {
+
+enum class DeviceConnectionState { connecting, connected, disconnecting, disconnected };
+
+}  // namespace tagbench

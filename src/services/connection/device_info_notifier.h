@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "device/device_info.h"
+
+namespace tagbench {
+
+// The names and versions of the connected device, as the window shows them. The reader
+// connector takes the hardware name from here to choose the reader.
+class DeviceInfoNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const DeviceInfo& deviceInfo() const { return m_info; }
+
+    // Names are stored trimmed; an unknown name becomes the empty text.
+    void setFwName(const std::optional<QString>& name);
+    void setHwName(const std::optional<QString>& name);
+    // Versions are stored formatted: "0102" becomes "1.2", "AB0305" becomes "3.5-AB".
+    void setFwRevision(const std::optional<QString>& version);
+    void setHwRevision(const std::optional<QString>& version);
+    // Forgets names and versions; the serial number stays.
+    void reset();
+
+signals:
+    void changed();
+
+private:
+    static std::optional<QString> prettyParseVersion(const std::optional<QString>& version);
+
+    DeviceInfo m_info;
+};
+
+}  // namespace tagbench

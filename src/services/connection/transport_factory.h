@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "device/comm/comm_interface.h"
+#include "services/connection/connection_settings.h"
+
+namespace tagbench {
+
+// A new, unopened transport for the settings, or nullptr when they name no address (TCP without
+// ipAddr, serial without serialPort). Throws std::invalid_argument for TCP without a port.
+std::shared_ptr<CommInterface> makeTransport(const ConnectionSettings& settings);
+
+}  // namespace tagbench
