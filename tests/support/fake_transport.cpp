@@ -1,5 +1,7 @@
 #include "support/fake_transport.h"
 
+#include <stdexcept>
+
 namespace tagbench::test {
 
 QCoro::Task<bool> FakeTransport::connect(ErrorCallback onError) {
@@ -22,6 +24,9 @@ QCoro::Task<void> FakeTransport::disconnect() {
 }
 
 bool FakeTransport::write(const QByteArray& bytes) {
+    if (m_writeThrows) {
+        throw std::runtime_error("link broke while writing");
+    }
     if (!m_connected || !m_writeResult) {
         return false;
     }

@@ -33,6 +33,8 @@ public:
 
     void setConnectResult(bool result) { m_connectResult = result; }
     void setWriteResult(bool result) { m_writeResult = result; }
+    // Makes write throw, as a transport whose link broke in an unexpected way.
+    void setWriteThrows(bool throws) { m_writeThrows = throws; }
     int connectCalls() const { return m_connectCalls; }
     int disconnectCalls() const { return m_disconnectCalls; }
 
@@ -44,6 +46,7 @@ private:
     bool m_connected = false;
     bool m_connectResult = true;
     bool m_writeResult = true;
+    bool m_writeThrows = false;
     int m_connectCalls = 0;
     int m_disconnectCalls = 0;
     QList<QByteArray> m_writes;
