@@ -1,0 +1,206 @@
+#include "reader/uhf/uhf_reader_at.h"
+
+#include "reader/exit_code_handler.h"
+#include "reader/uhf/uhf_tag_line_parser.h"
+
+namespace tagbench {
+
+namespace {
+
+// Continuous and multiplexed event lines carry the tag after the last ": ".
+QStringView lastPiece(const QString& line) {
+    const qsizetype separator = line.lastIndexOf(QLatin1String(": "));
+    return separator < 0 ? QStringView(line) : QStringView(line).sliced(separator + 2);
+}
+
+}  // namespace
+
+UhfReaderAt::UhfReaderAt(CommInterface* transport, std::unique_ptr<UhfAtReaderSettings> settings,
+                         QObject* parent)
+    : UhfReader(transport, std::move(settings), parent) {
+    // Heartbeats only prove the link is alive; nobody watches them.
+    registerEvent({QStringLiteral("+HBT"), [](const QString&) {}});
+    // "+CINVR" must come before "+CINV", which would otherwise take report lines too.
+    registerEvent(
+        {QStringLiteral("+CINVR"), [this](const QString& line) { handleCinvReportUrc(line); }});
+    registerEvent({QStringLiteral("+CINV"), [this](const QString& line) { handleCinvUrc(line); }});
+    registerEvent({QStringLiteral("+CMINV"), [this](const QString& line) { handleCinvUrc(line); }});
+}
+
+QCoro::Task<void> UhfReaderAt::execute(UhfAtCommand command, QString arguments, LineHandler handler,
+                                       const QString& readerText, ErrorWrapping wrapping) {
+    QList<ParserResponse> responses;
+    if (handler && !command.prefix.isEmpty()) {
+        responses.append({command.prefix, std::move(handler)});
+    }
+    co_await runCommand(
+        command.text + arguments, command.timeoutMs, std::move(responses),
+        [&readerText](CmdExitCode code) { handleUhfExitCode(code, readerText); }, wrapping);
+}
+
+QCoro::Task<void> UhfReaderAt::query(UhfAtCommand command, LineHandler handler) {
+    const QString noReaderText;
+    co_await execute(command, {}, std::move(handler), noReaderText);
+}
+
+QCoro::Task<void> UhfReaderAt::set(UhfAtCommand command, QString arguments,
+                                   ErrorWrapping wrapping) {
+    QString readerText;
+    co_await execute(
+        command, std::move(arguments), [&readerText](const QString& line) { readerText = line; },
+        readerText, wrapping);
+}
+
+// ---- Inventory switches ----
+
+QCoro::Task<UhfInvSettings> UhfReaderAt::getInventorySettings() {
+    QString readerText;
+    co_await execute(
+        UhfAtCommands::getInventorySettings, {},
+        [this, &readerText](const QString& line) {
+            const QList<QStringView> fields = QStringView(line).split(u',');
+            if (fields.size() < 3) {
+                readerText = line;
+                return;
+            }
+            const auto on = [&fields](int i) { return i < fields.size() && fields[i] == u"1"; };
+            settings().inventorySettings = UhfInvSettings{on(0), on(1), on(2), on(3)};
+        },
+        readerText);
+    if (!settings().inventorySettings) {
+        throw ReaderException(QStringLiteral("Failed to retrieve settings from line ") +
+                              readerText);
+    }
+    co_return *settings().inventorySettings;
+}
+
+QCoro::Task<void> UhfReaderAt::setInventorySettings(UhfInvSettings switches) {
+    co_await set(UhfAtCommands::setInventorySettings, switches.toProtocolString());
+    m_activeInvSettings = switches;
+}
+
+QCoro::Task<void> UhfReaderAt::readActiveInvSettings() {
+    m_activeInvSettings = co_await getInventorySettings();
+}
+
+// ---- Inventories ----
+
+QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
+    co_await readActiveInvSettings();
+    const UhfInvSettings switches = *m_activeInvSettings;
+    QList<UhfTag> tags;
+    co_await query(UhfAtCommands::inventory, [&tags, switches](const QString& line) {
+        if (line.contains(u'<')) {
+            return;
+        }
+        if (auto tag = parseUhfTag(line, switches)) {
+            tags.append(std::move(*tag));
+        }
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    const int antenna = settings().inventoryAntenna;
+    UhfInventoryResults results;
+    results.reserve(tags.size());
+    for (UhfTag& tag : tags) {
+        results.append(std::make_shared<UhfInventoryResult>(std::move(tag), antenna, now));
+    }
+    co_return results;
+}
+
+QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
+    co_await readActiveInvSettings();
+    const UhfInvSettings switches = *m_activeInvSettings;
+    QList<UhfTag> cycle;
+    UhfInventoryResults results;
+    co_await query(UhfAtCommands::muxInventory, [&cycle, &results, switches](const QString& line) {
+        if (isCycleEnd(line)) {
+            const int antenna = parseAntenna(line);
+            const QDateTime now = QDateTime::currentDateTime();
+            for (UhfTag& tag : cycle) {
+                results.append(std::make_shared<UhfInventoryResult>(std::move(tag), antenna, now));
+            }
+            cycle.clear();
+        } else if (!line.contains(u'<')) {
+            if (auto tag = parseUhfTag(line, switches)) {
+                cycle.append(std::move(*tag));
+            }
+        }
+    });
+    co_return results;
+}
+
+QCoro::Task<UhfInventoryResults> UhfReaderAt::inventoryReport() {
+    co_await readActiveInvSettings();
+    const UhfInvSettings switches = *m_activeInvSettings;
+    UhfInventoryResults results;
+    co_await query(UhfAtCommands::inventoryReport, [this, &results, switches](const QString& line) {
+        if (auto row = parseInventoryReport(line, switches)) {
+            results.append(std::make_shared<UhfInventoryResult>(std::move(row->tag), row->antenna,
+                                                                m_clock.now()));
+        }
+    });
+    co_return results;
+}
+
+QCoro::Task<void> UhfReaderAt::startContinuous(UhfAtCommand command, ErrorWrapping wrapping) {
+    co_await readActiveInvSettings();
+    const QString noReaderText;
+    co_await execute(command, {}, {}, noReaderText, wrapping);
+}
+
+QCoro::Task<void> UhfReaderAt::startContinuousInventory() {
+    return startContinuous(UhfAtCommands::startContinuous, ErrorWrapping::foreignOnly);
+}
+
+// Callers of the multiplexed start only tell success from failure, so every error arrives as a
+// plain ReaderException.
+QCoro::Task<void> UhfReaderAt::startContinuousMuxInventory() {
+    return startContinuous(UhfAtCommands::startContinuousMux, ErrorWrapping::all);
+}
+
+QCoro::Task<void> UhfReaderAt::stopContinuousInventory() {
+    return set(UhfAtCommands::stopContinuous, {});
+}
+
+QCoro::Task<void> UhfReaderAt::stopContinuousMuxInventory() {
+    return set(UhfAtCommands::stopContinuous, {});
+}
+
+// ---- Continuous lines ----
+
+void UhfReaderAt::handleCinvUrc(const QString& line) {
+    if (!m_activeInvSettings) {
+        return;
+    }
+    if (isCycleEnd(line)) {
+        const int antenna = parseAntenna(line);
+        InventoryBatch batch;
+        batch.reserve(m_pendingResults.size());
+        for (auto& row : m_pendingResults) {
+            row->lastAntenna = antenna;
+            batch.append(std::move(row));
+        }
+        m_pendingResults.clear();
+        publishBatch(batch);
+        return;
+    }
+    if (line.contains(u'<')) {
+        return;
+    }
+    if (auto tag = parseUhfTag(lastPiece(line), *m_activeInvSettings)) {
+        m_pendingResults.append(
+            std::make_shared<UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
+    }
+}
+
+void UhfReaderAt::handleCinvReportUrc(const QString& line) {
+    if (!m_activeInvSettings || line.contains(u'<')) {
+        return;
+    }
+    if (auto row = parseInventoryReport(lastPiece(line), *m_activeInvSettings)) {
+        m_pendingResults.append(
+            std::make_shared<UhfInventoryResult>(std::move(row->tag), row->antenna, m_clock.now()));
+    }
+}
+
+}  // namespace tagbench

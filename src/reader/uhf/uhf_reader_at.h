@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "reader/settings/uhf_at_reader_settings.h"
+#include "reader/sighting_clock.h"
+#include "reader/uhf/uhf_at_command.h"
+#include "reader/uhf_reader.h"
+
+namespace tagbench {
+
+struct ImpinjSettings {
+    bool fastId = false;
+    bool tagFocus = false;
+};
+
+struct HighOnTag {
+    bool on = false;
+    int pin = 1;
+    int duration = 200;
+};
+
+// The EPC Gen2 reader of the AT command family. Model classes only choose the settings record.
+//
+// Every operation follows one pattern: check the arguments (nothing is sent when they are
+// wrong), send one command of the command table with its response handlers, judge the exit code
+// together with the text the handlers kept as the reader's own explanation, and let only reader
+// errors out. Queries store what their lines carry as the lines arrive; setters store the values
+// they sent only after the reader accepted them.
+class UhfReaderAt : public UhfReader {
+    Q_OBJECT
+public:
+    UhfReaderAt(CommInterface* transport, std::unique_ptr<UhfAtReaderSettings> settings,
+                QObject* parent = nullptr);
+
+    UhfAtReaderSettings& settings() {
+        return static_cast<UhfAtReaderSettings&>(Reader::settings());
+    }
+    const UhfAtReaderSettings& settings() const {
+        return static_cast<const UhfAtReaderSettings&>(Reader::settings());
+    }
+
+    // Inventories. Each first reads the inventory switches, which decide the layout of the tag
+    // lines. Continuous rows are published on batchReceived once per finished round.
+    QCoro::Task<UhfInventoryResults> inventory() override;
+    QCoro::Task<UhfInventoryResults> muxInventory();
+    QCoro::Task<UhfInventoryResults> inventoryReport();
+    QCoro::Task<void> startContinuousInventory() override;
+    QCoro::Task<void> stopContinuousInventory() override;
+    QCoro::Task<void> startContinuousMuxInventory();
+    QCoro::Task<void> stopContinuousMuxInventory();
+    QCoro::Task<UhfInvSettings> getInventorySettings() override;
+    QCoro::Task<void> setInventorySettings(UhfInvSettings switches) override;
+
+    // Device settings.
+    QCoro::Task<QList<int>> getOutputPower() override;
+    QCoro::Task<void> setOutputPower(QList<int> values) override;
+    QCoro::Task<UhfReaderRegion> getRegion() override;
+    QCoro::Task<void> setRegion(QString region) override;
+    QCoro::Task<int> getQ() override;
+    QCoro::Task<void> setQ(int qStart, int qMin, int qMax) override;
+    QCoro::Task<int> getInvAntenna() override;
+    QCoro::Task<void> setInvAntenna(int antenna) override;
+    QCoro::Task<QList<int>> getMuxAntenna() override;
+    QCoro::Task<void> setMuxAntenna(QList<int> antennas) override;
+    QCoro::Task<QList<int>> getMultiplexer();
+    QCoro::Task<void> setMultiplexer(QList<int> sizes);
+    QCoro::Task<QString> getSession();
+    QCoro::Task<void> setSession(QString session);
+    QCoro::Task<int> getRfMode();
+    QCoro::Task<void> setRfMode(int mode);
+    QCoro::Task<ImpinjSettings> getImpinjSettings();
+    QCoro::Task<void> setImpinjSettings(bool fastId, bool tagFocus);
+    QCoro::Task<HighOnTag> getHighOnTag();
+    QCoro::Task<void> setHighOnTag(bool on, int pin, int duration);
+    QCoro::Task<QList<bool>> getInputStates();
+    QCoro::Task<QList<bool>> getOutputStates();
+    QCoro::Task<void> setOutputStates(QList<bool> states);
+    QCoro::Task<void> playFeedback(int feedback) override;
+    // Pins, multiplexer, high-on-tag, RF mode, session and Impinj switches as far as the model has
+    // them (a failure there is only logged), then power, Q, region and the antenna choices.
+    QCoro::Task<void> loadDeviceSettings() override;
+
+    // Tag memory and security.
+    QCoro::Task<QList<UhfRwResult>> read(QString membank, int start, int length,
+                                         std::optional<QString> mask) override;
+    QCoro::Task<QList<UhfRwResult>> write(QString membank, int start, QString data,
+                                          std::optional<QString> mask) override;
+    QCoro::Task<void> lockMembank(QString membank, QString password, QString mask) override;
+    QCoro::Task<void> unlockMembank(QString membank, QString password, QString mask) override;
+    QCoro::Task<void> lockMembankPermanently(QString membank, QString password,
+                                             QString mask) override;
+    QCoro::Task<void> killTag(QString password, QString mask) override;
+    QCoro::Task<void> setPassword(QString membank, QString password, QString newPassword,
+                                  QString mask) override;
+
+    // The switches tag lines are parsed against; absent until an inventory read them.
+    const std::optional<UhfInvSettings>& activeInvSettings() const { return m_activeInvSettings; }
+    // Continuous rows collected since the last round end.
+    const UhfInventoryResults& pendingResults() const { return m_pendingResults; }
+
+private:
+    using LineHandler = std::function<void(const QString&)>;
+
+    // Sends `command` + `arguments`, hands its response lines to `handler` and judges the exit
+    // code with `readerText`, which the handler may fill while the command runs.
+    QCoro::Task<void> execute(UhfAtCommand command, QString arguments, LineHandler handler,
+                              const QString& readerText,
+                              ErrorWrapping wrapping = ErrorWrapping::foreignOnly);
+    // A query: its lines are parsed by `handler`; no reader text.
+    QCoro::Task<void> query(UhfAtCommand command, LineHandler handler);
+    // A setter: every response line becomes the reader text.
+    QCoro::Task<void> set(UhfAtCommand command, QString arguments,
+                          ErrorWrapping wrapping = ErrorWrapping::foreignOnly);
+    // Lock, unlock, kill and password: a tag line not ending in OK fails the operation.
+    QCoro::Task<void> tagCommand(UhfAtCommand command, QString arguments);
+    QCoro::Task<void> readActiveInvSettings();
+    QCoro::Task<void> startContinuous(UhfAtCommand command, ErrorWrapping wrapping);
+
+    void handleCinvUrc(const QString& line);
+    void handleCinvReportUrc(const QString& line);
+
+    std::optional<UhfInvSettings> m_activeInvSettings;
+    UhfInventoryResults m_pendingResults;
+    SightingClock m_clock;
+};
+
+}  // namespace tagbench
