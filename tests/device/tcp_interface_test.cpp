@@ -125,7 +125,10 @@ TEST(TcpInterfaceTest, ConnectToAClosedPortFailsWithOneError) {
     TcpInterface transport(TcpSettings(QStringLiteral("127.0.0.1"), closedPort));
     ErrorLog log;
     transport.setOnSocketException(log.socketHandler());
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(QCoro::waitFor(transport.connect(log.errorHandler())));
+    EXPECT_LT(clock.elapsed(), 500);  // a refusal needs no time-out
     QTest::qWait(20);
     EXPECT_EQ(log.onError.size(), 1);
     EXPECT_TRUE(log.onSocketException.isEmpty());

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <QDeadlineTimer>
+
 #include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorosignal.h>
 
 #include "device/comm/comm_log.h"
 
@@ -38,9 +41,18 @@ QCoro::Task<bool> TcpInterface::connect(ErrorCallback onError) {
         co_return true;
     }
     auto* socket = new QTcpSocket(this);
-    const bool connected = co_await qCoro(socket).connectToHost(
-        m_settings.host, static_cast<quint16>(m_settings.port), QIODevice::ReadWrite,
-        QAbstractSocket::AnyIPProtocol, std::chrono::milliseconds(connectTimeoutMs));
+    socket->connectToHost(m_settings.host, static_cast<quint16>(m_settings.port));
+    // Watches the state rather than only for "connected", so a refusal ends the wait at once.
+    const QDeadlineTimer deadline(connectTimeoutMs);
+    while (socket->state() != QAbstractSocket::ConnectedState &&
+           socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        const auto changed = co_await qCoro(socket, &QAbstractSocket::stateChanged,
+                                            std::chrono::milliseconds(deadline.remainingTime()));
+        if (!changed) {
+            break;
+        }
+    }
+    const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     if (!connected) {
         const QString reason = socket->state() == QAbstractSocket::UnconnectedState
                                    ? socket->errorString()
