@@ -1,6 +1,6 @@
 #include "device/comm/serial_interface.h"
 
-#include <chrono>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -74,7 +74,10 @@ bool SerialInterface::isConnected() const {
 }
 
 void SerialInterface::fail(sp_return result, const ErrorCallback& onError) {
-    const CommError error = serialPortError(result, "SerialInterface::connect");
+    fail(serialPortError(result, "SerialInterface::connect"), onError);
+}
+
+void SerialInterface::fail(const CommError& error, const ErrorCallback& onError) {
     qCCritical(lcComm).noquote() << "Cannot open serial port" << m_settings.portName << "-"
                                  << error.message;
     if (onError) {
@@ -116,7 +119,11 @@ QCoro::Task<bool> SerialInterface::connect(ErrorCallback onError) {
     makeReader();
     sp_return result = lookUpPort();
     if (result != SP_OK) {
-        fail(result, onError);
+        CommError error = serialPortError(result, "SerialInterface::connect");
+        if (result == SP_ERR_ARG) {
+            error.message = QStringLiteral("No serial port named %1").arg(m_settings.portName);
+        }
+        fail(error, onError);
         co_return false;
     }
     result = sp_open(m_port, SP_MODE_READ_WRITE);
@@ -148,7 +155,12 @@ QCoro::Task<void> SerialInterface::disconnect() {
         }
     }
     releasePort();
-    co_await QCoro::sleepFor(std::chrono::seconds(1));
+    // Precise: a coarse timer may fire up to 5 % early, and the port needs the full second.
+    QTimer settle;
+    settle.setTimerType(Qt::PreciseTimer);
+    settle.setSingleShot(true);
+    settle.start(settleMs);
+    co_await qCoro(settle).waitForTimeout();
 }
 
 bool SerialInterface::write(const QByteArray& bytes) {

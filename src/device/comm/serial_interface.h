@@ -15,6 +15,8 @@ namespace tagbench {
 class SerialInterface final : public CommInterface {
     Q_OBJECT
 public:
+    static constexpr int settleMs = 1000;
+
     explicit SerialInterface(SerialSettings settings, QObject* parent = nullptr);
     ~SerialInterface() override;
 
@@ -31,6 +33,7 @@ public:
 private:
     sp_return configure();
     void fail(sp_return result, const ErrorCallback& onError);
+    void fail(const CommError& error, const ErrorCallback& onError);
     void makeReader();
     sp_return lookUpPort();
     void releasePort();

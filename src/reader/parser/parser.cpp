@@ -17,6 +17,8 @@ Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
       m_terminator(std::move(terminator)),
       m_lines([this](const QString& line) { onLine(line); }) {
     m_timer.setSingleShot(true);
+    // A time-out never ends a command early (a coarse timer may fire up to 5 % early).
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this,
                      [this] { finishCommand(CmdExitCode::timeout); });
 }
