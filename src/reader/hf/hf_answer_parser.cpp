@@ -1,0 +1,131 @@
+#include "reader/hf/hf_answer_parser.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+#include "reader/decimal_parser.h"
+#include "rfid/enum_table.h"
+
+namespace tagbench {
+
+namespace {
+
+QList<QStringView> fields(QStringView line) {
+    return line.split(u',');
+}
+
+bool isOne(QStringView text) {
+    return text == u"1";
+}
+
+}  // namespace
+
+std::optional<HfTagTypeLine> parseTagTypeLine(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() < 2) {
+        return std::nullopt;
+    }
+    return HfTagTypeLine{parts[0].toString(), parts[1].toString(),
+                         tagTypeFromProtocolString(parts[1])};
+}
+
+std::optional<HfRadioInterface> parseRadioInterface(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    return HfRadioInterface{parseDecimal(parts[1]), parts[0].toString()};
+}
+
+std::optional<HfIllegalBlock> parseIllegalBlock(QStringView line) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(<Illegal block for (.*): (\d*) \[(\d*)-(\d*)\]>)"));
+    // Most lines are block data; skip the expression for them.
+    if (!line.contains(u"<Illegal block for ")) {
+        return std::nullopt;
+    }
+    const QRegularExpressionMatch match = pattern.match(line.toString());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return HfIllegalBlock{parseDecimal(match.capturedView(3)), parseDecimal(match.capturedView(4))};
+}
+
+HfAnswer<MfcValueBlock> parseMfcValueBlock(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() != 2) {
+        return HfAnswer<MfcValueBlock>::malformed();
+    }
+    const std::optional<int> value = parseDecimal(parts[0]);
+    const std::optional<int> address = parseDecimal(parts[1]);
+    if (!value || !address) {
+        return HfAnswer<MfcValueBlock>::unusable();
+    }
+    return HfAnswer<MfcValueBlock>::of({*value, *address});
+}
+
+HfAnswer<MfcAccessBits> parseMfcAccessBits(QStringView line) {
+    if (line.size() != 3) {
+        return HfAnswer<MfcAccessBits>::malformed();
+    }
+    return HfAnswer<MfcAccessBits>::of({line[0] == u'1', line[1] == u'1', line[2] == u'1'});
+}
+
+HfAnswer<QString> parseNtagAcknowledge(QStringView line) {
+    if (line.size() != 4) {
+        return HfAnswer<QString>::malformed();
+    }
+    return HfAnswer<QString>::of(line.toString());
+}
+
+HfAnswer<NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() != 3) {
+        return HfAnswer<NtagAccessConfiguration>::malformed();
+    }
+    const std::optional<int> page = parseDecimal(parts[0]);
+    const std::optional<int> authLimit = parseDecimal(parts[2]);
+    if (!page || !authLimit) {
+        return HfAnswer<NtagAccessConfiguration>::unusable();
+    }
+    return HfAnswer<NtagAccessConfiguration>::of({*page, isOne(parts[1]), *authLimit});
+}
+
+HfAnswer<NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() != 3) {
+        return HfAnswer<NtagMirrorConfiguration>::malformed();
+    }
+    const std::optional<int> page = parseDecimal(parts[1]);
+    const std::optional<int> byte = parseDecimal(parts[2]);
+    if (!page || !byte) {
+        return HfAnswer<NtagMirrorConfiguration>::unusable();
+    }
+    const NtagMirrorMode mode =
+        fromProtocolWord<NtagMirrorMode>(parts[0]).value_or(NtagMirrorMode::off);
+    return HfAnswer<NtagMirrorConfiguration>::of({mode, *page, *byte});
+}
+
+HfAnswer<NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line) {
+    const QList<QStringView> parts = fields(line);
+    if (parts.size() != 2) {
+        return HfAnswer<NtagCounterConfiguration>::malformed();
+    }
+    return HfAnswer<NtagCounterConfiguration>::of({isOne(parts[0]), isOne(parts[1])});
+}
+
+HfAnswer<bool> parseNtagModulation(QStringView line) {
+    return HfAnswer<bool>::of(isOne(line));
+}
+
+HfAnswer<int> parseNtagNfcCounter(QStringView line) {
+    const std::optional<int> counter = parseDecimal(line);
+    return counter ? HfAnswer<int>::of(*counter) : HfAnswer<int>::unusable();
+}
+
+HfAnswer<bool> parseNtagConfigurationLock(QStringView line) {
+    const std::optional<int> lock = parseDecimal(line);
+    return lock ? HfAnswer<bool>::of(*lock == 1) : HfAnswer<bool>::unusable();
+}
+
+}  // namespace tagbench

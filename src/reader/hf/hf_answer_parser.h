@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "reader/hf/hf_answer.h"
+#include "reader/hf/hf_radio_interface.h"
+#include "reader/hf_tag_records.h"
+#include "rfid/tag_type.h"
+
+namespace tagbench {
+
+// Readers of the answer lines of HF commands, as handed over by the parser (prefix and ": "
+// removed). None of them throws, whatever the bytes.
+
+// "UID,TYPE[,...]"; fewer than two fields is malformed.
+struct HfTagTypeLine {
+    QString uid;
+    QString typeText;
+    TagType type = TagType::unknown;
+};
+std::optional<HfTagTypeLine> parseTagTypeLine(QStringView line);
+
+// "SUBCARRIER,MODULATION"; the modulation is absent when it is not a decimal number.
+std::optional<HfRadioInterface> parseRadioInterface(QStringView line);
+
+// The bounds of a "<Illegal block for ...: n [a-b]>" report, each absent when not a number.
+struct HfIllegalBlock {
+    std::optional<int> start;
+    std::optional<int> end;
+};
+std::optional<HfIllegalBlock> parseIllegalBlock(QStringView line);
+
+HfAnswer<MfcValueBlock> parseMfcValueBlock(QStringView line);
+HfAnswer<MfcAccessBits> parseMfcAccessBits(QStringView line);
+HfAnswer<QString> parseNtagAcknowledge(QStringView line);
+HfAnswer<NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line);
+HfAnswer<NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line);
+HfAnswer<NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line);
+HfAnswer<bool> parseNtagModulation(QStringView line);
+HfAnswer<int> parseNtagNfcCounter(QStringView line);
+HfAnswer<bool> parseNtagConfigurationLock(QStringView line);
+
+}  // namespace tagbench

@@ -1,0 +1,272 @@
+#include "reader/hf/hf_reader_at.h"
+
+#include <QDateTime>
+
+#include "reader/decimal_parser.h"
+#include "reader/exit_code_handler.h"
+#include "reader/hf/hf_answer_parser.h"
+#include "reader/hf/hf_at_commands.h"
+#include "reader/hf/hf_command_words.h"
+#include "reader/hf/hf_reader_log.h"
+#include "rfid/enum_table.h"
+#include "rfid/hf_reader_mode.h"
+
+namespace tagbench {
+
+namespace {
+
+const QString kIso15 = QStringLiteral("ISO15");
+const QString kDefaultSubcarrier = QStringLiteral("SINGLE");
+constexpr int kDefaultModulation = 100;
+constexpr int kDefaultAfi = 0;
+
+// Arguments are spliced into one command line; anything but printable ASCII could end the line
+// early (the transport sends the low byte of each character) and smuggle in a second command.
+bool isSafeCommandText(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HfReaderAt::HfReaderAt(CommInterface* transport, std::unique_ptr<HfAtReaderSettings> settings,
+                       QObject* parent)
+    : HfReader(transport, std::move(settings), parent) {
+    registerEvent({QStringLiteral("+CINV"), [this](const QString& line) { handleCinvUrc(line); }});
+    // Heartbeats only need to be kept away from the pending command.
+    registerEvent({QStringLiteral("+HBT"), [](const QString&) {}});
+}
+
+QCoro::Task<void> HfReaderAt::execute(HfCommand command, QString arguments, HfResponseRule rule) {
+    if (!isSafeCommandText(arguments)) {
+        // The text may hold a key or password, so it is not repeated.
+        throw ReaderException(QStringLiteral("Unsupported characters in command arguments"));
+    }
+    auto state = std::make_shared<HfResponseState>();
+    QList<ParserResponse> responses;
+    if (!command.prefix.isEmpty()) {
+        responses.append({QString(command.prefix), [state, rule](const QString& line) {
+                              if (rule.inspect) {
+                                  rule.inspect(line, *state);
+                              }
+                              const bool wellFormed =
+                                  rule.accept && !line.contains(u'<') && rule.accept(line);
+                              if (!wellFormed) {
+                                  state->readerText = line;
+                              }
+                          }});
+    }
+    const bool failOnReaderText = rule.failOnReaderText;
+    co_await runCommand(command.text + arguments, command.timeoutMs, std::move(responses),
+                        [state, failOnReaderText](CmdExitCode code) {
+                            handleHfExitCode(code, state->readerText, state->prepared);
+                            if (failOnReaderText && !state->readerText.isEmpty()) {
+                                throw ReaderException(state->readerText);
+                            }
+                        });
+}
+
+QCoro::Task<QString> HfReaderAt::request(HfCommand command, QString arguments) {
+    auto answer = std::make_shared<QString>();
+    HfResponseRule rule;
+    rule.accept = [answer](const QString& line) {
+        *answer = line;
+        return true;
+    };
+    co_await execute(command, std::move(arguments), std::move(rule));
+    co_return *answer;
+}
+
+QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
+    const QHash<QString, TagType> types = co_await detectTagTypes();
+    auto uids = std::make_shared<QStringList>();
+    HfResponseRule rule;
+    rule.accept = [uids](const QString& line) {
+        uids->append(line);
+        return true;
+    };
+    co_await execute(HfAtCommands::inventory, {}, std::move(rule));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    HfInventoryResults rows;
+    rows.reserve(uids->size());
+    for (const QString& uid : std::as_const(*uids)) {
+        rows.append(std::make_shared<HfInventoryResult>(
+            HfTag{uid, types.value(uid, TagType::unknown)}, now));
+    }
+    co_return rows;
+}
+
+QCoro::Task<QHash<QString, TagType>> HfReaderAt::detectTagTypes() {
+    auto types = std::make_shared<QHash<QString, TagType>>();
+    HfResponseRule rule;
+    rule.accept = [types](const QString& line) {
+        const std::optional<HfTagTypeLine> entry = parseTagTypeLine(line);
+        if (!entry) {
+            return false;
+        }
+        if (entry->type == TagType::unknown) {
+            qCWarning(lcHfReader).noquote() << QStringLiteral("Could not detect tag type of tag ") +
+                                                   entry->uid + QStringLiteral(": ") +
+                                                   entry->typeText;
+        }
+        types->insert(entry->uid, entry->type);
+        return true;
+    };
+    co_await execute(HfAtCommands::detectTagTypes, {}, std::move(rule));
+    settings().tagTypes = *types;
+    co_return *types;
+}
+
+QCoro::Task<void> HfReaderAt::startContinuousInventory() {
+    co_await execute(HfAtCommands::startContinuous);
+}
+
+QCoro::Task<void> HfReaderAt::stopContinuousInventory() {
+    co_await execute(HfAtCommands::stopContinuous);
+}
+
+void HfReaderAt::handleCinvUrc(const QString& line) {
+    if (line.contains(QLatin1String("ROUND FINISHED"))) {
+        const QDateTime now = QDateTime::currentDateTime();
+        InventoryBatch batch;
+        batch.reserve(m_roundTags.size());
+        for (HfTag& tag : m_roundTags) {
+            batch.append(std::make_shared<HfInventoryResult>(std::move(tag), now));
+        }
+        m_roundTags.clear();
+        publishBatch(batch);
+        return;
+    }
+    if (line.contains(u'<')) {
+        return;
+    }
+    // The UID is what follows the last ": "; a line without one names no tag.
+    const qsizetype at = line.lastIndexOf(QLatin1String(": "));
+    if (at < 0 || at + 2 == line.size()) {
+        return;
+    }
+    QString uid = line.mid(at + 2);
+    const TagType type = settings().tagTypes.value(uid, TagType::unknown);
+    m_roundTags.append(HfTag{std::move(uid), type});
+}
+
+QCoro::Task<void> HfReaderAt::setMode(QString mode) {
+    if (!fromProtocolWord<HfReaderMode>(mode)) {
+        throw ReaderException(QStringLiteral("Unsupported mode: ") + mode);
+    }
+    co_await execute(HfAtCommands::setMode, mode.toUpper());
+    settings().mode = mode;
+}
+
+QCoro::Task<std::optional<QString>> HfReaderAt::getMode() {
+    HfResponseRule rule;
+    rule.accept = [this](const QString& line) {
+        settings().mode = line;
+        return true;
+    };
+    co_await execute(HfAtCommands::getMode, {}, std::move(rule));
+
+    if (settings().mode == kIso15) {
+        bool afiFailed = false;
+        try {
+            co_await getAfi();
+        } catch (const std::exception& e) {
+            qCWarning(lcHfReader).noquote() << "Failed to get afi" << e.what();
+            afiFailed = true;
+        }
+        if (afiFailed) {
+            settings().afi = kDefaultAfi;
+        }
+        bool radioFailed = false;
+        try {
+            co_await getRadioInterface();
+        } catch (const std::exception& e) {
+            qCWarning(lcHfReader).noquote() << "Failed to get radio interface" << e.what();
+            radioFailed = true;
+        }
+        if (radioFailed) {
+            settings().radioModulation = kDefaultModulation;
+            settings().radioSubcarrier = kDefaultSubcarrier;
+        }
+    } else {
+        resetIso15Settings();
+    }
+    co_return settings().mode;
+}
+
+void HfReaderAt::resetIso15Settings() {
+    settings().afi = kDefaultAfi;
+    settings().radioModulation = kDefaultModulation;
+    settings().radioSubcarrier = kDefaultSubcarrier;
+}
+
+QCoro::Task<std::optional<int>> HfReaderAt::getAfi() {
+    HfResponseRule rule;
+    rule.accept = [this](const QString& line) {
+        settings().afi = parseDecimal(line);
+        return true;
+    };
+    co_await execute(HfAtCommands::getAfi, {}, std::move(rule));
+    co_return settings().afi;
+}
+
+QCoro::Task<void> HfReaderAt::setAfi(int afi) {
+    if (!isByteValue(afi)) {
+        throw ReaderException(QStringLiteral("Unsupported afi value: ") + QString::number(afi));
+    }
+    co_await execute(HfAtCommands::setAfi, hexByteWord(afi));
+    settings().afi = afi;
+}
+
+QCoro::Task<HfRadioInterface> HfReaderAt::getRadioInterface() {
+    HfResponseRule rule;
+    rule.accept = [this](const QString& line) {
+        const std::optional<HfRadioInterface> radio = parseRadioInterface(line);
+        if (!radio) {
+            return false;
+        }
+        settings().radioSubcarrier = radio->subcarrier;
+        settings().radioModulation = radio->modulation;
+        return true;
+    };
+    rule.failOnReaderText = true;
+    co_await execute(HfAtCommands::getRadioInterface, {}, std::move(rule));
+    co_return HfRadioInterface{settings().radioModulation, settings().radioSubcarrier};
+}
+
+QCoro::Task<void> HfReaderAt::setRadioInterface(int modulation, QString subcarrier) {
+    co_await execute(HfAtCommands::setRadioInterface,
+                     commandArguments(subcarrier.toUpper(), QString::number(modulation)));
+    settings().radioModulation = modulation;
+    settings().radioSubcarrier = subcarrier;
+}
+
+QCoro::Task<void> HfReaderAt::selectTag(HfTag tag) {
+    co_await execute(HfAtCommands::selectTag, tag.uid);
+}
+
+QCoro::Task<void> HfReaderAt::deselectTag() {
+    co_await execute(HfAtCommands::deselectTag);
+}
+
+QCoro::Task<void> HfReaderAt::playFeedback(int feedback) {
+    if (!settings().hasBeeper()) {
+        co_return;
+    }
+    co_await execute(HfAtCommands::playFeedback, QString::number(feedback));
+}
+
+QCoro::Task<void> HfReaderAt::loadDeviceSettings() {
+    try {
+        co_await getMode();
+    } catch (const std::exception& e) {
+        qCWarning(lcHfReader).noquote() << "Failed to get mode" << e.what();
+    }
+}
+
+}  // namespace tagbench
