@@ -76,6 +76,8 @@ protected:
 
     void publishBatch(const InventoryBatch& batch) { emit batchReceived(batch); }
 
+    ParserAt& parser() { return m_parser; }
+
 private:
     ParserAt m_parser;
     std::unique_ptr<ReaderSettings> m_settings;

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <functional>
+
+#include "reader/exit_code_handler.h"
+#include "reader/hf/hf_reader_ascii.h"
+#include "reader/uhf/uhf_reader_ascii.h"
+#include "reader/uhf_reader_fixture.h"
+
+namespace tagbench::test {
+namespace {
+
+Failure failureOfCall(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (...) {
+        return describeFailure(std::current_exception());
+    }
+    return none();
+}
+
+TEST(ExitCodeTest, UhfVariantChecksTimeOutFirstAndNoTagsEvenAfterOk) {
+    const struct {
+        CmdExitCode code;
+        QString readerText;
+        Failure expected;
+    } cases[] = {
+        {CmdExitCode::ok, "", none()},
+        {CmdExitCode::ok, "some reader remark", none()},
+        {CmdExitCode::ok, "<NO TAGS FOUND>", noTags()},
+        {CmdExitCode::error, "<NO TAGS FOUND>", noTags()},
+        {CmdExitCode::timeout, "<NO TAGS FOUND>", timedOut()},
+        {CmdExitCode::timeout, "", timedOut()},
+        {CmdExitCode::error, "", readerError("Command failed with: ")},
+        {CmdExitCode::error, "ANTENNA FAULT", readerError("Command failed with: ANTENNA FAULT")},
+        // Only the exact text means that no tag answered.
+        {CmdExitCode::ok, "<NO TAGS FOUND> ", none()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readerText.toStdString());
+        EXPECT_EQ(failureOfCall([&] { handleUhfExitCode(c.code, c.readerText); }), c.expected);
+    }
+}
+
+TEST(ExitCodeTest, HfVariantLetsAPreparedErrorWinOverEveryExitCode) {
+    const auto range = std::make_exception_ptr(
+        ReaderRangeException("<Illegal block for ISO15: 80 [0-27]>", RangeError{80, 0, 27}));
+    const Failure rangeFailure{"ReaderRangeException", "<Illegal block for ISO15: 80 [0-27]>"};
+    const struct {
+        CmdExitCode code;
+        QString readerText;
+        std::exception_ptr prepared;
+        Failure expected;
+    } cases[] = {
+        {CmdExitCode::ok, "", range, rangeFailure},
+        {CmdExitCode::timeout, "", range, rangeFailure},
+        {CmdExitCode::error, "x", range, rangeFailure},
+        {CmdExitCode::timeout, "", nullptr, timedOut()},
+        {CmdExitCode::ok, "<NO TAGS FOUND>", nullptr, none()},
+        {CmdExitCode::error, "", nullptr, readerError("Command failed with: ")},
+        {CmdExitCode::error, "<NO TAG>", nullptr, readerError("Command failed with: <NO TAG>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readerText.toStdString());
+        EXPECT_EQ(failureOfCall([&] { handleHfExitCode(c.code, c.readerText, c.prepared); }),
+                  c.expected);
+    }
+}
+
+TEST(ReaderTest, HexCheckAcceptsOnlyOneOrMoreHexDigits) {
+    const struct {
+        QString text;
+        bool hex;
+    } cases[] = {
+        {"0123456789abcdefABCDEF", true},
+        {"0", true},
+        {"", false},
+        {"12G4", false},
+        {" 12", false},
+        {"12\n", false},
+        {"0x12", false},
+        {"\u00e4", false},
+        {"\uff10", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Reader::isHex(c.text), c.hex) << c.text.toStdString();
+    }
+}
+
+using ReaderBaseTest = UhfReaderTest;
+
+TEST_F(ReaderBaseTest, SecondOperationWhileOneIsPendingFailsAndTheFirstCompletes) {
+    auto first = reader->getSession();
+    auto second = reader->getRfMode();
+    EXPECT_EQ(failureFrom(std::move(second)),
+              readerError("Exception: Another command is already running!"));
+    feed(lines({"+SES: 2", "OK"}));
+    EXPECT_EQ(valueOf(std::move(first)), "2");
+    EXPECT_EQ(sent(), QStringList{"AT+SES?"});
+}
+
+TEST_F(ReaderBaseTest, RefusedWriteBecomesAReaderException) {
+    transport->setWriteResult(false);
+    EXPECT_EQ(failureFrom(reader->getSession()), readerError("Exception: Sending command failed!"));
+    // The slot is free again for the next command.
+    transport->setWriteResult(true);
+    on("AT+SES?", lines({"+SES: 1", "OK"}));
+    EXPECT_EQ(valueOf(reader->getSession()), "1");
+}
+
+TEST_F(ReaderBaseTest, HeartbeatNeverReachesThePendingCommand) {
+    QStringList seen;
+    on("AT+TEST", lines({"+HBT: 1", "+HBTX: 2", "OK"}));
+    const CmdExitCode code = QCoro::waitFor(reader->sendCommand(
+        "AT+TEST", 1000, {{"+HBT", [&seen](const QString& line) { seen.append(line); }}}));
+    EXPECT_EQ(code, CmdExitCode::ok);
+    // "+HBTX" starts with the heartbeat prefix too, so the heartbeat event takes it as well.
+    EXPECT_TRUE(seen.isEmpty()) << seen.join('|').toStdString();
+}
+
+TEST_F(ReaderBaseTest, InventoryBatchReachesOnlyReceiversConnectedWhenItIsPublished) {
+    on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
+    on("AT+CINV", lines({"OK"}));
+    ASSERT_EQ(failureFrom(reader->startContinuousInventory()), none());
+
+    QSignalSpy early(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CINV: E200", "+CINV: <ROUND FINISHED, ANT=1>"}));
+    QSignalSpy late(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CINV: E201", "+CINV: <ROUND FINISHED, ANT=1>"}));
+
+    ASSERT_EQ(early.count(), 2);
+    ASSERT_EQ(late.count(), 1);
+    const auto lateBatch = late.at(0).at(0).value<InventoryBatch>();
+    ASSERT_EQ(lateBatch.size(), 1);
+    EXPECT_EQ(lateBatch[0]->tagKey(), "E201");
+}
+
+// ---- Readers of the ASCII family ----
+
+template <typename R>
+using Operation = std::function<QCoro::Task<void>(R&)>;
+
+template <typename R, typename T>
+Operation<R> op(QCoro::Task<T> (R::*member)()) {
+    return [member](R& r) -> QCoro::Task<void> { co_await (r.*member)(); };
+}
+
+TEST(AsciiReaderTest, EveryUhfOperationFailsUnimplementedWithoutWriting) {
+    using R = UhfReader;
+    const std::pair<const char*, Operation<R>> operations[] = {
+        {"inventory", op<R>(&R::inventory)},
+        {"startContinuousInventory", op<R>(&R::startContinuousInventory)},
+        {"stopContinuousInventory", op<R>(&R::stopContinuousInventory)},
+        {"getOutputPower", op<R>(&R::getOutputPower)},
+        {"setOutputPower", [](R& r) { return r.setOutputPower({1}); }},
+        {"getQ", op<R>(&R::getQ)},
+        {"setQ", [](R& r) { return r.setQ(4, 0, 15); }},
+        {"getRegion", [](R& r) -> QCoro::Task<void> { co_await r.getRegion(); }},
+        {"setRegion", [](R& r) { return r.setRegion("ETSI"); }},
+        {"getInvAntenna", op<R>(&R::getInvAntenna)},
+        {"setInvAntenna", [](R& r) { return r.setInvAntenna(1); }},
+        {"getMuxAntenna", op<R>(&R::getMuxAntenna)},
+        {"setMuxAntenna", [](R& r) { return r.setMuxAntenna({1}); }},
+        {"getInventorySettings", op<R>(&R::getInventorySettings)},
+        {"setInventorySettings", [](R& r) { return r.setInventorySettings({}); }},
+        {"read", [](R& r) -> QCoro::Task<void> { co_await r.read("EPC", 0, 4, "E2"); }},
+        {"write", [](R& r) -> QCoro::Task<void> { co_await r.write("EPC", 0, "00", "E2"); }},
+        {"lockMembank", [](R& r) { return r.lockMembank("EPC", "0", "E2"); }},
+        {"unlockMembank", [](R& r) { return r.unlockMembank("EPC", "0", "E2"); }},
+        {"lockMembankPermanently", [](R& r) { return r.lockMembankPermanently("EPC", "0", "E2"); }},
+        {"killTag", [](R& r) { return r.killTag("0", "E2"); }},
+        {"setPassword", [](R& r) { return r.setPassword("KILL", "0", "1", "E2"); }},
+        {"playFeedback", [](R& r) { return r.playFeedback(1); }},
+        // Loading starts with the output power, which this family does not offer.
+        {"getOutputPower", op<R>(&R::loadDeviceSettings)},
+    };
+    FakeTransport transport;
+    UhfReaderAscii reader(&transport, std::make_unique<UhfAsciiReaderSettings>(
+                                          QList<int>{0, 1}, QStringList{"ETSI"}));
+    ASSERT_TRUE(QCoro::waitFor(reader.connect()));
+    for (const auto& [name, run] : operations) {
+        const Failure failure = failureFrom(run(reader));
+        EXPECT_EQ(failure.kind, "UnimplementedException") << name;
+        EXPECT_TRUE(failure.message.startsWith(name)) << failure.message.toStdString();
+    }
+    EXPECT_TRUE(transport.writes().isEmpty());
+}
+
+TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoadingSucceeds) {
+    using R = HfReader;
+    const std::pair<const char*, Operation<R>> operations[] = {
+        {"inventory", op<R>(&R::inventory)},
+        {"startContinuousInventory", op<R>(&R::startContinuousInventory)},
+        {"stopContinuousInventory", op<R>(&R::stopContinuousInventory)},
+        {"detectTagTypes", op<R>(&R::detectTagTypes)},
+        {"setMode", [](R& r) { return r.setMode("ISO15"); }},
+        {"setAfi", [](R& r) { return r.setAfi(1); }},
+        {"setRadioInterface", [](R& r) { return r.setRadioInterface(10, "SINGLE"); }},
+        {"playFeedback", [](R& r) { return r.playFeedback(1); }},
+        {"selectTag",
+         [](R& r) {
+             return r.selectTag(HfTag{"E004", TagType::ISO15});
+         }},
+        {"deselectTag", op<R>(&R::deselectTag)},
+        {"read", [](R& r) -> QCoro::Task<void> { co_await r.read(0); }},
+        {"write", [](R& r) { return r.write(0, "00", std::nullopt); }},
+        {"writeAfi", [](R& r) { return r.writeAfi(1, false); }},
+        {"writeDsfid", [](R& r) { return r.writeDsfid(1, false); }},
+        {"lockAfi", [](R& r) { return r.lockAfi(false); }},
+        {"lockDsfid", [](R& r) { return r.lockDsfid(false); }},
+        {"sendIso14Request", [](R& r) -> QCoro::Task<void> { co_await r.sendIso14Request("30"); }},
+        {"readAlike", [](R& r) -> QCoro::Task<void> { co_await r.readAlike("20"); }},
+        {"writeAlike", [](R& r) -> QCoro::Task<void> { co_await r.writeAlike("21"); }},
+        {"authMfc", [](R& r) { return r.authMfc(4, "FFFFFFFFFFFF", MfcKeyType::A); }},
+        {"readMfcBlockValue", [](R& r) -> QCoro::Task<void> { co_await r.readMfcBlockValue(4); }},
+        {"writeMfcValueBlock", [](R& r) { return r.writeMfcValueBlock(4, 1, 0); }},
+        {"incrementMfcBlockValue", [](R& r) { return r.incrementMfcBlockValue(4, 1); }},
+        {"restoreMfcBlockValue", [](R& r) { return r.restoreMfcBlockValue(4); }},
+        {"transferMfcBlockValue", [](R& r) { return r.transferMfcBlockValue(4); }},
+        {"setMfcKeys", [](R& r) { return r.setMfcKeys(7, "A", "B"); }},
+        {"setMfcKeysAndAccessBits",
+         [](R& r) { return r.setMfcKeysAndAccessBits(7, "A", "B", {}); }},
+        {"getMfcAccessBits", [](R& r) -> QCoro::Task<void> { co_await r.getMfcAccessBits(4); }},
+        {"setNtagAuth", [](R& r) { return r.setNtagAuth("12345678", "ABCD"); }},
+        {"authNtag", [](R& r) -> QCoro::Task<void> { co_await r.authNtag("12345678"); }},
+        {"getNtagAccessConfiguration", op<R>(&R::getNtagAccessConfiguration)},
+        {"setNtagAccessConfiguration", [](R& r) { return r.setNtagAccessConfiguration(4, 0, 0); }},
+        {"getNtagMirrorConfiguration", op<R>(&R::getNtagMirrorConfiguration)},
+        {"setNtagMirrorConfiguration",
+         [](R& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::uid, 4, 0); }},
+        {"getNtagCounterConfiguration", op<R>(&R::getNtagCounterConfiguration)},
+        {"setNtagCounterConfiguration", [](R& r) { return r.setNtagCounterConfiguration(1, 0); }},
+        {"getNtagModulationConfiguration", op<R>(&R::getNtagModulationConfiguration)},
+        {"setNtagModulationConfiguration",
+         [](R& r) { return r.setNtagModulationConfiguration(true); }},
+        {"getNtagNfcCounter", op<R>(&R::getNtagNfcCounter)},
+        {"getNtagConfigurationLock", op<R>(&R::getNtagConfigurationLock)},
+        {"lockNtagConfigurationPermanently", op<R>(&R::lockNtagConfigurationPermanently)},
+        {"setNtagBlockLock", [](R& r) { return r.setNtagBlockLock(1); }},
+        {"lockNtagPagePermanently", [](R& r) { return r.lockNtagPagePermanently(4); }},
+    };
+    FakeTransport transport;
+    HfReaderAscii reader(&transport, std::make_unique<HfAsciiReaderSettings>());
+    ASSERT_TRUE(QCoro::waitFor(reader.connect()));
+    for (const auto& [name, run] : operations) {
+        const Failure failure = failureFrom(run(reader));
+        EXPECT_EQ(failure.kind, "UnimplementedException") << name;
+        EXPECT_TRUE(failure.message.startsWith(name)) << failure.message.toStdString();
+    }
+    EXPECT_EQ(failureFrom(reader.loadDeviceSettings()), none());
+    EXPECT_TRUE(transport.writes().isEmpty());
+}
+
+TEST(AsciiReaderTest, UhfAsciiReaderTakesHeartbeatsWithoutPlusSign) {
+    FakeTransport transport;
+    UhfReaderAscii reader(
+        &transport, std::make_unique<UhfAsciiReaderSettings>(QList<int>{0}, QStringList{"ETSI"}));
+    ASSERT_TRUE(QCoro::waitFor(reader.connect()));
+    QStringList seen;
+    QObject::connect(&transport, &FakeTransport::written, &transport, [&transport] {
+        transport.inject(lines({"HBT 1", "OK"}));
+    });
+    EXPECT_EQ(QCoro::waitFor(reader.sendCommand(
+                  "X", 1000, {{"HBT", [&seen](const QString& line) { seen.append(line); }}})),
+              CmdExitCode::ok);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+}  // namespace
+}  // namespace tagbench::test
