@@ -1,10 +1,15 @@
 #include <QApplication>
 
-#include "ui/main_window.h"
+#include "services/frame/logging_notifier.h"
+#include "services/service_registry.h"
+#include "ui/frame/orvanto_app.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    tagbench::MainWindow window;
-    window.show();
+    tagbench::LoggingNotifier::installFilter();
+
+    tagbench::ServiceRegistry services;
+    tagbench::OrvantoApp shell(services);
+    shell.show();
     return app.exec();
 }

@@ -10,6 +10,8 @@
 
 namespace tagbench {
 
+ServiceRegistry::ServiceRegistry(QObject* parent) : QObject(parent) {}
+
 ServiceRegistry::~ServiceRegistry() {
     for (auto& teardown : std::views::reverse(m_teardown)) {
         teardown();

@@ -23,7 +23,7 @@ class ThemeNotifier;
 class ServiceRegistry : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit ServiceRegistry(QObject* parent = nullptr);
     ~ServiceRegistry() override;
 
     ApplicationDirectoryNotifier* applicationDirectoryProvider();

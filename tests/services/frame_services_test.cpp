@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+#include "services/frame/frame_scheduler.h"
+#include "services/frame/logging_notifier.h"
+#include "services/frame/snack_bar_state_notifier.h"
+#include "services/frame/theme_notifier.h"
+#include "services/service_registry.h"
+
+namespace tagbench {
+namespace {
+
+class RecordingArea final : public MessageArea {
+public:
+    void enqueueMessage(const OperatorMessage& message) override { received.push_back(message); }
+    std::vector<OperatorMessage> received;
+};
+
+using Kind = OperatorMessage::Kind;
+
+TEST(SnackBarStateNotifier, DropsMessagesUntilAnAreaIsAttachedThenDeliversInOrder) {
+    SnackBarStateNotifier notifier;
+    RecordingArea area;
+
+    notifier.showError(QStringLiteral("too early"));
+    notifier.showInfo(QStringLiteral("also too early"));
+    notifier.attachMessageArea(&area);
+    // Nothing was kept back for later.
+    EXPECT_TRUE(area.received.empty());
+
+    notifier.showError(QStringLiteral("first"));
+    notifier.showError(QStringLiteral("second"));
+    notifier.showInfo(QStringLiteral("third"));
+    const std::vector<OperatorMessage> expected{
+        {Kind::error, QStringLiteral("first")},
+        {Kind::error, QStringLiteral("second")},
+        {Kind::info, QStringLiteral("third")},
+    };
+    EXPECT_EQ(area.received, expected);
+}
+
+TEST(SnackBarStateNotifier, DetachingStopsDeliveryButOnlyForTheAttachedArea) {
+    SnackBarStateNotifier notifier;
+    RecordingArea area;
+    RecordingArea stranger;
+    QSignalSpy changed(&notifier, &SnackBarStateNotifier::changed);
+
+    notifier.attachMessageArea(&area);
+    notifier.detachMessageArea(&stranger);
+    notifier.showInfo(QStringLiteral("still attached"));
+    ASSERT_EQ(area.received.size(), 1u);
+
+    notifier.detachMessageArea(&area);
+    notifier.showError(QStringLiteral("after detach"));
+    EXPECT_EQ(area.received.size(), 1u);
+    EXPECT_TRUE(stranger.received.empty());
+    EXPECT_FALSE(notifier.hasMessageArea());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(FrameScheduler, CallbacksWaitForTheFirstFrameAndRunOnceInOrder) {
+    FrameScheduler scheduler;
+    QStringList ran;
+    QSignalSpy firstFrame(&scheduler, &FrameScheduler::firstFrameDrawn);
+    scheduler.addPostFrameCallback([&] { ran << "a"; });
+    scheduler.addPostFrameCallback([&] {
+        ran << "b";
+        // Added while the first frame's callbacks run: after all of them, not lost.
+        scheduler.addPostFrameCallback([&] { ran << "d"; });
+    });
+    scheduler.addPostFrameCallback([&] { ran << "c"; });
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(scheduler.isFirstFrameDrawn());
+
+    scheduler.frameDrawn();
+    EXPECT_EQ(ran, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(firstFrame.count(), 1);
+
+    scheduler.frameDrawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 4; }, 1000));
+    EXPECT_EQ(ran, (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(firstFrame.count(), 1);
+}
+
+TEST(FrameScheduler, CallbackAddedAfterTheFirstFrameRunsOnTheNextLoopTurnNotInside) {
+    FrameScheduler scheduler;
+    scheduler.frameDrawn();
+    int runs = 0;
+    scheduler.addPostFrameCallback([&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ServiceRegistry, CreatesEachServiceOnceOnFirstUse) {
+    ServiceRegistry services;
+    SnackBarStateNotifier* snackBar = services.snackBarProvider();
+    ASSERT_NE(snackBar, nullptr);
+    EXPECT_EQ(services.snackBarProvider(), snackBar);
+    EXPECT_EQ(services.themeProvider(), services.themeProvider());
+    EXPECT_EQ(services.frameSchedulerProvider(), services.frameSchedulerProvider());
+    EXPECT_EQ(services.loggingProvider(), services.loggingProvider());
+}
+
+// A service must not be destroyed while one created after it (which may hold it) still lives.
+TEST(ServiceRegistry, DestroysServicesInReverseOrderOfCreation) {
+    struct Case {
+        bool snackBarFirst;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {true, {"theme", "snackBar"}},
+        {false, {"snackBar", "theme"}},
+    };
+    for (const auto& c : cases) {
+        QStringList destroyed;
+        {
+            ServiceRegistry services;
+            auto watch = [&](QObject* service, const char* name) {
+                QObject::connect(service, &QObject::destroyed,
+                                 [&destroyed, name] { destroyed << name; });
+            };
+            if (c.snackBarFirst) {
+                watch(services.snackBarProvider(), "snackBar");
+                watch(services.themeProvider(), "theme");
+            } else {
+                watch(services.themeProvider(), "theme");
+                watch(services.snackBarProvider(), "snackBar");
+            }
+        }
+        EXPECT_EQ(destroyed, c.expected) << "snack bar first: " << c.snackBarFirst;
+    }
+}
+
+TEST(ThemeNotifier, ModeDecidesUnlessItFollowsTheSystem) {
+    struct Case {
+        ThemeMode mode;
+        bool systemDark;
+        bool expectDark;
+    };
+    const std::vector<Case> cases{
+        {ThemeMode::system, false, false},
+        {ThemeMode::system, true, true},
+        {ThemeMode::light, true, false},
+        {ThemeMode::dark, false, true},
+    };
+    for (const auto& c : cases) {
+        ThemeNotifier theme;
+        theme.setThemeMode(c.mode);
+        theme.setSystemPrefersDark(c.systemDark);
+        EXPECT_EQ(theme.isDark(), c.expectDark)
+            << "mode " << int(c.mode) << ", system dark " << c.systemDark;
+    }
+}
+
+TEST(ThemeNotifier, FollowsTheSystemByDefaultAndNotifiesOnlyOnChange) {
+    ThemeNotifier theme;
+    QSignalSpy changed(&theme, &ThemeNotifier::changed);
+    EXPECT_EQ(theme.themeMode(), ThemeMode::system);
+    theme.setSystemPrefersDark(false);
+    EXPECT_EQ(changed.count(), 0);
+    theme.setSystemPrefersDark(true);
+    EXPECT_TRUE(theme.isDark());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+struct CapturedLine {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+std::vector<CapturedLine>* g_captured = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_captured != nullptr && QString::fromUtf8(context.category).startsWith("tagbench.")) {
+        g_captured->push_back({type, QString::fromUtf8(context.category), text});
+    }
+}
+
+class LoggingNotifierTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_captured = &m_lines;
+        m_previous = qInstallMessageHandler(captureMessage);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(m_previous);
+        g_captured = nullptr;
+        LoggingNotifier::installFilter();
+    }
+
+    void logEveryLevel(const LoggingNotifier& log) {
+        const auto failure = std::make_exception_ptr(std::runtime_error("port vanished"));
+        log.error(QStringLiteral("Could not connect"), failure);
+        log.warning(QStringLiteral("Slow answer"));
+        log.info(QStringLiteral("Connected"));
+        log.debug(QStringLiteral("Line received"), failure);
+    }
+
+    std::vector<CapturedLine> m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(LoggingNotifierTest, DebugAndInfoAreFilteredOutByDefault) {
+    LoggingNotifier log;
+    logEveryLevel(log);
+    ASSERT_EQ(m_lines.size(), 2u);
+    EXPECT_EQ(m_lines[0].type, QtCriticalMsg);
+    EXPECT_EQ(m_lines[0].text, QStringLiteral("Could not connect: port vanished"));
+    EXPECT_EQ(m_lines[1].type, QtWarningMsg);
+    EXPECT_EQ(m_lines[1].text, QStringLiteral("Slow answer"));
+}
+
+TEST_F(LoggingNotifierTest, EveryLevelComesThroughWhenTheRulesAllowIt) {
+    LoggingNotifier log;
+    QLoggingCategory::setFilterRules(QStringLiteral("tagbench.*=true"));
+    logEveryLevel(log);
+    ASSERT_EQ(m_lines.size(), 4u);
+    EXPECT_EQ(m_lines[2].type, QtInfoMsg);
+    EXPECT_EQ(m_lines[2].text, QStringLiteral("Connected"));
+    EXPECT_EQ(m_lines[3].type, QtDebugMsg);
+    EXPECT_EQ(m_lines[3].text, QStringLiteral("Line received: port vanished"));
+    EXPECT_EQ(m_lines[3].category, QStringLiteral("tagbench.app"));
+}
+
+}  // namespace
+}  // namespace tagbench
