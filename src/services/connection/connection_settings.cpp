@@ -100,7 +100,8 @@ ConnectionSettings ConnectionSettings::fromJson(const Json& json) {
 
 QString ConnectionSettings::toString() const {
     QStringList parts;
-    for (const auto& [key, value] : toJson().items()) {
+    const Json json = toJson();
+    for (const auto& [key, value] : json.items()) {
         const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
                                                : QString::fromStdString(value.dump());
         parts << QString::fromStdString(key) + QStringLiteral(": ") + text;
