@@ -20,6 +20,11 @@
 #include "reader/uhf/uhf_reader_at.h"
 #include "support/fake_transport.h"
 
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace tagbench::test {
 
 // A task run to its end: its value, or what it threw.

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "reader/uhf_reader_fixture.h"
+
+namespace tagbench::test {
+namespace {
+
+// "EPC/TID/RSSI@antenna" per row, so that one comparison shows a whole result.
+QStringList describe(const UhfInventoryResults& rows) {
+    QStringList texts;
+    for (const auto& row : rows) {
+        texts.append(QStringLiteral("%1/%2/%3@%4")
+                         .arg(row->tag.epc, row->tag.tid)
+                         .arg(row->tag.rssi)
+                         .arg(row->lastAntenna));
+        EXPECT_EQ(row->count, 1);
+        EXPECT_TRUE(row->timestamp.isValid());
+    }
+    return texts;
+}
+
+QStringList describe(const InventoryBatch& batch) {
+    UhfInventoryResults rows;
+    for (const auto& row : batch) {
+        auto uhf = std::dynamic_pointer_cast<UhfInventoryResult>(row);
+        EXPECT_TRUE(uhf);
+        if (uhf) {
+            rows.append(uhf);
+        }
+    }
+    return describe(rows);
+}
+
+using UhfInventoryTest = UhfReaderTest;
+
+TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem) {
+    const struct {
+        const char* name;
+        QByteArray switches;
+        const char* command;
+        QByteArray reply;
+        QStringList rows;
+    } cases[] = {
+        {"single without TID and RSSI",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+INV",
+         lines({"+INV: 3000E2001234", "+INV: 3000E2001234,-61", "+INV: E201", "OK"}),
+         {"3000E2001234//0@2", "E201//0@2"}},
+        {"single with TID and RSSI",
+         lines({"+INVS: 1,1,1,1", "OK"}),
+         "AT+INV",
+         lines({"+INV: E200,E280,-55", "+INV: E201,-40", "+INV: <ROUND FINISHED>", "OK"}),
+         {"E200/E280/-55@2"}},
+        {"single without tags",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+INV",
+         lines({"+INV: <NO TAGS FOUND>", "OK"}),
+         {}},
+        {"multiplexed rounds",
+         lines({"+INVS: 0,1,0,0", "OK"}),
+         "AT+MINV",
+         lines({"+MINV: E200,-50", "+MINV: E201,-51", "+MINV: <ROUND FINISHED, ANT=1>",
+                "+MINV: <other remark>", "+MINV: E202,-52", "+MINV: <ROUND FINISHED, ANT=3>",
+                "+MINV: E203,-53", "OK"}),
+         {"E200//-50@1", "E201//-51@1", "E202//-52@3"}},
+        {"multiplexed round with unreadable antenna",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+MINV",
+         lines({"+MINV: E200", "+MINV: <ROUND FINISHED, ANT=?>", "OK"}),
+         {"E200//0@0"}},
+        {"report",
+         lines({"+INVS: 0,0,1,0", "OK"}),
+         "AT+INVR=100",
+         lines({"+INVR: E200,E280,2", "+INVR: E201,E281,x", "+INVR: <NO TAGS FOUND>",
+                "+INVR: E202,3", "OK"}),
+         {"E200/E280/0@2", "E201/E281/0@1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReader(std::make_unique<TestUhfSettings>());
+        model->inventoryAntenna = 2;
+        on("AT+INVS?", c.switches);
+        on(c.command, c.reply);
+        const QString command = c.command;
+        QCoro::Task<UhfInventoryResults> task = command == "AT+INV"    ? reader->inventory()
+                                                : command == "AT+MINV" ? reader->muxInventory()
+                                                                       : reader->inventoryReport();
+        EXPECT_EQ(describe(valueOf(std::move(task))), c.rows);
+        EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
+    }
+}
+
+TEST_F(UhfInventoryTest, RepliesSplitAcrossChunksGiveTheSameRows) {
+    on("AT+INVS?", lines({"+INVS: 0,1,0,0", "OK"}));
+    QObject::connect(transport.get(), &FakeTransport::written, transport.get(),
+                     [this](const QByteArray& bytes) {
+                         if (bytes == "AT+INV\r") {
+                             transport->injectSplit(
+                                 lines({"+INV: E2001234,-61", "+INV: E2005678,-62", "OK"}), 3);
+                         }
+                     });
+    EXPECT_EQ(describe(valueOf(reader->inventory())),
+              (QStringList{"E2001234//-61@1", "E2005678//-62@1"}));
+}
+
+TEST_F(UhfInventoryTest, FailuresOfTheSwitchesOrTheInventoryReachTheCaller) {
+    const struct {
+        const char* name;
+        QByteArray switches;
+        std::optional<QByteArray> inventory;  // absent: the command times out
+        Failure failure;
+        int commands;
+    } cases[] = {
+        {"switches refused", lines({"+INVS: <BUSY>", "ERROR"}), lines({"OK"}),
+         readerError("Command failed with: <BUSY>"), 1},
+        {"switches unreadable", lines({"+INVS: 1,0", "OK"}), lines({"OK"}),
+         readerError("Failed to retrieve settings from line 1,0"), 1},
+        {"inventory refused", lines({"+INVS: 0,0,0,0", "OK"}),
+         lines({"+INV: E200", "+INV: <NO TAGS FOUND>", "ERROR"}),
+         readerError("Command failed with: "), 2},
+        {"inventory silent", lines({"+INVS: 0,0,0,0", "OK"}), std::nullopt, timedOut(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReader(std::make_unique<TestUhfSettings>());
+        script.clear();
+        silent.clear();
+        on("AT+INVS?", c.switches);
+        if (c.inventory) {
+            on("AT+INV", *c.inventory);
+        } else {
+            timeOut("AT+INV");
+        }
+        EXPECT_EQ(failureFrom(reader->inventory()), c.failure);
+        EXPECT_EQ(sent().size(), c.commands);
+    }
+}
+
+TEST_F(UhfInventoryTest, RefusedSwitchLineIsTheReaderText) {
+    // An "+INVS" line the reader cannot be read by becomes the explanation of an ERROR.
+    on("AT+INVS?", lines({"+INVS: 1,0", "ERROR"}));
+    EXPECT_EQ(failureFrom(reader->getInventorySettings()), readerError("Command failed with: 1,0"));
+}
+
+TEST_F(UhfInventoryTest, SwitchesAreStoredAsReadAndEarlierValuesSurviveAnUnreadableAnswer) {
+    on("AT+INVS?", lines({"+INVS: 1,0,1", "OK"}));
+    const UhfInvSettings first = valueOf(reader->getInventorySettings());
+    EXPECT_EQ(first.toString(), "ONT=true;RSSI=false;TID=true;FS=false");
+    on("AT+INVS?", lines({"+INVS: 0,1,1,1,1", "OK"}));
+    EXPECT_EQ(valueOf(reader->getInventorySettings()).toString(),
+              "ONT=false;RSSI=true;TID=true;FS=true");
+    on("AT+INVS?", lines({"+INVS: garbage", "OK"}));
+    EXPECT_EQ(valueOf(reader->getInventorySettings()).toString(),
+              "ONT=false;RSSI=true;TID=true;FS=true");
+}
+
+TEST_F(UhfInventoryTest, SettingSwitchesActivatesThemOnlyAfterSuccess) {
+    UhfInvSettings tidOnly;
+    tidOnly.tid = true;
+    on("AT+INVS=0,0,1,0", lines({"+INVS: NOT ALLOWED", "ERROR"}));
+    EXPECT_EQ(failureFrom(reader->setInventorySettings(tidOnly)),
+              readerError("Command failed with: NOT ALLOWED"));
+    EXPECT_FALSE(reader->activeInvSettings());
+
+    on("AT+INVS=0,0,1,0", lines({"OK"}));
+    EXPECT_EQ(failureFrom(reader->setInventorySettings(tidOnly)), none());
+    ASSERT_TRUE(reader->activeInvSettings());
+    EXPECT_TRUE(reader->activeInvSettings()->tid);
+    // The last read switches stay what the reader reported.
+    EXPECT_FALSE(model->inventorySettings);
+    EXPECT_EQ(sent(), (QStringList{"AT+INVS=0,0,1,0", "AT+INVS=0,0,1,0"}));
+}
+
+TEST_F(UhfInventoryTest, InventoryWhileAnotherCommandIsPendingIsRefused) {
+    auto pending = reader->getSession();
+    EXPECT_EQ(failureFrom(reader->inventory()),
+              readerError("Exception: Another command is already running!"));
+    feed(lines({"+SES: 1", "OK"}));
+    EXPECT_EQ(valueOf(std::move(pending)), "1");
+}
+
+// ---- Continuous inventories ----
+
+class UhfContinuousTest : public UhfReaderTest {
+protected:
+    void start(const char* switches) {
+        on("AT+INVS?", lines({switches, "OK"}));
+        on("AT+CINV", lines({"OK"}));
+        ASSERT_EQ(failureFrom(reader->startContinuousInventory()), none());
+    }
+};
+
+TEST_F(UhfContinuousTest, RowsArePublishedOncePerRoundEndWithTheRoundsAntenna) {
+    start("+INVS: 0,1,0,0");
+    EXPECT_EQ(sent(), (QStringList{"AT+INVS?", "AT+CINV"}));
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CINV: E200,-61", "+CINV: E201,-62", "+HBT: ALIVE", "+CINV: <NO TAGS FOUND>",
+                "+CINV: E202"}));
+    EXPECT_EQ(batches.count(), 0);
+    EXPECT_EQ(reader->pendingResults().size(), 2);
+    feed(lines({"+CINV: <ROUND FINISHED, ANT=2>", "+CINV: <ROUND FINISHED>", "+CINV: E203,-63",
+                "+CINV: <ROUND FINISHED, ANT=x>"}));
+    ASSERT_EQ(batches.count(), 3);
+    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()),
+              (QStringList{"E200//-61@2", "E201//-62@2"}));
+    EXPECT_TRUE(batches.at(1).at(0).value<InventoryBatch>().isEmpty());
+    EXPECT_EQ(describe(batches.at(2).at(0).value<InventoryBatch>()), QStringList{"E203//-63@0"});
+    EXPECT_TRUE(reader->pendingResults().isEmpty());
+}
+
+TEST_F(UhfContinuousTest, LinesBeforeAnySwitchesWereReadAreIgnored) {
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CINV: E200", "+CINVR: E200,1", "+CINV: <ROUND FINISHED, ANT=1>"}));
+    EXPECT_EQ(batches.count(), 0);
+    EXPECT_TRUE(reader->pendingResults().isEmpty());
+}
+
+TEST_F(UhfContinuousTest, ReportLinesKeepTheirAntennaUntilARoundEndOverwritesIt) {
+    start("+INVS: 0,0,0,0");
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    // Read as a "+CINV" line, "E200,3" would have one field too many and be dropped.
+    feed(lines({"+CINVR: E200,3", "+CINVR: <NO TAGS FOUND>", "+CINV: E201"}));
+    ASSERT_EQ(reader->pendingResults().size(), 2);
+    EXPECT_EQ(reader->pendingResults()[0]->lastAntenna, 3);
+    EXPECT_EQ(batches.count(), 0);
+    feed(lines({"+CMINV: <ROUND FINISHED, ANT=4>"}));
+    ASSERT_EQ(batches.count(), 1);
+    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()),
+              (QStringList{"E200//0@4", "E201//0@4"}));
+}
+
+TEST_F(UhfContinuousTest, StoppingKeepsTheUnfinishedRoundForTheNextRoundEnd) {
+    start("+INVS: 0,0,0,0");
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CINV: E200"}));
+    on("AT+BINV", lines({"OK"}));
+    EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), none());
+    EXPECT_EQ(failureFrom(reader->stopContinuousMuxInventory()), none());
+    EXPECT_EQ(reader->pendingResults().size(), 1);
+    feed(lines({"+CINV: <ROUND FINISHED, ANT=1>"}));
+    ASSERT_EQ(batches.count(), 1);
+    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()), QStringList{"E200//0@1"});
+    EXPECT_EQ(sent().mid(2), (QStringList{"AT+BINV", "AT+BINV"}));
+}
+
+TEST_F(UhfContinuousTest, BadLinesAreDroppedWithoutHarm) {
+    start("+INVS: 0,0,1,0");
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QByteArray garbage = lines({"+CINV", "+CINV:", "+CINV: ", "+CINV: ,,,,,,,,", "+CINV: E200",
+                                "+CINV: E200,E280,-1,7", "+CINVR: E200", "+CINVR: ,,,,",
+                                "+CMINV: :::", "+CINV: E2\xff\x80,\xfe"});
+    garbage += QByteArray("+CINV: E2\0\x01,E2", 14) + "\r\n";
+    feed(garbage);
+    feed(lines({"+CINV: E205,E285", "+CINV: <ROUND FINISHED, ANT=2>"}));
+    ASSERT_EQ(batches.count(), 1);
+    const QStringList rows = describe(batches.at(0).at(0).value<InventoryBatch>());
+    // Only lines with exactly the fields of the TID layout become rows, bytes as they came.
+    EXPECT_EQ(rows,
+              (QStringList{"E2\u00ff\u0080/\u00fe/0@2",
+                           QString("E2") + QChar(0) + QChar(1) + "/E2/0@2", "E205/E285/0@2"}));
+}
+
+TEST_F(UhfContinuousTest, MultiplexedStartWrapsEveryFailureAsAPlainReaderError) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> reply;
+        Failure failure;
+    } cases[] = {
+        {"accepted", lines({"OK"}), none()},
+        {"refused", lines({"ERROR"}), readerError("Command failed with: ")},
+        {"silent", std::nullopt, readerError("Command timed out!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReader(std::make_unique<TestUhfSettings>());
+        script.clear();
+        silent.clear();
+        on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
+        if (c.reply) {
+            on("AT+CMINV", *c.reply);
+        } else {
+            timeOut("AT+CMINV");
+        }
+        EXPECT_EQ(failureFrom(reader->startContinuousMuxInventory()), c.failure);
+        EXPECT_EQ(sent(), (QStringList{"AT+INVS?", "AT+CMINV"}));
+    }
+    // The plain start keeps the kind of a time-out.
+    timeOut("AT+CINV");
+    EXPECT_EQ(failureFrom(reader->startContinuousInventory()), timedOut());
+}
+
+TEST_F(UhfContinuousTest, MultiplexedRoundsArriveAsCminvLines) {
+    on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
+    on("AT+CMINV", lines({"OK"}));
+    ASSERT_EQ(failureFrom(reader->startContinuousMuxInventory()), none());
+    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    feed(lines({"+CMINV: E200", "+CMINV: <ROUND FINISHED, ANT=1>", "+CMINV: E201",
+                "+CMINV: <ROUND FINISHED, ANT=2>"}));
+    ASSERT_EQ(batches.count(), 2);
+    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()), QStringList{"E200//0@1"});
+    EXPECT_EQ(describe(batches.at(1).at(0).value<InventoryBatch>()), QStringList{"E201//0@2"});
+}
+
+}  // namespace
+}  // namespace tagbench::test
