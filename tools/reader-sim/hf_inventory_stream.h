@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "hf_reader_state.h"
+#include "stream_source.h"
+
+namespace tagbench::sim {
+
+// The unsolicited lines of a continuous HF inventory: rounds of "+CINV" lines with one UID each,
+// every round closed by a "ROUND FINISHED" line. Mode and AFI filter are read at the start of
+// each round, so a change made while the inventory runs applies from the next round on.
+class HfInventoryStream final : public StreamSource {
+public:
+    explicit HfInventoryStream(const HfReaderState& state) : m_state(state) {}
+
+    void produce(int budget, QByteArray& out) override;
+
+private:
+    const HfReaderState& m_state;
+    bool m_inRound = false;
+    qsizetype m_position = 0;
+    int m_reported = 0;
+};
+
+}  // namespace tagbench::sim

@@ -1,0 +1,61 @@
+#include "hf_reader_state.h"
+
+#include "at_arguments.h"
+#include "reader_context.h"
+
+namespace tagbench::sim {
+
+HfReaderState::HfReaderState(const ModelInfo& model, const SimOptions& options,
+                             ReaderContext& context)
+    : model(model), context(context), population(options.tags, options.seed) {}
+
+bool HfReaderState::reachable(const HfTag& tag) const {
+    if (mode == "ISO15")
+        return tag.kind->standard == HfStandard::Iso15693;
+    if (mode == "ISO14A")
+        return tag.kind->standard == HfStandard::Iso14443a;
+    return true;
+}
+
+bool HfReaderState::answersInventory(const HfTag& tag) const {
+    if (!reachable(tag))
+        return false;
+    return tag.kind->standard != HfStandard::Iso15693 || afi == 0 || tag.afi == afi;
+}
+
+void HfReaderState::select(int index) {
+    deselect();
+    selected = index;
+}
+
+void HfReaderState::deselect() {
+    selected.reset();
+    mfcAuthentication.reset();
+    transferBuffer.reset();
+    passwordVerified = false;
+    counterCounted = false;
+}
+
+bool HfReaderState::busy(const QByteArray& name, Reply& reply) const {
+    if (!context.streaming())
+        return false;
+    refuse(reply, name, "INVENTORY RUNNING");
+    return true;
+}
+
+HfTag* HfReaderState::tagFor(const QByteArray& name, Reply& reply, std::optional<HfMemory> memory) {
+    if (busy(name, reply))
+        return nullptr;
+    if (!selected) {
+        refuse(reply, name, "NO TAG SELECTED");
+        return nullptr;
+    }
+    HfTag& tag = population.tags()[*selected];
+    if (memory && tag.kind->memory != *memory) {
+        refuse(reply, name, "NOT SUPPORTED BY " + tag.kind->typeWord);
+        return nullptr;
+    }
+    return &tag;
+}
+
+}  // namespace tagbench::sim
