@@ -1,0 +1,14 @@
+#include "services/discovery/local_network_device.h"
+
+namespace tagbench {
+
+QString LocalNetworkDevice::toString() const {
+    return QStringLiteral("{name: ") + name + QStringLiteral(", ipAddress: ") + ipAddress +
+           QStringLiteral(", ipPort: ") + QString::number(ipPort) + QLatin1Char('}');
+}
+
+size_t qHash(const LocalNetworkDevice& device, size_t seed) {
+    return qHash(device.ipAddress + QLatin1Char(':') + QString::number(device.ipPort), seed);
+}
+
+}  // namespace tagbench

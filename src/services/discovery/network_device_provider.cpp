@@ -1,0 +1,63 @@
+#include "services/discovery/network_device_provider.h"
+
+#include <QLoggingCategory>
+
+#include <qcoro/qcorosignal.h>
+
+#include "rfid/detached_task.h"
+#include "services/discovery/mdns_service_browser.h"
+#include "services/frame/snack_bar_state_notifier.h"
+
+namespace tagbench {
+
+Q_LOGGING_CATEGORY(lcNetworkDiscovery, "tagbench.discovery.network")
+
+NetworkDeviceProvider::NetworkDeviceProvider(SnackBarStateNotifier* snackBar, QObject* parent)
+    : QObject(parent), m_snackBar(snackBar) {
+    startDetached(scanMulticastDns(), QStringLiteral("Scanning for network readers"));
+}
+
+NetworkDeviceProvider::~NetworkDeviceProvider() = default;
+
+QCoro::Task<void> NetworkDeviceProvider::scanMulticastDns() {
+    if (m_scanning) {
+        co_return;
+    }
+    m_scanning = true;
+    emit changed();
+
+    // Owned here, so that the provider going away mid-run also ends the wait below.
+    m_browser = std::make_unique<MdnsServiceBrowser>(QString::fromLatin1(serviceType));
+    MdnsServiceBrowser* browser = m_browser.get();
+    QObject::connect(browser, &MdnsServiceBrowser::serviceResolved, this,
+                     &NetworkDeviceProvider::addDevice);
+    browser->start();
+    co_await qCoro(browser, &MdnsServiceBrowser::finished);
+
+    if (browser->outcome() == MdnsServiceBrowser::Outcome::daemonUnavailable) {
+        m_snackBar->showError(
+            QStringLiteral("Network discovery is unavailable: the Avahi daemon is not running"));
+    }
+    // Still inside the browser's own notification: let the event loop delete it.
+    m_browser.release()->deleteLater();
+    m_scanning = false;
+    emit changed();
+}
+
+void NetworkDeviceProvider::addDevice(const LocalNetworkDevice& device) {
+    if (m_known.contains(device)) {
+        return;
+    }
+    qCInfo(lcNetworkDiscovery).noquote() << "Found" << device.toString();
+    m_known.insert(device);
+    m_devices.append(device);
+    emit changed();
+}
+
+void NetworkDeviceProvider::setSelectedNetworkDevice(
+    const std::optional<LocalNetworkDevice>& device) {
+    m_selected = device;
+    emit changed();
+}
+
+}  // namespace tagbench
