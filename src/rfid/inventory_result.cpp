@@ -24,7 +24,7 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
     return cells;
 }
 
-int InventoryResult::compareTo(const InventoryResult& other, QStringView column) const {
+int InventoryResult::compareTo(const InventoryResult& other, const QString& column) const {
     if (!isSameKind(other))
         return 0;
     const TableColumn which = tableColumnFromName(column);

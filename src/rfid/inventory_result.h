@@ -26,7 +26,7 @@ public:
     QStringList toTableData(const QStringList& headers) const;
     // Negative, 0 or positive for ascending order of the named column. Rows of different kinds and
     // columns this kind does not offer compare as 0.
-    int compareTo(const InventoryResult& other, QStringView column) const;
+    int compareTo(const InventoryResult& other, const QString& column) const;
     // Key under which repeated sightings of the same tag merge: the EPC or the UID, exactly.
     virtual const QString& tagKey() const = 0;
     virtual QString toString() const = 0;

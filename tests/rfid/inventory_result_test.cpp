@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+
+using namespace tagbench;
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+const QDateTime kMorning = at(2024, 3, 7, 9, 5, 3);
+
+HfInventoryResult hfRow(const QString& uid, TagType type, QDateTime when = kMorning,
+                        int count = 1) {
+    return HfInventoryResult(HfTag{uid, type}, std::move(when), count);
+}
+
+UhfInventoryResult uhfRow(const QString& epc, const QString& tid = {}, int rssi = 0,
+                          int antenna = 1, QDateTime when = kMorning, int count = 1) {
+    return UhfInventoryResult(UhfTag{epc, tid, rssi}, antenna, std::move(when), count);
+}
+
+TEST(TableTimestamp, MonthDayYearThenPaddedTime) {
+    const std::pair<QDateTime, const char*> cases[] = {
+        {kMorning, "3/7/2024 09:05:03"},
+        {at(2024, 12, 25, 23, 59, 59, 999), "12/25/2024 23:59:59"},
+        {at(2000, 1, 1, 0, 0, 0), "1/1/2000 00:00:00"},
+        {at(1999, 10, 31, 12, 30, 7), "10/31/1999 12:30:07"},
+    };
+    for (const auto& [when, text] : cases) {
+        EXPECT_EQ(formatTableTimestamp(when), QLatin1String(text));
+        EXPECT_EQ(formatTableTimestamp(when), when.toString(QStringLiteral("M/d/yyyy HH:mm:ss")));
+    }
+}
+
+TEST(TableHeaders, HfColumns) {
+    EXPECT_EQ(HfInventoryResult::getTableHeaders(),
+              (QStringList{"UID", "Tag Type", "Timestamp", "Count"}));
+}
+
+TEST(TableHeaders, UhfColumnsFollowTheFlags) {
+    const struct {
+        bool tid, rssi, antenna;
+        QStringList expected;
+    } cases[] = {
+        {false, false, false, {"EPC", "Timestamp", "Count"}},
+        {true, false, false, {"EPC", "TID", "Timestamp", "Count"}},
+        {false, true, false, {"EPC", "RSSI", "Timestamp", "Count"}},
+        {false, false, true, {"EPC", "Timestamp", "Last Antenna", "Count"}},
+        {true, true, false, {"EPC", "TID", "RSSI", "Timestamp", "Count"}},
+        {true, true, true, {"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna), c.expected)
+            << c.tid << c.rssi << c.antenna;
+    }
+}
+
+TEST(TableData, HfRowCells) {
+    const auto row = hfRow(QStringLiteral("E0040150A1B2C3D4"), TagType::TagNPlay, kMorning, 12);
+    const QStringList headers{"UID",          "Tag Type", "EPC",   "TID", "RSSI", "Timestamp",
+                              "Last Antenna", "Count",    "Bogus", "uid", ""};
+    EXPECT_EQ(row.toTableData(headers), (QStringList{"E0040150A1B2C3D4", "Unknown", "", "", "",
+                                                     "3/7/2024 09:05:03", "", "12", "", "", ""}));
+    EXPECT_EQ(hfRow("1", TagType::MFC_1k).toTableData({"Tag Type"}), QStringList{"Mifare Classic"});
+    EXPECT_TRUE(row.toTableData({}).isEmpty());
+}
+
+TEST(TableData, UhfRowCells) {
+    const auto row = uhfRow(QStringLiteral("3000E200"), QStringLiteral("E2801160"), -61, 3,
+                            at(2024, 11, 2, 17, 45, 0), 2);
+    const QStringList headers{"UID",       "Tag Type",     "EPC",   "TID",           "RSSI",
+                              "Timestamp", "Last Antenna", "Count", "Unknown Column"};
+    EXPECT_EQ(row.toTableData(headers), (QStringList{"", "", "3000E200", "E2801160", "-61",
+                                                     "11/2/2024 17:45:00", "3", "2", ""}));
+    // Without TID and RSSI in the inventory the cells are empty and zero.
+    EXPECT_EQ(uhfRow("ABCD").toTableData({"TID", "RSSI", "Last Antenna"}),
+              (QStringList{"", "0", "1"}));
+}
+
+// Rows that differ only in the named column, and the expected sign of a.compareTo(b).
+struct OrderCase {
+    const char* column;
+    std::function<InventoryResultPtr()> a;
+    std::function<InventoryResultPtr()> b;
+    int sign;
+};
+
+template <typename Row, typename... Args>
+std::function<InventoryResultPtr()> make(Args... args) {
+    return [=] { return std::make_shared<Row>(args...); };
+}
+
+auto hf(const char* uid, TagType type = TagType::ISO15, QDateTime when = kMorning, int count = 1) {
+    return make<HfInventoryResult>(HfTag{QString::fromUtf8(uid), type}, when, count);
+}
+
+auto uhf(const char* epc, const char* tid = "", int rssi = 0, int antenna = 1,
+         QDateTime when = kMorning, int count = 1) {
+    return make<UhfInventoryResult>(UhfTag{QString::fromUtf8(epc), QString::fromUtf8(tid), rssi},
+                                    antenna, when, count);
+}
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+TEST(CompareTo, OrdersEachColumn) {
+    const QDateTime later = kMorning.addMSecs(1);
+    const OrderCase cases[] = {
+        // Texts: code-unit order, upper case before lower case, prefix first.
+        {"UID", hf("ABC"), hf("abc"), -1},
+        {"UID", hf("Z"), hf("a"), -1},
+        {"UID", hf("AB"), hf("ABC"), -1},
+        {"UID", hf("B"), hf("AB"), 1},
+        {"UID", hf("E004"), hf("E004"), 0},
+        {"UID", hf("\xef\xbf\xbf"), hf("\xf0\x90\x80\x80"), 1},  // U+FFFF after a surrogate pair
+        {"EPC", uhf("30"), uhf("3000"), -1},
+        {"EPC", uhf("ff"), uhf("FF"), 1},
+        {"TID", uhf("1", "E280"), uhf("1", ""), 1},
+        {"TID", uhf("1", "E280"), uhf("1", "e280"), -1},
+        // Tag types by the text shown, not by declaration order.
+        {"Tag Type", hf("1", TagType::ISO15), hf("1", TagType::MFC), -1},
+        {"Tag Type", hf("1", TagType::MFC), hf("1", TagType::NTAG_213), -1},
+        {"Tag Type", hf("1", TagType::MFC), hf("1", TagType::MFC_1k), 0},
+        {"Tag Type", hf("1", TagType::TagNPlay), hf("1", TagType::unknown), 0},
+        {"Tag Type", hf("1", TagType::TagNPlay), hf("1", TagType::NTAG), 1},
+        {"Tag Type", hf("1", TagType::unknown), hf("1", TagType::ISO15), 1},
+        // Numbers numerically, not as text.
+        {"Count", hf("1", TagType::ISO15, kMorning, 9), hf("1", TagType::ISO15, kMorning, 10), -1},
+        {"Count", uhf("1", "", 0, 1, kMorning, 100), uhf("1", "", 0, 1, kMorning, 20), 1},
+        {"RSSI", uhf("1", "", -70), uhf("1", "", -9), -1},
+        {"RSSI", uhf("1", "", -5), uhf("1", "", -5), 0},
+        {"Last Antenna", uhf("1", "", 0, 10), uhf("1", "", 0, 2), 1},
+        {"Timestamp", hf("1", TagType::ISO15, kMorning), hf("1", TagType::ISO15, later), -1},
+        {"Timestamp", uhf("1", "", 0, 1, later), uhf("1", "", 0, 1, kMorning), 1},
+        {"Timestamp", uhf("1", "", 0, 1, kMorning.toUTC()), uhf("1", "", 0, 1, kMorning), 0},
+        // Columns the kind does not offer, and mixed kinds.
+        {"EPC", hf("A"), hf("B"), 0},
+        {"UID", uhf("A"), uhf("B"), 0},
+        {"Tag Type", uhf("A"), uhf("B"), 0},
+        {"RSSI", hf("A"), hf("B"), 0},
+        {"Nonsense", uhf("A"), uhf("B"), 0},
+        {"Count", hf("A", TagType::ISO15, kMorning, 1), uhf("A", "", 0, 1, kMorning, 5), 0},
+        {"Timestamp", uhf("A", "", 0, 1, kMorning), hf("A", TagType::ISO15, later), 0},
+    };
+    for (const auto& c : cases) {
+        const auto a = c.a();
+        const auto b = c.b();
+        EXPECT_EQ(sign(a->compareTo(*b, QString::fromLatin1(c.column))), c.sign)
+            << c.column << ": " << a->toString().toStdString() << " vs "
+            << b->toString().toStdString();
+        EXPECT_EQ(sign(b->compareTo(*a, QString::fromLatin1(c.column))), -c.sign) << "reversed";
+    }
+}
+
+TEST(CompareTo, SortsATableByTagType) {
+    QList<InventoryResultPtr> rows{hf("1", TagType::NTAG_213)(), hf("2", TagType::TagNPlay)(),
+                                   hf("3", TagType::ISO15)(), hf("4", TagType::MFC_1k)(),
+                                   hf("5", TagType::MF_UL)()};
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a->compareTo(*b, QStringLiteral("Tag Type")) < 0;
+    });
+    QStringList order;
+    for (const auto& row : rows)
+        order.append(row->toTableData({"UID"}).first());
+    EXPECT_EQ(order, (QStringList{"3", "4", "5", "1", "2"}));
+}
+
+TEST(TextForms, TagsAndRows) {
+    EXPECT_EQ((HfTag{QStringLiteral("E004"), TagType::MF_UL_EV1}).toString(),
+              QStringLiteral("{uid: E004, tagType: TagType.MF_UL_EV1}"));
+    EXPECT_EQ((UhfTag{QStringLiteral("3000"), QStringLiteral("E280"), -42}).toString(),
+              QStringLiteral("{EPC:3000, TID:E280, RSSI:-42}"));
+    const QDateTime when = at(2024, 3, 7, 9, 5, 3, 25);
+    EXPECT_EQ(hfRow(QStringLiteral("E004"), TagType::ISO15, when, 3).toString(),
+              QStringLiteral(
+                  "{tag: {uid: E004, tagType: TagType.ISO15}, timestamp: 2024-03-07 09:05:03.025, "
+                  "count: 3}"));
+    EXPECT_EQ(uhfRow(QStringLiteral("3000"), QString(), 0, 2, when, 4).toString(),
+              QStringLiteral("{tag: {EPC:3000, TID:, RSSI:0}, timestamp: 2024-03-07 09:05:03.025, "
+                             "lastAntenna: 2, count: 4}"));
+}
+
+TEST(InventoryRows, MergeKeysAndDefaults) {
+    const auto hfResult = hfRow(QStringLiteral("e004"), TagType::unknown);
+    const auto uhfResult = uhfRow(QStringLiteral("3000"));
+    EXPECT_EQ(hfResult.tagKey(), QStringLiteral("e004"));
+    EXPECT_EQ(uhfResult.tagKey(), QStringLiteral("3000"));
+    EXPECT_EQ(hfResult.count, 1);
+    const QDateTime before = QDateTime::currentDateTime();
+    const UhfInventoryResult now(UhfTag{QStringLiteral("1"), {}, 0}, 0);
+    EXPECT_EQ(now.count, 1);
+    EXPECT_LE(before, now.timestamp);
+    EXPECT_LE(now.timestamp, QDateTime::currentDateTime());
+}
+
+}  // namespace
