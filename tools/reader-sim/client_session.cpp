@@ -113,7 +113,8 @@ void ClientSession::answer(const Reply& reply) {
 
 bool ClientSession::forcedFailure(const QByteArray& line) const {
     for (const QByteArray& command : m_options.failCommands) {
-        if (line == command)
+        // "AT+PWR" fails every form, "AT+PWR?" the query only, "AT+PWR=" every setting.
+        if (line == command || (command.endsWith('=') && line.startsWith(command)))
             return true;
         if (line.startsWith(command) && line.size() > command.size()) {
             const char next = line[command.size()];

@@ -8,8 +8,8 @@
 namespace tagbench::sim {
 
 // The unsolicited lines of a continuous HF inventory: rounds of "+CINV" lines with one UID each,
-// every round closed by a "ROUND FINISHED" line. Mode and AFI filter are read at the start of
-// each round, so a change made while the inventory runs applies from the next round on.
+// every round closed by a "ROUND FINISHED" line. Mode and AFI filter are read live, so a change
+// made while the inventory runs applies at once.
 class HfInventoryStream final : public StreamSource {
 public:
     explicit HfInventoryStream(const HfReaderState& state) : m_state(state) {}

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,7 +62,11 @@ QString PtyServer::open() {
 
 void PtyServer::startSession() {
     auto* session = new ClientSession(new PtyLink(m_fd), m_options, m_model, this);
-    connect(session, &ClientSession::finished, this, [this] { m_reopenPoll.start(); });
+    connect(session, &ClientSession::finished, this, [this] {
+        std::fputs("Serial port closed by the client\n", stdout);
+        std::fflush(stdout);
+        m_reopenPoll.start();
+    });
 }
 
 void PtyServer::waitForClient() {

@@ -80,7 +80,8 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Never answer."));
     const QCommandLineOption fail(
         QStringLiteral("fail"),
-        QStringLiteral("Answer ERROR to CMD (exact, or CMD followed by = or ?); repeatable."),
+        QStringLiteral("Answer ERROR to CMD: AT+PWR fails every form, AT+PWR? the query, AT+PWR= "
+                       "every setting; repeatable."),
         QStringLiteral("CMD"));
     const QCommandLineOption dropAfter(
         QStringLiteral("drop-after"),

@@ -1,0 +1,174 @@
+// The fault options: each does what it says and nothing else breaks.
+
+#include <QRandomGenerator>
+
+#include "sim_process.h"
+
+using namespace tagbench::simtest;
+
+namespace {
+
+TEST(Faults, DelayAnswersLate) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--delay", "150"}));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(s.client.command("AT"), QList<QByteArray>{"OK"});
+    EXPECT_GE(clock.elapsed(), 150);
+    // Commands queue behind each other: two at once take two delays.
+    clock.restart();
+    s.client.send("AT");
+    s.client.send("AT+PWR?");
+    EXPECT_EQ(s.client.untilFinal(), QList<QByteArray>{"OK"});
+    EXPECT_EQ(s.client.untilFinal().last(), "OK");
+    EXPECT_GE(clock.elapsed(), 300);
+}
+
+TEST(Faults, SilentReaderNeverAnswersButHeartbeatsGoOn) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--silent", "--heartbeat", "40"}));
+    s.client.send("ATI");
+    s.client.send("AT+INV");
+    // The heartbeats serve as the clock: after three of them, nothing else has arrived.
+    int beats = 0;
+    const QList<QByteArray> lines = s.client.until([&](const QByteArray& line) {
+        beats += line == "+HBT";
+        return beats == 3;
+    });
+    EXPECT_EQ(lines, (QList<QByteArray>{"+HBT", "+HBT", "+HBT"}));
+}
+
+struct Failure {
+    const char* option;
+    const char* command;
+    bool fails;
+};
+
+class FailOption : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(FailOption, AnswersErrorToThatCommandOnly) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--fail", GetParam().option}));
+    const QList<QByteArray> answer = s.client.command(GetParam().command);
+    if (GetParam().fails)
+        EXPECT_EQ(answer, QList<QByteArray>{"ERROR"});
+    else
+        EXPECT_EQ(answer.last(), "OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FailOption,
+    ::testing::Values(Failure{"AT+PWR", "AT+PWR?", true}, Failure{"AT+PWR", "AT+PWR=5", true},
+                      Failure{"AT+PWR?", "AT+PWR?", true}, Failure{"AT+PWR?", "AT+PWR=5", false},
+                      Failure{"AT+INV", "AT+INV", true}, Failure{"AT+INV", "AT+INVS?", false},
+                      Failure{"AT+INV", "AT+INVR=0", false}, Failure{"ATI", "ATI", true},
+                      Failure{"AT+PWR", "AT+REG?", false}));
+
+TEST(Faults, ForcedFailureChangesNoSetting) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--fail", "AT+ANT="}));
+    EXPECT_EQ(s.client.command("AT+ANT=2"), QList<QByteArray>{"ERROR"});
+    EXPECT_EQ(s.client.command("AT+ANT?").value(0), "+ANT: 1");
+}
+
+TEST(Faults, DropAfterClosesOnceTheLastAnswerIsOut) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--drop-after", "2"}));
+    s.client.send("AT");
+    s.client.send("ATI");
+    s.client.send("AT");
+    EXPECT_EQ(s.client.untilFinal(), QList<QByteArray>{"OK"});
+    EXPECT_EQ(s.client.untilFinal().last(), "OK");
+    // No third answer: the connection ends.
+    EXPECT_FALSE(s.client.nextLine());
+    EXPECT_EQ(s.client.socket().state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(s.client.pending().isEmpty());
+    // The reader itself lives on for the next client.
+    LineClient next;
+    ASSERT_TRUE(next.connectTo(s.sim.port()));
+    EXPECT_EQ(next.command("AT"), QList<QByteArray>{"OK"});
+}
+
+bool isGarbage(const QByteArray& line) {
+    return line.startsWith('#') &&
+           std::any_of(line.begin(), line.end(), [](char c) { return quint8(c) > 0x7F; });
+}
+
+TEST(Faults, GarbageLinesInterleaveWithIntactAnswers) {
+    SimSession plain;
+    ASSERT_TRUE(plain.open({"--tags", "3"}));
+    SimSession noisy;
+    ASSERT_TRUE(noisy.open({"--tags", "3", "--garbage"}));
+    int garbage = 0;
+    for (const QByteArray command : {"ATI", "AT+INVS=0,0,1,0", "AT+INV", "AT+MINV", "AT+Q?"}) {
+        QList<QByteArray> clean;
+        for (const QByteArray& line : noisy.client.command(command)) {
+            if (isGarbage(line)) {
+                ++garbage;
+                EXPECT_FALSE(line.contains('\r') || line.contains('\n'));
+            } else {
+                clean.append(line);
+            }
+        }
+        EXPECT_EQ(clean, plain.client.command(command)) << command.constData();
+    }
+    EXPECT_GE(garbage, 5);
+}
+
+TEST(Faults, SplitDeliversOneByteAtATime) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--split"}));
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QByteArray> answer = s.client.command("ATI");
+    ASSERT_EQ(answer.size(), 4);
+    qsizetype bytes = 0;
+    for (const QByteArray& line : answer)
+        bytes += line.size() + 2;
+    // One byte per millisecond at most; a reader that keeps up sees many small chunks.
+    EXPECT_GE(clock.elapsed(), bytes - 5);
+    EXPECT_GT(s.client.chunks(), 5);
+}
+
+TEST(Faults, HeartbeatLinesOfEachFamily) {
+    for (const auto& [model, line] :
+         {std::pair{"KESTREL_LR", QByteArray("+HBT")}, std::pair{"KESTRELMX", QByteArray("HBT")}}) {
+        SimSession s;
+        ASSERT_TRUE(s.open({"--model", model, "--heartbeat", "20"}));
+        EXPECT_EQ(s.client.nextLine(), line) << model;
+        EXPECT_EQ(s.client.nextLine(), line) << model;
+    }
+}
+
+TEST(Faults, BootLoaderAnswersWithBinaryBytesOnly) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--bootloader"}));
+    s.client.send("WAK 5E70");
+    ASSERT_TRUE(s.client.fill(kWaitMs));
+    const QByteArray bytes = s.client.pending();
+    ASSERT_FALSE(bytes.isEmpty());
+    // The first byte lies above 'z', where the identification recognises a boot loader.
+    EXPECT_GT(quint8(bytes[0]), quint8('z'));
+    for (const char c : bytes)
+        EXPECT_GE(quint8(c), 0x80);
+}
+
+TEST(Faults, BadBytesFromTheClientAreSurvived) {
+    SimSession s;
+    ASSERT_TRUE(s.open());
+    QRandomGenerator random(3);
+    QByteArray junk;
+    for (int i = 0; i < 20000; ++i)
+        junk.append(static_cast<char>(random.bounded(256)));
+    junk.append(QByteArray(10000, 'A'));  // a line far longer than any command
+    s.client.socket().write(junk);
+    s.client.send("");
+    s.client.send("AT+PWR?");
+    // Junk gets ERROR; the real command behind it still gets its answer.
+    const QList<QByteArray> lines =
+        s.client.until([](const QByteArray& line) { return line.startsWith("+PWR: "); });
+    EXPECT_EQ(lines.last(), "+PWR: 30,30,30,30");
+    EXPECT_EQ(s.client.nextLine(), "OK");
+}
+
+}  // namespace
