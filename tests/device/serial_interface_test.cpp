@@ -178,6 +178,11 @@ TEST_F(SerialInterfaceTest, AnUnpluggedDeviceIsReportedOnceOnTheReceiveSide) {
     QTest::qWait(100);  // a worker that kept polling a dead line would report again and again
     EXPECT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().first().value<CommError>().fromSerialPort);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(transport.write("AT\r"));
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.rfind("Cannot write to Serial Port:\n", 0), 0u) << console;
 }
 
 TEST(FakeUsbSerialPortsTest, PortsAreListedWithTheirUsbTexts) {
