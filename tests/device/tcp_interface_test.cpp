@@ -151,10 +151,10 @@ public:
             return;
         }
         m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             auto filler = std::make_unique<QTcpSocket>();
             filler->connectToHost(QHostAddress::LocalHost, m_port);
-            filler->waitForConnected(200);
+            filler->waitForConnected(100);
             m_fillers.push_back(std::move(filler));
         }
     }
