@@ -88,7 +88,11 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
     if (timeoutMs > 0 && !entry->result) {
         m_timer.start(timeoutMs);
     }
-    co_return co_await ParserResponseEntry::Awaiter{entry};
+    // A named awaiter: g++ 12 destroys a temporary awaiter inside "co_return co_await" twice,
+    // which releases the entry twice.
+    ParserResponseEntry::Awaiter awaiter{entry};
+    const CmdExitCode code = co_await awaiter;
+    co_return code;
 }
 
 void Parser::finishCommand(CmdExitCode code) {
