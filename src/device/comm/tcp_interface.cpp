@@ -44,10 +44,14 @@ QCoro::Task<bool> TcpInterface::connect(ErrorCallback onError) {
     socket->connectToHost(m_settings.host, static_cast<quint16>(m_settings.port));
     // Watches the state rather than only for "connected", so a refusal ends the wait at once.
     const QDeadlineTimer deadline(connectTimeoutMs);
+    const QPointer<TcpInterface> self(this);
     while (socket->state() != QAbstractSocket::ConnectedState &&
            socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
         const auto changed = co_await qCoro(socket, &QAbstractSocket::stateChanged,
                                             std::chrono::milliseconds(deadline.remainingTime()));
+        if (!self) {
+            co_return false;  // the transport (and its socket) went away while connecting
+        }
         if (!changed) {
             break;
         }
