@@ -14,7 +14,7 @@
 namespace tagbench {
 namespace {
 
-using test::FakeUsbPortSpec;
+using test::FakeUsbPortInfo;
 using test::FakeUsbSerialPorts;
 
 constexpr int waitMs = 3000;
@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         TAGBENCH_REQUIRE_FAKE_SERIAL_PORTS();
         m_ports = std::make_unique<FakeUsbSerialPorts>(
-            QList<FakeUsbPortSpec>{{5, QStringLiteral("Orvanto GmbH"), QStringLiteral("Reader")}});
+            QList<FakeUsbPortInfo>{{5, QStringLiteral("Orvanto GmbH"), QStringLiteral("Reader")}});
         ASSERT_TRUE(m_ports->error().isEmpty()) << m_ports->error().toStdString();
     }
 

@@ -188,15 +188,15 @@ QString FakeUsbSerialPorts::unavailableReason() {
     return Stage::instance().failure();
 }
 
-FakeUsbSerialPorts::FakeUsbSerialPorts(const QList<FakeUsbPortSpec>& specs) {
+FakeUsbSerialPorts::FakeUsbSerialPorts(const QList<FakeUsbPortInfo>& infos) {
     Stage& stage = Stage::instance();
     if (!stage.failure().isEmpty()) {
         m_error = stage.failure();
         return;
     }
-    for (const FakeUsbPortSpec& spec : specs) {
+    for (const FakeUsbPortInfo& info : infos) {
         Port port;
-        port.number = spec.number;
+        port.number = info.number;
         port.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char slavePath[64] = {};
         if (port.master < 0 || grantpt(port.master) != 0 || unlockpt(port.master) != 0 ||
@@ -214,22 +214,22 @@ FakeUsbSerialPorts::FakeUsbSerialPorts(const QList<FakeUsbPortSpec>& specs) {
 
         // Laid out as the kernel does: the tty's "device" is the USB interface's port, and the
         // USB device with its descriptor texts sits above it.
-        const QString name = QStringLiteral("ttyUSB%1").arg(spec.number);
-        const QString usbDevice = stage.base() + QStringLiteral("/usb1/1-%1").arg(spec.number);
+        const QString name = QStringLiteral("ttyUSB%1").arg(info.number);
+        const QString usbDevice = stage.base() + QStringLiteral("/usb1/1-%1").arg(info.number);
         const QString usbPort =
-            usbDevice + QStringLiteral("/1-%1:1.0/%2").arg(spec.number).arg(name);
+            usbDevice + QStringLiteral("/1-%1:1.0/%2").arg(info.number).arg(name);
         const QString ttyDir = usbPort + QStringLiteral("/tty/") + name;
         m_ports.last().usbDeviceDir = usbDevice;
         const bool made =
             QDir().mkpath(ttyDir) && QFile::link(usbPort, ttyDir + QStringLiteral("/device")) &&
             writeText(usbDevice + QStringLiteral("/busnum"), QStringLiteral("1")) &&
-            writeText(usbDevice + QStringLiteral("/devnum"), QString::number(spec.number + 2)) &&
+            writeText(usbDevice + QStringLiteral("/devnum"), QString::number(info.number + 2)) &&
             writeText(usbDevice + QStringLiteral("/idVendor"), QStringLiteral("0403")) &&
             writeText(usbDevice + QStringLiteral("/idProduct"), QStringLiteral("6001")) &&
-            writeText(usbDevice + QStringLiteral("/manufacturer"), spec.manufacturer) &&
-            writeText(usbDevice + QStringLiteral("/product"), spec.product) &&
-            (spec.serialNumber.isEmpty() ||
-             writeText(usbDevice + QStringLiteral("/serial"), spec.serialNumber)) &&
+            writeText(usbDevice + QStringLiteral("/manufacturer"), info.manufacturer) &&
+            writeText(usbDevice + QStringLiteral("/product"), info.product) &&
+            (info.serialNumber.isEmpty() ||
+             writeText(usbDevice + QStringLiteral("/serial"), info.serialNumber)) &&
             QFile::link(ttyDir, stage.ttyClassDir() + QLatin1Char('/') + name) &&
             QFile::link(QString::fromLocal8Bit(slavePath), QStringLiteral("/dev/") + name);
         if (!made) {

@@ -10,7 +10,7 @@ namespace tagbench::test {
 
 // One fake USB serial port: /dev/ttyUSB<number> with the USB descriptor texts a serial library
 // reads from /sys/class/tty.
-struct FakeUsbPortSpec {
+struct FakeUsbPortInfo {
     int number = 0;
     QString manufacturer{};
     QString product{};
@@ -31,7 +31,7 @@ public:
     // Empty when fake ports can be made in this process, else why not.
     static QString unavailableReason();
 
-    explicit FakeUsbSerialPorts(const QList<FakeUsbPortSpec>& specs);
+    explicit FakeUsbSerialPorts(const QList<FakeUsbPortInfo>& infos);
     ~FakeUsbSerialPorts();
     FakeUsbSerialPorts(const FakeUsbSerialPorts&) = delete;
     FakeUsbSerialPorts& operator=(const FakeUsbSerialPorts&) = delete;
