@@ -132,4 +132,20 @@ protected:
     ScalarConfigElement(const ScalarConfigElement&) = default;
 };
 
+// The value of the element of that name among the siblings, when it is of kind E and has a value.
+// Group setters and sibling-dependent possible values read their neighbours through this, falling
+// back to their defaults when it gives nothing.
+template <typename E>
+std::optional<typename E::Value> siblingValue(const ConfigElementList& siblings,
+                                              const QString& name) {
+    for (const ConfigElementPtr& sibling : siblings) {
+        if (!sibling || sibling->name != name)
+            continue;
+        if (const auto* typed = dynamic_cast<const E*>(sibling.get()))
+            return typed->value;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tagbench

@@ -252,13 +252,9 @@ TEST(PossibleValues, FollowTheSiblingsGivenAtTheCall) {
     auto start = std::make_shared<NumConfigElement<int>>("Q Start", 4);
     start->possibleValues = [](const ConfigElementList& siblings) {
         QList<int> values;
-        for (const auto& sibling : siblings) {
-            if (sibling->name == QLatin1String("Q Min")) {
-                const auto& low = std::static_pointer_cast<NumConfigElement<int>>(sibling)->value;
-                for (int q = low.value_or(0); q <= 5; ++q)
-                    values.append(q);
-            }
-        }
+        for (int q = siblingValue<NumConfigElement<int>>(siblings, "Q Min").value_or(0); q <= 5;
+             ++q)
+            values.append(q);
         return values;
     };
     const ConfigElementList siblings{min, start};
@@ -272,6 +268,20 @@ TEST(PossibleValues, FollowTheSiblingsGivenAtTheCall) {
     EXPECT_EQ(start->value, 5);
     EXPECT_TRUE(min->possibleValueTexts(siblings).isEmpty());
     EXPECT_FALSE(min->selectPossibleValue(siblings, 0));
+}
+
+TEST(SiblingValue, ByNameAndKindOnly) {
+    auto pin = std::make_shared<NumConfigElement<int>>("High on Tag Pin", 3);
+    auto on = std::make_shared<BoolConfigElement>("High on Tag");
+    auto text = std::make_shared<StringConfigElement>("Pin Text", QStringLiteral("3"));
+    const ConfigElementList siblings{nullptr, pin, on, text};
+    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "High on Tag Pin"), 3);
+    EXPECT_EQ(siblingValue<BoolConfigElement>(siblings, "High on Tag"), std::nullopt);   // no value
+    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "Pin Text"), std::nullopt);  // kind
+    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "high on tag pin"), std::nullopt);
+    EXPECT_EQ(siblingValue<NumConfigElement<int>>({}, "High on Tag Pin"), std::nullopt);
+    on->value = true;
+    EXPECT_EQ(siblingValue<BoolConfigElement>(siblings, "High on Tag"), true);
 }
 
 TEST(ToJson, KeysInOrderAndTextForm) {
