@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 #include <stdexcept>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QStyleFactory>
 
 #include "services/frame/application_directory_notifier.h"
@@ -29,7 +30,11 @@ OrvantoApp::OrvantoApp(ServiceRegistry& services, const PageFactory& mainPage, Q
     // Scheduled before the page is built, so that services the page creates find the final
     // application folder when their own after-frame work runs.
     FrameScheduler* frames = services.frameSchedulerProvider();
-    frames->addPostFrameCallback([this] { afterFirstFrame(); });
+    frames->addPostFrameCallback([self = QPointer(this)] {
+        if (self) {
+            self->afterFirstFrame();
+        }
+    });
 
     m_window = std::make_unique<MainWindow>();
     if (mainPage) {
