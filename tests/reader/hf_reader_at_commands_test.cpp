@@ -1,0 +1,336 @@
+// What the HF AT reader sends for each operation, which arguments it refuses before sending, and
+// how a command's failure reaches the caller.
+
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "support/hf_reader_fixture.h"
+#include "support/task_failure.h"
+
+namespace tagbench {
+namespace {
+
+using test::HfReaderFixture;
+using test::outcomeOf;
+
+using Operation = std::function<QCoro::Task<void>(HfReaderAt&)>;
+
+// Wraps an operation of any result type into one that only completes or fails.
+template <typename Call>
+Operation op(Call call) {
+    return [call](HfReaderAt& reader) -> QCoro::Task<void> { co_await call(reader); };
+}
+
+struct CommandCase {
+    const char* name;
+    Operation run;
+    const char* command;
+    const char* prefix;  // "" for commands without response lines
+};
+
+const CommandCase kCommandCases[] = {
+    // Inventory, modes and radio
+    {"startContinuous", op([](HfReaderAt& r) { return r.startContinuousInventory(); }), "AT+CINV",
+     ""},
+    {"stopContinuous", op([](HfReaderAt& r) { return r.stopContinuousInventory(); }), "AT+BINV",
+     ""},
+    {"setModeIso14a", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14A")); }),
+     "AT+MOD=ISO14A", "+MOD"},
+    {"setModeAuto", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("AUTO")); }),
+     "AT+MOD=AUTO", "+MOD"},
+    {"setAfiZero", op([](HfReaderAt& r) { return r.setAfi(0); }), "AT+AFI=00", "+AFI"},
+    {"setAfiTen", op([](HfReaderAt& r) { return r.setAfi(10); }), "AT+AFI=0a", "+AFI"},
+    {"setAfiMax", op([](HfReaderAt& r) { return r.setAfi(255); }), "AT+AFI=ff", "+AFI"},
+    {"setRadioInterface",
+     op([](HfReaderAt& r) { return r.setRadioInterface(10, QStringLiteral("double")); }),
+     "AT+CRI=DOUBLE,10", "+CRI"},
+    {"selectTag", op([](HfReaderAt& r) {
+         return r.selectTag(HfTag{QStringLiteral("E0040150A1B2C3D4"), TagType::ISO15});
+     }),
+     "AT+SEL=E0040150A1B2C3D4", "+SEL"},
+    {"deselectTag", op([](HfReaderAt& r) { return r.deselectTag(); }), "AT+DEL", "+DEL"},
+    // ISO 15693 and ISO 14443
+    {"writeWithoutFlag",
+     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), std::nullopt); }),
+     "AT+WRT=4,0A0B0C0D", "+WRT"},
+    {"writeFlagSet", op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), true); }),
+     "AT+WRT=4,0A0B0C0D,1", "+WRT"},
+    {"writeFlagClear",
+     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0a0b0c0d"), false); }),
+     "AT+WRT=4,0a0b0c0d,0", "+WRT"},
+    {"writeAfi", op([](HfReaderAt& r) { return r.writeAfi(7, true); }), "AT+WAFI=07,1", "+WAFI"},
+    {"lockAfi", op([](HfReaderAt& r) { return r.lockAfi(false); }), "AT+LAFI=0", "+LAFI"},
+    {"writeDsfid", op([](HfReaderAt& r) { return r.writeDsfid(171, false); }), "AT+WDSFID=ab,0",
+     "+WDSFID"},
+    {"lockDsfid", op([](HfReaderAt& r) { return r.lockDsfid(true); }), "AT+LDSFID=1", "+LDSFID"},
+    {"iso14Request", op([](HfReaderAt& r) { return r.sendIso14Request(QStringLiteral("3004")); }),
+     "AT+REQ14=3004", "+REQ14"},
+    {"readAlike", op([](HfReaderAt& r) { return r.readAlike(QStringLiteral("0220")); }),
+     "AT+RRQ=0220", "+REQ"},
+    {"writeAlikeLowerCase", op([](HfReaderAt& r) { return r.writeAlike(QStringLiteral("02a1")); }),
+     "AT+WRQ=02a1", "+REQ"},
+    {"readBlock", op([](HfReaderAt& r) { return r.read(12); }), "AT+READ=12", "+READ"},
+    // Mifare Classic
+    {"authMfcKeyA",
+     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A); }),
+     "AT+AUT=4,FFFFFFFFFFFF,A", "+AUT"},
+    {"authMfcKeyB",
+     op([](HfReaderAt& r) { return r.authMfc(9, QStringLiteral("A0A1A2A3A4A5"), MfcKeyType::B); }),
+     "AT+AUT=9,A0A1A2A3A4A5,B", "+AUT"},
+    {"readMfcValue", op([](HfReaderAt& r) { return r.readMfcBlockValue(5); }), "AT+RVL=5", "+RVL"},
+    {"writeMfcValue", op([](HfReaderAt& r) { return r.writeMfcValueBlock(5, -20, 5); }),
+     "AT+WVL=5,-20,5", "+WVL"},
+    {"incrementMfcValue", op([](HfReaderAt& r) { return r.incrementMfcBlockValue(5, 3); }),
+     "AT+IVL=5,3", "+IVL"},
+    {"restoreMfcValue", op([](HfReaderAt& r) { return r.restoreMfcBlockValue(5); }), "AT+RSVL=5",
+     "+RSVL"},
+    {"transferMfcValue", op([](HfReaderAt& r) { return r.transferMfcBlockValue(6); }), "AT+TXF=6",
+     "+TXF"},
+    {"setMfcKeys", op([](HfReaderAt& r) {
+         return r.setMfcKeys(7, QStringLiteral("A0A1A2A3A4A5"), QStringLiteral("B0B1B2B3B4B5"));
+     }),
+     "AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5", "+SKO"},
+    {"setMfcKeysAndAccessBits001", op([](HfReaderAt& r) {
+         return r.setMfcKeysAndAccessBits(7, QStringLiteral("A0A1A2A3A4A5"),
+                                          QStringLiteral("B0B1B2B3B4B5"), {false, false, true});
+     }),
+     "AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5,001", "+SKO"},
+    {"setMfcKeysAndAccessBits110", op([](HfReaderAt& r) {
+         return r.setMfcKeysAndAccessBits(3, QStringLiteral("FFFFFFFFFFFF"),
+                                          QStringLiteral("000000000000"), {true, true, false});
+     }),
+     "AT+SKO=3,FFFFFFFFFFFF,000000000000,110", "+SKO"},
+    {"getMfcAccessBits", op([](HfReaderAt& r) { return r.getMfcAccessBits(2); }), "AT+GAB=2",
+     "+GAB"},
+    // NTAG
+    {"setNtagAuth", op([](HfReaderAt& r) {
+         return r.setNtagAuth(QStringLiteral("1234ABCD"), QStringLiteral("5678"));
+     }),
+     "AT+NPWD=1234ABCD,5678", "+NPWD"},
+    {"authNtag", op([](HfReaderAt& r) { return r.authNtag(QStringLiteral("FFFFFFFF")); }),
+     "AT+NPAUTH=FFFFFFFF", "+NPAUTH"},
+    {"getNtagAccess", op([](HfReaderAt& r) { return r.getNtagAccessConfiguration(); }), "AT+NACFG?",
+     "+NACFG"},
+    {"setNtagAccess", op([](HfReaderAt& r) { return r.setNtagAccessConfiguration(4, true, 7); }),
+     "AT+NACFG=4,1,7", "+NACFG"},
+    {"getNtagMirror", op([](HfReaderAt& r) { return r.getNtagMirrorConfiguration(); }), "AT+NMCFG?",
+     "+NMCFG"},
+    {"setNtagMirrorBoth",
+     op([](HfReaderAt& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::both, 5, 2); }),
+     "AT+NMCFG=BOTH,5,2", "+NMCFG"},
+    {"setNtagMirrorOff",
+     op([](HfReaderAt& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::off, 0, 0); }),
+     "AT+NMCFG=OFF,0,0", "+NMCFG"},
+    {"getNtagCounter", op([](HfReaderAt& r) { return r.getNtagCounterConfiguration(); }),
+     "AT+NCCFG?", "+NCCFG"},
+    {"setNtagCounter", op([](HfReaderAt& r) { return r.setNtagCounterConfiguration(true, false); }),
+     "AT+NCCFG=1,0", "+NCCFG"},
+    {"getNtagModulation", op([](HfReaderAt& r) { return r.getNtagModulationConfiguration(); }),
+     "AT+NDCFG?", "+NDCFG"},
+    {"setNtagModulation", op([](HfReaderAt& r) { return r.setNtagModulationConfiguration(false); }),
+     "AT+NDCFG=0", "+NDCFG"},
+    {"getNtagNfcCounter", op([](HfReaderAt& r) { return r.getNtagNfcCounter(); }), "AT+NCNT",
+     "+NCNT"},
+    {"getNtagConfigLock", op([](HfReaderAt& r) { return r.getNtagConfigurationLock(); }),
+     "AT+NCLK?", "+NCLK"},
+    {"lockNtagConfig", op([](HfReaderAt& r) { return r.lockNtagConfigurationPermanently(); }),
+     "AT+NCLK", "+NCLK"},
+    {"setNtagBlockLock", op([](HfReaderAt& r) { return r.setNtagBlockLock(3); }), "AT+NBLK=3",
+     "+NBLK"},
+    {"lockNtagPage", op([](HfReaderAt& r) { return r.lockNtagPagePermanently(16); }), "AT+NLK=16",
+     "+NLK"},
+};
+
+class HfCommandTest : public HfReaderFixture, public ::testing::WithParamInterface<CommandCase> {};
+
+// Every operation writes its one command line, answered under its own prefix: "ERROR" fails with
+// the last line the reader sent under that prefix.
+TEST_P(HfCommandTest, SendsItsCommandAndReportsTheReadersLineOnError) {
+    const CommandCase& c = GetParam();
+    const QString prefix = QString::fromLatin1(c.prefix);
+    answer(prefix.isEmpty() ? QByteArray("ERROR\r")
+                            : (prefix + QStringLiteral(": <NOT FIRST>\r") + prefix +
+                               QStringLiteral(": <TAG LOST>\rERROR\r"))
+                                  .toLatin1());
+    const QString expected = prefix.isEmpty() ? QStringLiteral("!Command failed with: ")
+                                              : QStringLiteral("!Command failed with: <TAG LOST>");
+    EXPECT_EQ(outcomeOf(c.run(reader)), expected);
+    ASSERT_EQ(transport.writes().size(), 1);
+    EXPECT_EQ(transport.writes().first(), QByteArray(c.command) + '\r');
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, HfCommandTest, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Commands that return nothing succeed on "OK" whatever line the reader sent before it.
+TEST_F(HfReaderFixture, PlainCommandsIgnoreAReaderLineAfterOk) {
+    answer("+WRT: <SOMETHING ODD>\rOK\r");
+    EXPECT_EQ(outcomeOf(reader.write(4, QStringLiteral("00112233"), std::nullopt)), "done");
+    answer("+NCLK: 0\rOK\r");
+    EXPECT_EQ(outcomeOf(reader.lockNtagConfigurationPermanently()), "done");
+}
+
+struct RefusalCase {
+    const char* name;
+    Operation run;
+    QString message;
+};
+
+const QString kNotHexData = QStringLiteral("Unsupported data! Must be a hex string");
+const QString kNotHexRequest = QStringLiteral("Unsupported command! Must be a hex string");
+const QString kUnsafe = QStringLiteral("Unsupported characters in command arguments");
+
+const RefusalCase kRefusalCases[] = {
+    {"modeLowerCase", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("iso15")); }),
+     QStringLiteral("Unsupported mode: iso15")},
+    {"modeEmpty", op([](HfReaderAt& r) { return r.setMode(QString()); }),
+     QStringLiteral("Unsupported mode: ")},
+    {"modeUnknown", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14B")); }),
+     QStringLiteral("Unsupported mode: ISO14B")},
+    {"afiAbove", op([](HfReaderAt& r) { return r.setAfi(256); }),
+     QStringLiteral("Unsupported afi value: 256")},
+    {"afiBelow", op([](HfReaderAt& r) { return r.setAfi(-1); }),
+     QStringLiteral("Unsupported afi value: -1")},
+    {"writeAfiAbove", op([](HfReaderAt& r) { return r.writeAfi(300, true); }),
+     QStringLiteral("Unsupported afi value: 300")},
+    {"dsfidAbove", op([](HfReaderAt& r) { return r.writeDsfid(300, false); }),
+     QStringLiteral("Unsupported DSFID value: 300")},
+    {"dsfidBelow", op([](HfReaderAt& r) { return r.writeDsfid(-5, false); }),
+     QStringLiteral("Unsupported DSFID value: -5")},
+    {"writeEmptyData", op([](HfReaderAt& r) { return r.write(4, QString(), std::nullopt); }),
+     kNotHexData},
+    {"writeNonHexData", op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0G"), true); }),
+     kNotHexData},
+    {"writeDataWithBlank",
+     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A 0B"), std::nullopt); }),
+     kNotHexData},
+    {"iso14Empty", op([](HfReaderAt& r) { return r.sendIso14Request(QString()); }), kNotHexRequest},
+    {"readAlikeBlank", op([](HfReaderAt& r) { return r.readAlike(QStringLiteral("02 20")); }),
+     kNotHexRequest},
+    {"writeAlikeNonHex", op([](HfReaderAt& r) { return r.writeAlike(QStringLiteral("xyz")); }),
+     kNotHexRequest},
+    {"mfcKeyShort",
+     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFF"), MfcKeyType::A); }),
+     QStringLiteral("Wrong key size for MFC")},
+    {"mfcKeyLong",
+     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFFFF"), MfcKeyType::B); }),
+     QStringLiteral("Wrong key size for MFC")},
+    // Arguments that would end the command line early and smuggle in a second command.
+    {"mfcKeyWithCarriageReturn",
+     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A); }),
+     kUnsafe},
+    {"ntagPasswordWithLineFeed", op([](HfReaderAt& r) {
+         return r.setNtagAuth(QStringLiteral("1234\nAT+NCLK"), QStringLiteral("5678"));
+     }),
+     kUnsafe},
+    {"uidWithCarriageReturn", op([](HfReaderAt& r) {
+         return r.selectTag(HfTag{QStringLiteral("E004\rAT+NCLK"), TagType::unknown});
+     }),
+     kUnsafe},
+    // The transport sends the low byte of each character; U+010D would go out as a carriage
+    // return.
+    {"keyWithWideCharacter", op([](HfReaderAt& r) {
+         return r.setMfcKeys(1, QStringLiteral("A0A1A2A3A4") + QChar(0x010D),
+                             QStringLiteral("B0B1B2B3B4B5"));
+     }),
+     kUnsafe},
+    {"subcarrierWithControl",
+     op([](HfReaderAt& r) { return r.setRadioInterface(10, QStringLiteral("SINGLE\x01")); }),
+     kUnsafe},
+};
+
+class HfRefusalTest : public HfReaderFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(HfRefusalTest, RefusesBeforeSendingAnything) {
+    const RefusalCase& c = GetParam();
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(c.run(reader)), QLatin1Char('!') + c.message);
+    EXPECT_TRUE(transport.writes().isEmpty()) << transport.allWritten().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HfRefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HfReaderFixture, RefusedCommandLeavesTheReaderUsable) {
+    EXPECT_EQ(outcomeOf(reader.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A)),
+              "!" + kUnsafe);
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(reader.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A)), "done");
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("AT+AUT=4,FFFFFFFFFFFF,A")});
+}
+
+// Settings change only once the reader accepted the change.
+TEST_F(HfReaderFixture, SettersStoreTheirValuesOnlyAfterSuccess) {
+    answer("+MOD: <BUSY>\rERROR\r");
+    EXPECT_EQ(outcomeOf(reader.setMode(QStringLiteral("ISO15"))), "!Command failed with: <BUSY>");
+    EXPECT_FALSE(reader.settings().mode.has_value());
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(reader.setMode(QStringLiteral("ISO15"))), "done");
+    EXPECT_EQ(reader.settings().mode, QStringLiteral("ISO15"));
+
+    answer("ERROR\r");
+    EXPECT_EQ(outcomeOf(reader.setAfi(10)), "!Command failed with: ");
+    EXPECT_FALSE(reader.settings().afi.has_value());
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(reader.setAfi(10)), "done");
+    EXPECT_EQ(reader.settings().afi, 10);
+
+    answer("ERROR\r");
+    EXPECT_EQ(outcomeOf(reader.setRadioInterface(10, QStringLiteral("double"))),
+              "!Command failed with: ");
+    EXPECT_FALSE(reader.settings().radioModulation.has_value());
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(reader.setRadioInterface(10, QStringLiteral("double"))), "done");
+    EXPECT_EQ(reader.settings().radioModulation, 10);
+    // Stored as given; only the command carries it in upper case.
+    EXPECT_EQ(reader.settings().radioSubcarrier, QStringLiteral("double"));
+}
+
+TEST_F(HfReaderFixture, FeedbackWithoutBeeperSendsNothing) {
+    EXPECT_EQ(outcomeOf(reader.playFeedback(1)), "done");
+    EXPECT_TRUE(transport.writes().isEmpty());
+}
+
+class HfBeeperTest : public HfReaderFixture {
+protected:
+    HfBeeperTest() : HfReaderFixture(std::make_unique<test::BeeperHfSettings>()) {}
+};
+
+TEST_F(HfBeeperTest, FeedbackSendsTheNumberAndChecksTheExitCode) {
+    answer("OK\r");
+    EXPECT_EQ(outcomeOf(reader.playFeedback(1)), "done");
+    answer("ERROR\r");
+    EXPECT_EQ(outcomeOf(reader.playFeedback(2)), "!Command failed with: ");
+    EXPECT_EQ(sent(), (QStringList{QStringLiteral("AT+FDB=1"), QStringLiteral("AT+FDB=2")}));
+}
+
+TEST_F(HfReaderFixture, SecondCommandWhileOneIsPendingFailsAsReaderError) {
+    auto first = reader.deselectTag();
+    auto second = reader.selectTag(HfTag{QStringLiteral("E004"), TagType::ISO15});
+    EXPECT_EQ(outcomeOf(std::move(second)), "!Exception: Another command is already running!");
+    transport.inject("OK\r");
+    EXPECT_EQ(outcomeOf(std::move(first)), "done");
+    EXPECT_EQ(sent(), QStringList{QStringLiteral("AT+DEL")});
+}
+
+TEST_F(HfReaderFixture, FailedWriteBecomesReaderError) {
+    transport.setWriteResult(false);
+    EXPECT_EQ(outcomeOf(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }),
+              "!Exception: Sending command failed!");
+}
+
+TEST_F(HfReaderFixture, SilentReaderTimesOut) {
+    auto task = reader.deselectTag();
+    const std::exception_ptr failure = test::failureOf(task);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReaderTimeoutException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Command timed out!"));
+    } catch (...) {
+        ADD_FAILURE() << "not a time-out";
+    }
+}
+
+}  // namespace
+}  // namespace tagbench
