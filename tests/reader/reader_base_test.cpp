@@ -258,9 +258,12 @@ TEST(AsciiReaderTest, UhfAsciiReaderTakesHeartbeatsWithoutPlusSign) {
         &transport, std::make_unique<UhfAsciiReaderSettings>(QList<int>{0}, QStringList{"ETSI"}));
     ASSERT_TRUE(QCoro::waitFor(reader.connect()));
     QStringList seen;
-    QObject::connect(&transport, &FakeTransport::written, &transport, [&transport] {
-        transport.inject(lines({"HBT 1", "OK"}));
-    });
+    QObject::connect(
+        &transport, &FakeTransport::written, &transport,
+        [&transport] {
+            transport.inject(lines({"HBT 1", "OK"}));
+        },
+        Qt::QueuedConnection);
     EXPECT_EQ(QCoro::waitFor(reader.sendCommand(
                   "X", 1000, {{"HBT", [&seen](const QString& line) { seen.append(line); }}})),
               CmdExitCode::ok);

@@ -94,13 +94,15 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
 
 TEST_F(UhfInventoryTest, RepliesSplitAcrossChunksGiveTheSameRows) {
     on("AT+INVS?", lines({"+INVS: 0,1,0,0", "OK"}));
-    QObject::connect(transport.get(), &FakeTransport::written, transport.get(),
-                     [this](const QByteArray& bytes) {
-                         if (bytes == "AT+INV\r") {
-                             transport->injectSplit(
-                                 lines({"+INV: E2001234,-61", "+INV: E2005678,-62", "OK"}), 3);
-                         }
-                     });
+    QObject::connect(
+        transport.get(), &FakeTransport::written, transport.get(),
+        [this](const QByteArray& bytes) {
+            if (bytes == "AT+INV\r") {
+                transport->injectSplit(lines({"+INV: E2001234,-61", "+INV: E2005678,-62", "OK"}),
+                                       3);
+            }
+        },
+        Qt::QueuedConnection);
     EXPECT_EQ(describe(valueOf(reader->inventory())),
               (QStringList{"E2001234//-61@1", "E2005678//-62@1"}));
 }

@@ -165,17 +165,20 @@ protected:
         model = settings.get();
         reader = std::make_unique<TestUhfReaderAt>(transport.get(), std::move(settings));
         ASSERT_TRUE(QCoro::waitFor(reader->connect()));
-        QObject::connect(transport.get(), &FakeTransport::written, transport.get(),
-                         [this](const QByteArray& bytes) {
-                             const QString command = QString::fromLatin1(bytes).chopped(1);
-                             if (silent.contains(command)) {
-                                 // What the command's timer would do, without the wait.
-                                 reader->parser().finishCommand(CmdExitCode::timeout);
-                             } else if (const auto it = script.constFind(command);
-                                        it != script.cend()) {
-                                 transport->inject(*it);
-                             }
-                         });
+        // Answers arrive from the event loop, as they do from a real link: never from inside
+        // the write itself.
+        QObject::connect(
+            transport.get(), &FakeTransport::written, transport.get(),
+            [this](const QByteArray& bytes) {
+                const QString command = QString::fromLatin1(bytes).chopped(1);
+                if (silent.contains(command)) {
+                    // What the command's timer would do, without the wait.
+                    reader->parser().finishCommand(CmdExitCode::timeout);
+                } else if (const auto it = script.constFind(command); it != script.cend()) {
+                    transport->inject(*it);
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     void on(const QString& command, const QByteArray& reply) { script.insert(command, reply); }

@@ -172,7 +172,8 @@ QCoro::Task<void> UhfReaderAt::setInvAntenna(int antenna) {
 QCoro::Task<QList<int>> UhfReaderAt::getMuxAntenna() {
     co_await query(UhfAtCommands::getMuxAntenna,
                    [this](const QString& line) { settings().muxAntenna = numbersIn(line); });
-    co_return settings().muxAntenna;
+    // A copy: QCoro moves a non-const lvalue out of a co_return, which would empty the record.
+    co_return QList<int>(settings().muxAntenna);
 }
 
 QCoro::Task<void> UhfReaderAt::setMuxAntenna(QList<int> antennas) {
@@ -286,8 +287,11 @@ QCoro::Task<HighOnTag> UhfReaderAt::getHighOnTag() {
 }
 
 QCoro::Task<void> UhfReaderAt::setHighOnTag(bool on, int pin, int duration) {
-    co_await set(UhfAtCommands::setHighOnTag,
-                 on ? QStringLiteral("%1,%2").arg(pin).arg(duration) : QStringLiteral("0"));
+    // Built before the co_await: g++ 12 destroys a temporary of a conditional expression inside
+    // a co_await statement twice.
+    const QString arguments =
+        on ? QStringLiteral("%1,%2").arg(pin).arg(duration) : QStringLiteral("0");
+    co_await set(UhfAtCommands::setHighOnTag, arguments);
     settings().highOnTag = on;
     settings().highOnTagPin = pin;
     settings().highOnTagDuration = duration;

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "reader/uhf_reader_fixture.h"
+
+namespace tagbench::test {
+namespace {
+
+// Values as one comparable text: lists joined by ",", absent values as "absent".
+QString show(int value) {
+    return QString::number(value);
+}
+QString show(bool value) {
+    return value ? "true" : "false";
+}
+QString show(const QString& value) {
+    return value;
+}
+QString show(UhfReaderRegion value) {
+    return protocolWord(value);
+}
+QString show(const ImpinjSettings& value) {
+    return show(value.fastId) + ',' + show(value.tagFocus);
+}
+QString show(const HighOnTag& value) {
+    return show(value.on) + ',' + show(value.pin) + ',' + show(value.duration);
+}
+template <typename T>
+QString show(const QList<T>& values) {
+    QStringList texts;
+    for (const T& value : values) {
+        texts.append(show(value));
+    }
+    return texts.join(',');
+}
+template <typename T>
+QString show(const std::optional<T>& value) {
+    return value ? show(*value) : QStringLiteral("absent");
+}
+
+using Stored = std::function<QString(const UhfAtReaderSettings&)>;
+
+// A four-antenna model with pins and a beeper, power 0 to 30 and only the region ETSI.
+std::unique_ptr<TestUhfSettings> fourAntennaModel() {
+    QList<int> power;
+    for (int p = 0; p <= 30; ++p) {
+        power.append(p);
+    }
+    auto settings = std::make_unique<TestUhfSettings>(power, QStringList{"ETSI"});
+    settings->pins = true;
+    settings->beeper = true;
+    settings->antennaCount = 4;
+    return settings;
+}
+
+class UhfSettingsTest : public UhfReaderTest {
+protected:
+    void SetUp() override { makeReader(fourAntennaModel()); }
+};
+
+TEST_F(UhfSettingsTest, SettersSendTheirCommandAndStoreOnlyAfterSuccess) {
+    const struct {
+        std::function<QCoro::Task<void>(UhfReaderAt&)> run;
+        QString command;
+        Stored stored;
+        QString after;
+    } cases[] = {
+        {[](auto& r) {
+             return r.setOutputPower({20, 18, 0, 30});
+         },
+         "AT+PWR=20,18,0,30", [](auto& s) { return show(s.outputPower); }, "20,18,0,30"},
+        // Any known region is sent, also one the model does not offer.
+        {[](auto& r) { return r.setRegion("ETSI_HIGH"); }, "AT+REG=ETSI_HIGH",
+         [](auto& s) { return show(s.region); }, "ETSI_HIGH"},
+        {[](auto& r) { return r.setQ(4, 2, 8); }, "AT+Q=4,2,8",
+         [](auto& s) { return show(s.qStart) + ',' + show(s.qMin) + ',' + show(s.qMax); }, "4,2,8"},
+        // The start value is not held to the minimum and maximum.
+        {[](auto& r) { return r.setQ(15, 2, 8); }, "AT+Q=15,2,8",
+         [](auto& s) { return show(s.qStart); }, "15"},
+        {[](auto& r) { return r.setInvAntenna(3); }, "AT+ANT=3",
+         [](auto& s) { return show(s.inventoryAntenna); }, "3"},
+        {[](auto& r) {
+             return r.setMuxAntenna({1, 2, 4});
+         },
+         "AT+MUX=1,2,4", [](auto& s) { return show(s.muxAntenna); }, "1,2,4"},
+        {[](auto& r) {
+             return r.setMultiplexer({0, 4, 8, 16});
+         },
+         "AT+EMX=0,4,8,16", [](auto& s) { return show(s.multiplexer); }, "0,4,8,16"},
+        {[](auto& r) { return r.setSession("AUTO"); }, "AT+SES=AUTO",
+         [](auto& s) { return show(s.session); }, "AUTO"},
+        {[](auto& r) { return r.setRfMode(222); }, "AT+RFM=222",
+         [](auto& s) { return show(s.rfMode); }, "222"},
+        {[](auto& r) { return r.setImpinjSettings(true, false); }, "AT+ICS=1,0",
+         [](auto& s) { return show(s.fastId) + ',' + show(s.tagFocus); }, "true,false"},
+        {[](auto& r) { return r.setHighOnTag(true, 2, 500); }, "AT+HOT=2,500",
+         [](auto& s) {
+             return show(s.highOnTag) + ',' + show(s.highOnTagPin) + ',' +
+                    show(s.highOnTagDuration);
+         },
+         "true,2,500"},
+        // Switching off sends no pin and duration but keeps the ones given.
+        {[](auto& r) { return r.setHighOnTag(false, 3, 100); }, "AT+HOT=0",
+         [](auto& s) {
+             return show(s.highOnTag) + ',' + show(s.highOnTagPin) + ',' +
+                    show(s.highOnTagDuration);
+         },
+         "false,3,100"},
+        {[](auto& r) {
+             return r.setOutputStates({true, false, true});
+         },
+         "AT+OUT=1,0,1", [](auto& s) { return show(s.outputStates); }, "true,false,true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        makeReader(fourAntennaModel());
+        script.clear();
+        const QString before = c.stored(*model);
+        const QString prefix = c.command.mid(2).section('=', 0, 0);
+        on(c.command, (prefix + ": FIRST\r\n" + prefix + ": REFUSED\r\nERROR\r\n").toLatin1());
+        EXPECT_EQ(failureFrom(c.run(*reader)), readerError("Command failed with: REFUSED"));
+        EXPECT_EQ(c.stored(*model), before);
+
+        on(c.command, lines({"OK"}));
+        EXPECT_EQ(failureFrom(c.run(*reader)), none());
+        EXPECT_EQ(c.stored(*model), c.after);
+        EXPECT_EQ(sent(), (QStringList{c.command, c.command}));
+    }
+}
+
+TEST_F(UhfSettingsTest, WrongArgumentsFailBeforeAnythingIsSent) {
+    const QString qValues = "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]";
+    const struct {
+        std::function<QCoro::Task<void>(UhfReaderAt&)> run;
+        QString message;
+    } cases[] = {
+        {[](auto& r) {
+             return r.setOutputPower({20, 20, 20, 20, 20});
+         },
+         "Too many power values received. Must be at most 4 values"},
+        {[](auto& r) {
+             return r.setOutputPower({20, 31});
+         },
+         "Power value must be between 0 and 30"},
+        {[](auto& r) { return r.setOutputPower({-1}); }, "Power value must be between 0 and 30"},
+        {[](auto& r) { return r.setRegion("etsi"); }, "Unsupported region: etsi"},
+        {[](auto& r) { return r.setRegion(""); }, "Unsupported region: "},
+        {[](auto& r) { return r.setQ(16, 0, 15); }, "Q value must be one of " + qValues},
+        {[](auto& r) { return r.setQ(4, -1, 15); }, "Q min must be one of " + qValues},
+        {[](auto& r) { return r.setQ(4, 0, 16); }, "Q max must be one of " + qValues},
+        {[](auto& r) { return r.setQ(4, 6, 5); }, "Q min greater than Q max"},
+        {[](auto& r) {
+             return r.setMuxAntenna({1, 5});
+         },
+         "Mux value not in antenna range"},
+        {[](auto& r) { return r.setMuxAntenna({0}); }, "Mux value not in antenna range"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failureFrom(c.run(*reader)), readerError(c.message));
+    }
+    EXPECT_TRUE(transport->writes().isEmpty());
+}
+
+TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
+    using Run = std::function<QCoro::Task<QString>(UhfReaderAt&)>;
+    const auto query = [](auto member) -> Run {
+        return [member](UhfReaderAt& r) -> QCoro::Task<QString> {
+            co_return show(co_await (r.*member)());
+        };
+    };
+    const Stored power = [](auto& s) { return show(s.antennaCount) + ':' + show(s.outputPower); };
+    const Stored q = [](auto& s) {
+        return show(s.qStart) + ',' + show(s.qMin) + ',' + show(s.qMax);
+    };
+    const Stored hot = [](auto& s) {
+        return show(s.highOnTag) + ',' + show(s.highOnTagPin) + ',' + show(s.highOnTagDuration);
+    };
+    const struct {
+        const char* name;
+        Run run;
+        QString command;
+        QByteArray reply;
+        std::variant<QString, Failure> result;
+        Stored stored;
+        QString after;
+    } cases[] = {
+        {"power", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+         lines({"+PWR: 20,20,18,18", "OK"}), "20,20,18,18", power, "4:20,20,18,18"},
+        {"power with a bad field", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+         lines({"+PWR: 20,x", "OK"}), "20,0", power, "2:20,0"},
+        {"power missing", query(&UhfReaderAt::getOutputPower), "AT+PWR?", lines({"OK"}),
+         readerError("The reader did not report its output power"), power, "4:absent"},
+        {"power refused after its line", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+         lines({"+PWR: 9,9", "ERROR"}), readerError("Command failed with: "), power, "2:9,9"},
+        {"region", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: FCC", "OK"}), "FCC",
+         [](auto& s) { return show(s.region); }, "FCC"},
+        {"region unknown", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: fcc", "OK"}),
+         readerError("Received unsupported region: fcc"), [](auto& s) { return show(s.region); },
+         "absent"},
+        {"region missing", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"OK"}),
+         readerError("Received unsupported region: null"), [](auto& s) { return show(s.region); },
+         "absent"},
+        {"Q", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2,8", "OK"}), "4", q, "4,2,8"},
+        {"Q with two fields", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2", "OK"}),
+         readerError("The reader did not report its Q value"), q, "absent,absent,absent"},
+        {"Q start unreadable", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: a,2,8", "OK"}),
+         readerError("The reader did not report its Q value"), q, "absent,2,8"},
+        {"antenna", query(&UhfReaderAt::getInvAntenna), "AT+ANT?", lines({"+ANT: 3", "OK"}), "3",
+         [](auto& s) { return show(s.inventoryAntenna); }, "3"},
+        {"antenna unreadable", query(&UhfReaderAt::getInvAntenna), "AT+ANT?",
+         lines({"+ANT: x", "OK"}), "1", [](auto& s) { return show(s.inventoryAntenna); }, "1"},
+        {"mux", query(&UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"+MUX: 1,x,3", "OK"}), "1,3",
+         [](auto& s) { return show(s.muxAntenna); }, "1,3"},
+        {"mux missing", query(&UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"OK"}), "1",
+         [](auto& s) { return show(s.muxAntenna); }, "1"},
+        {"multiplexer", query(&UhfReaderAt::getMultiplexer), "AT+EMX?", lines({"+EMX: 0,4", "OK"}),
+         "0,4", [](auto& s) { return show(s.multiplexer); }, "0,4"},
+        {"multiplexer missing", query(&UhfReaderAt::getMultiplexer), "AT+EMX?", lines({"OK"}),
+         readerError("The reader did not report its multiplexer"),
+         [](auto& s) { return show(s.multiplexer); }, "absent"},
+        {"session", query(&UhfReaderAt::getSession), "AT+SES?", lines({"+SES: 2", "OK"}), "2",
+         [](auto& s) { return show(s.session); }, "2"},
+        {"session refused after its line", query(&UhfReaderAt::getSession), "AT+SES?",
+         lines({"+SES: 3", "ERROR"}), readerError("Command failed with: "),
+         [](auto& s) { return show(s.session); }, "3"},
+        {"RF mode", query(&UhfReaderAt::getRfMode), "AT+RFM?", lines({"+RFM: 222", "OK"}), "222",
+         [](auto& s) { return show(s.rfMode); }, "222"},
+        {"RF mode unreadable", query(&UhfReaderAt::getRfMode), "AT+RFM?",
+         lines({"+RFM: abc", "OK"}), readerError("The reader did not report its RF mode"),
+         [](auto& s) { return show(s.rfMode); }, "absent"},
+        {"Impinj", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?", lines({"+ICS: 1,0", "OK"}),
+         "true,false", [](auto& s) { return show(s.fastId) + ',' + show(s.tagFocus); },
+         "true,false"},
+        {"Impinj refused with a reason", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?",
+         lines({"ERROR: NOT SUPPORTED", "ERROR"}),
+         readerError("Command failed with: NOT SUPPORTED"), [](auto& s) { return show(s.fastId); },
+         "absent"},
+        {"Impinj short line", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?",
+         lines({"+ICS: 1", "OK"}), readerError("The reader did not report its fast id switch"),
+         [](auto& s) { return show(s.fastId); }, "absent"},
+        {"high on tag off", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+         lines({"+HOT: OFF", "OK"}), "false,1,200", hot, "false,1,200"},
+        {"high on tag on", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+         lines({"+HOT: 2,500", "OK"}), "true,2,500", hot, "true,2,500"},
+        {"high on tag bad duration", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+         lines({"+HOT: 2,abc", "OK"}), "true,2,200", hot, "true,2,200"},
+        {"high on tag refused", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+         lines({"+HOT: <NOT AVAILABLE>", "ERROR"}),
+         readerError("Command failed with: <NOT AVAILABLE>"), hot, "absent,absent,absent"},
+        {"outputs", query(&UhfReaderAt::getOutputStates), "AT+OUT?",
+         lines({"+OUT: OUT1,HIGH", "+OUT: OUT2,LOW", "+OUT: OUT3", "+OUT: OUT4,high", "OK"}),
+         "true,false,false", [](auto& s) { return show(s.outputStates); }, "true,false,false"},
+        {"outputs refused", query(&UhfReaderAt::getOutputStates), "AT+OUT?",
+         lines({"+OUT: OUT1,HIGH", "ERROR"}), readerError("Command failed with: "),
+         [](auto& s) { return show(s.outputStates); }, ""},
+        {"inputs", query(&UhfReaderAt::getInputStates), "AT+IN?",
+         lines({"+IN: IN1,LOW", "+IN: IN2,HIGH", "OK"}), "false,true",
+         [](auto& s) { return show(s.inputStates); }, "false,true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReader(fourAntennaModel());
+        script.clear();
+        on(c.command, c.reply);
+        const Outcome<QString> outcome = outcomeOf(c.run(*reader));
+        if (const auto* value = std::get_if<QString>(&c.result)) {
+            EXPECT_EQ(describeFailure(outcome.error), none());
+            EXPECT_EQ(outcome.value.value_or("<failed>"), *value);
+        } else {
+            EXPECT_EQ(describeFailure(outcome.error), std::get<Failure>(c.result));
+        }
+        EXPECT_EQ(c.stored(*model), c.after);
+        EXPECT_EQ(sent(), QStringList{c.command});
+    }
+}
+
+TEST_F(UhfSettingsTest, FeedbackNeedsABeeperAndFailsOnlyWithPlainReaderErrors) {
+    model->beeper = false;
+    EXPECT_EQ(failureFrom(reader->playFeedback(1)), none());
+    EXPECT_TRUE(transport->writes().isEmpty());
+
+    model->beeper = true;
+    on("AT+FDB=1", lines({"OK"}));
+    EXPECT_EQ(failureFrom(reader->playFeedback(1)), none());
+    on("AT+FDB=2", lines({"+FDB: IGNORED", "ERROR"}));
+    EXPECT_EQ(failureFrom(reader->playFeedback(2)), readerError("Command failed with: "));
+    timeOut("AT+FDB=3");
+    EXPECT_EQ(failureFrom(reader->playFeedback(3)), readerError("Command timed out!"));
+    EXPECT_EQ(sent(), (QStringList{"AT+FDB=1", "AT+FDB=2", "AT+FDB=3"}));
+}
+
+// ---- Loading after connect ----
+
+class UhfLoadTest : public UhfReaderTest {
+protected:
+    // A reader that answers every query of the load.
+    void answerEverything(const char* power) {
+        on("AT+OUT?", lines({"+OUT: OUT1,HIGH", "OK"}));
+        on("AT+EMX?", lines({"+EMX: 0,4", "OK"}));
+        on("AT+HOT?", lines({"+HOT: OFF", "OK"}));
+        on("AT+IN?", lines({"+IN: IN1,LOW", "OK"}));
+        on("AT+RFM?", lines({"+RFM: 223", "OK"}));
+        on("AT+SES?", lines({"+SES: AUTO", "OK"}));
+        on("AT+ICS?", lines({"+ICS: 0,1", "OK"}));
+        on("AT+PWR?", lines({power, "OK"}));
+        on("AT+Q?", lines({"+Q: 4,0,15", "OK"}));
+        on("AT+REG?", lines({"+REG: ETSI", "OK"}));
+        on("AT+ANT?", lines({"+ANT: 2", "OK"}));
+        on("AT+MUX?", lines({"+MUX: 1,2", "OK"}));
+    }
+};
+
+TEST_F(UhfLoadTest, LoadingFollowsTheModelsPinsAndAntennas) {
+    const QStringList common{"AT+RFM?", "AT+SES?", "AT+ICS?", "AT+PWR?", "AT+Q?", "AT+REG?"};
+    const struct {
+        const char* name;
+        bool pins;
+        const char* power;
+        QStringList commands;
+    } cases[] = {
+        {"pins, two antennas", true, "+PWR: 20,20",
+         QStringList{"AT+OUT?", "AT+EMX?", "AT+HOT?", "AT+IN?"} + common +
+             QStringList{"AT+ANT?", "AT+MUX?"}},
+        {"no pins, one antenna", false, "+PWR: 20", common},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = std::make_unique<TestUhfSettings>();
+        settings->pins = c.pins;
+        makeReader(std::move(settings));
+        answerEverything(c.power);
+        EXPECT_EQ(failureFrom(reader->loadDeviceSettings()), none());
+        EXPECT_EQ(sent(), c.commands);
+        EXPECT_TRUE(model->isActive());
+        EXPECT_EQ(model->session, "AUTO");
+    }
+}
+
+TEST_F(UhfLoadTest, OptionalSettingsMayFailButTheCoreSettingsMayNot) {
+    auto settings = std::make_unique<TestUhfSettings>();
+    settings->pins = true;
+    makeReader(std::move(settings));
+    answerEverything("+PWR: 20,20");
+    on("AT+OUT?", lines({"ERROR"}));
+    timeOut("AT+RFM?");
+    on("AT+ICS?", lines({"ERROR: UNKNOWN COMMAND", "ERROR"}));
+    EXPECT_EQ(failureFrom(reader->loadDeviceSettings()), none());
+    EXPECT_EQ(sent().size(), 12);
+    EXPECT_EQ(model->multiplexer, (QList<int>{0, 4}));
+    EXPECT_EQ(model->muxAntenna, (QList<int>{1, 2}));
+
+    transport->clearWrites();
+    on("AT+Q?", lines({"ERROR"}));
+    EXPECT_EQ(failureFrom(reader->loadDeviceSettings()), readerError("Command failed with: "));
+    EXPECT_EQ(sent().mid(sent().size() - 2), (QStringList{"AT+PWR?", "AT+Q?"}));
+}
+
+}  // namespace
+}  // namespace tagbench::test
