@@ -8,7 +8,8 @@ using namespace tagbench::simtest;
 namespace {
 
 struct HfModel {
-    const char* name;
+    const char* option;  // as typed on the command line
+    const char* hardwareName;
     bool beeper;
 };
 
@@ -16,12 +17,13 @@ class HfAtModel : public ::testing::TestWithParam<HfModel> {};
 
 TEST_P(HfAtModel, IdentifiesAndSpeaksTheHfCommandSetOnly) {
     SimSession s;
-    ASSERT_TRUE(s.open({"--model", GetParam().name}));
+    ASSERT_TRUE(s.open({"--model", GetParam().option}));
     for (const QByteArray probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"})
         EXPECT_EQ(s.client.command(probe), QList<QByteArray>{"ERROR"}) << probe.constData();
     const QList<QByteArray> ati = s.client.command("ATI");
     ASSERT_EQ(ati.size(), 4);
-    EXPECT_TRUE(ati[1].startsWith(QByteArray("+HW: ") + GetParam().name + ' ')) << ati[1].data();
+    EXPECT_TRUE(ati[1].startsWith(QByteArray("+HW: ") + GetParam().hardwareName + ' '))
+        << ati[1].constData();
     EXPECT_EQ(ati[3], "OK");
 
     EXPECT_EQ(s.client.command("AT+MOD?"), (QList<QByteArray>{"+MOD: AUTO", "OK"}));
@@ -33,8 +35,9 @@ TEST_P(HfAtModel, IdentifiesAndSpeaksTheHfCommandSetOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, HfAtModel,
-                         ::testing::Values(HfModel{"BENCHTAG_NFC", true}, HfModel{"VX_NFC", false},
-                                           HfModel{"minnow_nfc", false}));
+                         ::testing::Values(HfModel{"BENCHTAG_NFC", "BENCHTAG_NFC", true},
+                                           HfModel{"VX_NFC", "VX_NFC", false},
+                                           HfModel{"minnow_nfc", "MINNOW_NFC", false}));
 
 TEST(HfAsciiModel, AnswersIdentificationButNoAtCommands) {
     SimSession s;
@@ -125,7 +128,12 @@ TEST_F(HfSettings, ModeAndAfiFilterDecideWhichTagsAnswer) {
     // The filter lets only ISO 15693 tags with that AFI answer; others are not filtered.
     command("AT+MOD=AUTO");
     run({{"AT+SEL={UID}", {"OK"}}, {"AT+WAFI=07,0", {"OK"}}, {"AT+AFI=07", {"OK"}}}, iso15[1]);
-    EXPECT_EQ(inventory(), QList<QByteArray>{iso15[1]} + iso14);
+    QList<QByteArray> filtered;
+    for (const auto& [uid, type] : m_tags) {
+        if (uid != iso15[0])
+            filtered.append(uid);
+    }
+    EXPECT_EQ(inventory(), filtered);
     command("AT+MOD=ISO15");
     EXPECT_EQ(inventory(), QList<QByteArray>{iso15[1]});
     run({{"AT+AFI=08", {"OK"}}, {"AT+INV", {"+INV: <NO TAGS FOUND>", "OK"}}});

@@ -6,8 +6,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <ostream>
 
 #include "sim_process.h"
+
+// Lines read better as text than as lists of characters in failure messages.
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 namespace tagbench::simtest {
 
