@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "rfid/config_element.h"
+#include "rfid/hf_reader_mode.h"
+#include "rfid/uhf_inv_settings.h"
+
+namespace tagbench {
+
+class LoggingNotifier;
+class Reader;
+class SnackBarStateNotifier;
+
+// The connected reader's settings as the views see them, and the actions that change them.
+// Almost everything is read live from the current reader's settings record; the service keeps
+// only the UHF inventory switches it last read or sent. Nothing here throws to the caller: every
+// failure is logged and, where the operator must know, shown as one line.
+class ReaderConfigNotifier : public QObject {
+    Q_OBJECT
+public:
+    // Reached at the moment of each call, never cached, so a reconnect is always seen.
+    struct Services {
+        // The connector's current reader, or nullptr.
+        std::function<Reader*()> reader;
+        // The connected device's hardware name, for the log line of a missing reader.
+        std::function<QString()> hardwareName;
+        // The inventory service's column rebuild, so the table follows the TID / RSSI switches.
+        std::function<void()> reloadAvailableHeaders;
+        SnackBarStateNotifier* snackBar = nullptr;
+        LoggingNotifier* log = nullptr;
+    };
+
+    explicit ReaderConfigNotifier(Services services, QObject* parent = nullptr);
+
+    // Last switches read from or sent to a UHF reader; absent from the start of each connect
+    // until they are read.
+    const std::optional<UhfInvSettings>& invSettings() const { return m_invSettings; }
+
+    int antennaCount() const;
+    int inventoryAntenna() const;  // counted from 1
+    bool hasBeeper() const;
+    std::optional<HfReaderMode> hfReaderMode() const;
+    bool withTid() const;
+    bool withRssi() const;
+    // Flip one switch, rebuild the columns at once and send the switches without waiting; a
+    // failed write flips the switch back.
+    void setWithTid(bool on);
+    void setWithRssi(bool on);
+    // Index 0 is pin 1. Empty without a reader.
+    QList<bool> outputStates() const;
+    QList<bool> inputStates() const;
+
+    // The reader's configuration elements, built anew on every call; absent without a reader.
+    std::optional<ConfigElementList> config() const;
+    // There are elements and the record knows every value they are built from.
+    bool isConfigAvailable() const;
+
+    // Called by the inventory service once the connector reports `connected`: forgets the
+    // switches, then loads the device settings and then the switches, one after the other.
+    QCoro::Task<void> onConnected();
+    QCoro::Task<void> checkDeviceSettings();
+    QCoro::Task<void> checkInventorySettings();
+
+    // Writes one element through its setter; true when the reader accepted it.
+    QCoro::Task<bool> changeConfigValue(ConfigElementPtr element);
+    // Both indexes are 0-based; out-of-range indexes do nothing.
+    QCoro::Task<void> toggleAntenna(int index);
+    QCoro::Task<void> toggleOutput(int index);
+    QCoro::Task<void> playPositiveFeedback();
+    QCoro::Task<void> playNegativeFeedback();
+    // No mode does nothing.
+    QCoro::Task<void> setHfReaderMode(std::optional<HfReaderMode> mode);
+    // Sends the switches; the flags name the switch just flipped, which a failure flips back.
+    QCoro::Task<void> changeInvSettings(bool changedWithRssi = false, bool changedWithTid = false);
+
+signals:
+    void changed();
+
+private:
+    Reader* currentReader() const;
+    QString readerMissingLine() const;
+    void logError(const QString& message, std::exception_ptr error = nullptr) const;
+    void showError(const QString& text) const;
+    void reportMissingReader(const QString& operatorText) const;
+    void reloadHeaders() const;
+    QCoro::Task<void> playFeedback(int code);
+
+    Services m_services;
+    std::optional<UhfInvSettings> m_invSettings;
+};
+
+}  // namespace tagbench
