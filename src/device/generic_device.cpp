@@ -78,6 +78,8 @@ QCoro::Task<bool> GenericDevice::connect(ErrorCallback onError, LineListener raw
         co_return false;
     }
     m_rawLineListener = std::move(rawLineListener);
+    QObject::disconnect(m_bytesSubscription);
+    QObject::disconnect(m_errorSubscription);
     m_splitter.reset();
     m_heldLines.clear();
     m_paused = false;
