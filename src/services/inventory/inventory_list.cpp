@@ -1,0 +1,46 @@
+#include "services/inventory/inventory_list.h"
+
+namespace tagbench {
+
+size_t qHash(const InventoryList::Key& key, size_t seed) noexcept {
+    return qHashMulti(seed, key.text, key.kind.hash_code());
+}
+
+void InventoryList::merge(const QList<InventoryResultPtr>& batch) {
+    for (const InventoryResultPtr& row : batch) {
+        if (!row) {
+            continue;
+        }
+        // Positions are stored plus one, so that the slot a lookup creates (0) means "new tag" and
+        // one hash lookup serves both cases.
+        qsizetype& slot = m_positions[keyOf(*row)];
+        if (slot == 0) {
+            m_rows.append(row);
+            slot = m_rows.size();
+            continue;
+        }
+        InventoryResultPtr& listed = m_rows[slot - 1];
+        // A sighting adds exactly one, whatever count the reader gave the new row.
+        row->count = listed->count + 1;
+        listed = row;
+    }
+}
+
+void InventoryList::clear() {
+    m_rows.clear();
+    m_positions.clear();
+}
+
+void InventoryList::reindex() {
+    m_positions.clear();
+    m_positions.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        // The first of equal keys wins, as a search from the top of the table would find it.
+        qsizetype& slot = m_positions[keyOf(*m_rows[i])];
+        if (slot == 0) {
+            slot = i + 1;
+        }
+    }
+}
+
+}  // namespace tagbench
