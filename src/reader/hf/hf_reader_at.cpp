@@ -196,7 +196,8 @@ QCoro::Task<std::optional<QString>> HfReaderAt::getMode() {
     } else {
         resetIso15Settings();
     }
-    co_return settings().mode;
+    // A copy: QCoro moves from whatever co_return names, and the settings keep the mode.
+    co_return std::optional<QString>(settings().mode);
 }
 
 void HfReaderAt::resetIso15Settings() {
@@ -212,7 +213,7 @@ QCoro::Task<std::optional<int>> HfReaderAt::getAfi() {
         return true;
     };
     co_await execute(HfAtCommands::getAfi, {}, std::move(rule));
-    co_return settings().afi;
+    co_return std::optional<int>(settings().afi);
 }
 
 QCoro::Task<void> HfReaderAt::setAfi(int afi) {

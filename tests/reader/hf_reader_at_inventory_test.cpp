@@ -1,0 +1,288 @@
+// Inventories of the HF AT reader (single with tag-type detection, continuous rounds) and the
+// mode, AFI and radio interface it keeps in its settings.
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+
+#include "rfid/enum_table.h"
+#include "support/hf_reader_fixture.h"
+
+namespace tagbench {
+namespace {
+
+using test::HfReaderFixture;
+using test::LogCapture;
+using test::outcomeOf;
+
+// "UID:TYPE" per row, in order.
+QStringList describe(const QList<HfTag>& tags) {
+    QStringList texts;
+    for (const HfTag& tag : tags) {
+        texts << tag.uid + u':' + enumName(tag.tagType);
+    }
+    return texts;
+}
+
+QStringList describe(const InventoryBatch& batch) {
+    QList<HfTag> tags;
+    for (const auto& row : batch) {
+        tags << static_cast<const HfInventoryResult&>(*row).tag;
+    }
+    return describe(tags);
+}
+
+QStringList describe(const HfInventoryResults& rows) {
+    return describe(InventoryBatch(rows.begin(), rows.end()));
+}
+
+QStringList warningsAbout(const QString& start) {
+    QStringList found;
+    for (const QString& line : LogCapture::lines()) {
+        if (line.startsWith(start)) {
+            found << line;
+        }
+    }
+    return found;
+}
+
+class HfInventoryTest : public HfReaderFixture {
+protected:
+    HfInventoryResults runInventory() {
+        HfInventoryResults rows;
+        outcome = outcomeOf(reader.inventory(), [&rows](const HfInventoryResults& found) {
+            rows = found;
+            return QStringLiteral("done");
+        });
+        return rows;
+    }
+
+    QString outcome;
+    LogCapture log;
+};
+
+TEST_F(HfInventoryTest, DetectsTypesFirstAndTypesEveryTagFound) {
+    answer("+DTT: E001,NTAG_213X\r+DTT: E002,XYZ\r+DTT: E003,MFC_1k,7\rOK\r");
+    answer("+INV: E003\r+INV: E002\r+INV: E001\r+INV: E004\rOK\r");
+    const QDateTime before = QDateTime::currentDateTime();
+    const HfInventoryResults rows = runInventory();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    ASSERT_EQ(outcome, "done");
+    EXPECT_EQ(sent(), (QStringList{"AT+DTT", "AT+INV"}));
+    // A tag the detection did not list is unknown.
+    EXPECT_EQ(describe(rows),
+              (QStringList{"E003:MFC_1k", "E002:unknown", "E001:NTAG", "E004:unknown"}));
+    for (const auto& row : rows) {
+        EXPECT_EQ(row->count, 1);
+        EXPECT_GE(row->timestamp, before);
+        EXPECT_LE(row->timestamp, after);
+    }
+    const QHash<QString, TagType> expectedTypes{
+        {"E001", TagType::NTAG}, {"E002", TagType::unknown}, {"E003", TagType::MFC_1k}};
+    EXPECT_EQ(reader.settings().tagTypes, expectedTypes);
+    EXPECT_EQ(warningsAbout("Could not detect"),
+              QStringList{"Could not detect tag type of tag E002: XYZ"});
+}
+
+TEST_F(HfInventoryTest, FailedDetectionFailsTheInventoryBeforeItStarts) {
+    answer("+DTT: <BUSY>\rERROR\r");
+    EXPECT_TRUE(runInventory().isEmpty());
+    EXPECT_EQ(outcome, "!Command failed with: <BUSY>");
+    EXPECT_EQ(sent(), QStringList{"AT+DTT"});
+}
+
+TEST_F(HfInventoryTest, ReaderLineEndsWithOkAsNoTagsAndWithErrorAsFailure) {
+    answer("OK\r");
+    answer("+INV: <NO TAGS FOUND>\rOK\r");
+    EXPECT_TRUE(runInventory().isEmpty());
+    EXPECT_EQ(outcome, "done");
+
+    answer("OK\r");
+    answer("+INV: <NO TAGS FOUND>\rERROR\r");
+    EXPECT_TRUE(runInventory().isEmpty());
+    EXPECT_EQ(outcome, "!Command failed with: <NO TAGS FOUND>");
+}
+
+struct TypeWordCase {
+    const char* word;
+    TagType expected;
+    bool warned;
+};
+
+class HfTypeWordTest : public HfInventoryTest,
+                       public ::testing::WithParamInterface<TypeWordCase> {};
+
+TEST_P(HfTypeWordTest, ReadsTheReadersTypeWord) {
+    const TypeWordCase& c = GetParam();
+    answer(QByteArray("+DTT: E0040150A1B2C3D4,") + c.word + "\rOK\r");
+    const QHash<QString, TagType> types = QCoro::waitFor(reader.detectTagTypes());
+    EXPECT_EQ(types.value("E0040150A1B2C3D4", TagType::ISO15), c.expected);
+    EXPECT_EQ(warningsAbout("Could not detect").size(), c.warned ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, HfTypeWordTest,
+                         ::testing::Values(TypeWordCase{"NTAG_213", TagType::NTAG_213, false},
+                                           TypeWordCase{"NTAG_213X", TagType::NTAG, false},
+                                           TypeWordCase{"MFC_4k", TagType::MFC, false},
+                                           TypeWordCase{"ISO15693", TagType::ISO15, false},
+                                           TypeWordCase{"XYZ", TagType::unknown, true},
+                                           TypeWordCase{"", TagType::unknown, true},
+                                           TypeWordCase{"ntag_213", TagType::unknown, true}),
+                         [](const auto& info) {
+                             return info.param.word[0] ? std::string(info.param.word)
+                                                       : std::string("empty");
+                         });
+
+TEST_F(HfInventoryTest, DetectionReplacesTheKnownTypesAndSkipsLinesWithoutType) {
+    reader.settings().tagTypes = {{"OLD", TagType::ISO15}};
+    // The later line for a UID wins; a line with one field is only the reader's explanation.
+    answer("+DTT: E001,ISO15\r+DTT: E001,MF_UL_EV1\r+DTT: E002\rOK\r");
+    const QHash<QString, TagType> types = QCoro::waitFor(reader.detectTagTypes());
+    const QHash<QString, TagType> expected{{"E001", TagType::MF_UL_EV1}};
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(reader.settings().tagTypes, expected);
+
+    answer("+DTT: E002\rERROR\r");
+    EXPECT_EQ(outcomeOf(reader.detectTagTypes(), [](const auto&) { return QString(); }),
+              "!Command failed with: E002");
+}
+
+class HfContinuousTest : public HfReaderFixture {
+protected:
+    void SetUp() override {
+        HfReaderFixture::SetUp();
+        QObject::connect(&reader, &Reader::batchReceived, &reader,
+                         [this](const InventoryBatch& batch) { batches.append(batch); });
+    }
+
+    QList<InventoryBatch> batches;
+};
+
+TEST_F(HfContinuousTest, PublishesOneBatchPerRoundWithTheKnownTypes) {
+    reader.settings().tagTypes = {{"E001", TagType::NTAG_213}};
+    answer("OK\r");
+    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    const QDateTime before = QDateTime::currentDateTime();
+    transport.inject("+CINV: E001\r+CINV: <ANT 1>\r+CINV: E002\r+CINV: <ROUND FINISHED>\r");
+    // A round without tags is published too.
+    transport.inject("+CINV: <ROUND FINISHED>\r");
+
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(describe(batches[0]), (QStringList{"E001:NTAG_213", "E002:unknown"}));
+    for (const auto& row : batches[0]) {
+        EXPECT_EQ(row->count, 1);
+        EXPECT_GE(row->timestamp, before);
+    }
+    EXPECT_TRUE(batches[1].isEmpty());
+    EXPECT_EQ(sent(), QStringList{"AT+CINV"});
+}
+
+TEST_F(HfContinuousTest, TagsOfAnUnfinishedRoundSurviveStopAndStart) {
+    answer("OK\r");
+    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    transport.inject("+CINV: E003\r");
+    answer("OK\r");
+    ASSERT_EQ(outcomeOf(reader.stopContinuousInventory()), "done");
+    EXPECT_TRUE(batches.isEmpty());
+    answer("OK\r");
+    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    transport.inject("+CINV: E004\r+CINV: <ROUND FINISHED>\r");
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(describe(batches[0]), (QStringList{"E003:unknown", "E004:unknown"}));
+    EXPECT_EQ(sent(), (QStringList{"AT+CINV", "AT+BINV", "AT+CINV"}));
+}
+
+TEST_F(HfContinuousTest, LinesWithoutATagAreDropped) {
+    transport.inject(
+        "+CINV\r+CINV: \r+CINV: <ANT 2>\r+CINV: a: b: E005\r+CINV: <ROUND FINISHED>\r");
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(describe(batches[0]), QStringList{"E005:unknown"});
+}
+
+// Round lines arrive while commands run; they never reach the command's answer.
+TEST_F(HfContinuousTest, RoundLinesDuringACommandStayOutOfItsAnswer) {
+    answer("+CINV: E006\r+HBT: 1\r+NCNT: 3\r+CINV: <ROUND FINISHED>\rOK\r");
+    EXPECT_EQ(outcomeOf(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }), "3");
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(describe(batches[0]), QStringList{"E006:unknown"});
+}
+
+class HfModeTest : public HfReaderFixture {
+protected:
+    QString runGetMode() {
+        return outcomeOf(reader.getMode(), [](const std::optional<QString>& mode) {
+            return mode.value_or(QStringLiteral("(absent)"));
+        });
+    }
+
+    void presetIso15Values() {
+        reader.settings().afi = 5;
+        reader.settings().radioModulation = 10;
+        reader.settings().radioSubcarrier = QStringLiteral("DOUBLE");
+    }
+
+    void expectIso15Defaults() {
+        EXPECT_EQ(reader.settings().afi, 0);
+        EXPECT_EQ(reader.settings().radioModulation, 100);
+        EXPECT_EQ(reader.settings().radioSubcarrier, QStringLiteral("SINGLE"));
+    }
+
+    LogCapture log;
+};
+
+TEST_F(HfModeTest, Iso15ModeAlsoReadsAfiAndRadioInterface) {
+    answer("+MOD: ISO15\rOK\r");
+    answer("+AFI: 16\rOK\r");
+    answer("+CRI: DOUBLE,10\rOK\r");
+    EXPECT_EQ(runGetMode(), "ISO15");
+    EXPECT_EQ(sent(), (QStringList{"AT+MOD?", "AT+AFI?", "AT+CRI?"}));
+    EXPECT_EQ(reader.settings().mode, QStringLiteral("ISO15"));
+    EXPECT_EQ(reader.settings().afi, 16);
+    EXPECT_EQ(reader.settings().radioModulation, 10);
+    EXPECT_EQ(reader.settings().radioSubcarrier, QStringLiteral("DOUBLE"));
+}
+
+TEST_F(HfModeTest, FailedAfiAndRadioQueriesFallBackToDefaults) {
+    presetIso15Values();
+    answer("+MOD: ISO15\rOK\r");
+    answer("+AFI: <NOT SUPPORTED>\rERROR\r");
+    answer("+CRI: <NOT SUPPORTED>\rOK\r");
+    EXPECT_EQ(runGetMode(), "ISO15");
+    expectIso15Defaults();
+    EXPECT_EQ(warningsAbout("Failed to get afi").size(), 1);
+    EXPECT_EQ(warningsAbout("Failed to get radio interface").size(), 1);
+}
+
+TEST_F(HfModeTest, OtherModesResetAfiAndRadioWithoutAsking) {
+    presetIso15Values();
+    answer("+MOD: ISO14A\rOK\r");
+    EXPECT_EQ(runGetMode(), "ISO14A");
+    EXPECT_EQ(sent(), QStringList{"AT+MOD?"});
+    expectIso15Defaults();
+}
+
+TEST_F(HfModeTest, ReaderLineInsteadOfModeKeepsTheModeUnknown) {
+    presetIso15Values();
+    answer("+MOD: <BUSY>\rOK\r");
+    EXPECT_EQ(runGetMode(), "(absent)");
+    EXPECT_FALSE(reader.settings().mode.has_value());
+    expectIso15Defaults();
+}
+
+TEST_F(HfModeTest, LoadingSettingsSurvivesAFailedModeQuery) {
+    answer("+MOD: <BUSY>\rERROR\r");
+    EXPECT_EQ(outcomeOf(reader.loadDeviceSettings()), "done");
+    EXPECT_EQ(warningsAbout("Failed to get mode").size(), 1);
+    EXPECT_FALSE(reader.settings().isActive());
+
+    answer("+MOD: ISO15\rOK\r");
+    answer("+AFI: 3\rOK\r");
+    answer("+CRI: SINGLE,100\rOK\r");
+    EXPECT_EQ(outcomeOf(reader.loadDeviceSettings()), "done");
+    EXPECT_TRUE(reader.settings().isActive());
+    EXPECT_EQ(reader.settings().afi, 3);
+    EXPECT_EQ(sent(), (QStringList{"AT+MOD?", "AT+MOD?", "AT+AFI?", "AT+CRI?"}));
+}
+
+}  // namespace
+}  // namespace tagbench
