@@ -1,6 +1,7 @@
 #include "hf_tag_population.h"
 
 #include <QRandomGenerator>
+#include <utility>
 
 #include "hf_mifare_access.h"
 
@@ -75,7 +76,8 @@ HfTagPopulation::HfTagPopulation(int count, quint32 seed) {
         do {
             tag.uid = makeUid(*tag.kind, random);
             tag.uidHex = tag.uid.toHex().toUpper();
-        } while (indexOf(tag.uidHex) >= 0);
+        } while (m_indexByUid.contains(tag.uidHex));
+        m_indexByUid.insert(tag.uidHex, i);
         tag.memory = QByteArray(tag.kind->blockCount * tag.kind->blockSize, '\0');
         switch (tag.kind->memory) {
             case HfMemory::Iso15Blocks:
@@ -90,17 +92,12 @@ HfTagPopulation::HfTagPopulation(int count, quint32 seed) {
             case HfMemory::None:
                 break;
         }
-        m_tags.append(tag);
+        m_tags.append(std::move(tag));
     }
 }
 
 int HfTagPopulation::indexOf(const QByteArray& uidHex) const {
-    const QByteArray wanted = uidHex.toUpper();
-    for (int i = 0; i < m_tags.size(); ++i) {
-        if (m_tags[i].uidHex == wanted)
-            return i;
-    }
-    return -1;
+    return m_indexByUid.value(uidHex.toUpper(), -1);
 }
 
 }  // namespace tagbench::sim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include "hf_tag.h"
@@ -19,6 +21,7 @@ public:
 
 private:
     QList<HfTag> m_tags;
+    QHash<QByteArray, int> m_indexByUid;
 };
 
 }  // namespace tagbench::sim
