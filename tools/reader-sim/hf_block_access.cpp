@@ -59,6 +59,8 @@ BlockOutcome HfBlockAccess::writable(int block) const {
 BlockOutcome HfBlockAccess::write(int block, const QByteArray& data) {
     if (auto denied = writable(block))
         return denied;
+    if (data.size() != m_tag.kind->blockSize)
+        return deny(Kind::NotPermitted, "INVALID DATA LENGTH");
     QByteArray written = data;
     // The Ultralight capability container is one-time programmable: bits are set, never cleared.
     if (m_tag.kind->memory == HfMemory::UltralightPages && block == 3) {
