@@ -8,6 +8,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 # Test programs create a QApplication, also when ctest lists their tests.
 export QT_QPA_PLATFORM=offscreen
+# Let compiler caches hit across clones of the repository in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
