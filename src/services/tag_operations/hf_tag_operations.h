@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "reader/hf_reader.h"
+#include "reader/hf_tag_records.h"
+#include "rfid/hf_inventory_result.h"
+#include "rfid/mfc_key_type.h"
+#include "rfid/ntag_mirror_mode.h"
+#include "services/tag_operations/tag_operation_context.h"
+#include "services/tag_operations/tag_operation_runner.h"
+
+namespace tagbench {
+
+// The operations on the selected HF tag: blocks, ISO 15693 AFI and DSFID, raw requests, Mifare
+// Classic values, keys and access bits, NTAG password, configuration and locks. Each tells the
+// operator the outcome and never throws (except readHfTag for a block outside the tag); values
+// that could not be obtained come back as the neutral values documented below.
+//
+// Without an HF reader some operations report their failure and the others do nothing. Without
+// a selected HF row every operation reports "No HF tag selected" and sends nothing.
+class HfTagOperations {
+public:
+    HfTagOperations(ReaderDeviceConnector& connector, InventoryNotifier& inventory,
+                    SnackBarStateNotifier& snackBar);
+    explicit HfTagOperations(TagOperationContext context);
+
+    // ISO 15693 and ISO 14443.
+
+    // The block's data, or "" on failure. Throws HfBlockRangeError, without a notice, when the
+    // reader names the block outside the tag's range.
+    QCoro::Task<QString> readHfTag(int block);
+    QCoro::Task<void> writeHfTagData(int block, QString data,
+                                     std::optional<bool> iso15OptionsFlag = std::nullopt);
+    QCoro::Task<void> writeAfi(int afi, bool optionFlag);
+    QCoro::Task<void> lockAfi(bool optionFlag);
+    QCoro::Task<void> writeDsfid(int dsfid, bool optionFlag);
+    QCoro::Task<void> lockDsfid(bool optionFlag);
+    // The reader's answer as it came, or "" on failure.
+    QCoro::Task<QString> sendIso14Request(QString command);
+    QCoro::Task<QString> readAlike(QString command);
+    QCoro::Task<QString> writeAlike(QString command);
+
+    // Mifare Classic. The value operations after the read rely on the sector authentication of
+    // that read; their authKey and keyType are not used. Values are taken as 64-bit numbers so
+    // that an amount the tag's four-byte value cannot hold is refused instead of wrapped.
+
+    QCoro::Task<bool> authMfcBlock(int block, QString authKey, MfcKeyType keyType);
+    // Absent when the authentication failed, (-1, -1) when the block is not a value block.
+    QCoro::Task<std::optional<MfcValueBlock>> readMfcBlockValue(int block, QString authKey,
+                                                                MfcKeyType keyType);
+    QCoro::Task<void> writeMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+                                         qint64 initialValue, int address);
+    QCoro::Task<bool> incrementMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+                                             qint64 value);
+    QCoro::Task<bool> decrementMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+                                             qint64 value);
+    QCoro::Task<void> transferMfcBlockValue(int block, QString authKey, MfcKeyType keyType);
+    QCoro::Task<bool> restoreMfcBlockValue(int block, QString authKey, MfcKeyType keyType);
+    // keyType names the key that may write the sector's keys; the block is authenticated with
+    // that key as entered in keyA or keyB (authKey is not used). Without access bits only the
+    // keys are written.
+    QCoro::Task<void> setMfcKeysAndAccessBits(int block, QString authKey, MfcKeyType keyType,
+                                              QString keyA, QString keyB,
+                                              std::optional<MfcAccessBits> accessBits);
+    // Absent when the authentication failed, (false, false, true) when the bits could not be read.
+    QCoro::Task<std::optional<MfcAccessBits>> getMfcAccessBits(int block, QString authKey,
+                                                               MfcKeyType keyType);
+
+    // NTAG. The configuration reads fall back to what the configuration screen shows when nothing
+    // could be read; the setters return whether they succeeded.
+
+    QCoro::Task<void> changeNtagPassword(QString password, QString acknowledge);
+    // The counter in decimal, or "" on failure or when the tag rejects the password.
+    QCoro::Task<QString> readNTagCounter(std::optional<QString> password = std::nullopt);
+    // (false, false) on failure.
+    QCoro::Task<NtagCounterConfiguration> getNTagCounterConfig();
+    QCoro::Task<bool> setNTagCounterConfig(bool enableNfcCounter, bool enablePasswordProtection);
+    // (4, false, 0) on failure.
+    QCoro::Task<NtagAccessConfiguration> getNTagAccessConfig();
+    QCoro::Task<bool> setNTagAccessConfig(int page, bool readProtection, int authLimit);
+    // (off, 4, 0) on failure.
+    QCoro::Task<NtagMirrorConfiguration> getNTagMirrorConfig();
+    QCoro::Task<bool> setNTagMirrorConfig(NtagMirrorMode mode, int page, int byte);
+    QCoro::Task<bool> getNTagModulationConfig();
+    QCoro::Task<bool> setNTagModulationConfig(bool enableModulation);
+    QCoro::Task<bool> getNTagConfigsLocked();
+    QCoro::Task<void> lockNTagConfigsPermanently();
+    QCoro::Task<void> lockNTagPagePermanently(int page);
+    QCoro::Task<void> lockNTagBlockLockPermanently(int page);
+
+private:
+    using Runner = TagOperationRunner<HfReader, HfInventoryResult>;
+
+    // Notices of the common shape: a failure text followed by the UID, an optional success
+    // text followed by the UID.
+    static TagNotices notices(std::optional<QString> withoutReader, QString failure,
+                              QString success = {});
+    // Increment and decrement: the reader only increments, by a signed amount.
+    QCoro::Task<bool> changeValue(int block, qint64 value, bool lower, TagNotices notices);
+
+    Runner m_runner;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tagbench {
+
+Q_DECLARE_LOGGING_CATEGORY(lcTagOperations)
+
+}  // namespace tagbench
