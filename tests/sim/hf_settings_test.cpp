@@ -1,6 +1,9 @@
 // HF AT readers: identification, reader settings kept per connection, and what mode and AFI
 // filter do to inventories and selection.
 
+#include <ostream>
+#include <string>
+
 #include "hf_sim_session.h"
 
 using namespace tagbench::simtest;
@@ -12,6 +15,11 @@ struct HfModel {
     const char* hardwareName;
     bool beeper;
 };
+
+// A stable text, so test names do not change with the addresses inside the parameter.
+void PrintTo(const HfModel& model, std::ostream* os) {
+    *os << model.hardwareName;
+}
 
 class HfAtModel : public ::testing::TestWithParam<HfModel> {};
 
@@ -37,7 +45,8 @@ TEST_P(HfAtModel, IdentifiesAndSpeaksTheHfCommandSetOnly) {
 INSTANTIATE_TEST_SUITE_P(Models, HfAtModel,
                          ::testing::Values(HfModel{"BENCHTAG_NFC", "BENCHTAG_NFC", true},
                                            HfModel{"VX_NFC", "VX_NFC", false},
-                                           HfModel{"minnow_nfc", "MINNOW_NFC", false}));
+                                           HfModel{"minnow_nfc", "MINNOW_NFC", false}),
+                         [](const auto& info) { return std::string(info.param.hardwareName); });
 
 TEST(HfAsciiModel, AnswersIdentificationButNoAtCommands) {
     SimSession s;
