@@ -30,11 +30,17 @@ namespace {
 // Avahi may free a watch or time-out from inside its own callback, so the Qt objects are
 // silenced at once and deleted from the event loop, and nothing touches the record after the
 // callback returns.
-void retire(QObject* object) {
-    if (object) {
-        object->disconnect();
-        object->deleteLater();
-    }
+void retire(QSocketNotifier* notifier) {
+    // Unregistered at once: the descriptor may be closed right after this.
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+}
+
+void retire(QTimer* timer) {
+    timer->stop();
+    timer->disconnect();
+    timer->deleteLater();
 }
 
 void onWatchActivated(AvahiWatch* watch, AvahiWatchEvent event) {

@@ -91,8 +91,6 @@ void MdnsServiceBrowser::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex,
                                    uint16_t port, AvahiStringList*, AvahiLookupResultFlags,
                                    void* self) {
     auto* browser = static_cast<MdnsServiceBrowser*>(self);
-    browser->m_resolvers.remove(resolver);
-    avahi_service_resolver_free(resolver);
     if (event == AVAHI_RESOLVER_FOUND && address && address->proto == AVAHI_PROTO_INET) {
         char text[AVAHI_ADDRESS_STR_MAX];
         avahi_address_snprint(text, sizeof text, address);
@@ -105,6 +103,9 @@ void MdnsServiceBrowser::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex,
         qCInfo(lcMdns) << "No IPv4 address for" << name << ":"
                        << avahi_strerror(avahi_client_errno(browser->m_client));
     }
+    // The texts handed in belong to the resolver.
+    browser->m_resolvers.remove(resolver);
+    avahi_service_resolver_free(resolver);
     browser->finishWhenDone();
 }
 
