@@ -1,0 +1,15 @@
+#pragma once
+
+#include "rfid/config_element.h"
+
+namespace tagbench {
+class HfReader;
+}
+
+namespace tagbench::config_tree {
+
+// AFI and the radio interface; they exist only in ISO 15693 mode, so any other mode (or an
+// unknown one) has no elements.
+ConfigElementList hfElements(HfReader& reader);
+
+}  // namespace tagbench::config_tree

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "rfid/config_element.h"
+
+namespace tagbench {
+class UhfReaderAt;
+}
+
+namespace tagbench::config_tree {
+
+// The plain UHF rows (with "Q Start" following "Q Min" and "Q Max"), then the external
+// multiplexer, RF mode, inventory switches, Impinj switches, session and high-on-tag rows.
+ConfigElementList uhfAtElements(UhfReaderAt& reader);
+
+}  // namespace tagbench::config_tree
