@@ -2,6 +2,8 @@
 
 #include <ranges>
 
+#include "services/connection/device_info_notifier.h"
+#include "services/connection/reader_device_connector.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/logging_notifier.h"
@@ -20,6 +22,18 @@ ServiceRegistry::~ServiceRegistry() {
 
 ApplicationDirectoryNotifier* ServiceRegistry::applicationDirectoryProvider() {
     return obtain(m_applicationDirectory);
+}
+
+ReaderDeviceConnector* ServiceRegistry::connectionProvider() {
+    return obtain(m_connection, [this] {
+        return std::make_unique<ReaderDeviceConnector>(
+            ReaderDeviceConnector::Services{snackBarProvider(), applicationDirectoryProvider(),
+                                            deviceInfoProvider(), frameSchedulerProvider()});
+    });
+}
+
+DeviceInfoNotifier* ServiceRegistry::deviceInfoProvider() {
+    return obtain(m_deviceInfo);
 }
 
 FrameScheduler* ServiceRegistry::frameSchedulerProvider() {

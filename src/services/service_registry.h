@@ -9,8 +9,10 @@
 namespace tagbench {
 
 class ApplicationDirectoryNotifier;
+class DeviceInfoNotifier;
 class FrameScheduler;
 class LoggingNotifier;
+class ReaderDeviceConnector;
 class SnackBarStateNotifier;
 class ThemeNotifier;
 
@@ -27,6 +29,8 @@ public:
     ~ServiceRegistry() override;
 
     ApplicationDirectoryNotifier* applicationDirectoryProvider();
+    ReaderDeviceConnector* connectionProvider();
+    DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
     LoggingNotifier* loggingProvider();
     SnackBarStateNotifier* snackBarProvider();
@@ -51,6 +55,8 @@ private:
     std::vector<std::function<void()>> m_teardown;
 
     std::unique_ptr<ApplicationDirectoryNotifier> m_applicationDirectory;
+    std::unique_ptr<ReaderDeviceConnector> m_connection;
+    std::unique_ptr<DeviceInfoNotifier> m_deviceInfo;
     std::unique_ptr<FrameScheduler> m_frameScheduler;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;

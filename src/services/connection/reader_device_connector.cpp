@@ -1,0 +1,244 @@
+#include "services/connection/reader_device_connector.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <exception>
+#include <utility>
+
+#include "reader/models/reader_catalogue.h"
+#include "rfid/detached_task.h"
+#include "services/connection/deferred_delete.h"
+#include "services/connection/device_info_notifier.h"
+#include "services/frame/snack_bar_state_notifier.h"
+
+namespace tagbench {
+
+Q_LOGGING_CATEGORY(lcReaderConnector, "tagbench.connection.reader")
+
+namespace {
+
+// libserialport's code for a port the user may not open.
+constexpr int permissionDenied = 13;
+
+ReaderDeviceConnector::DeviceFactory orGenericDevice(ReaderDeviceConnector::DeviceFactory factory) {
+    if (factory) {
+        return factory;
+    }
+    return [](CommInterface* transport) { return makeDeferredShared<GenericDevice>(transport); };
+}
+
+// The reader borrows its transport; whoever still holds the reader keeps the transport alive
+// too, even after the connector has moved on to a fresh one.
+std::shared_ptr<Reader> shareReader(std::unique_ptr<Reader> reader,
+                                    std::shared_ptr<CommInterface> transport) {
+    if (!reader) {
+        return nullptr;
+    }
+    return std::shared_ptr<Reader>(reader.release(), [transport](Reader* r) { r->deleteLater(); });
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+ReaderDeviceConnector::ReaderDeviceConnector(Services services, DeviceFactory deviceFactory,
+                                             TransportFactory transportFactory, QObject* parent)
+    : DefaultDeviceConnector(services, orGenericDevice(std::move(deviceFactory)),
+                             std::move(transportFactory), parent) {}
+
+ReaderDeviceConnector::~ReaderDeviceConnector() = default;
+
+void ReaderDeviceConnector::setState(DeviceConnectionState state) {
+    m_connectionState = state;
+    emit changed();
+}
+
+QCoro::Task<void> ReaderDeviceConnector::connect() {
+    if (m_connectionState == DeviceConnectionState::connected ||
+        m_connectionState == DeviceConnectionState::connecting) {
+        co_return;
+    }
+    // Held until the attempt ends: the identification dialogue keeps writing to it even when a
+    // disconnect meanwhile has replaced it by a fresh one.
+    const std::shared_ptr<CommInterface> transport = m_transport;
+    if (!transport) {
+        qCWarning(lcReaderConnector) << "Cannot connect: no usable connection settings";
+        co_return;
+    }
+    services().deviceInfo->reset();
+    const QPointer<ReaderDeviceConnector> self(this);
+    transport->setOnSocketException([self](const CommError& error) {
+        if (self) {
+            self->onLostConnection(error);
+        }
+    });
+    m_device = makeDevice(transport.get());
+    setState(DeviceConnectionState::connecting);
+
+    const std::shared_ptr<GenericDevice> device = m_device;
+    bool opened = false;
+    try {
+        opened = co_await device->connect(
+            [self](const CommError& error) {
+                if (self) {
+                    self->onConnectionError(error);
+                }
+            },
+            [](const QString&) {});
+    } catch (...) {
+        qCWarning(lcReaderConnector).noquote()
+            << "Opening the device failed:" << describe(std::current_exception());
+    }
+    if (!opened) {
+        co_await disconnect();
+        qCWarning(lcReaderConnector) << "Could not open the transport";
+        services().snackBar->showError(QStringLiteral("Could not connect"));
+        co_return;
+    }
+
+    if (!co_await identify()) {
+        co_return;  // identify() has told the operator and disconnected
+    }
+    // A lost connection during identification has already disconnected and told the operator;
+    // going on would open a new link behind their back.
+    if (m_connectionState != DeviceConnectionState::connecting) {
+        services().deviceInfo->reset();
+        co_return;
+    }
+
+    co_await disconnect(true);
+    const bool readerConnected = co_await connectReader();
+    const bool givenUp = m_connectionState != DeviceConnectionState::connecting;
+    if (readerConnected && !givenUp) {
+        setState(DeviceConnectionState::connected);
+        co_return;
+    }
+    if (readerConnected) {
+        // A disconnect while the reader was opening its link found nothing open to close.
+        if (m_transport && m_transport->isConnected()) {
+            co_await closeConnection(true);
+        }
+        co_return;
+    }
+    reportReaderFailure();
+    co_await disconnect();
+}
+
+void ReaderDeviceConnector::reportReaderFailure() {
+    if (!m_reader) {
+        qCWarning(lcReaderConnector).noquote()
+            << "No reader for the hardware name"
+            << services().deviceInfo->deviceInfo().hardwareName.value_or(QString());
+        services().snackBar->showError(QStringLiteral("Reader is not supported"));
+    } else {
+        qCWarning(lcReaderConnector) << "The reader did not connect";
+        services().snackBar->showError(QStringLiteral("Could not connect to reader"));
+    }
+}
+
+QCoro::Task<bool> ReaderDeviceConnector::connectReader() {
+    const std::shared_ptr<CommInterface> transport = m_transport;
+    if (!transport) {
+        co_return false;
+    }
+    try {
+        const QString name =
+            services().deviceInfo->deviceInfo().hardwareName.value_or(QString()).toUpper();
+        m_reader = shareReader(getReaderImplementationByName(transport.get(), name), transport);
+        if (!m_reader) {
+            co_return false;
+        }
+        const std::shared_ptr<Reader> reader = m_reader;
+        const QPointer<ReaderDeviceConnector> self(this);
+        co_return co_await reader->connect([self](const CommError& error) {
+            if (self) {
+                self->onConnectionError(error);
+            }
+        });
+    } catch (...) {
+        qCWarning(lcReaderConnector).noquote()
+            << "Connecting the reader failed:" << describe(std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<void> ReaderDeviceConnector::disconnect(bool disconnectSilently) {
+    if (m_connectionState == DeviceConnectionState::disconnecting ||
+        m_connectionState == DeviceConnectionState::disconnected) {
+        co_return;
+    }
+    if (!disconnectSilently) {
+        setState(DeviceConnectionState::disconnecting);
+    }
+    if (m_transport && m_transport->isConnected()) {
+        if (!co_await closeConnection(disconnectSilently)) {
+            if (!disconnectSilently) {
+                services().snackBar->showError(QStringLiteral("Could not disconnect..."));
+                setState(DeviceConnectionState::connected);
+            }
+            co_return;
+        }
+    } else {
+        services().deviceInfo->reset();
+    }
+    if (!disconnectSilently) {
+        setState(DeviceConnectionState::disconnected);
+    }
+}
+
+QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently) {
+    try {
+        if (const std::shared_ptr<GenericDevice> device = m_device) {
+            co_await device->disconnect();
+            m_device.reset();
+        }
+        if (const std::shared_ptr<Reader> reader = m_reader) {
+            co_await reader->disconnect();
+            m_reader.reset();
+        }
+        if (!disconnectSilently) {
+            services().deviceInfo->reset();
+        }
+        if (m_connectionSettings) {
+            co_await setConnectionSettings(*m_connectionSettings, false);
+        }
+        co_return true;
+    } catch (...) {
+        qCWarning(lcReaderConnector).noquote()
+            << "Closing the connection failed:" << describe(std::current_exception());
+    }
+    co_return false;
+}
+
+void ReaderDeviceConnector::onConnectionError(const CommError& error) {
+    qCWarning(lcReaderConnector).noquote() << "Connection error:" << error.toString();
+    if (!error.fromSerialPort) {
+        services().snackBar->showError(
+            QStringLiteral("A connection error occurred. Disconnecting..."));
+        startDetached(disconnect(), QStringLiteral("Disconnecting after a connection error"));
+        return;
+    }
+    if (error.osErrorCode == permissionDenied) {
+        // Until the operator applies settings again there is nothing to connect with.
+        m_transport.reset();
+        services().snackBar->showError(
+            QStringLiteral("Permission denied: User must be part of the dialout group"));
+    }
+    // Other serial port errors end the attempt, which reports them itself.
+}
+
+void ReaderDeviceConnector::onLostConnection(const CommError& error) {
+    qCWarning(lcReaderConnector).noquote() << "Lost connection:" << error.toString();
+    services().snackBar->showError(QStringLiteral("Lost connection to device"));
+    startDetached(disconnect(), QStringLiteral("Disconnecting after a lost connection"));
+}
+
+}  // namespace tagbench
