@@ -62,7 +62,7 @@ protected:
 
 TEST_F(HfInventoryTest, DetectsTypesFirstAndTypesEveryTagFound) {
     answer("+DTT: E001,NTAG_213X\r+DTT: E002,XYZ\r+DTT: E003,MFC_1k,7\rOK\r");
-    answer("+INV: E003\r+INV: E002\r+INV: E001\r+INV: E004\rOK\r");
+    answer("+INV: E003\r+INV: E002\r+INV: \r+INV: E001\r+INV: E004\rOK\r");
     const QDateTime before = QDateTime::currentDateTime();
     const HfInventoryResults rows = runInventory();
     const QDateTime after = QDateTime::currentDateTime();

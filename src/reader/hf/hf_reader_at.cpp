@@ -85,7 +85,11 @@ QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
     const QHash<QString, TagType> types = co_await detectTagTypes();
     auto uids = std::make_shared<QStringList>();
     HfResponseRule rule;
+    // A line is one UID as the reader wrote it; an empty one names no tag.
     rule.accept = [uids](const QString& line) {
+        if (line.isEmpty()) {
+            return false;
+        }
         uids->append(line);
         return true;
     };
