@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <qcoro/qcorotask.h>
@@ -92,6 +93,26 @@ inline QString outcomeOf(QCoro::Task<void>&& task) {
 
 inline QString outcomeOf(QCoro::Task<QString>&& task) {
     return outcomeOf(std::move(task), [](const QString& text) { return text; });
+}
+
+// The value of a task that must succeed; a failure fails the test and gives nothing.
+template <typename T>
+std::optional<T> expectValue(QCoro::Task<T>&& task) {
+    std::optional<T> value;
+    const QString outcome = outcomeOf(std::move(task), [&value](const T& result) {
+        value = result;
+        return QString();
+    });
+    if (!value) {
+        ADD_FAILURE() << "failed: " << outcome.toStdString();
+    }
+    return value;
+}
+
+inline bool expectDone(QCoro::Task<void>&& task) {
+    const QString outcome = outcomeOf(std::move(task));
+    EXPECT_EQ(outcome, QStringLiteral("done"));
+    return outcome == QStringLiteral("done");
 }
 
 // Collects the messages logged while it lives.
