@@ -129,7 +129,7 @@ public:
 
     // The connection hooks, run when the connector's state becomes connected or disconnected.
     QCoro::Task<void> onConnected();
-    QCoro::Task<void> onDisconnected();
+    void onDisconnected();
 
 signals:
     void changed();
@@ -137,6 +137,8 @@ signals:
 private:
     struct SingleShotInventory;
     struct ContinuousInventory;
+    static const ContinuousInventory& plainContinuous();
+    static const ContinuousInventory& muxContinuous();
 
     QCoro::Task<void> runSingleShot(const SingleShotInventory& kind);
     QCoro::Task<void> startContinuous(const ContinuousInventory& kind);
@@ -155,7 +157,6 @@ private:
     void showInfo(const QString& text) const;
 
     QCoro::Task<std::optional<QString>> chooseCsvPath();
-    QCoro::Task<bool> writeCsv(QString path);
 
     Services m_services;
     DeviceConnectionState m_lastState = DeviceConnectionState::disconnected;
@@ -178,6 +179,7 @@ private:
     FolderPicker m_folderPicker;
     std::unique_ptr<AtomicFileWriter> m_fileWriter;
     std::shared_ptr<CsvLogWriter> m_logWriter;
+    int m_logRun = 0;
 };
 
 }  // namespace tagbench

@@ -43,7 +43,6 @@ private:
     // Returns the mode to go back to, if the reader had to change it.
     QCoro::Task<std::optional<HfReaderMode>> prepare();
     QCoro::Task<void> restore(std::optional<HfReaderMode> previousMode);
-    bool hasHfSettings() const;
 
     Services m_services;
 };

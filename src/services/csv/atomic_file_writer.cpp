@@ -1,0 +1,64 @@
+#include "services/csv/atomic_file_writer.h"
+
+#include <QMetaObject>
+#include <QSaveFile>
+
+namespace tagbench {
+
+// Hands the write to the worker thread and resumes the waiting coroutine on this object's thread
+// once it is done. The posted resumption belongs to the writer: if the writer goes first, it is
+// discarded with it instead of touching a coroutine frame whose owner is gone.
+struct AtomicFileWriter::Awaiter {
+    AtomicFileWriter* writer;
+    QString path;
+    QByteArray bytes;
+    QString failure;
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> waiting) {
+        writer->m_worker.start([this, waiting] {
+            failure = writeNow(path, bytes);
+            QMetaObject::invokeMethod(
+                writer, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+
+    QString await_resume() const { return failure; }
+};
+
+AtomicFileWriter::AtomicFileWriter(QObject* parent) : QObject(parent) {
+    m_worker.setMaxThreadCount(1);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    m_worker.waitForDone();
+}
+
+QCoro::Task<void> AtomicFileWriter::write(QString path, QByteArray bytes) {
+    // A named awaiter: g++ 12 mishandles temporaries that live across a suspension.
+    Awaiter handOver{this, path, std::move(bytes), {}};
+    const QString failure = co_await handOver;
+    if (!failure.isEmpty()) {
+        throw FileWriteError(
+            QStringLiteral("Could not write %1: %2").arg(path, failure).toStdString());
+    }
+}
+
+QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
+}
+
+}  // namespace tagbench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <coroutine>
+#include <stdexcept>
+
+#include <qcoro/qcorotask.h>
+
+namespace tagbench {
+
+// A file write that failed; the text names the file and the reason.
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Replaces whole files atomically, off the event loop: the bytes go to a temporary file in the
+// same folder, which then takes the file's name, so a crash or a full disk leaves the old content
+// intact rather than a truncated file. Writes run one at a time, in the order they were asked
+// for. The folder must exist.
+class AtomicFileWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit AtomicFileWriter(QObject* parent = nullptr);
+    // Waits for the write in progress; a caller still waiting for it is not resumed.
+    ~AtomicFileWriter() override;
+
+    // Throws FileWriteError when the file could not be written.
+    QCoro::Task<void> write(QString path, QByteArray bytes);
+
+private:
+    // Runs on the worker thread; returns the reason of a failure, or an empty text.
+    static QString writeNow(const QString& path, const QByteArray& bytes);
+
+    struct Awaiter;
+
+    QThreadPool m_worker;
+};
+
+}  // namespace tagbench

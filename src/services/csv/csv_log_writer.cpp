@@ -1,0 +1,49 @@
+#include "services/csv/csv_log_writer.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include "rfid/detached_task.h"
+
+namespace tagbench {
+
+CsvLogWriter::CsvLogWriter(Rewrite rewrite) : m_rewrite(std::move(rewrite)) {}
+
+void CsvLogWriter::request() {
+    if (m_stopped) {
+        return;
+    }
+    m_pending = true;
+    if (!m_running) {
+        m_running = true;
+        // The running rewrite keeps this writer alive even after the log is stopped.
+        startDetached(drain(shared_from_this()), QStringLiteral("CSV log rewrite"));
+    }
+}
+
+void CsvLogWriter::stop() {
+    m_stopped = true;
+    m_pending = false;
+}
+
+QCoro::Task<void> CsvLogWriter::settled() {
+    if (m_running) {
+        co_await qCoro(this, &CsvLogWriter::idle);
+    }
+}
+
+QCoro::Task<void> CsvLogWriter::drain(std::shared_ptr<CsvLogWriter> self) {
+    while (self->m_pending && !self->m_stopped) {
+        self->m_pending = false;
+        try {
+            co_await self->m_rewrite();
+        } catch (...) {
+            // A rewrite reports its own failures; one that escapes must not end the logging.
+            qCWarning(lcAsync).noquote()
+                << "CSV log rewrite failed:" << describeException(std::current_exception());
+        }
+    }
+    self->m_running = false;
+    emit self->idle();
+}
+
+}  // namespace tagbench

@@ -1,0 +1,111 @@
+// CSV export and logging of the inventory service.
+#include <QDateTime>
+
+#include "services/csv/atomic_file_writer.h"
+#include "services/csv/csv_file_name.h"
+#include "services/csv/csv_log_writer.h"
+#include "services/csv/csv_table.h"
+#include "services/frame/application_directory_notifier.h"
+#include "services/inventory/inventory_notifier.h"
+
+namespace tagbench {
+
+void InventoryNotifier::setContLoggingEnabled(bool enabled) {
+    m_contLoggingEnabled = enabled;
+    emit changed();
+}
+
+QCoro::Task<std::optional<QString>> InventoryNotifier::chooseCsvPath() {
+    if (!m_folderPicker) {
+        logError(QStringLiteral("No folder picker is installed; nothing is written"));
+        co_return std::nullopt;
+    }
+    const QString initialFolder =
+        m_services.applicationDirectory
+            ? co_await m_services.applicationDirectory->getApplicationDirectory()
+            : QString();
+    const std::optional<QString> folder =
+        co_await m_folderPicker(initialFolder, QStringLiteral("Select save location"));
+    if (!folder) {
+        co_return std::nullopt;
+    }
+    co_return csvFilePath(*folder, QDateTime::currentDateTime());
+}
+
+QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath, bool showSnackBar,
+                                                 std::function<void()> onError) {
+    if (!filePath) {
+        filePath = co_await chooseCsvPath();
+        if (!filePath) {
+            co_return;
+        }
+    }
+    const QString path = *filePath;
+    try {
+        QStringList columns;
+        for (const TableHeaderElementPtr& header : m_availableHeaders) {
+            columns.append(header->name);
+        }
+        co_await m_fileWriter->write(path, csvText(columns, m_results.rows()));
+        if (showSnackBar) {
+            showInfo(QStringLiteral("Successfully exported data to ") + path);
+        }
+    } catch (...) {
+        logError(QStringLiteral("Could not export data to csv"), std::current_exception());
+        if (showSnackBar) {
+            showError(QStringLiteral("Could not export data to csv"));
+        }
+        if (onError) {
+            onError();
+        }
+    }
+}
+
+QCoro::Task<void> InventoryNotifier::startCsvLogging() {
+    const std::optional<QString> chosen = co_await chooseCsvPath();
+    if (!chosen) {
+        co_return;
+    }
+    // Every rewrite of this logging run goes to this one file.
+    const QString path = *chosen;
+    if (m_logWriter) {
+        m_logWriter->stop();
+    }
+    const int run = ++m_logRun;
+    m_logWriter = std::make_shared<CsvLogWriter>([this, path, run]() {
+        return exportToCsv(path, false, [this, run] {
+            // The last write of a run that was stopped meanwhile must not end the next run.
+            if (run != m_logRun || !m_loggingCallback) {
+                return;
+            }
+            showError(QStringLiteral("Could not export data to csv. Stopping logging."));
+            stopCsvLogging(false);
+        });
+    });
+    m_loggingCallback = [writer = std::weak_ptr<CsvLogWriter>(m_logWriter)] {
+        if (const auto running = writer.lock()) {
+            running->request();
+        }
+    };
+    showInfo(QStringLiteral("Logging started to file ") + path + u'.');
+    emit changed();
+}
+
+void InventoryNotifier::stopCsvLogging(bool showSnackBar) {
+    m_loggingCallback = nullptr;
+    if (m_logWriter) {
+        m_logWriter->stop();
+    }
+    if (showSnackBar) {
+        showInfo(QStringLiteral("Logging stopped."));
+    }
+    emit changed();
+}
+
+QCoro::Task<void> InventoryNotifier::csvLogSettled() {
+    if (const std::shared_ptr<CsvLogWriter> writer = m_logWriter) {
+        co_await writer->settled();
+    }
+}
+
+}  // namespace tagbench

@@ -1,0 +1,70 @@
+#include "services/inventory/tag_operation_preparation.h"
+
+#include <exception>
+
+#include "reader/settings/hf_reader_settings.h"
+#include "rfid/hf_inventory_result.h"
+#include "services/inventory/inventory_notifier.h"
+
+namespace tagbench {
+
+namespace {
+
+const HfReaderSettings* hfSettingsOf(const std::shared_ptr<Reader>& reader) {
+    return reader ? dynamic_cast<const HfReaderSettings*>(&reader->settings()) : nullptr;
+}
+
+}  // namespace
+
+HfReaderMode TagOperationPreparation::modeFor(TagType type) {
+    return type == TagType::ISO15 ? HfReaderMode::iso15 : HfReaderMode::iso14a;
+}
+
+QCoro::Task<void> TagOperationPreparation::run(std::function<QCoro::Task<void>()> operation) {
+    const std::optional<HfReaderMode> previousMode = co_await prepare();
+    std::exception_ptr failure;
+    try {
+        co_await operation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await restore(previousMode);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<std::optional<HfReaderMode>> TagOperationPreparation::prepare() {
+    const std::shared_ptr<Reader> reader = m_services.reader();
+    const HfReaderSettings* settings = hfSettingsOf(reader);
+    // The row object stays the same; a detection only changes its type in place.
+    const InventoryResultPtr selected = m_services.inventory->selectedResult();
+    const auto* row = dynamic_cast<const HfInventoryResult*>(selected.get());
+    if (!settings || !row) {
+        co_return std::nullopt;
+    }
+    if (row->tag.tagType == TagType::unknown) {
+        co_await m_services.inventory->detectHFTagTypes();
+    }
+    const HfReaderMode needed = modeFor(row->tag.tagType);
+    std::optional<HfReaderMode> previousMode;
+    if (settings->mode != protocolWord(needed)) {
+        previousMode =
+            settings->mode ? fromProtocolWord<HfReaderMode>(*settings->mode) : std::nullopt;
+        co_await m_services.setHfReaderMode(needed);
+    }
+    co_await m_services.inventory->selectHfTag();
+    co_return previousMode;
+}
+
+QCoro::Task<void> TagOperationPreparation::restore(std::optional<HfReaderMode> previousMode) {
+    if (hfSettingsOf(m_services.reader())) {
+        co_await m_services.inventory->deselectHfTag();
+    }
+    if (previousMode) {
+        co_await m_services.setHfReaderMode(previousMode);
+    }
+    m_services.inventory->selectData(nullptr);
+}
+
+}  // namespace tagbench
