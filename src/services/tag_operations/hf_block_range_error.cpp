@@ -1,0 +1,25 @@
+#include "services/tag_operations/hf_block_range_error.h"
+
+#include <QString>
+
+namespace tagbench {
+
+namespace {
+
+QString describe(const RangeError& error) {
+    const QString value = QString::number(error.invalidValue);
+    if (!error.start || !error.end) {
+        return QStringLiteral("RangeError: Invalid value: ") + value;
+    }
+    return QStringLiteral("RangeError: Invalid value: Not in inclusive range %1..%2: %3")
+        .arg(*error.start)
+        .arg(*error.end)
+        .arg(value);
+}
+
+}  // namespace
+
+HfBlockRangeError::HfBlockRangeError(RangeError rangeError)
+    : m_rangeError(rangeError), m_what(describe(m_rangeError).toUtf8()) {}
+
+}  // namespace tagbench

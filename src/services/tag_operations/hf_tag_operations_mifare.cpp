@@ -1,0 +1,160 @@
+// Mifare Classic: authentication, value blocks, sector keys and access bits.
+
+#include <limits>
+
+#include "rfid/argument_error.h"
+#include "services/tag_operations/hf_tag_operations.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kLargestValue = std::numeric_limits<int>::max();
+
+// A value block holds a signed four-byte number; larger amounts are refused before anything is
+// sent rather than wrapped into a different number.
+int valueArgument(const char* name, qint64 value) {
+    if (value < -kLargestValue || value > kLargestValue) {
+        throw ArgumentError(
+            QString::fromLatin1(name),
+            QStringLiteral("Not in range -%1..%1: %2").arg(kLargestValue).arg(value));
+    }
+    return static_cast<int>(value);
+}
+
+QString authFailure(int block) {
+    return QStringLiteral("Failed to authenticate mfc block %1 for tag ").arg(block);
+}
+
+QCoro::Task<void> authenticateAndSetKeys(HfReader& reader, int block, MfcKeyType keyType,
+                                         QString keyA, QString keyB,
+                                         std::optional<MfcAccessBits> accessBits) {
+    co_await reader.authMfc(block, keyType == MfcKeyType::A ? keyA : keyB, keyType);
+    if (accessBits) {
+        co_await reader.setMfcKeysAndAccessBits(block, keyA, keyB, *accessBits);
+    } else {
+        co_await reader.setMfcKeys(block, keyA, keyB);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey, MfcKeyType keyType) {
+    co_return co_await m_runner.run<void>(
+        notices(QStringLiteral("Failed to read mfc block value"), authFailure(block)),
+        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+}
+
+QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int block,
+                                                                             QString authKey,
+                                                                             MfcKeyType keyType) {
+    const std::optional<Runner::Target> target =
+        m_runner.target(QStringLiteral("Failed to read mfc block value"));
+    if (!target) {
+        co_return std::nullopt;
+    }
+    const bool authenticated = co_await m_runner.attempt<void>(
+        *target, notices(std::nullopt, authFailure(block)),
+        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+    if (!authenticated) {
+        co_return std::nullopt;
+    }
+    const std::optional<MfcValueBlock> value = co_await m_runner.attempt<MfcValueBlock>(
+        *target, notices(std::nullopt, QStringLiteral("Failed to read mfc block value for tag ")),
+        [=](HfReader& reader, const QString&) { return reader.readMfcBlockValue(block); });
+    // Authenticated, but not a value block.
+    co_return value.value_or(MfcValueBlock{-1, -1});
+}
+
+QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, MfcKeyType,
+                                                      qint64 initialValue, int address) {
+    co_await m_runner.run<void>(
+        notices(QStringLiteral("Failed to write mfc block value"),
+                QStringLiteral("Failed to set mfc block value for tag "),
+                QStringLiteral("Successfully wrote mfc block value for tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.writeMfcValueBlock(block, valueArgument("initialValue", initialValue),
+                                             address);
+        });
+}
+
+QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, MfcKeyType,
+                                                          qint64 value) {
+    co_return co_await changeValue(
+        block, value, false,
+        notices(QStringLiteral("Failed to increment mfc block value"),
+                QStringLiteral("Failed to increment mfc block value for tag "),
+                QStringLiteral("Successfully incremented mfc block value for tag ")));
+}
+
+// The reader has no decrement command. Its increment takes a signed amount and adds it to the
+// block's value in the transfer buffer, so a decrement is an increment by the negated amount; the
+// reader checks the decrement right of the block's access bits for a negative amount. Like an
+// increment, it takes effect on the tag with the following transfer.
+QCoro::Task<bool> HfTagOperations::decrementMfcBlockValue(int block, QString, MfcKeyType,
+                                                          qint64 value) {
+    co_return co_await changeValue(
+        block, value, true,
+        notices(QStringLiteral("Failed to decrement mfc block value"),
+                QStringLiteral("Failed to decrement mfc block value for tag "),
+                QStringLiteral("Successfully decremented mfc block value for tag ")));
+}
+
+QCoro::Task<bool> HfTagOperations::changeValue(int block, qint64 value, bool lower,
+                                               TagNotices changeNotices) {
+    co_return co_await m_runner.run<void>(
+        std::move(changeNotices), [=](HfReader& reader, const QString&) {
+            const int amount = valueArgument("value", value);
+            return reader.incrementMfcBlockValue(block, lower ? -amount : amount);
+        });
+}
+
+QCoro::Task<void> HfTagOperations::transferMfcBlockValue(int block, QString, MfcKeyType) {
+    co_await m_runner.run<void>(
+        notices(QStringLiteral("Failed to transfer mfc block value"),
+                QStringLiteral("Failed to transfer mfc block value for tag "),
+                QStringLiteral("Successfully transferred mfc block value for tag ")),
+        [=](HfReader& reader, const QString&) { return reader.transferMfcBlockValue(block); });
+}
+
+QCoro::Task<bool> HfTagOperations::restoreMfcBlockValue(int block, QString, MfcKeyType) {
+    co_return co_await m_runner.run<void>(
+        notices(QStringLiteral("Failed to restore mfc block value"),
+                QStringLiteral("Failed to restore mfc block value for tag "),
+                QStringLiteral("Successfully restore mfc block value for tag ")),
+        [=](HfReader& reader, const QString&) { return reader.restoreMfcBlockValue(block); });
+}
+
+QCoro::Task<void> HfTagOperations::setMfcKeysAndAccessBits(
+    int block, QString, MfcKeyType keyType, QString keyA, QString keyB,
+    std::optional<MfcAccessBits> accessBits) {
+    co_await m_runner.run<void>(notices(QStringLiteral("Failed to set mfc keys"),
+                                        QStringLiteral("Failed to set mfc keys for tag "),
+                                        QStringLiteral("Successfully set mfc keys for tag ")),
+                                [=](HfReader& reader, const QString&) {
+                                    return authenticateAndSetKeys(reader, block, keyType, keyA,
+                                                                  keyB, accessBits);
+                                });
+}
+
+QCoro::Task<std::optional<MfcAccessBits>> HfTagOperations::getMfcAccessBits(int block,
+                                                                            QString authKey,
+                                                                            MfcKeyType keyType) {
+    const std::optional<Runner::Target> target =
+        m_runner.target(QStringLiteral("Failed to get mfc access bits"));
+    if (!target) {
+        co_return std::nullopt;
+    }
+    const bool authenticated = co_await m_runner.attempt<void>(
+        *target, notices(std::nullopt, authFailure(block)),
+        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+    if (!authenticated) {
+        co_return std::nullopt;
+    }
+    const std::optional<MfcAccessBits> bits = co_await m_runner.attempt<MfcAccessBits>(
+        *target, notices(std::nullopt, QStringLiteral("Failed to get mfc access bits for tag ")),
+        [=](HfReader& reader, const QString&) { return reader.getMfcAccessBits(block); });
+    co_return bits.value_or(MfcAccessBits{false, false, true});
+}
+
+}  // namespace tagbench

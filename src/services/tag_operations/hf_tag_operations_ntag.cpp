@@ -1,0 +1,133 @@
+// NTAG: password, counter, configuration pages and permanent locks. Apart from the counter read,
+// these stay silent without an HF reader.
+
+#include "services/tag_operations/hf_tag_operations.h"
+
+namespace tagbench {
+
+namespace {
+
+QCoro::Task<QString> authenticateAndReadCounter(HfReader& reader, std::optional<QString> password) {
+    if (password) {
+        // The tag refuses a wrong password by not acknowledging it; that is no failure to report.
+        const QString acknowledge = co_await reader.authNtag(*password);
+        if (acknowledge.isEmpty()) {
+            co_return QString();
+        }
+    }
+    const int counter = co_await reader.getNtagNfcCounter();
+    co_return QString::number(counter);
+}
+
+const QString kLockFailure = QStringLiteral("Failed to lock configs for tag ");
+const QString kLockSuccess = QStringLiteral("Successfully locked configs for tag ");
+
+}  // namespace
+
+QCoro::Task<void> HfTagOperations::changeNtagPassword(QString password, QString acknowledge) {
+    co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write auth on tag "),
+                QStringLiteral("Successfully wrote auth on tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.setNtagAuth(password, acknowledge);
+        });
+}
+
+QCoro::Task<QString> HfTagOperations::readNTagCounter(std::optional<QString> password) {
+    const auto counter = co_await m_runner.run<QString>(
+        notices(QStringLiteral("Failed to read nfc counter"),
+                QStringLiteral("Failed to read nfc counter from tag ")),
+        [=](HfReader& reader, const QString&) {
+            return authenticateAndReadCounter(reader, password);
+        });
+    co_return counter.value_or(QString());
+}
+
+QCoro::Task<NtagCounterConfiguration> HfTagOperations::getNTagCounterConfig() {
+    const auto configuration = co_await m_runner.run<NtagCounterConfiguration>(
+        notices(std::nullopt, QStringLiteral("Failed to get counter config for tag ")),
+        [](HfReader& reader, const QString&) { return reader.getNtagCounterConfiguration(); });
+    co_return configuration.value_or(NtagCounterConfiguration{false, false});
+}
+
+QCoro::Task<bool> HfTagOperations::setNTagCounterConfig(bool enableNfcCounter,
+                                                        bool enablePasswordProtection) {
+    co_return co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write counter config on tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.setNtagCounterConfiguration(enableNfcCounter, enablePasswordProtection);
+        });
+}
+
+QCoro::Task<NtagAccessConfiguration> HfTagOperations::getNTagAccessConfig() {
+    const auto configuration = co_await m_runner.run<NtagAccessConfiguration>(
+        notices(std::nullopt, QStringLiteral("Failed to get access config for tag ")),
+        [](HfReader& reader, const QString&) { return reader.getNtagAccessConfiguration(); });
+    co_return configuration.value_or(NtagAccessConfiguration{4, false, 0});
+}
+
+QCoro::Task<bool> HfTagOperations::setNTagAccessConfig(int page, bool readProtection,
+                                                       int authLimit) {
+    co_return co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write access config on tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.setNtagAccessConfiguration(page, readProtection, authLimit);
+        });
+}
+
+QCoro::Task<NtagMirrorConfiguration> HfTagOperations::getNTagMirrorConfig() {
+    const auto configuration = co_await m_runner.run<NtagMirrorConfiguration>(
+        notices(std::nullopt, QStringLiteral("Failed to get mirror config for tag ")),
+        [](HfReader& reader, const QString&) { return reader.getNtagMirrorConfiguration(); });
+    co_return configuration.value_or(NtagMirrorConfiguration{NtagMirrorMode::off, 4, 0});
+}
+
+QCoro::Task<bool> HfTagOperations::setNTagMirrorConfig(NtagMirrorMode mode, int page, int byte) {
+    co_return co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write mirror config on tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.setNtagMirrorConfiguration(mode, page, byte);
+        });
+}
+
+QCoro::Task<bool> HfTagOperations::getNTagModulationConfig() {
+    const auto enabled = co_await m_runner.run<bool>(
+        notices(std::nullopt, QStringLiteral("Failed to get modulation config for tag ")),
+        [](HfReader& reader, const QString&) { return reader.getNtagModulationConfiguration(); });
+    co_return enabled.value_or(false);
+}
+
+QCoro::Task<bool> HfTagOperations::setNTagModulationConfig(bool enableModulation) {
+    co_return co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write modulation config on tag ")),
+        [=](HfReader& reader, const QString&) {
+            return reader.setNtagModulationConfiguration(enableModulation);
+        });
+}
+
+QCoro::Task<bool> HfTagOperations::getNTagConfigsLocked() {
+    const auto locked = co_await m_runner.run<bool>(
+        notices(std::nullopt, QStringLiteral("Failed to check if config are locked for tag ")),
+        [](HfReader& reader, const QString&) { return reader.getNtagConfigurationLock(); });
+    co_return locked.value_or(false);
+}
+
+QCoro::Task<void> HfTagOperations::lockNTagConfigsPermanently() {
+    co_await m_runner.run<void>(
+        notices(std::nullopt, kLockFailure, kLockSuccess),
+        [](HfReader& reader, const QString&) { return reader.lockNtagConfigurationPermanently(); });
+}
+
+QCoro::Task<void> HfTagOperations::lockNTagPagePermanently(int page) {
+    co_await m_runner.run<void>(
+        notices(std::nullopt, kLockFailure, kLockSuccess),
+        [=](HfReader& reader, const QString&) { return reader.lockNtagPagePermanently(page); });
+}
+
+QCoro::Task<void> HfTagOperations::lockNTagBlockLockPermanently(int page) {
+    co_await m_runner.run<void>(
+        notices(std::nullopt, kLockFailure, kLockSuccess),
+        [=](HfReader& reader, const QString&) { return reader.setNtagBlockLock(page); });
+}
+
+}  // namespace tagbench

@@ -1,0 +1,186 @@
+#include "services/tag_operations/uhf_tag_operations.h"
+
+#include <algorithm>
+
+#include "rfid/argument_error.h"
+#include "rfid/enum_table.h"
+#include "rfid/hex_string.h"
+
+namespace tagbench {
+
+namespace {
+
+const QString kNoUhfTag = QStringLiteral("No UHF tag selected");
+
+// Reads and writes name the reader's own failure text; "no tag answered" has its own notice.
+TagNotices memoryNotices(QString withoutReader, QString failure, QString success = {}) {
+    TagNotices notices;
+    notices.withoutReader = std::move(withoutReader);
+    notices.success = std::move(success);
+    notices.failure = std::move(failure);
+    notices.noTags = QStringLiteral("Could not find tag ");
+    notices.withReaderMessage = true;
+    return notices;
+}
+
+// Lock, kill and password operations stay silent without a UHF reader.
+TagNotices securityNotices(QString success, QString failure, QString noTags = {},
+                           QString suffix = {}) {
+    TagNotices notices;
+    notices.success = std::move(success);
+    notices.failure = std::move(failure);
+    notices.noTags = std::move(noTags);
+    notices.suffix = std::move(suffix);
+    return notices;
+}
+
+bool anyFailed(const QList<UhfRwResult>& results) {
+    return std::any_of(results.cbegin(), results.cend(),
+                       [](const UhfRwResult& result) { return !result.ok; });
+}
+
+QString resultsText(const QList<UhfRwResult>& results) {
+    QStringList texts;
+    for (const UhfRwResult& result : results) {
+        texts << result.toString();
+    }
+    return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The EPC text after `data` went to `startByte` of the EPC bank, two characters per byte. A
+// write reaching past the end lengthens the EPC; one that starts past the end would leave bytes
+// between of which nothing is known, so it gives nothing.
+std::optional<QString> epcAfterWrite(const QString& epc, int startByte, const QString& data) {
+    const qsizetype position = qsizetype{2} * startByte;
+    if (startByte < 0 || position > epc.size()) {
+        return std::nullopt;
+    }
+    return epc.left(position) + data + epc.mid(position + data.size());
+}
+
+}  // namespace
+
+UhfTagOperations::UhfTagOperations(TagOperationContext context)
+    : m_runner(std::move(context), kNoUhfTag) {}
+
+QCoro::Task<QStringList> UhfTagOperations::readUhfTag(Membank membank, int startByte, int length) {
+    const TagNotices notices = memoryNotices(QStringLiteral("Failed to read data"),
+                                             QStringLiteral("Failed to read data from tag "));
+    const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
+    if (!target) {
+        co_return QStringList();
+    }
+    const QString word = protocolWord(membank);
+    const std::optional<QList<UhfRwResult>> results = co_await m_runner.attempt<QList<UhfRwResult>>(
+        *target, notices, [=](UhfReader& reader, const QString& epc) {
+            return reader.read(word, startByte, length, epc);
+        });
+    if (!results) {
+        co_return QStringList();
+    }
+    if (anyFailed(*results)) {
+        // What the tags that answered sent is dropped too: a partial read is no read.
+        const QString notice = notices.failure + target->tag;
+        m_runner.fail(notice, notice + QStringLiteral(" - Results: ") + resultsText(*results));
+        co_return QStringList();
+    }
+    QStringList data;
+    for (const UhfRwResult& result : *results) {
+        data << toHexString(result.data);
+    }
+    co_return data;
+}
+
+QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> membank, int startByte,
+                                                    QString data) {
+    const TagNotices notices = memoryNotices(QStringLiteral("Failed to write data"),
+                                             QStringLiteral("Failed to write data to tag "),
+                                             QStringLiteral("Successfully wrote data to tag "));
+    const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
+    if (!target) {
+        co_return;
+    }
+    const std::optional<QList<UhfRwResult>> results = co_await m_runner.attempt<QList<UhfRwResult>>(
+        *target, notices, [=](UhfReader& reader, const QString& epc) {
+            if (!membank) {
+                throw ArgumentError(QStringLiteral("membank"), QStringLiteral("Must not be null"));
+            }
+            return reader.write(protocolWord(*membank), startByte, data, epc);
+        });
+    if (!results) {
+        co_return;
+    }
+    if (anyFailed(*results)) {
+        const QString notice = notices.failure + target->tag;
+        m_runner.fail(notice, notice + QStringLiteral(" - Results: ") + resultsText(*results));
+        co_return;
+    }
+    m_runner.succeed(notices.successFor(target->tag));
+    if (*membank == Membank::epc) {
+        if (const auto epc = epcAfterWrite(target->row->tag.epc, startByte, data)) {
+            m_runner.context().changeEpc(target->row, *epc);
+        } else {
+            m_runner.log(QStringLiteral("EPC of tag ") + target->tag +
+                         QStringLiteral(" written beyond its end; the table keeps the old EPC"));
+        }
+    }
+}
+
+QCoro::Task<void> UhfTagOperations::lockTagMemory(Membank membank, QString password) {
+    const QString word = protocolWord(membank);
+    co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully locked tag "),
+                                                QStringLiteral("Failed to lock tag "),
+                                                QStringLiteral("Could not lock tag ")),
+                                [=](UhfReader& reader, const QString& epc) {
+                                    return reader.lockMembank(word, password, epc);
+                                });
+}
+
+QCoro::Task<void> UhfTagOperations::unlockTagMemory(Membank membank, QString password) {
+    const QString word = protocolWord(membank);
+    co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully unlocked tag "),
+                                                QStringLiteral("Failed to unlock tag "),
+                                                QStringLiteral("Could not unlock tag ")),
+                                [=](UhfReader& reader, const QString& epc) {
+                                    return reader.unlockMembank(word, password, epc);
+                                });
+}
+
+QCoro::Task<void> UhfTagOperations::lockTagMemoryPermanently(Membank membank, QString password) {
+    const QString word = protocolWord(membank);
+    co_await m_runner.run<void>(
+        securityNotices(QStringLiteral("Successfully locked tag "),
+                        QStringLiteral("Failed to lock tag "),
+                        QStringLiteral("Could not lock tag "), QStringLiteral(" permanently")),
+        [=](UhfReader& reader, const QString& epc) {
+            return reader.lockMembankPermanently(word, password, epc);
+        });
+}
+
+QCoro::Task<void> UhfTagOperations::killTag(QString password) {
+    co_await m_runner.run<void>(
+        securityNotices(QStringLiteral("Successfully killed tag "),
+                        QStringLiteral("Failed to kill tag "),
+                        QStringLiteral("Could not kill tag ")),
+        [=](UhfReader& reader, const QString& epc) { return reader.killTag(password, epc); });
+}
+
+QCoro::Task<void> UhfTagOperations::changeKillPassword(QString password, QString newPassword) {
+    co_await m_runner.run<void>(
+        securityNotices(QStringLiteral("Successfully wrote kill password on tag "),
+                        QStringLiteral("Failed to write kill password on tag ")),
+        [=](UhfReader& reader, const QString& epc) {
+            return reader.setPassword(protocolWord(Membank::kill), password, newPassword, epc);
+        });
+}
+
+QCoro::Task<void> UhfTagOperations::changeLockPassword(QString password, QString newPassword) {
+    co_await m_runner.run<void>(
+        securityNotices(QStringLiteral("Successfully wrote lock password on tag "),
+                        QStringLiteral("Failed to write lock password on tag ")),
+        [=](UhfReader& reader, const QString& epc) {
+            return reader.setPassword(protocolWord(Membank::lock), password, newPassword, epc);
+        });
+}
+
+}  // namespace tagbench
