@@ -19,6 +19,10 @@ struct SplitCase {
     QStringList lines;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GenericDeviceLines : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(GenericDeviceLines, ChunksBecomeLines) {

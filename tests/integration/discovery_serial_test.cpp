@@ -12,7 +12,7 @@
 namespace tagbench {
 namespace {
 
-using test::FakeUsbPortSpec;
+using test::FakeUsbPortInfo;
 using test::FakeUsbSerialPorts;
 
 // The names libserialport lists, in its own order.
@@ -65,7 +65,7 @@ TEST(SerialDiscovery, ListsTheMakersPortsInAnyCaseAndSelectsTheLast) {
 TEST(SerialDiscovery, NoMatchingPortLeavesNoSelection) {
     TAGBENCH_REQUIRE_FAKE_SERIAL_PORTS();
     auto ports = std::make_unique<FakeUsbSerialPorts>(
-        QList<FakeUsbPortSpec>{{2, QStringLiteral("Orvanto"), QStringLiteral("Reader")}});
+        QList<FakeUsbPortInfo>{{2, QStringLiteral("Orvanto"), QStringLiteral("Reader")}});
     ASSERT_TRUE(ports->error().isEmpty()) << ports->error().toStdString();
     SerialPortList list;
     ASSERT_EQ(list.ports().size(), 1);
