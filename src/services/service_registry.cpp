@@ -4,6 +4,8 @@
 
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "services/discovery/network_device_provider.h"
+#include "services/discovery/serial_port_list.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/logging_notifier.h"
@@ -42,6 +44,15 @@ FrameScheduler* ServiceRegistry::frameSchedulerProvider() {
 
 LoggingNotifier* ServiceRegistry::loggingProvider() {
     return obtain(m_logging);
+}
+
+NetworkDeviceProvider* ServiceRegistry::networkDeviceProvider() {
+    return obtain(m_networkDevices,
+                  [this] { return std::make_unique<NetworkDeviceProvider>(snackBarProvider()); });
+}
+
+SerialPortList* ServiceRegistry::serialPortListProvider() {
+    return obtain(m_serialPorts);
 }
 
 SnackBarStateNotifier* ServiceRegistry::snackBarProvider() {

@@ -12,7 +12,9 @@ class ApplicationDirectoryNotifier;
 class DeviceInfoNotifier;
 class FrameScheduler;
 class LoggingNotifier;
+class NetworkDeviceProvider;
 class ReaderDeviceConnector;
+class SerialPortList;
 class SnackBarStateNotifier;
 class ThemeNotifier;
 
@@ -33,6 +35,8 @@ public:
     DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
     LoggingNotifier* loggingProvider();
+    NetworkDeviceProvider* networkDeviceProvider();
+    SerialPortList* serialPortListProvider();
     SnackBarStateNotifier* snackBarProvider();
     ThemeNotifier* themeProvider();
 
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<DeviceInfoNotifier> m_deviceInfo;
     std::unique_ptr<FrameScheduler> m_frameScheduler;
     std::unique_ptr<LoggingNotifier> m_logging;
+    std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
+    std::unique_ptr<SerialPortList> m_serialPorts;
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;
     std::unique_ptr<ThemeNotifier> m_theme;
 };
