@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -27,8 +28,9 @@ class ReaderConfigNotifier : public QObject {
 public:
     // Reached at the moment of each call, never cached, so a reconnect is always seen.
     struct Services {
-        // The connector's current reader, or nullptr.
-        std::function<Reader*()> reader;
+        // The connector's current reader, or nullptr. Each operation keeps the reader it took
+        // until it is done, so a disconnect meanwhile cannot pull it away mid-command.
+        std::function<std::shared_ptr<Reader>()> reader;
         // The connected device's hardware name, for the log line of a missing reader.
         std::function<QString()> hardwareName;
         // The inventory service's column rebuild, so the table follows the TID / RSSI switches.
@@ -84,7 +86,7 @@ signals:
     void changed();
 
 private:
-    Reader* currentReader() const;
+    std::shared_ptr<Reader> currentReader() const;
     QString readerMissingLine() const;
     void logError(const QString& message, std::exception_ptr error = nullptr) const;
     void showError(const QString& text) const;
