@@ -61,13 +61,17 @@ QCoro::Task<void> HfReaderAt::execute(HfCommand command, QString arguments, HfRe
                           }});
     }
     const bool failOnReaderText = rule.failOnReaderText;
-    co_await runCommand(command.text + arguments, command.timeoutMs, std::move(responses),
-                        [state, failOnReaderText](CmdExitCode code) {
-                            handleHfExitCode(code, state->readerText, state->prepared);
-                            if (failOnReaderText && !state->readerText.isEmpty()) {
-                                throw ReaderException(state->readerText);
-                            }
-                        });
+    // Named, not temporaries of the co_await expression: g++ 12 destroys such temporaries twice
+    // when the awaited command fails, which released the response state twice.
+    QString line = command.text + arguments;
+    std::function<void(CmdExitCode)> judge = [state, failOnReaderText](CmdExitCode code) {
+        handleHfExitCode(code, state->readerText, state->prepared);
+        if (failOnReaderText && !state->readerText.isEmpty()) {
+            throw ReaderException(state->readerText);
+        }
+    };
+    co_await runCommand(std::move(line), command.timeoutMs, std::move(responses),
+                        std::move(judge));
 }
 
 QCoro::Task<QString> HfReaderAt::request(HfCommand command, QString arguments) {
