@@ -70,8 +70,7 @@ QCoro::Task<void> HfReaderAt::execute(HfCommand command, QString arguments, HfRe
             throw ReaderException(state->readerText);
         }
     };
-    co_await runCommand(std::move(line), command.timeoutMs, std::move(responses),
-                        std::move(judge));
+    co_await runCommand(std::move(line), command.timeoutMs, std::move(responses), std::move(judge));
 }
 
 QCoro::Task<QString> HfReaderAt::request(HfCommand command, QString arguments) {
