@@ -1,0 +1,88 @@
+#include "command_table.h"
+
+#include "commands.h"
+
+namespace tagbench::cli {
+
+const OptionSpec* CommandSpec::option(const QString& optionName) const {
+    for (const OptionSpec& spec : options) {
+        if (spec.name == optionName) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const QList<CommandSpec>& commandTable() {
+    using S = QString;
+    static const QList<CommandSpec> table{
+        {S("identify"), S("identify"), {}, {}, true, &runIdentify},
+        {S("inventory"),
+         S("inventory [--mux | --report] [--continuous SECONDS] [--csv FILE]"),
+         {},
+         {{S("--mux"), false}, {S("--report"), false}, {S("--continuous")}, {S("--csv")}},
+         true,
+         &runInventory},
+        {S("settings"), S("settings"), {}, {}, true, &runSettings},
+        {S("set"), S("set NAME VALUE"), {S("NAME"), S("VALUE")}, {}, true, &runSet},
+        {S("uhf-read"),
+         S("uhf-read --epc EPC --bank BANK --start N --length N"),
+         {},
+         {{S("--epc"), true, true},
+          {S("--bank"), true, true},
+          {S("--start"), true, true},
+          {S("--length"), true, true}},
+         true,
+         &runUhfRead},
+        {S("uhf-write"),
+         S("uhf-write --epc EPC --bank BANK --start N --data HEX"),
+         {},
+         {{S("--epc"), true, true},
+          {S("--bank"), true, true},
+          {S("--start"), true, true},
+          {S("--data"), true, true}},
+         true,
+         &runUhfWrite},
+        {S("hf-read"),
+         S("hf-read --uid UID --block N"),
+         {},
+         {{S("--uid"), true, true}, {S("--block"), true, true}},
+         true,
+         &runHfRead},
+        {S("hf-write"),
+         S("hf-write --uid UID --block N --data HEX"),
+         {},
+         {{S("--uid"), true, true}, {S("--block"), true, true}, {S("--data"), true, true}},
+         true,
+         &runHfWrite},
+        {S("discover"), S("discover [--seconds N]"), {}, {{S("--seconds")}}, false, &runDiscover},
+    };
+    return table;
+}
+
+const CommandSpec* findCommand(const QString& name) {
+    for (const CommandSpec& spec : commandTable()) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+QString usageText() {
+    QString text = QStringLiteral(
+        "Usage: tagbench-cli (--tcp HOST[:PORT] | --serial PORT) COMMAND [options]\n"
+        "       tagbench-cli discover [--seconds N]\n"
+        "       tagbench-cli --version | --help\n"
+        "\n"
+        "PORT of --tcp defaults to 10001. Commands:\n");
+    for (const CommandSpec& spec : commandTable()) {
+        text += QStringLiteral("  ") + spec.synopsis + QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "\nExit status: 0 success, 1 the operation failed (the reason on standard error),\n"
+        "2 usage error.\n");
+    return text;
+}
+
+}  // namespace tagbench::cli

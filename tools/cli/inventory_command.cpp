@@ -1,0 +1,91 @@
+// inventory: one of the inventory service's runs, then its merged table.
+
+#include <QTimer>
+#include <array>
+#include <chrono>
+
+#include <qcoro/qcorotimer.h>
+
+#include "cli_session.h"
+#include "commands.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/service_registry.h"
+#include "usage_error.h"
+
+namespace tagbench::cli {
+
+namespace {
+
+using Action = QCoro::Task<void> (InventoryNotifier::*)();
+
+// The service's operations for one kind of inventory; a kind without continuous operations
+// cannot run continuously.
+struct InventoryKind {
+    const char* flag;
+    Action single;
+    Action start;
+    Action stop;
+};
+
+constexpr std::array kKinds{
+    InventoryKind{nullptr, &InventoryNotifier::inventory, &InventoryNotifier::startContInventory,
+                  &InventoryNotifier::stopContInventory},
+    InventoryKind{"--mux", &InventoryNotifier::muxInventory,
+                  &InventoryNotifier::startContMuxInventory,
+                  &InventoryNotifier::stopContMuxInventory},
+    InventoryKind{"--report", &InventoryNotifier::inventoryReport, nullptr, nullptr},
+};
+
+const InventoryKind& chosenKind(const Invocation& call) {
+    const InventoryKind* chosen = &kKinds.front();
+    for (const InventoryKind& kind : kKinds) {
+        if (!kind.flag || !call.has(QLatin1String(kind.flag))) {
+            continue;
+        }
+        if (chosen->flag) {
+            throw UsageError(QStringLiteral("Give only one of --mux and --report"));
+        }
+        chosen = &kind;
+    }
+    return *chosen;
+}
+
+}  // namespace
+
+QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
+    const InventoryKind& kind = chosenKind(call);
+    const bool continuous = call.has(QStringLiteral("--continuous"));
+    const int seconds = continuous ? call.number(QStringLiteral("--continuous"), 1) : 0;
+    if (continuous && !kind.start) {
+        throw UsageError(
+            QStringLiteral("%1 cannot run continuously").arg(QLatin1String(kind.flag)));
+    }
+
+    if (!co_await session.connect(*call.connection)) {
+        co_return 1;
+    }
+    InventoryNotifier* inventory = session.services().inventoryProvider();
+    // Export never asks for a folder here: the file is named on the command line.
+    inventory->setFolderPicker(
+        [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+
+    if (continuous) {
+        co_await (inventory->*kind.start)();
+        if (session.exitStatus() == 0) {
+            co_await QCoro::sleepFor(std::chrono::seconds(seconds));
+            co_await (inventory->*kind.stop)();
+        }
+    } else {
+        co_await (inventory->*kind.single)();
+    }
+
+    for (const InventoryResultPtr& row : inventory->results()) {
+        session.output().print(rowJson(*row));
+    }
+    if (call.has(QStringLiteral("--csv"))) {
+        co_await inventory->exportToCsv(call.text(QStringLiteral("--csv")));
+    }
+    co_return session.exitStatus();
+}
+
+}  // namespace tagbench::cli

@@ -1,0 +1,28 @@
+#include "stderr_message_area.h"
+
+#include <cstdio>
+
+#include "services/frame/snack_bar_state_notifier.h"
+
+namespace tagbench::cli {
+
+StderrMessageArea::StderrMessageArea(SnackBarStateNotifier& snackBar) : m_snackBar(snackBar) {
+    m_snackBar.attachMessageArea(this);
+}
+
+StderrMessageArea::~StderrMessageArea() {
+    m_snackBar.detachMessageArea(this);
+}
+
+void StderrMessageArea::enqueueMessage(const OperatorMessage& message) {
+    if (message.kind == OperatorMessage::Kind::error) {
+        ++m_errors;
+    }
+    // A message is one line on the bar; a stray line break must not split it here either.
+    QString line = message.text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace tagbench::cli
