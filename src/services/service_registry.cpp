@@ -2,6 +2,7 @@
 
 #include <ranges>
 
+#include "services/config/reader_config_notifier.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/discovery/network_device_provider.h"
@@ -11,6 +12,7 @@
 #include "services/frame/logging_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/frame/theme_notifier.h"
+#include "services/inventory/inventory_notifier.h"
 
 namespace tagbench {
 
@@ -42,6 +44,20 @@ FrameScheduler* ServiceRegistry::frameSchedulerProvider() {
     return obtain(m_frameScheduler);
 }
 
+// The inventory and configuration services call each other (the connect hook, the column
+// rebuild); both reach the other through the registry at the moment of the call.
+InventoryNotifier* ServiceRegistry::inventoryProvider() {
+    return obtain(m_inventory, [this] {
+        return std::make_unique<InventoryNotifier>(InventoryNotifier::Services{
+            connectionProvider(), [this] { return connectionProvider()->reader(); },
+            [this] { return hardwareName(); },
+            [this] { return readerConfigProvider()->onConnected(); },
+            [this] { return readerConfigProvider()->antennaCount(); },
+            [this] { return readerConfigProvider()->invSettings(); }, snackBarProvider(),
+            loggingProvider(), applicationDirectoryProvider()});
+    });
+}
+
 LoggingNotifier* ServiceRegistry::loggingProvider() {
     return obtain(m_logging);
 }
@@ -49,6 +65,15 @@ LoggingNotifier* ServiceRegistry::loggingProvider() {
 NetworkDeviceProvider* ServiceRegistry::networkDeviceProvider() {
     return obtain(m_networkDevices,
                   [this] { return std::make_unique<NetworkDeviceProvider>(snackBarProvider()); });
+}
+
+ReaderConfigNotifier* ServiceRegistry::readerConfigProvider() {
+    return obtain(m_readerConfig, [this] {
+        return std::make_unique<ReaderConfigNotifier>(ReaderConfigNotifier::Services{
+            [this] { return connectionProvider()->reader(); }, [this] { return hardwareName(); },
+            [this] { inventoryProvider()->reloadAvailableHeaders(); }, snackBarProvider(),
+            loggingProvider()});
+    });
 }
 
 SerialPortList* ServiceRegistry::serialPortListProvider() {
@@ -61,6 +86,10 @@ SnackBarStateNotifier* ServiceRegistry::snackBarProvider() {
 
 ThemeNotifier* ServiceRegistry::themeProvider() {
     return obtain(m_theme);
+}
+
+QString ServiceRegistry::hardwareName() {
+    return deviceInfoProvider()->deviceInfo().hardwareName.value_or(QString());
 }
 
 }  // namespace tagbench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -11,8 +12,10 @@ namespace tagbench {
 class ApplicationDirectoryNotifier;
 class DeviceInfoNotifier;
 class FrameScheduler;
+class InventoryNotifier;
 class LoggingNotifier;
 class NetworkDeviceProvider;
+class ReaderConfigNotifier;
 class ReaderDeviceConnector;
 class SerialPortList;
 class SnackBarStateNotifier;
@@ -34,13 +37,18 @@ public:
     ReaderDeviceConnector* connectionProvider();
     DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
+    InventoryNotifier* inventoryProvider();
     LoggingNotifier* loggingProvider();
     NetworkDeviceProvider* networkDeviceProvider();
+    ReaderConfigNotifier* readerConfigProvider();
     SerialPortList* serialPortListProvider();
     SnackBarStateNotifier* snackBarProvider();
     ThemeNotifier* themeProvider();
 
 private:
+    // The connected device's hardware name, for the services' log line of a missing reader.
+    QString hardwareName();
+
     template <typename T, typename Factory>
     T* obtain(std::unique_ptr<T>& slot, Factory&& make) {
         if (!slot) {
@@ -62,8 +70,10 @@ private:
     std::unique_ptr<ReaderDeviceConnector> m_connection;
     std::unique_ptr<DeviceInfoNotifier> m_deviceInfo;
     std::unique_ptr<FrameScheduler> m_frameScheduler;
+    std::unique_ptr<InventoryNotifier> m_inventory;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
+    std::unique_ptr<ReaderConfigNotifier> m_readerConfig;
     std::unique_ptr<SerialPortList> m_serialPorts;
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;
     std::unique_ptr<ThemeNotifier> m_theme;
