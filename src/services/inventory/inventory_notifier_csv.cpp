@@ -20,10 +20,11 @@ QCoro::Task<std::optional<QString>> InventoryNotifier::chooseCsvPath() {
         logError(QStringLiteral("No folder picker is installed; nothing is written"));
         co_return std::nullopt;
     }
-    const QString initialFolder =
-        m_services.applicationDirectory
-            ? co_await m_services.applicationDirectory->getApplicationDirectory()
-            : QString();
+    // No co_await inside a conditional expression: g++ 12 destroys its result twice.
+    QString initialFolder;
+    if (m_services.applicationDirectory) {
+        initialFolder = co_await m_services.applicationDirectory->getApplicationDirectory();
+    }
     const std::optional<QString> folder =
         co_await m_folderPicker(initialFolder, QStringLiteral("Select save location"));
     if (!folder) {
@@ -46,7 +47,8 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
         for (const TableHeaderElementPtr& header : m_availableHeaders) {
             columns.append(header->name);
         }
-        co_await m_fileWriter->write(path, csvText(columns, m_results.rows()));
+        QByteArray text = csvText(columns, m_results.rows());
+        co_await m_fileWriter->write(path, std::move(text));
         if (showSnackBar) {
             showInfo(QStringLiteral("Successfully exported data to ") + path);
         }

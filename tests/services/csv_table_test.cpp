@@ -1,0 +1,122 @@
+// CSV text of the tag table and the names of CSV files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cctype>
+
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/csv/csv_file_name.h"
+#include "services/csv/csv_table.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tagbench {
+namespace {
+
+const QDateTime kMorning(QDate(2024, 3, 7), QTime(9, 5, 3));
+
+InventoryResultPtr uhfRow(const QString& epc, const QString& tid, int rssi, int antenna,
+                          int count) {
+    return std::make_shared<UhfInventoryResult>(UhfTag{epc, tid, rssi}, antenna, kMorning, count);
+}
+
+InventoryResultPtr hfRow(const QString& uid, TagType type) {
+    return std::make_shared<HfInventoryResult>(HfTag{uid, type}, kMorning, 2);
+}
+
+struct TextCase {
+    const char* name;
+    QStringList columns;
+    QList<InventoryResultPtr> rows;
+    QString expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvTextCases : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(CsvTextCases, LayOutTheTable) {
+    EXPECT_EQ(QString::fromUtf8(csvText(GetParam().columns, GetParam().rows)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvTextCases,
+    ::testing::Values(
+        TextCase{"no reader", {}, {}, "\n"},
+        TextCase{"no rows", {"EPC", "Timestamp", "Count"}, {}, "EPC,Timestamp,Count\n"},
+        TextCase{"uhf rows",
+                 {"EPC", "TID", "RSSI", "Timestamp", "Count"},
+                 {uhfRow("E200", "E280", -61, 1, 1), uhfRow("E201", "", 0, 2, 14)},
+                 "EPC,TID,RSSI,Timestamp,Count\n"
+                 "E200,E280,-61,3/7/2024 09:05:03,1\n"
+                 "E201,,0,3/7/2024 09:05:03,14"},
+        TextCase{"hf rows",
+                 {"UID", "Tag Type", "Timestamp", "Count"},
+                 {hfRow("E004A1", TagType::ISO15), hfRow("04B3", TagType::NTAG_213)},
+                 "UID,Tag Type,Timestamp,Count\n"
+                 "E004A1,ISO15693,3/7/2024 09:05:03,2\n"
+                 "04B3,Ntag 213,3/7/2024 09:05:03,2"},
+        // A UID is the reader's whole answer; a comma in it must not shift the later columns.
+        TextCase{"comma quoted",
+                 {"UID", "Count"},
+                 {hfRow("04B3,MF", TagType::unknown)},
+                 "UID,Count\n\"04B3,MF\",2"},
+        TextCase{"quotes doubled",
+                 {"UID", "Count"},
+                 {hfRow("a\"b", TagType::unknown)},
+                 "UID,Count\n\"a\"\"b\",2"},
+        TextCase{"line breaks quoted",
+                 {"UID", "Count"},
+                 {hfRow("a\rb", TagType::unknown), hfRow("c\nd", TagType::unknown)},
+                 "UID,Count\n\"a\rb\",2\n\"c\nd\",2"},
+        TextCase{"other kind's columns empty",
+                 {"UID", "EPC", "Count"},
+                 {uhfRow("E200", "", 0, 1, 1), hfRow("E004", TagType::MFC)},
+                 "UID,EPC,Count\n,E200,1\nE004,,2"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(CsvTextTest, IsUtf8) {
+    const QByteArray text = csvText({"UID"}, {hfRow(QString::fromUtf8("Ä"), TagType::unknown)});
+    EXPECT_EQ(text, QByteArray("UID\n\xC3\x84"));
+}
+
+struct NameCase {
+    QDateTime time;
+    QString expected;
+};
+
+class CsvFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CsvFileNames, UseTheTimeWithoutLeadingZeros) {
+    EXPECT_EQ(csvFileName(GetParam().time), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvFileNames,
+                         ::testing::Values(NameCase{kMorning, "2024-3-7T9-5-3_reader-data.csv"},
+                                           NameCase{
+                                               QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)),
+                                               "2025-12-31T23-59-59_reader-data.csv"},
+                                           NameCase{QDateTime(QDate(2026, 1, 10), QTime(0, 0, 0)),
+                                                    "2026-1-10T0-0-0_reader-data.csv"}));
+
+TEST(CsvFilePathTest, PutsTheFileInsideTheFolder) {
+    const QString name = "2024-3-7T9-5-3_reader-data.csv";
+    const QString sep = QDir::separator();
+    EXPECT_EQ(csvFilePath("/data/logs", kMorning), QDir::toNativeSeparators("/data/logs/") + name);
+    EXPECT_EQ(csvFilePath("/data/logs" + sep, kMorning),
+              QDir::toNativeSeparators("/data/logs/") + name);
+}
+
+}  // namespace
+}  // namespace tagbench

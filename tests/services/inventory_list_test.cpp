@@ -1,0 +1,206 @@
+// The indexed tag table and the tag rate counter.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <cctype>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/inventory/inventory_list.h"
+#include "services/inventory/tag_rate_counter.h"
+
+namespace tagbench {
+namespace {
+
+InventoryResultPtr uhf(const QString& epc, int count = 1) {
+    return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, 0}, 1, QDateTime(), count);
+}
+
+InventoryResultPtr hf(const QString& uid) {
+    return std::make_shared<HfInventoryResult>(HfTag{uid, TagType::unknown}, QDateTime());
+}
+
+// "U:key" for a UHF row, "H:key" for an HF row, each followed by "x" and the count.
+QStringList describe(const QList<InventoryResultPtr>& rows) {
+    QStringList texts;
+    for (const InventoryResultPtr& row : rows) {
+        const QString kind = dynamic_cast<const UhfInventoryResult*>(row.get()) ? "U:" : "H:";
+        texts << kind + row->tagKey() + "x" + QString::number(row->count);
+    }
+    return texts;
+}
+
+// Tags written as "U:key" or "H:key".
+QList<InventoryResultPtr> batch(const QStringList& tags) {
+    QList<InventoryResultPtr> rows;
+    for (const QString& tag : tags) {
+        rows << (tag.startsWith("U:") ? uhf(tag.mid(2)) : hf(tag.mid(2)));
+    }
+    return rows;
+}
+
+struct MergeCase {
+    const char* name;
+    QList<QStringList> batches;
+    QStringList expected;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MergeRules : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeRules, MergeBatchesIntoOneRowPerTag) {
+    InventoryList list;
+    for (const QStringList& tags : GetParam().batches) {
+        list.merge(batch(tags));
+    }
+    EXPECT_EQ(describe(list.rows()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeRules,
+    ::testing::Values(MergeCase{"new tags append in order",
+                                {{"U:E1", "U:E2"}, {"U:E3"}},
+                                {"U:E1x1", "U:E2x1", "U:E3x1"}},
+                      MergeCase{"same tag twice in one batch", {{"U:E1", "U:E1"}}, {"U:E1x2"}},
+                      MergeCase{"repeat keeps its place",
+                                {{"U:E1", "U:E2", "U:E3"}, {"U:E2"}, {"U:E2", "U:E1"}},
+                                {"U:E1x2", "U:E2x3", "U:E3x1"}},
+                      MergeCase{"letter case makes a new tag",
+                                {{"U:e200ab"}, {"U:E200AB"}, {"U:e200ab"}},
+                                {"U:e200abx2", "U:E200ABx1"}},
+                      MergeCase{"kinds never match",
+                                {{"U:04A1"}, {"H:04A1"}, {"H:04A1", "U:04A1"}},
+                                {"U:04A1x2", "H:04A1x2"}},
+                      MergeCase{"empty batch changes nothing", {{"U:E1"}, {}}, {"U:E1x1"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(InventoryListTest, RepeatedSightingTakesTheNewRowAndAddsExactlyOne) {
+    InventoryList list;
+    list.merge({uhf("E1")});
+    // The reader's own count on the new row does not matter: a sighting is one.
+    const InventoryResultPtr again = uhf("E1", 7);
+    list.merge({again});
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.rows().first(), again);
+    EXPECT_EQ(again->count, 2);
+}
+
+TEST(InventoryListTest, ClearForgetsTheIndex) {
+    InventoryList list;
+    list.merge(batch({"U:E1", "U:E2"}));
+    list.clear();
+    EXPECT_TRUE(list.rows().isEmpty());
+    // Old positions would point past the end or at the wrong row.
+    list.merge(batch({"U:E2", "U:E1", "U:E2"}));
+    EXPECT_EQ(describe(list.rows()), (QStringList{"U:E2x2", "U:E1x1"}));
+}
+
+TEST(InventoryListTest, ReindexFollowsAKeyChangedInPlace) {
+    InventoryList list;
+    list.merge(batch({"U:E1", "U:E2", "U:E3"}));
+    std::static_pointer_cast<UhfInventoryResult>(list.rows()[0])->tag.epc = "E3";
+    list.reindex();
+    // Two rows now share E3; the first one in the table takes the next sighting, and the old
+    // key E1 is free again.
+    list.merge(batch({"U:E3", "U:E1"}));
+    EXPECT_EQ(describe(list.rows()), (QStringList{"U:E3x2", "U:E2x1", "U:E3x1", "U:E1x1"}));
+}
+
+// The index must give exactly what a search from the top of the table gives.
+TEST(InventoryListTest, AgreesWithALinearSearchOnARandomStream) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, 40);
+    std::uniform_int_distribution<int> size(0, 6);
+    InventoryList list;
+    QList<InventoryResultPtr> reference;
+    for (int round = 0; round < 300; ++round) {
+        QList<InventoryResultPtr> rows;
+        for (int n = size(random); n > 0; --n) {
+            const int tag = pick(random);
+            const QString key = QString::number(tag % 20, 16);
+            rows << (tag < 20 ? uhf(key) : hf(key));
+        }
+        list.merge(rows);
+        for (const InventoryResultPtr& row : rows) {
+            const bool rowIsUhf = dynamic_cast<const UhfInventoryResult*>(row.get());
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < reference.size() && found < 0; ++i) {
+                const bool isUhf = dynamic_cast<const UhfInventoryResult*>(reference[i].get());
+                if (isUhf == rowIsUhf && reference[i]->tagKey() == row->tagKey()) {
+                    found = i;
+                }
+            }
+            if (found < 0) {
+                reference << row;
+            } else {
+                reference[found] = row;
+            }
+        }
+        ASSERT_EQ(list.rows(), reference) << "after round " << round;
+    }
+}
+
+struct RateCase {
+    const char* name;
+    std::vector<std::pair<int, int>> batches;  // (wall-clock second, sightings)
+    int expected;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RateCounter : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(RateCounter, CountsTheLastCompletedSecondWithBatches) {
+    TagRateCounter counter;
+    counter.reset();
+    for (const auto& [second, sightings] : GetParam().batches) {
+        counter.add(second, sightings);
+    }
+    EXPECT_EQ(counter.tagsPerSecond(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RateCounter,
+    ::testing::Values(RateCase{"nothing yet", {}, 0},
+                      RateCase{"first second only", {{10, 3}, {10, 2}}, 0},
+                      // Second 11 had no batch; it does not count as 0.
+                      RateCase{"gap second ignored", {{10, 3}, {10, 2}, {12, 4}}, 5},
+                      RateCase{"rate follows each change", {{10, 3}, {11, 4}, {12, 1}, {12, 9}}, 4},
+                      RateCase{"minute wraps", {{59, 6}, {0, 1}}, 6}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(TagRateCounterTest, ResetReadsZeroUntilTheNextSecondChange) {
+    TagRateCounter counter;
+    counter.add(10, 3);
+    counter.add(11, 1);
+    ASSERT_EQ(counter.tagsPerSecond(), 3);
+    counter.reset();
+    EXPECT_EQ(counter.tagsPerSecond(), 0);
+    counter.add(11, 5);
+    EXPECT_EQ(counter.tagsPerSecond(), 0);
+    counter.add(12, 1);
+    EXPECT_EQ(counter.tagsPerSecond(), 5);
+}
+
+}  // namespace
+}  // namespace tagbench
