@@ -9,7 +9,7 @@ QCoro::Task<bool> FakeTransport::connect(ErrorCallback onError) {
     m_onError = std::move(onError);
     if (!m_connectResult) {
         if (m_onError) {
-            m_onError(CommError{QStringLiteral("Connection refused"), 111, {}});
+            m_onError(m_connectError);
         }
         co_return false;
     }
@@ -20,6 +20,9 @@ QCoro::Task<bool> FakeTransport::connect(ErrorCallback onError) {
 QCoro::Task<void> FakeTransport::disconnect() {
     ++m_disconnectCalls;
     m_connected = false;
+    if (m_disconnectThrows) {
+        throw std::runtime_error("the link did not close");
+    }
     co_return;
 }
 

@@ -32,6 +32,10 @@ public:
     void clearWrites() { m_writes.clear(); }
 
     void setConnectResult(bool result) { m_connectResult = result; }
+    // What a failing connect reports to its error callback (a refused TCP connection unless set).
+    void setConnectError(const CommError& error) { m_connectError = error; }
+    // Makes disconnect throw, against the rule that closing never fails.
+    void setDisconnectThrows(bool throws) { m_disconnectThrows = throws; }
     void setWriteResult(bool result) { m_writeResult = result; }
     // Makes write throw, as a transport whose link broke in an unexpected way.
     void setWriteThrows(bool throws) { m_writeThrows = throws; }
@@ -47,6 +51,8 @@ private:
     bool m_connectResult = true;
     bool m_writeResult = true;
     bool m_writeThrows = false;
+    bool m_disconnectThrows = false;
+    CommError m_connectError{QStringLiteral("Connection refused"), 111, {}};
     int m_connectCalls = 0;
     int m_disconnectCalls = 0;
     QList<QByteArray> m_writes;

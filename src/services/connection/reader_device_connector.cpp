@@ -56,6 +56,15 @@ ReaderDeviceConnector::ReaderDeviceConnector(Services services, DeviceFactory de
 
 ReaderDeviceConnector::~ReaderDeviceConnector() = default;
 
+ErrorCallback ReaderDeviceConnector::callback(
+    void (ReaderDeviceConnector::*handler)(const CommError&)) {
+    return [self = QPointer(this), handler](const CommError& error) {
+        if (self) {
+            (self->*handler)(error);
+        }
+    };
+}
+
 void ReaderDeviceConnector::setState(DeviceConnectionState state) {
     m_connectionState = state;
     emit changed();
@@ -74,25 +83,17 @@ QCoro::Task<void> ReaderDeviceConnector::connect() {
         co_return;
     }
     services().deviceInfo->reset();
-    const QPointer<ReaderDeviceConnector> self(this);
-    transport->setOnSocketException([self](const CommError& error) {
-        if (self) {
-            self->onLostConnection(error);
-        }
-    });
+    transport->setOnSocketException(callback(&ReaderDeviceConnector::onLostConnection));
     m_device = makeDevice(transport.get());
     setState(DeviceConnectionState::connecting);
 
     const std::shared_ptr<GenericDevice> device = m_device;
+    // Named, not written into the co_await: g++ 12 destroys such temporaries twice.
+    const ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
+    const GenericDevice::LineListener ignoreLines = [](const QString&) {};
     bool opened = false;
     try {
-        opened = co_await device->connect(
-            [self](const CommError& error) {
-                if (self) {
-                    self->onConnectionError(error);
-                }
-            },
-            [](const QString&) {});
+        opened = co_await device->connect(onError, ignoreLines);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
             << "Opening the device failed:" << describe(std::current_exception());
@@ -104,7 +105,8 @@ QCoro::Task<void> ReaderDeviceConnector::connect() {
         co_return;
     }
 
-    if (!co_await identify()) {
+    const bool identified = co_await identify();
+    if (!identified) {
         co_return;  // identify() has told the operator and disconnected
     }
     // A lost connection during identification has already disconnected and told the operator;
@@ -157,12 +159,8 @@ QCoro::Task<bool> ReaderDeviceConnector::connectReader() {
             co_return false;
         }
         const std::shared_ptr<Reader> reader = m_reader;
-        const QPointer<ReaderDeviceConnector> self(this);
-        co_return co_await reader->connect([self](const CommError& error) {
-            if (self) {
-                self->onConnectionError(error);
-            }
-        });
+        const ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
+        co_return co_await reader->connect(onError);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
             << "Connecting the reader failed:" << describe(std::current_exception());
@@ -179,7 +177,9 @@ QCoro::Task<void> ReaderDeviceConnector::disconnect(bool disconnectSilently) {
         setState(DeviceConnectionState::disconnecting);
     }
     if (m_transport && m_transport->isConnected()) {
-        if (!co_await closeConnection(disconnectSilently)) {
+        // Awaited outside the condition: g++ 12 leaks the frame of a co_await written there.
+        const bool closed = co_await closeConnection(disconnectSilently);
+        if (!closed) {
             if (!disconnectSilently) {
                 services().snackBar->showError(QStringLiteral("Could not disconnect..."));
                 setState(DeviceConnectionState::connected);
@@ -208,7 +208,8 @@ QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently
             services().deviceInfo->reset();
         }
         if (m_connectionSettings) {
-            co_await setConnectionSettings(*m_connectionSettings, false);
+            const ConnectionSettings settings = *m_connectionSettings;
+            co_await setConnectionSettings(settings, false);
         }
         co_return true;
     } catch (...) {

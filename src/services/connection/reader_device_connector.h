@@ -45,6 +45,8 @@ private:
     // The socket error callback of the transport used for identification.
     void onLostConnection(const CommError& error);
     void setState(DeviceConnectionState state);
+    // The handler as a transport callback that does nothing once the connector is gone.
+    ErrorCallback callback(void (ReaderDeviceConnector::*handler)(const CommError&));
 
     std::shared_ptr<Reader> m_reader;
 };
