@@ -26,7 +26,8 @@ QCoro::Task<QString> HfTagOperations::readHfTag(int block) {
         co_return QString();
     }
     try {
-        co_return co_await target->reader->read(block);
+        auto result = co_await target->reader->read(block);
+        co_return result;
     } catch (const ReaderRangeException& e) {
         throw HfBlockRangeError(e.rangeError());
     } catch (...) {
@@ -38,63 +39,84 @@ QCoro::Task<QString> HfTagOperations::readHfTag(int block) {
 
 QCoro::Task<void> HfTagOperations::writeHfTagData(int block, QString data,
                                                   std::optional<bool> iso15OptionsFlag) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.write(block, data, iso15OptionsFlag);
+    };
     co_await m_runner.run<void>(notices(QStringLiteral("Failed to write data"),
                                         QStringLiteral("Failed to write data to tag "),
                                         QStringLiteral("Successfully wrote data to tag ")),
-                                [=](HfReader& reader, const QString&) {
-                                    return reader.write(block, data, iso15OptionsFlag);
-                                });
+                                call);
 }
 
 QCoro::Task<void> HfTagOperations::writeAfi(int afi, bool optionFlag) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.writeAfi(afi, optionFlag);
+    };
     co_await m_runner.run<void>(
         notices(std::nullopt, QStringLiteral("Failed to write AFI on tag "),
                 QStringLiteral("Successfully wrote AFI %1 on tag ").arg(afi)),
-        [=](HfReader& reader, const QString&) { return reader.writeAfi(afi, optionFlag); });
+        call);
 }
 
 QCoro::Task<void> HfTagOperations::lockAfi(bool optionFlag) {
-    co_await m_runner.run<void>(
-        notices(std::nullopt, QStringLiteral("Failed to lock AFI on tag "),
-                QStringLiteral("Successfully locked AFI on tag ")),
-        [=](HfReader& reader, const QString&) { return reader.lockAfi(optionFlag); });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.lockAfi(optionFlag);
+    };
+    co_await m_runner.run<void>(notices(std::nullopt, QStringLiteral("Failed to lock AFI on tag "),
+                                        QStringLiteral("Successfully locked AFI on tag ")),
+                                call);
 }
 
 QCoro::Task<void> HfTagOperations::writeDsfid(int dsfid, bool optionFlag) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.writeDsfid(dsfid, optionFlag);
+    };
     co_await m_runner.run<void>(
         notices(std::nullopt, QStringLiteral("Failed to write DSFID on tag "),
                 QStringLiteral("Successfully wrote DSFID %1 on tag ").arg(dsfid)),
-        [=](HfReader& reader, const QString&) { return reader.writeDsfid(dsfid, optionFlag); });
+        call);
 }
 
 QCoro::Task<void> HfTagOperations::lockDsfid(bool optionFlag) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.lockDsfid(optionFlag);
+    };
     co_await m_runner.run<void>(
         notices(std::nullopt, QStringLiteral("Failed to lock DSFID on tag "),
                 QStringLiteral("Successfully locked DSFID on tag ")),
-        [=](HfReader& reader, const QString&) { return reader.lockDsfid(optionFlag); });
+        call);
 }
 
 QCoro::Task<QString> HfTagOperations::sendIso14Request(QString command) {
+    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+        return reader.sendIso14Request(command);
+    };
     const auto response = co_await m_runner.run<QString>(
         notices(QStringLiteral("Failed to send an ISO14 request"),
                 QStringLiteral("Failed to send an ISO14 request for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.sendIso14Request(command); });
+        call);
     co_return response.value_or(QString());
 }
 
 QCoro::Task<QString> HfTagOperations::readAlike(QString command) {
+    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+        return reader.readAlike(command);
+    };
     const auto response = co_await m_runner.run<QString>(
         notices(QStringLiteral("Failed to make a read-alike request"),
                 QStringLiteral("Failed to make a read-alike request for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.readAlike(command); });
+        call);
     co_return response.value_or(QString());
 }
 
 QCoro::Task<QString> HfTagOperations::writeAlike(QString command) {
+    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+        return reader.writeAlike(command);
+    };
     const auto response = co_await m_runner.run<QString>(
         notices(QStringLiteral("Failed to make a write-alike request"),
                 QStringLiteral("Failed to make a write-alike request for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.writeAlike(command); });
+        call);
     co_return response.value_or(QString());
 }
 

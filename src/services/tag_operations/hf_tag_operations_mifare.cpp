@@ -40,9 +40,12 @@ QCoro::Task<void> authenticateAndSetKeys(HfReader& reader, int block, MfcKeyType
 }  // namespace
 
 QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey, MfcKeyType keyType) {
-    co_return co_await m_runner.run<void>(
-        notices(QStringLiteral("Failed to read mfc block value"), authFailure(block)),
-        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.authMfc(block, authKey, keyType);
+    };
+    auto result = co_await m_runner.run<void>(
+        notices(QStringLiteral("Failed to read mfc block value"), authFailure(block)), call);
+    co_return result;
 }
 
 QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int block,
@@ -53,38 +56,45 @@ QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int
     if (!target) {
         co_return std::nullopt;
     }
+    const Runner::Call<void> authenticate = [=](HfReader& reader, const QString&) {
+        return reader.authMfc(block, authKey, keyType);
+    };
     const bool authenticated = co_await m_runner.attempt<void>(
-        *target, notices(std::nullopt, authFailure(block)),
-        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+        *target, notices(std::nullopt, authFailure(block)), authenticate);
     if (!authenticated) {
         co_return std::nullopt;
     }
+    const Runner::Call<MfcValueBlock> query = [=](HfReader& reader, const QString&) {
+        return reader.readMfcBlockValue(block);
+    };
     const std::optional<MfcValueBlock> value = co_await m_runner.attempt<MfcValueBlock>(
         *target, notices(std::nullopt, QStringLiteral("Failed to read mfc block value for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.readMfcBlockValue(block); });
+        query);
     // Authenticated, but not a value block.
     co_return value.value_or(MfcValueBlock{-1, -1});
 }
 
 QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, MfcKeyType,
                                                       qint64 initialValue, int address) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.writeMfcValueBlock(block, valueArgument("initialValue", initialValue),
+                                         address);
+    };
     co_await m_runner.run<void>(
         notices(QStringLiteral("Failed to write mfc block value"),
                 QStringLiteral("Failed to set mfc block value for tag "),
                 QStringLiteral("Successfully wrote mfc block value for tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.writeMfcValueBlock(block, valueArgument("initialValue", initialValue),
-                                             address);
-        });
+        call);
 }
 
 QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, MfcKeyType,
                                                           qint64 value) {
-    co_return co_await changeValue(
+    auto result = co_await changeValue(
         block, value, false,
         notices(QStringLiteral("Failed to increment mfc block value"),
                 QStringLiteral("Failed to increment mfc block value for tag "),
                 QStringLiteral("Successfully incremented mfc block value for tag ")));
+    co_return result;
 }
 
 // The reader has no decrement command. Its increment takes a signed amount and adds it to the
@@ -93,48 +103,57 @@ QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, Mf
 // increment, it takes effect on the tag with the following transfer.
 QCoro::Task<bool> HfTagOperations::decrementMfcBlockValue(int block, QString, MfcKeyType,
                                                           qint64 value) {
-    co_return co_await changeValue(
+    auto result = co_await changeValue(
         block, value, true,
         notices(QStringLiteral("Failed to decrement mfc block value"),
                 QStringLiteral("Failed to decrement mfc block value for tag "),
                 QStringLiteral("Successfully decremented mfc block value for tag ")));
+    co_return result;
 }
 
 QCoro::Task<bool> HfTagOperations::changeValue(int block, qint64 value, bool lower,
                                                TagNotices changeNotices) {
-    co_return co_await m_runner.run<void>(
-        std::move(changeNotices), [=](HfReader& reader, const QString&) {
-            const int amount = valueArgument("value", value);
-            return reader.incrementMfcBlockValue(block, lower ? -amount : amount);
-        });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        const int amount = valueArgument("value", value);
+        return reader.incrementMfcBlockValue(block, lower ? -amount : amount);
+    };
+    auto result = co_await m_runner.run<void>(std::move(changeNotices), call);
+    co_return result;
 }
 
 QCoro::Task<void> HfTagOperations::transferMfcBlockValue(int block, QString, MfcKeyType) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.transferMfcBlockValue(block);
+    };
     co_await m_runner.run<void>(
         notices(QStringLiteral("Failed to transfer mfc block value"),
                 QStringLiteral("Failed to transfer mfc block value for tag "),
                 QStringLiteral("Successfully transferred mfc block value for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.transferMfcBlockValue(block); });
+        call);
 }
 
 QCoro::Task<bool> HfTagOperations::restoreMfcBlockValue(int block, QString, MfcKeyType) {
-    co_return co_await m_runner.run<void>(
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.restoreMfcBlockValue(block);
+    };
+    auto result = co_await m_runner.run<void>(
         notices(QStringLiteral("Failed to restore mfc block value"),
                 QStringLiteral("Failed to restore mfc block value for tag "),
                 QStringLiteral("Successfully restore mfc block value for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.restoreMfcBlockValue(block); });
+        call);
+    co_return result;
 }
 
 QCoro::Task<void> HfTagOperations::setMfcKeysAndAccessBits(
     int block, QString, MfcKeyType keyType, QString keyA, QString keyB,
     std::optional<MfcAccessBits> accessBits) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return authenticateAndSetKeys(reader, block, keyType, keyA, keyB, accessBits);
+    };
     co_await m_runner.run<void>(notices(QStringLiteral("Failed to set mfc keys"),
                                         QStringLiteral("Failed to set mfc keys for tag "),
                                         QStringLiteral("Successfully set mfc keys for tag ")),
-                                [=](HfReader& reader, const QString&) {
-                                    return authenticateAndSetKeys(reader, block, keyType, keyA,
-                                                                  keyB, accessBits);
-                                });
+                                call);
 }
 
 QCoro::Task<std::optional<MfcAccessBits>> HfTagOperations::getMfcAccessBits(int block,
@@ -145,15 +164,20 @@ QCoro::Task<std::optional<MfcAccessBits>> HfTagOperations::getMfcAccessBits(int 
     if (!target) {
         co_return std::nullopt;
     }
+    const Runner::Call<void> authenticate = [=](HfReader& reader, const QString&) {
+        return reader.authMfc(block, authKey, keyType);
+    };
     const bool authenticated = co_await m_runner.attempt<void>(
-        *target, notices(std::nullopt, authFailure(block)),
-        [=](HfReader& reader, const QString&) { return reader.authMfc(block, authKey, keyType); });
+        *target, notices(std::nullopt, authFailure(block)), authenticate);
     if (!authenticated) {
         co_return std::nullopt;
     }
+    const Runner::Call<MfcAccessBits> query = [=](HfReader& reader, const QString&) {
+        return reader.getMfcAccessBits(block);
+    };
     const std::optional<MfcAccessBits> bits = co_await m_runner.attempt<MfcAccessBits>(
         *target, notices(std::nullopt, QStringLiteral("Failed to get mfc access bits for tag ")),
-        [=](HfReader& reader, const QString&) { return reader.getMfcAccessBits(block); });
+        query);
     co_return bits.value_or(MfcAccessBits{false, false, true});
 }
 

@@ -25,109 +25,129 @@ const QString kLockSuccess = QStringLiteral("Successfully locked configs for tag
 }  // namespace
 
 QCoro::Task<void> HfTagOperations::changeNtagPassword(QString password, QString acknowledge) {
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagAuth(password, acknowledge);
+    };
     co_await m_runner.run<void>(
         notices(std::nullopt, QStringLiteral("Failed to write auth on tag "),
                 QStringLiteral("Successfully wrote auth on tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.setNtagAuth(password, acknowledge);
-        });
+        call);
 }
 
 QCoro::Task<QString> HfTagOperations::readNTagCounter(std::optional<QString> password) {
+    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+        return authenticateAndReadCounter(reader, password);
+    };
     const auto counter = co_await m_runner.run<QString>(
         notices(QStringLiteral("Failed to read nfc counter"),
                 QStringLiteral("Failed to read nfc counter from tag ")),
-        [=](HfReader& reader, const QString&) {
-            return authenticateAndReadCounter(reader, password);
-        });
+        call);
     co_return counter.value_or(QString());
 }
 
 QCoro::Task<NtagCounterConfiguration> HfTagOperations::getNTagCounterConfig() {
+    const Runner::Call<NtagCounterConfiguration> call = [](HfReader& reader, const QString&) {
+        return reader.getNtagCounterConfiguration();
+    };
     const auto configuration = co_await m_runner.run<NtagCounterConfiguration>(
-        notices(std::nullopt, QStringLiteral("Failed to get counter config for tag ")),
-        [](HfReader& reader, const QString&) { return reader.getNtagCounterConfiguration(); });
+        notices(std::nullopt, QStringLiteral("Failed to get counter config for tag ")), call);
     co_return configuration.value_or(NtagCounterConfiguration{false, false});
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagCounterConfig(bool enableNfcCounter,
                                                         bool enablePasswordProtection) {
-    co_return co_await m_runner.run<void>(
-        notices(std::nullopt, QStringLiteral("Failed to write counter config on tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.setNtagCounterConfiguration(enableNfcCounter, enablePasswordProtection);
-        });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagCounterConfiguration(enableNfcCounter, enablePasswordProtection);
+    };
+    auto result = co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write counter config on tag ")), call);
+    co_return result;
 }
 
 QCoro::Task<NtagAccessConfiguration> HfTagOperations::getNTagAccessConfig() {
+    const Runner::Call<NtagAccessConfiguration> call = [](HfReader& reader, const QString&) {
+        return reader.getNtagAccessConfiguration();
+    };
     const auto configuration = co_await m_runner.run<NtagAccessConfiguration>(
-        notices(std::nullopt, QStringLiteral("Failed to get access config for tag ")),
-        [](HfReader& reader, const QString&) { return reader.getNtagAccessConfiguration(); });
+        notices(std::nullopt, QStringLiteral("Failed to get access config for tag ")), call);
     co_return configuration.value_or(NtagAccessConfiguration{4, false, 0});
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagAccessConfig(int page, bool readProtection,
                                                        int authLimit) {
-    co_return co_await m_runner.run<void>(
-        notices(std::nullopt, QStringLiteral("Failed to write access config on tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.setNtagAccessConfiguration(page, readProtection, authLimit);
-        });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagAccessConfiguration(page, readProtection, authLimit);
+    };
+    auto result = co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write access config on tag ")), call);
+    co_return result;
 }
 
 QCoro::Task<NtagMirrorConfiguration> HfTagOperations::getNTagMirrorConfig() {
+    const Runner::Call<NtagMirrorConfiguration> call = [](HfReader& reader, const QString&) {
+        return reader.getNtagMirrorConfiguration();
+    };
     const auto configuration = co_await m_runner.run<NtagMirrorConfiguration>(
-        notices(std::nullopt, QStringLiteral("Failed to get mirror config for tag ")),
-        [](HfReader& reader, const QString&) { return reader.getNtagMirrorConfiguration(); });
+        notices(std::nullopt, QStringLiteral("Failed to get mirror config for tag ")), call);
     co_return configuration.value_or(NtagMirrorConfiguration{NtagMirrorMode::off, 4, 0});
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagMirrorConfig(NtagMirrorMode mode, int page, int byte) {
-    co_return co_await m_runner.run<void>(
-        notices(std::nullopt, QStringLiteral("Failed to write mirror config on tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.setNtagMirrorConfiguration(mode, page, byte);
-        });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagMirrorConfiguration(mode, page, byte);
+    };
+    auto result = co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write mirror config on tag ")), call);
+    co_return result;
 }
 
 QCoro::Task<bool> HfTagOperations::getNTagModulationConfig() {
+    const Runner::Call<bool> call = [](HfReader& reader, const QString&) {
+        return reader.getNtagModulationConfiguration();
+    };
     const auto enabled = co_await m_runner.run<bool>(
-        notices(std::nullopt, QStringLiteral("Failed to get modulation config for tag ")),
-        [](HfReader& reader, const QString&) { return reader.getNtagModulationConfiguration(); });
+        notices(std::nullopt, QStringLiteral("Failed to get modulation config for tag ")), call);
     co_return enabled.value_or(false);
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagModulationConfig(bool enableModulation) {
-    co_return co_await m_runner.run<void>(
-        notices(std::nullopt, QStringLiteral("Failed to write modulation config on tag ")),
-        [=](HfReader& reader, const QString&) {
-            return reader.setNtagModulationConfiguration(enableModulation);
-        });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagModulationConfiguration(enableModulation);
+    };
+    auto result = co_await m_runner.run<void>(
+        notices(std::nullopt, QStringLiteral("Failed to write modulation config on tag ")), call);
+    co_return result;
 }
 
 QCoro::Task<bool> HfTagOperations::getNTagConfigsLocked() {
+    const Runner::Call<bool> call = [](HfReader& reader, const QString&) {
+        return reader.getNtagConfigurationLock();
+    };
     const auto locked = co_await m_runner.run<bool>(
         notices(std::nullopt, QStringLiteral("Failed to check if config are locked for tag ")),
-        [](HfReader& reader, const QString&) { return reader.getNtagConfigurationLock(); });
+        call);
     co_return locked.value_or(false);
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagConfigsPermanently() {
-    co_await m_runner.run<void>(
-        notices(std::nullopt, kLockFailure, kLockSuccess),
-        [](HfReader& reader, const QString&) { return reader.lockNtagConfigurationPermanently(); });
+    const Runner::Call<void> call = [](HfReader& reader, const QString&) {
+        return reader.lockNtagConfigurationPermanently();
+    };
+    co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagPagePermanently(int page) {
-    co_await m_runner.run<void>(
-        notices(std::nullopt, kLockFailure, kLockSuccess),
-        [=](HfReader& reader, const QString&) { return reader.lockNtagPagePermanently(page); });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.lockNtagPagePermanently(page);
+    };
+    co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagBlockLockPermanently(int page) {
-    co_await m_runner.run<void>(
-        notices(std::nullopt, kLockFailure, kLockSuccess),
-        [=](HfReader& reader, const QString&) { return reader.setNtagBlockLock(page); });
+    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+        return reader.setNtagBlockLock(page);
+    };
+    co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
 }  // namespace tagbench

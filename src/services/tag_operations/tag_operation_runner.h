@@ -27,6 +27,8 @@ public:
         QString tag;
     };
 
+    // Hand a named Call to run() and attempt(), never a lambda written into the call: g++ 12
+    // destroys a lambda temporary of a co_await expression twice.
     template <typename T>
     using Call = std::function<QCoro::Task<T>(ReaderT& reader, const QString& tag)>;
     // What an attempt yields: the call's value, or nothing when it failed (false for calls
@@ -66,7 +68,9 @@ public:
                 co_await call(*target.reader, target.tag);
                 co_return true;
             } else {
-                co_return co_await call(*target.reader, target.tag);
+                // Never "co_return co_await": g++ 12 destroys that temporary twice.
+                auto result = co_await call(*target.reader, target.tag);
+                co_return result;
             }
         } catch (...) {
             error = std::current_exception();

@@ -71,10 +71,11 @@ QCoro::Task<QStringList> UhfTagOperations::readUhfTag(Membank membank, int start
         co_return QStringList();
     }
     const QString word = protocolWord(membank);
-    const std::optional<QList<UhfRwResult>> results = co_await m_runner.attempt<QList<UhfRwResult>>(
-        *target, notices, [=](UhfReader& reader, const QString& epc) {
-            return reader.read(word, startByte, length, epc);
-        });
+    const Runner::Call<QList<UhfRwResult>> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.read(word, startByte, length, epc);
+    };
+    const std::optional<QList<UhfRwResult>> results =
+        co_await m_runner.attempt<QList<UhfRwResult>>(*target, notices, call);
     if (!results) {
         co_return QStringList();
     }
@@ -100,13 +101,14 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> memba
     if (!target) {
         co_return;
     }
-    const std::optional<QList<UhfRwResult>> results = co_await m_runner.attempt<QList<UhfRwResult>>(
-        *target, notices, [=](UhfReader& reader, const QString& epc) {
-            if (!membank) {
-                throw ArgumentError(QStringLiteral("membank"), QStringLiteral("Must not be null"));
-            }
-            return reader.write(protocolWord(*membank), startByte, data, epc);
-        });
+    const Runner::Call<QList<UhfRwResult>> call = [=](UhfReader& reader, const QString& epc) {
+        if (!membank) {
+            throw ArgumentError(QStringLiteral("membank"), QStringLiteral("Must not be null"));
+        }
+        return reader.write(protocolWord(*membank), startByte, data, epc);
+    };
+    const std::optional<QList<UhfRwResult>> results =
+        co_await m_runner.attempt<QList<UhfRwResult>>(*target, notices, call);
     if (!results) {
         co_return;
     }
@@ -128,59 +130,66 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> memba
 
 QCoro::Task<void> UhfTagOperations::lockTagMemory(Membank membank, QString password) {
     const QString word = protocolWord(membank);
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.lockMembank(word, password, epc);
+    };
     co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully locked tag "),
                                                 QStringLiteral("Failed to lock tag "),
                                                 QStringLiteral("Could not lock tag ")),
-                                [=](UhfReader& reader, const QString& epc) {
-                                    return reader.lockMembank(word, password, epc);
-                                });
+                                call);
 }
 
 QCoro::Task<void> UhfTagOperations::unlockTagMemory(Membank membank, QString password) {
     const QString word = protocolWord(membank);
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.unlockMembank(word, password, epc);
+    };
     co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully unlocked tag "),
                                                 QStringLiteral("Failed to unlock tag "),
                                                 QStringLiteral("Could not unlock tag ")),
-                                [=](UhfReader& reader, const QString& epc) {
-                                    return reader.unlockMembank(word, password, epc);
-                                });
+                                call);
 }
 
 QCoro::Task<void> UhfTagOperations::lockTagMemoryPermanently(Membank membank, QString password) {
     const QString word = protocolWord(membank);
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.lockMembankPermanently(word, password, epc);
+    };
     co_await m_runner.run<void>(
         securityNotices(QStringLiteral("Successfully locked tag "),
                         QStringLiteral("Failed to lock tag "),
                         QStringLiteral("Could not lock tag "), QStringLiteral(" permanently")),
-        [=](UhfReader& reader, const QString& epc) {
-            return reader.lockMembankPermanently(word, password, epc);
-        });
+        call);
 }
 
 QCoro::Task<void> UhfTagOperations::killTag(QString password) {
-    co_await m_runner.run<void>(
-        securityNotices(QStringLiteral("Successfully killed tag "),
-                        QStringLiteral("Failed to kill tag "),
-                        QStringLiteral("Could not kill tag ")),
-        [=](UhfReader& reader, const QString& epc) { return reader.killTag(password, epc); });
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.killTag(password, epc);
+    };
+    co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully killed tag "),
+                                                QStringLiteral("Failed to kill tag "),
+                                                QStringLiteral("Could not kill tag ")),
+                                call);
 }
 
 QCoro::Task<void> UhfTagOperations::changeKillPassword(QString password, QString newPassword) {
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.setPassword(protocolWord(Membank::kill), password, newPassword, epc);
+    };
     co_await m_runner.run<void>(
         securityNotices(QStringLiteral("Successfully wrote kill password on tag "),
                         QStringLiteral("Failed to write kill password on tag ")),
-        [=](UhfReader& reader, const QString& epc) {
-            return reader.setPassword(protocolWord(Membank::kill), password, newPassword, epc);
-        });
+        call);
 }
 
 QCoro::Task<void> UhfTagOperations::changeLockPassword(QString password, QString newPassword) {
+    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+        return reader.setPassword(protocolWord(Membank::lock), password, newPassword, epc);
+    };
     co_await m_runner.run<void>(
         securityNotices(QStringLiteral("Successfully wrote lock password on tag "),
                         QStringLiteral("Failed to write lock password on tag ")),
-        [=](UhfReader& reader, const QString& epc) {
-            return reader.setPassword(protocolWord(Membank::lock), password, newPassword, epc);
-        });
+        call);
 }
 
 }  // namespace tagbench
