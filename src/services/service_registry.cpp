@@ -13,6 +13,7 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/frame/theme_notifier.h"
 #include "services/inventory/inventory_notifier.h"
+#include "services/inventory/tag_operation_preparation.h"
 
 namespace tagbench {
 
@@ -82,6 +83,16 @@ SerialPortList* ServiceRegistry::serialPortListProvider() {
 
 SnackBarStateNotifier* ServiceRegistry::snackBarProvider() {
     return obtain(m_snackBar);
+}
+
+TagOperationPreparation* ServiceRegistry::tagOperationPreparationProvider() {
+    return obtain(m_tagOperationPreparation, [this] {
+        return std::make_unique<TagOperationPreparation>(TagOperationPreparation::Services{
+            inventoryProvider(), [this] { return connectionProvider()->reader(); },
+            [this](std::optional<HfReaderMode> mode) {
+                return readerConfigProvider()->setHfReaderMode(mode);
+            }});
+    });
 }
 
 ThemeNotifier* ServiceRegistry::themeProvider() {

@@ -19,6 +19,7 @@ class ReaderConfigNotifier;
 class ReaderDeviceConnector;
 class SerialPortList;
 class SnackBarStateNotifier;
+class TagOperationPreparation;
 class ThemeNotifier;
 
 // Owns every application-wide service; each is created on first use and lives until the
@@ -43,6 +44,7 @@ public:
     ReaderConfigNotifier* readerConfigProvider();
     SerialPortList* serialPortListProvider();
     SnackBarStateNotifier* snackBarProvider();
+    TagOperationPreparation* tagOperationPreparationProvider();
     ThemeNotifier* themeProvider();
 
 private:
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<ReaderConfigNotifier> m_readerConfig;
     std::unique_ptr<SerialPortList> m_serialPorts;
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;
+    std::unique_ptr<TagOperationPreparation> m_tagOperationPreparation;
     std::unique_ptr<ThemeNotifier> m_theme;
 };
 
