@@ -8,7 +8,6 @@
 #include "commands.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
-#include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
 
 namespace tagbench::cli {
@@ -43,20 +42,20 @@ QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call) {
                             ? call.number(QStringLiteral("--seconds"), 1)
                             : kDefaultSeconds;
     // The serial list scans as it is made; the network provider starts browsing as it is made.
-    SerialPortList serialPorts;
-    NetworkDeviceProvider network(session.services().snackBarProvider());
+    SerialPortList* serialPorts = session.services().serialPortListProvider();
+    NetworkDeviceProvider* network = session.services().networkDeviceProvider();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (network.isScanning()) {
+    while (network->isScanning()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !co_await qCoro(&network, &NetworkDeviceProvider::changed, left)) {
+        if (left.count() <= 0 || !co_await qCoro(network, &NetworkDeviceProvider::changed, left)) {
             break;
         }
     }
-    for (const SerialPortInfo& port : serialPorts.ports()) {
+    for (const SerialPortInfo& port : serialPorts->ports()) {
         session.output().print(serialJson(port));
     }
-    for (const LocalNetworkDevice& device : network.localNetworkDevices()) {
+    for (const LocalNetworkDevice& device : network->localNetworkDevices()) {
         session.output().print(networkJson(device));
     }
     co_return session.exitStatus();

@@ -8,6 +8,7 @@
 #include "rfid/membank.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
 #include "services/service_registry.h"
@@ -19,6 +20,17 @@
 namespace tagbench::cli {
 
 namespace {
+
+// The tag operation services over the registry's connector, inventory and message services.
+UhfTagOperations uhfOperations(ServiceRegistry& services) {
+    return UhfTagOperations(*services.connectionProvider(), *services.inventoryProvider(),
+                            *services.snackBarProvider());
+}
+
+HfTagOperations hfOperations(ServiceRegistry& services) {
+    return HfTagOperations(*services.connectionProvider(), *services.inventoryProvider(),
+                           *services.snackBarProvider());
+}
 
 Membank bankOption(const Invocation& call) {
     const QString text = call.text(QStringLiteral("--bank"));
@@ -63,8 +75,8 @@ QCoro::Task<int> runUhfRead(CliSession& session, const Invocation& call) {
     const int start = call.number(QStringLiteral("--start"));
     const int length = call.number(QStringLiteral("--length"));
     co_return co_await onTag(session, call, QStringLiteral("--epc"), [&]() -> QCoro::Task<int> {
-        const QStringList data =
-            co_await session.services().uhfTagOperationsProvider()->readUhfTag(bank, start, length);
+        UhfTagOperations operations = uhfOperations(session.services());
+        const QStringList data = co_await operations.readUhfTag(bank, start, length);
         for (const QString& text : data) {
             session.output().printLine(text);
         }
@@ -77,7 +89,8 @@ QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call) {
     const int start = call.number(QStringLiteral("--start"));
     const QString data = call.hex(QStringLiteral("--data"));
     co_return co_await onTag(session, call, QStringLiteral("--epc"), [&]() -> QCoro::Task<int> {
-        co_await session.services().uhfTagOperationsProvider()->writeUhfTagData(bank, start, data);
+        UhfTagOperations operations = uhfOperations(session.services());
+        co_await operations.writeUhfTagData(bank, start, data);
         co_return 0;
     });
 }
@@ -85,9 +98,10 @@ QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call) {
 QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
     co_return co_await onTag(session, call, QStringLiteral("--uid"), [&]() -> QCoro::Task<int> {
+        HfTagOperations operations = hfOperations(session.services());
         QString data;
         try {
-            data = co_await session.services().hfTagOperationsProvider()->readHfTag(block);
+            data = co_await operations.readHfTag(block);
         } catch (const HfBlockRangeError& error) {
             // The window marks the block field instead of showing a notice; here it is a line.
             session.fail(QString::fromUtf8(error.what()));
@@ -105,7 +119,8 @@ QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
     const QString data = call.hex(QStringLiteral("--data"));
     co_return co_await onTag(session, call, QStringLiteral("--uid"), [&]() -> QCoro::Task<int> {
-        co_await session.services().hfTagOperationsProvider()->writeHfTagData(block, data);
+        HfTagOperations operations = hfOperations(session.services());
+        co_await operations.writeHfTagData(block, data);
         co_return 0;
     });
 }

@@ -1,0 +1,248 @@
+// tagbench-cli against a simulated UHF AT reader over loopback TCP: identification, every
+// inventory kind, the configuration and tag memory.
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "integration/cli_process.h"
+#include "sim/sim_process.h"
+
+namespace tagbench {
+namespace {
+
+using clitest::CliRunner;
+using clitest::text;
+
+class CliUhfTest : public ::testing::Test {
+protected:
+    // Every connection is a reader of its own on the simulator, so one process serves all tests.
+    static void SetUpTestSuite() {
+        sim = std::make_unique<simtest::SimProcess>();
+        ASSERT_TRUE(sim->start({"--model", "KESTREL_LR", "--tags", "8", "--seed", "2"}));
+    }
+    static void TearDownTestSuite() { sim.reset(); }
+
+    static QString address() { return QStringLiteral("127.0.0.1:%1").arg(sim->port()); }
+
+    clitest::CliResult run(QStringList arguments) {
+        return cli.run(QStringList{"--tcp", address()} + arguments);
+    }
+
+    // The EPCs at the inventory antenna, from the tool's own inventory.
+    QStringList epcs() {
+        const auto result = run({"inventory"});
+        EXPECT_EQ(result.status, 0) << result.describe();
+        QStringList found;
+        for (const auto& row : result.json()) {
+            found << text(row["epc"]);
+        }
+        return found;
+    }
+
+    static inline std::unique_ptr<simtest::SimProcess> sim;
+    CliRunner cli;
+};
+
+TEST_F(CliUhfTest, IdentifyReportsTheDeviceAndWritesNoSettingsFile) {
+    const auto result = run({"identify"});
+    ASSERT_EQ(result.status, 0) << result.describe();
+    EXPECT_TRUE(result.err.isEmpty()) << result.describe();
+    const auto values = result.json();
+    ASSERT_EQ(values.size(), 1u) << result.describe();
+    const nlohmann::json& device = values.front();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : device.items()) {
+        keys.push_back(key);
+    }
+    // nlohmann::json sorts keys; the order on the wire is checked on the raw line.
+    EXPECT_TRUE(result.out.startsWith(
+        "{\"firmwareName\":\"KESTREL_LR_FW\",\"firmwareVersion\":\"3.12\",\"hardwareName\":"
+        "\"KESTREL_LR\",\"hardwareVersion\":\"2.1\",\"serialNumber\":\"SIM"))
+        << result.describe();
+    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SIM\\d{8}$"))
+                    .match(text(device["serialNumber"]))
+                    .hasMatch())
+        << device.dump();
+    EXPECT_EQ(device["readerClass"], "ReaderKestrelLR");
+    // The window's connection settings file lives in the documents folder below the home.
+    EXPECT_TRUE(cli.filesInHome().isEmpty()) << cli.filesInHome().join(' ').toStdString();
+}
+
+struct InventoryCase {
+    const char* name;
+    QStringList options;
+    // Tags at the inventory antenna (2 of 8) or at all four antennas.
+    int rows;
+    // A continuous run sees every tag many times in one second; the merge keeps one row each.
+    bool seenRepeatedly;
+};
+
+class CliUhfInventoryTest : public CliUhfTest,
+                            public ::testing::WithParamInterface<InventoryCase> {};
+
+TEST_P(CliUhfInventoryTest, PrintsOneMergedRowPerTag) {
+    const auto result = run(QStringList{"inventory"} + GetParam().options);
+    ASSERT_EQ(result.status, 0) << result.describe();
+    EXPECT_TRUE(result.err.isEmpty()) << result.describe();
+    const auto rows = result.json();
+    ASSERT_EQ(rows.size(), size_t(GetParam().rows)) << result.describe();
+
+    const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}"));
+    QSet<QString> epcs;
+    QSet<int> antennas;
+    for (const QByteArray& line : result.outLines()) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{\"epc\":\"3034[0-9A-F]{20}\",\"tid\":"
+                                                      "\"[0-9A-F]*\",\"rssi\":-?\\d+,"
+                                                      "\"antenna\":\\d,\"count\":\\d+,"
+                                                      "\"timestamp\":\"[^\"]+\"\\}$"))
+                        .match(QString::fromUtf8(line))
+                        .hasMatch())
+            << line.toStdString();
+    }
+    for (const auto& row : rows) {
+        epcs.insert(text(row["epc"]));
+        antennas.insert(row["antenna"].get<int>());
+        EXPECT_TRUE(iso.match(text(row["timestamp"])).hasMatch()) << row.dump();
+        if (GetParam().seenRepeatedly) {
+            EXPECT_GT(row["count"].get<int>(), 1) << row.dump();
+        } else {
+            EXPECT_EQ(row["count"], 1) << row.dump();
+        }
+    }
+    EXPECT_EQ(epcs.size(), GetParam().rows) << "rows are not merged by EPC";
+    if (GetParam().rows == 8) {
+        EXPECT_EQ(antennas, QSet<int>({1, 2, 3, 4}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CliUhfInventoryTest,
+    ::testing::Values(InventoryCase{"Single", {}, 2, false},
+                      InventoryCase{"Mux", {"--mux"}, 8, false},
+                      InventoryCase{"Report", {"--report"}, 8, false},
+                      InventoryCase{"Continuous", {"--continuous", "1"}, 2, true},
+                      InventoryCase{"ContinuousMux", {"--mux", "--continuous", "1"}, 8, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliUhfTest, InventoryWritesTheTableToCsvToo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tags.csv"));
+    const auto result = run({"inventory", "--mux", "--csv", path});
+    ASSERT_EQ(result.status, 0) << result.describe();
+    EXPECT_EQ(result.errLines(), QStringList{"Successfully exported data to " + path});
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_TRUE(lines.first().startsWith("EPC,")) << lines.first().toStdString();
+    const auto rows = result.json();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(
+            lines.at(qsizetype(i) + 1)
+                .startsWith(QByteArray::fromStdString(rows[i]["epc"].get<std::string>() + ",")))
+            << "CSV rows follow the printed order";
+    }
+
+    const auto unwritable = run({"inventory", "--csv", folder.filePath("missing/tags.csv")});
+    EXPECT_EQ(unwritable.status, 1) << unwritable.describe();
+    EXPECT_EQ(unwritable.errLines(), QStringList{"Could not export data to csv"});
+}
+
+TEST_F(CliUhfTest, SettingsAndSet) {
+    const auto listed = run({"settings"});
+    ASSERT_EQ(listed.status, 0) << listed.describe();
+    const auto values = listed.json();
+    ASSERT_EQ(values.size(), 1u);
+    ASSERT_TRUE(values.front().is_array());
+    // The reader starts with every antenna at full power: a group with its children inside.
+    const nlohmann::json* power = nullptr;
+    for (const auto& element : values.front()) {
+        ASSERT_EQ(element.size(), 5u) << element.dump();
+        if (element["value"].is_array() && !element["value"].empty() &&
+            element["value"][0].is_object() && element["value"][0]["name"] == "Power Ant 1") {
+            power = &element;
+        }
+    }
+    ASSERT_NE(power, nullptr) << listed.describe();
+    EXPECT_EQ((*power)["value"][0]["value"], 30);
+    const QString group = text((*power)["name"]);
+
+    struct SetCase {
+        QStringList arguments;
+        int status;
+        QStringList messages;
+    };
+    const SetCase cases[] = {
+        {{"set", group + "/Power Ant 1", "12"}, 0, {}},
+        {{"set", "Session", "2"}, 0, {}},
+        // The reader refuses a power above its range: the service's own message.
+        {{"set", group + "/Power Ant 1", "31"}, 1, {"Failed to set config " + group}},
+        {{"set", "Session", "7"}, 1, {"Failed to set config Session"}},
+        {{"set", "Sesion", "2"}, 1, {"Setting Sesion not found"}},
+        {{"set", group + "/Power Ant 9", "2"}, 1, {"Setting " + group + "/Power Ant 9 not found"}},
+        {{"set", group, "2"}, 1, {"Setting " + group + " not found"}},
+    };
+    for (const SetCase& setCase : cases) {
+        const auto result = run(setCase.arguments);
+        EXPECT_EQ(result.status, setCase.status)
+            << setCase.arguments.join(' ').toStdString() << "\n"
+            << result.describe();
+        EXPECT_EQ(result.errLines(), setCase.messages) << result.describe();
+    }
+}
+
+TEST_F(CliUhfTest, SetReachesTheReader) {
+    // The same valid write, refused by a reader that fails the session command.
+    simtest::SimProcess failing;
+    ASSERT_TRUE(failing.start({"--model", "KESTREL_LR", "--fail", "AT+SES="}));
+    const auto result = cli.run(
+        {"--tcp", QStringLiteral("127.0.0.1:%1").arg(failing.port()), "set", "Session", "2"});
+    EXPECT_EQ(result.status, 1) << result.describe();
+    EXPECT_EQ(result.errLines(), QStringList{"Failed to set config Session"});
+}
+
+TEST_F(CliUhfTest, ReadAndWriteTagMemory) {
+    const QStringList found = epcs();
+    ASSERT_FALSE(found.isEmpty());
+    const QString epc = found.first();
+
+    const auto epcBank =
+        run({"uhf-read", "--epc", epc, "--bank", "EPC", "--start", "0", "--length", "12"});
+    ASSERT_EQ(epcBank.status, 0) << epcBank.describe();
+    EXPECT_EQ(epcBank.outLines(), QList<QByteArray>{epc.toLatin1()});
+
+    const auto tid =
+        run({"uhf-read", "--epc", epc, "--bank", "TID", "--start", "0", "--length", "4"});
+    ASSERT_EQ(tid.status, 0) << tid.describe();
+    EXPECT_EQ(tid.outLines(), QList<QByteArray>{"E2801160"});
+
+    const auto written =
+        run({"uhf-write", "--epc", epc, "--bank", "User", "--start", "2", "--data", "11223344"});
+    EXPECT_EQ(written.status, 0) << written.describe();
+    EXPECT_EQ(written.errLines(), QStringList{"Successfully wrote data to tag " + epc});
+
+    const auto refused =
+        run({"uhf-write", "--epc", epc, "--bank", "TID", "--start", "0", "--data", "1122"});
+    EXPECT_EQ(refused.status, 1) << refused.describe();
+    ASSERT_EQ(refused.errLines().size(), 1) << refused.describe();
+    EXPECT_TRUE(refused.errLines().first().startsWith("Failed to write data to tag " + epc))
+        << refused.describe();
+}
+
+TEST_F(CliUhfTest, UnknownTagIsNotFound) {
+    const auto result =
+        run({"uhf-read", "--epc", "30340000", "--bank", "EPC", "--start", "0", "--length", "2"});
+    EXPECT_EQ(result.status, 1) << result.describe();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(result.errLines(), QStringList{"Tag 30340000 not found"});
+}
+
+}  // namespace
+}  // namespace tagbench
