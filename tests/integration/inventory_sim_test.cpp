@@ -1,0 +1,287 @@
+// The inventory service as the program wires it, against simulated UHF and HF readers over TCP on
+// the loopback interface: columns after connect, every inventory kind merged into one table, the
+// tag rate, CSV export and logging, HF tag types and the preparation for tag operations.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <algorithm>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+#include "reader/hf_reader.h"
+#include "reader/settings/hf_reader_settings.h"
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/inventory/tag_operation_preparation.h"
+#include "services/service_registry.h"
+#include "sim/sim_process.h"
+#include "support/recording_message_area.h"
+#include "support/temporary_documents.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tagbench::test {
+namespace {
+
+constexpr int kRate = 300;
+
+class InventorySimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        inventory().setFolderPicker(
+            [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                co_return folder.path();
+            });
+    }
+
+    void TearDown() override { QCoro::waitFor(connector().disconnect()); }
+
+    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+    InventoryNotifier& inventory() { return *registry.inventoryProvider(); }
+    ReaderConfigNotifier& config() { return *registry.readerConfigProvider(); }
+
+    // Runs the event loop until the condition holds, waking on every change of the inventory.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+        QSignalSpy changes(&inventory(), &InventoryNotifier::changed);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!condition() && !deadline.hasExpired()) {
+            changes.wait(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return condition();
+    }
+
+    bool connectTo(const QStringList& simArguments) {
+        if (!sim.start(simArguments)) {
+            return false;
+        }
+        QCoro::waitFor(connector().setConnectionSettings(
+            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
+            false));
+        QCoro::waitFor(connector().connect());
+        return waitUntil([this] { return inventory().inventoryEnabled(); });
+    }
+
+    QStringList columns() {
+        QStringList names;
+        for (const TableHeaderElementPtr& header : inventory().availableHeaders()) {
+            names << header->name;
+        }
+        return names;
+    }
+
+    // Tag key and count of every row, in table order.
+    QStringList rows() {
+        QStringList texts;
+        for (const InventoryResultPtr& row : inventory().results()) {
+            texts << row->tagKey() + " x" + QString::number(row->count);
+        }
+        return texts;
+    }
+
+    int sightings() {
+        int sum = 0;
+        for (const InventoryResultPtr& row : inventory().results()) {
+            sum += row->count;
+        }
+        return sum;
+    }
+
+    static QString contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Every line of a CSV file but the header.
+    static QStringList dataLines(const QString& path) {
+        QStringList lines = contentOf(path).split('\n');
+        lines.removeFirst();
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    // The first cells (EPC or UID) of a file's data lines.
+    static QSet<QString> keysIn(const QString& path) {
+        QSet<QString> keys;
+        for (const QString& line : dataLines(path)) {
+            keys.insert(line.section(',', 0, 0));
+        }
+        return keys;
+    }
+
+    QSet<QString> keysInTable() {
+        QSet<QString> keys;
+        for (const InventoryResultPtr& row : inventory().results()) {
+            keys.insert(row->tagKey());
+        }
+        return keys;
+    }
+
+    QString newestCsv() {
+        const QFileInfoList files =
+            QDir(folder.path()).entryInfoList({"*.csv"}, QDir::Files, QDir::Time);
+        return files.isEmpty() ? QString() : files.first().filePath();
+    }
+
+    TemporaryDocuments documents;
+    ServiceRegistry registry;
+    RecordingMessageArea messages{*registry.snackBarProvider()};
+    simtest::SimProcess sim;
+    QTemporaryDir folder;
+};
+
+TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
+    // Two antennas, three tags each.
+    ASSERT_TRUE(
+        connectTo({"--model", "KESTREL_FL", "--tags", "6", "--rate", QString::number(kRate)}));
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Timestamp", "Last Antenna", "Count"}));
+    // One switch at a time: the reader takes one command at a time.
+    for (auto flip : {&ReaderConfigNotifier::setWithTid, &ReaderConfigNotifier::setWithRssi}) {
+        QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+        (config().*flip)(true);
+        // Once for the switch, once more when the reader has taken it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
+    }
+    EXPECT_EQ(columns(), (QStringList{"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_EQ(inventory().results().size(), 3);
+    const QStringList antennaOne = rows();
+    QCoro::waitFor(inventory().muxInventory());
+    ASSERT_EQ(inventory().results().size(), 6);
+    // The tags of antenna 1 were seen again and kept their places.
+    EXPECT_EQ(rows().mid(0, 3), QStringList(antennaOne).replaceInStrings(" x1", " x2"));
+    QCoro::waitFor(inventory().inventoryReport());
+    EXPECT_EQ(sightings(), 3 * 2 + 3 + 6);
+    for (const InventoryResultPtr& row : inventory().results()) {
+        const auto& uhf = static_cast<const UhfInventoryResult&>(*row);
+        EXPECT_TRUE(uhf.tag.tid.startsWith("E2801160")) << uhf.toString().toStdString();
+        EXPECT_LT(uhf.tag.rssi, -30);
+        EXPECT_TRUE(uhf.lastAntenna == 1 || uhf.lastAntenna == 2);
+    }
+
+    // Export: every column, every row in first-sighting order.
+    QCoro::waitFor(inventory().exportToCsv());
+    const QString exported = newestCsv();
+    ASSERT_FALSE(exported.isEmpty());
+    EXPECT_TRUE(exported.endsWith("_reader-data.csv"));
+    EXPECT_TRUE(contentOf(exported).startsWith("EPC,TID,RSSI,Timestamp,Last Antenna,Count\n"));
+    QStringList exportedKeys;
+    for (const QString& line : dataLines(exported)) {
+        exportedKeys << line.section(',', 0, 0) + " x" + line.section(',', 5, 5);
+    }
+    EXPECT_EQ(exportedKeys, rows());
+    ASSERT_TRUE(QFile::remove(exported));
+
+    // Logging during a continuous inventory; the rate counts wall-clock seconds.
+    QCoro::waitFor(inventory().startCsvLogging());
+    ASSERT_TRUE(inventory().isContLoggingRunning());
+    const int before = sightings();
+    QCoro::waitFor(inventory().startContInventory());
+    ASSERT_TRUE(inventory().isContInventoryRunning());
+    EXPECT_EQ(inventory().tagsPerSecond(), 0);
+    ASSERT_TRUE(waitUntil([this] { return inventory().tagsPerSecond() > 0; }, 3000));
+    // The first counted second may have begun late; the one now running is whole, and it is
+    // counted once a batch arrives in the next second.
+    const int wholeSecond = QTime::currentTime().second();
+    int seenInWholeSecond = sightings();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QTime::currentTime().second() == wholeSecond) {
+                seenInWholeSecond = sightings();
+                return false;
+            }
+            return sightings() > seenInWholeSecond;
+        },
+        3000));
+    const int rate = inventory().tagsPerSecond();
+    EXPECT_GE(rate, kRate / 4) << "sightings per second";
+    EXPECT_LE(rate, kRate * 2) << "sightings per second";
+    QCoro::waitFor(inventory().stopContInventory());
+    EXPECT_FALSE(inventory().isContInventoryRunning());
+    EXPECT_FALSE(inventory().rfOn());
+    EXPECT_GT(sightings(), before + kRate / 2);
+    EXPECT_EQ(inventory().results().size(), 6);
+
+    QCoro::waitFor(inventory().csvLogSettled());
+    const QString log = newestCsv();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(keysIn(log), keysInTable());
+
+    // After "Clear" the log holds only the next batch.
+    inventory().clearInventory();
+    QCoro::waitFor(inventory().inventory());
+    QCoro::waitFor(inventory().csvLogSettled());
+    EXPECT_EQ(dataLines(log).size(), 3);
+    EXPECT_EQ(keysIn(log), keysInTable());
+    inventory().stopCsvLogging();
+
+    EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join(" | ").toStdString();
+
+    // A disconnect leaves nothing behind.
+    QCoro::waitFor(connector().disconnect());
+    EXPECT_TRUE(waitUntil([this] { return inventory().results().isEmpty(); }));
+    EXPECT_TRUE(inventory().availableHeaders().isEmpty());
+    EXPECT_FALSE(inventory().inventoryEnabled());
+}
+
+TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--rate", QString::number(kRate)}));
+    EXPECT_EQ(columns(), (QStringList{"UID", "Tag Type", "Timestamp", "Count"}));
+
+    QCoro::waitFor(inventory().inventory());
+    QStringList types;
+    for (const InventoryResultPtr& row : inventory().results()) {
+        types << enumName(static_cast<const HfInventoryResult&>(*row).tag.tagType);
+    }
+    EXPECT_EQ(types, (QStringList{"ISO15", "MFC_1k", "NTAG_213", "MF_UL_EV1", "ISO15"}));
+    QCoro::waitFor(inventory().detectHFTagTypes());
+
+    // Continuous rounds merge into the same rows.
+    QCoro::waitFor(inventory().startContInventory());
+    ASSERT_TRUE(waitUntil([this] { return sightings() >= 5 + 20; }));
+    QCoro::waitFor(inventory().stopContInventory());
+    EXPECT_EQ(inventory().results().size(), 5);
+
+    // An NTAG is served in ISO14A mode while the operation runs; AUTO comes back afterwards.
+    auto* preparation = registry.tagOperationPreparationProvider();
+    const InventoryResultPtr ntag = inventory().results()[2];
+    const QString uid = ntag->tagKey();
+    inventory().selectData(ntag);
+    QString modeDuring;
+    QString blockZero;
+    QCoro::waitFor(preparation->run([&]() -> QCoro::Task<void> {
+        const std::shared_ptr<Reader> reader = connector().reader();
+        modeDuring = static_cast<HfReaderSettings&>(reader->settings()).mode.value_or("none");
+        // Page 0 holds the start of the UID; reading it needs the selection.
+        blockZero = co_await static_cast<HfReader&>(*reader).read(0);
+    }));
+    EXPECT_EQ(modeDuring, "ISO14A");
+    EXPECT_EQ(blockZero.left(6), uid.left(6));
+    EXPECT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+    EXPECT_EQ(inventory().selectedResult(), nullptr);
+
+    EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join(" | ").toStdString();
+
+    // The log of an HF table carries the types' display names.
+    QCoro::waitFor(inventory().exportToCsv());
+    const QStringList lines = dataLines(newestCsv());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2].section(',', 0, 1), uid + ",Ntag 213");
+}
+
+}  // namespace
+}  // namespace tagbench::test
