@@ -14,6 +14,8 @@
 #include "services/frame/theme_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
+#include "services/tag_operations/hf_tag_operations.h"
+#include "services/tag_operations/uhf_tag_operations.h"
 
 namespace tagbench {
 
@@ -97,6 +99,20 @@ TagOperationPreparation* ServiceRegistry::tagOperationPreparationProvider() {
 
 ThemeNotifier* ServiceRegistry::themeProvider() {
     return obtain(m_theme);
+}
+
+HfTagOperations* ServiceRegistry::hfTagOperationsProvider() {
+    return obtain(m_hfTagOperations, [this] {
+        return std::make_unique<HfTagOperations>(*connectionProvider(), *inventoryProvider(),
+                                                 *snackBarProvider());
+    });
+}
+
+UhfTagOperations* ServiceRegistry::uhfTagOperationsProvider() {
+    return obtain(m_uhfTagOperations, [this] {
+        return std::make_unique<UhfTagOperations>(*connectionProvider(), *inventoryProvider(),
+                                                  *snackBarProvider());
+    });
 }
 
 QString ServiceRegistry::hardwareName() {

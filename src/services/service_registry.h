@@ -12,6 +12,7 @@ namespace tagbench {
 class ApplicationDirectoryNotifier;
 class DeviceInfoNotifier;
 class FrameScheduler;
+class HfTagOperations;
 class InventoryNotifier;
 class LoggingNotifier;
 class NetworkDeviceProvider;
@@ -21,6 +22,7 @@ class SerialPortList;
 class SnackBarStateNotifier;
 class TagOperationPreparation;
 class ThemeNotifier;
+class UhfTagOperations;
 
 // Owns every application-wide service; each is created on first use and lives until the
 // registry goes, which destroys them in the reverse order of their creation, so a service never
@@ -38,6 +40,7 @@ public:
     ReaderDeviceConnector* connectionProvider();
     DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
+    HfTagOperations* hfTagOperationsProvider();
     InventoryNotifier* inventoryProvider();
     LoggingNotifier* loggingProvider();
     NetworkDeviceProvider* networkDeviceProvider();
@@ -46,6 +49,7 @@ public:
     SnackBarStateNotifier* snackBarProvider();
     TagOperationPreparation* tagOperationPreparationProvider();
     ThemeNotifier* themeProvider();
+    UhfTagOperations* uhfTagOperationsProvider();
 
 private:
     // The connected device's hardware name, for the services' log line of a missing reader.
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<ReaderDeviceConnector> m_connection;
     std::unique_ptr<DeviceInfoNotifier> m_deviceInfo;
     std::unique_ptr<FrameScheduler> m_frameScheduler;
+    std::unique_ptr<HfTagOperations> m_hfTagOperations;
     std::unique_ptr<InventoryNotifier> m_inventory;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;
     std::unique_ptr<TagOperationPreparation> m_tagOperationPreparation;
     std::unique_ptr<ThemeNotifier> m_theme;
+    std::unique_ptr<UhfTagOperations> m_uhfTagOperations;
 };
 
 }  // namespace tagbench

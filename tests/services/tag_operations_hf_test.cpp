@@ -2,6 +2,7 @@
 // tag, the notice of every outcome, the values returned on success and the fallbacks on failure.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "reader/uhf/uhf_reader_at.h"
 #include "rfid/hf_inventory_result.h"
@@ -56,6 +57,10 @@ struct HfCase {
     const char* result;
     const char* notice;  // "" for none; a notice naming the tag ends with its UID
 };
+
+void PrintTo(const HfCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const auto readBlock = hf([](HfTagOperations& o) { return o.readHfTag(12); });
 const auto writeBlock = hf([](HfTagOperations& o) {
@@ -557,6 +562,10 @@ struct UnreachableCase {
     const char* fallback;
     const char* withoutHfReader;  // "" when the operation stays silent
 };
+
+void PrintTo(const UnreachableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnreachableCase kUnreachable[] = {
     {"readBlock", readBlock, "\"\"", "error: Failed to read data"},

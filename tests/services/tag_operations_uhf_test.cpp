@@ -2,6 +2,7 @@
 // which notice follows every outcome, what a read returns, and how an EPC write renames the row.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "reader/hf/hf_reader_at.h"
 #include "reader/uhf/uhf_reader_ascii.h"
@@ -65,6 +66,10 @@ struct SecurityCase {
     std::initializer_list<const char*> answer;  // empty: the command times out
     const char* notice;
 };
+
+void PrintTo(const SecurityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const auto lockUser = uhf(
     [](UhfTagOperations& o) { return o.lockTagMemory(Membank::user, QStringLiteral("11112222")); });
@@ -224,6 +229,10 @@ struct ReadFailureCase {
     const char* notice;
 };
 
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ReadFailureCase kReadFailures[] = {
     {"noTag",
      Membank::epc,
@@ -276,6 +285,10 @@ struct EpcWriteCase {
     const char* data;
     const char* epcAfter;
 };
+
+void PrintTo(const EpcWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EpcWriteCase kEpcWrites[] = {
     {"middle", 2, "1122", "30001122BBBB"},
@@ -333,6 +346,10 @@ struct WriteFailureCase {
     const char* notice;
     const char* logStart;
 };
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const WriteFailureCase kWriteFailures[] = {
     {"tagRefused",
@@ -400,6 +417,10 @@ struct UnreachableCase {
     const char* result;
     const char* withoutUhfReader;  // "" when the operation stays silent
 };
+
+void PrintTo(const UnreachableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnreachableCase kUnreachable[] = {
     {"read", uhf([](UhfTagOperations& o) { return o.readUhfTag(Membank::epc, 0, 4); }), "[]",
