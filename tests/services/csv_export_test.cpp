@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <coroutine>
+#include <csignal>
 #include <utility>
 
 #include "services/csv/atomic_file_writer.h"
@@ -214,6 +217,50 @@ TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
     }
     EXPECT_EQ(contentOf(path), "second");
+}
+
+// A disk that fills up in the middle of a rewrite: the process may not write files past a few
+// bytes while this lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+TEST(AtomicFileWriterTest, FailedRewriteLeavesTheOldFileWhole) {
+    QTemporaryDir folder;
+    AtomicFileWriter writer;
+    const QString path = folder.filePath("log.csv");
+    const QByteArray old = "EPC,Timestamp,Count\nE200,3/7/2024 09:05:03,1";
+    QCoro::waitFor(writer.write(path, old));
+
+    std::exception_ptr failure;
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        auto rewrite = writer.write(path, QByteArray(4096, 'x'));
+        failure = failureOf(rewrite);
+    }
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(contentOf(path), QString::fromUtf8(old));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.csv"});
 }
 
 // Holds one coroutine until the test opens it, and resumes it right there.

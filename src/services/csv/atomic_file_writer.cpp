@@ -47,13 +47,16 @@ QCoro::Task<void> AtomicFileWriter::write(QString path, QByteArray bytes) {
 
 QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk, a file size limit) shows here: a buffered
+    // flush inside commit() reports only writes that stored nothing at all, and would let a
+    // truncated file replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return file.errorString();
     }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return reason;
+        return reason.isEmpty() ? QStringLiteral("the data was written only in part") : reason;
     }
     if (!file.commit()) {
         return file.errorString();
