@@ -59,7 +59,13 @@ QCoro::Task<void> CliSession::waitForInventoryActions() {
     while (!inventory->inventoryEnabled() &&
            connector->connectionState() == DeviceConnectionState::connected) {
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
-        if (left.count() <= 0 || !co_await qCoro(inventory, &InventoryNotifier::changed, left)) {
+        if (left.count() <= 0) {
+            break;
+        }
+        // Named: g++ 12 destroys an awaiter written inside the co_await expression twice.
+        auto signal = qCoro(inventory, &InventoryNotifier::changed, left);
+        const auto emitted = co_await signal;
+        if (!emitted) {
             break;
         }
     }

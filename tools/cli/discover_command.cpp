@@ -48,7 +48,13 @@ QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call) {
     while (network->isScanning()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !co_await qCoro(network, &NetworkDeviceProvider::changed, left)) {
+        if (left.count() <= 0) {
+            break;
+        }
+        // Named: g++ 12 destroys an awaiter written inside the co_await expression twice.
+        auto signal = qCoro(network, &NetworkDeviceProvider::changed, left);
+        const auto emitted = co_await signal;
+        if (!emitted) {
             break;
         }
     }
