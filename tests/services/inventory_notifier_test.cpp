@@ -554,6 +554,13 @@ TEST_F(InventoryNotifierTest, SelectingTheHfTagNamesItInFailures) {
     QCoro::waitFor(notifier.deselectHfTag());
     EXPECT_EQ(errors(),
               (QStringList{"Failed to selected tag E004A1", "Failed to selected tag E004A1"}));
+
+    // Without a selected HF row there is nothing to select: nothing is sent.
+    notifier.selectData(nullptr);
+    const qsizetype sentBefore = r.sent().size();
+    QCoro::waitFor(notifier.selectHfTag());
+    EXPECT_EQ(r.sent().size(), sentBefore);
+    EXPECT_EQ(errors().last(), "Failed to selected tag ");
 }
 
 TEST_F(InventoryNotifierTest, SelectingOnAUhfReaderDoesNothing) {
