@@ -3,13 +3,12 @@
 #include <QDeadlineTimer>
 #include <chrono>
 
-#include <qcoro/qcorosignal.h>
-
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
+#include "signal_wait.h"
 
 namespace tagbench::cli {
 
@@ -62,10 +61,9 @@ QCoro::Task<void> CliSession::waitForInventoryActions() {
         if (left.count() <= 0) {
             break;
         }
-        // Named: g++ 12 destroys an awaiter written inside the co_await expression twice.
-        auto signal = qCoro(inventory, &InventoryNotifier::changed, left);
-        const auto emitted = co_await signal;
-        if (!emitted) {
+        SignalWait change(inventory, &InventoryNotifier::changed, left);
+        const bool changed = co_await change;
+        if (!changed) {
             break;
         }
     }

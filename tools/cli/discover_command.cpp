@@ -2,13 +2,12 @@
 
 #include <chrono>
 
-#include <qcoro/qcorosignal.h>
-
 #include "cli_session.h"
 #include "commands.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
 #include "services/service_registry.h"
+#include "signal_wait.h"
 
 namespace tagbench::cli {
 
@@ -51,10 +50,9 @@ QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call) {
         if (left.count() <= 0) {
             break;
         }
-        // Named: g++ 12 destroys an awaiter written inside the co_await expression twice.
-        auto signal = qCoro(network, &NetworkDeviceProvider::changed, left);
-        const auto emitted = co_await signal;
-        if (!emitted) {
+        SignalWait change(network, &NetworkDeviceProvider::changed, left);
+        const bool changed = co_await change;
+        if (!changed) {
             break;
         }
     }

@@ -61,7 +61,8 @@ QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
             QStringLiteral("%1 cannot run continuously").arg(QLatin1String(kind.flag)));
     }
 
-    if (!co_await session.connect(*call.connection)) {
+    const bool connected = co_await session.connect(*call.connection);
+    if (!connected) {
         co_return 1;
     }
     InventoryNotifier* inventory = session.services().inventoryProvider();
@@ -83,7 +84,8 @@ QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
         session.output().print(rowJson(*row));
     }
     if (call.has(QStringLiteral("--csv"))) {
-        co_await inventory->exportToCsv(call.text(QStringLiteral("--csv")));
+        const QString path = call.text(QStringLiteral("--csv"));
+        co_await inventory->exportToCsv(path);
     }
     co_return session.exitStatus();
 }

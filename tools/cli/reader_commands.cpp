@@ -37,7 +37,8 @@ QString exceptionText(const std::exception_ptr& error) {
 }  // namespace
 
 QCoro::Task<int> runIdentify(CliSession& session, const Invocation& call) {
-    if (!co_await session.connect(*call.connection)) {
+    const bool connected = co_await session.connect(*call.connection);
+    if (!connected) {
         co_return 1;
     }
     const DeviceInfo& info = session.services().deviceInfoProvider()->deviceInfo();
@@ -51,7 +52,8 @@ QCoro::Task<int> runIdentify(CliSession& session, const Invocation& call) {
 }
 
 QCoro::Task<int> runSettings(CliSession& session, const Invocation& call) {
-    if (!co_await session.connect(*call.connection)) {
+    const bool connected = co_await session.connect(*call.connection);
+    if (!connected) {
         co_return 1;
     }
     const std::optional<ConfigElementList> config =
@@ -72,7 +74,8 @@ QCoro::Task<int> runSet(CliSession& session, const Invocation& call) {
     const QString topName = slash < 0 ? path : path.left(slash);
     const QString childName = slash < 0 ? QString() : path.mid(slash + 1);
 
-    if (!co_await session.connect(*call.connection)) {
+    const bool connected = co_await session.connect(*call.connection);
+    if (!connected) {
         co_return 1;
     }
     ReaderConfigNotifier* config = session.services().readerConfigProvider();

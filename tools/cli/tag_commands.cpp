@@ -6,9 +6,6 @@
 #include "cli_session.h"
 #include "commands.h"
 #include "rfid/membank.h"
-#include "services/config/reader_config_notifier.h"
-#include "services/connection/reader_device_connector.h"
-#include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
 #include "services/service_registry.h"
@@ -21,16 +18,8 @@ namespace tagbench::cli {
 
 namespace {
 
-// The tag operation services over the registry's connector, inventory and message services.
-UhfTagOperations uhfOperations(ServiceRegistry& services) {
-    return UhfTagOperations(*services.connectionProvider(), *services.inventoryProvider(),
-                            *services.snackBarProvider());
-}
-
-HfTagOperations hfOperations(ServiceRegistry& services) {
-    return HfTagOperations(*services.connectionProvider(), *services.inventoryProvider(),
-                           *services.snackBarProvider());
-}
+const QString kEpcOption = QStringLiteral("--epc");
+const QString kUidOption = QStringLiteral("--uid");
 
 Membank bankOption(const Invocation& call) {
     const QString text = call.text(QStringLiteral("--bank"));
@@ -47,24 +36,24 @@ Membank bankOption(const Invocation& call) {
 // operation returns the exit status it decided on.
 QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QString& keyOption,
                        std::function<QCoro::Task<int>()> operation) {
-    if (!co_await session.connect(*call.connection)) {
+    const bool connected = co_await session.connect(*call.connection);
+    if (!connected) {
         co_return 1;
     }
     ServiceRegistry& services = session.services();
     InventoryNotifier* inventory = services.inventoryProvider();
-    const InventoryResultPtr row = co_await session.findTag(call.text(keyOption));
+    const QString tagKey = call.text(keyOption);
+    const InventoryResultPtr row = co_await session.findTag(tagKey);
     if (!row) {
         co_return 1;
     }
     inventory->selectData(row);
 
-    ReaderDeviceConnector* connector = services.connectionProvider();
-    ReaderConfigNotifier* config = services.readerConfigProvider();
-    TagOperationPreparation preparation(TagOperationPreparation::Services{
-        inventory, [connector] { return connector->reader(); },
-        [config](std::optional<HfReaderMode> mode) { return config->setHfReaderMode(mode); }});
     int status = 1;
-    co_await preparation.run([&]() -> QCoro::Task<void> { status = co_await operation(); });
+    const std::function<QCoro::Task<void>()> prepared = [&]() -> QCoro::Task<void> {
+        status = co_await operation();
+    };
+    co_await services.tagOperationPreparationProvider()->run(prepared);
     co_return status != 0 ? status : session.exitStatus();
 }
 
@@ -74,31 +63,33 @@ QCoro::Task<int> runUhfRead(CliSession& session, const Invocation& call) {
     const Membank bank = bankOption(call);
     const int start = call.number(QStringLiteral("--start"));
     const int length = call.number(QStringLiteral("--length"));
-    co_return co_await onTag(session, call, QStringLiteral("--epc"), [&]() -> QCoro::Task<int> {
-        UhfTagOperations operations = uhfOperations(session.services());
+    const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
+        UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
         const QStringList data = co_await operations.readUhfTag(bank, start, length);
         for (const QString& text : data) {
             session.output().printLine(text);
         }
         co_return data.isEmpty() ? 1 : 0;
-    });
+    };
+    co_return co_await onTag(session, call, kEpcOption, operation);
 }
 
 QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call) {
     const Membank bank = bankOption(call);
     const int start = call.number(QStringLiteral("--start"));
     const QString data = call.hex(QStringLiteral("--data"));
-    co_return co_await onTag(session, call, QStringLiteral("--epc"), [&]() -> QCoro::Task<int> {
-        UhfTagOperations operations = uhfOperations(session.services());
+    const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
+        UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
         co_await operations.writeUhfTagData(bank, start, data);
         co_return 0;
-    });
+    };
+    co_return co_await onTag(session, call, kEpcOption, operation);
 }
 
 QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
-    co_return co_await onTag(session, call, QStringLiteral("--uid"), [&]() -> QCoro::Task<int> {
-        HfTagOperations operations = hfOperations(session.services());
+    const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
+        HfTagOperations& operations = *session.services().hfTagOperationsProvider();
         QString data;
         try {
             data = co_await operations.readHfTag(block);
@@ -112,17 +103,19 @@ QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call) {
         }
         session.output().printLine(data);
         co_return 0;
-    });
+    };
+    co_return co_await onTag(session, call, kUidOption, operation);
 }
 
 QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
     const QString data = call.hex(QStringLiteral("--data"));
-    co_return co_await onTag(session, call, QStringLiteral("--uid"), [&]() -> QCoro::Task<int> {
-        HfTagOperations operations = hfOperations(session.services());
+    const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
+        HfTagOperations& operations = *session.services().hfTagOperationsProvider();
         co_await operations.writeHfTagData(block, data);
         co_return 0;
-    });
+    };
+    co_return co_await onTag(session, call, kUidOption, operation);
 }
 
 }  // namespace tagbench::cli

@@ -53,24 +53,34 @@ TEST_F(CliHfTest, IdentifyNamesTheHfReader) {
 }
 
 TEST_F(CliHfTest, InventoriesPrintUidTypeCountAndTime) {
+    // A single inventory detects the tag types first; a continuous one only uses what an
+    // earlier detection found, and every run of the tool starts without one.
+    const QStringList detected{"ISO15", "MFC_1k", "NTAG_213", "MF_UL_EV1", "ISO15"};
+    const QStringList undetected(5, QStringLiteral("unknown"));
     struct Case {
         QStringList options;
         bool seenRepeatedly;
+        QStringList types;
     };
-    for (const Case& inventoryCase : {Case{{}, false}, Case{{"--continuous", "1"}, true}}) {
+    for (const Case& inventoryCase :
+         {Case{{}, false, detected}, Case{{"--continuous", "1"}, true, undetected}}) {
         const auto result = run(QStringList{"inventory"} + inventoryCase.options);
         ASSERT_EQ(result.status, 0) << result.describe();
         EXPECT_TRUE(result.err.isEmpty()) << result.describe();
         ASSERT_EQ(result.outLines().size(), 5) << result.describe();
-        const QRegularExpression shape(
-            QStringLiteral("^\\{\"uid\":\"[0-9A-F]+\",\"tagType\":\"unknown\",\"count\":(\\d+),"
-                           "\"timestamp\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}"));
+        const QRegularExpression shape(QStringLiteral(
+            "^\\{\"uid\":\"[0-9A-F]+\",\"tagType\":\"([A-Za-z0-9_]+)\","
+            "\"count\":(\\d+),"
+            "\"timestamp\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\"\\}$"));
+        QStringList types;
         for (const QByteArray& line : result.outLines()) {
             const auto match = shape.match(QString::fromUtf8(line));
             ASSERT_TRUE(match.hasMatch()) << line.toStdString();
-            EXPECT_EQ(match.captured(1).toInt() > 1, inventoryCase.seenRepeatedly)
+            types << match.captured(1);
+            EXPECT_EQ(match.captured(2).toInt() > 1, inventoryCase.seenRepeatedly)
                 << line.toStdString();
         }
+        EXPECT_EQ(types, inventoryCase.types) << result.describe();
         // First-sighting order is the simulator's population order.
         const auto rows = result.json();
         EXPECT_TRUE(text(rows[0]["uid"]).startsWith("E004"));
