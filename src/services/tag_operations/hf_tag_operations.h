@@ -101,6 +101,12 @@ private:
                               QString success = {});
     // Increment and decrement: the reader only increments, by a signed amount.
     QCoro::Task<bool> changeValue(int block, qint64 value, bool lower, TagNotices notices);
+    // Authenticates the block, then asks the reader about it. Nothing when there is no tag
+    // operation to run or the authentication failed; `refused` when only the query failed.
+    template <typename T>
+    QCoro::Task<std::optional<T>> queryAuthenticated(int block, QString authKey, MfcKeyType keyType,
+                                                     QString withoutReader, QString failure,
+                                                     Runner::Call<T> query, T refused);
 
     Runner m_runner;
 };

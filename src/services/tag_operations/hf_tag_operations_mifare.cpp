@@ -48,11 +48,11 @@ QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey, MfcK
     co_return result;
 }
 
-QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int block,
-                                                                             QString authKey,
-                                                                             MfcKeyType keyType) {
-    const std::optional<Runner::Target> target =
-        m_runner.target(QStringLiteral("Failed to read mfc block value"));
+template <typename T>
+QCoro::Task<std::optional<T>> HfTagOperations::queryAuthenticated(
+    int block, QString authKey, MfcKeyType keyType, QString withoutReader, QString failure,
+    Runner::Call<T> query, T refused) {
+    const std::optional<Runner::Target> target = m_runner.target(withoutReader);
     if (!target) {
         co_return std::nullopt;
     }
@@ -64,14 +64,24 @@ QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int
     if (!authenticated) {
         co_return std::nullopt;
     }
+    const std::optional<T> answer =
+        co_await m_runner.attempt<T>(*target, notices(std::nullopt, failure), query);
+    co_return answer.value_or(refused);
+}
+
+QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int block,
+                                                                             QString authKey,
+                                                                             MfcKeyType keyType) {
     const Runner::Call<MfcValueBlock> query = [=](HfReader& reader, const QString&) {
         return reader.readMfcBlockValue(block);
     };
-    const std::optional<MfcValueBlock> value = co_await m_runner.attempt<MfcValueBlock>(
-        *target, notices(std::nullopt, QStringLiteral("Failed to read mfc block value for tag ")),
-        query);
+    const QString withoutReader = QStringLiteral("Failed to read mfc block value");
+    const QString failure = QStringLiteral("Failed to read mfc block value for tag ");
     // Authenticated, but not a value block.
-    co_return value.value_or(MfcValueBlock{-1, -1});
+    const MfcValueBlock notAValueBlock{-1, -1};
+    auto value = co_await queryAuthenticated<MfcValueBlock>(block, authKey, keyType, withoutReader,
+                                                            failure, query, notAValueBlock);
+    co_return value;
 }
 
 QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, MfcKeyType,
@@ -159,26 +169,15 @@ QCoro::Task<void> HfTagOperations::setMfcKeysAndAccessBits(
 QCoro::Task<std::optional<MfcAccessBits>> HfTagOperations::getMfcAccessBits(int block,
                                                                             QString authKey,
                                                                             MfcKeyType keyType) {
-    const std::optional<Runner::Target> target =
-        m_runner.target(QStringLiteral("Failed to get mfc access bits"));
-    if (!target) {
-        co_return std::nullopt;
-    }
-    const Runner::Call<void> authenticate = [=](HfReader& reader, const QString&) {
-        return reader.authMfc(block, authKey, keyType);
-    };
-    const bool authenticated = co_await m_runner.attempt<void>(
-        *target, notices(std::nullopt, authFailure(block)), authenticate);
-    if (!authenticated) {
-        co_return std::nullopt;
-    }
     const Runner::Call<MfcAccessBits> query = [=](HfReader& reader, const QString&) {
         return reader.getMfcAccessBits(block);
     };
-    const std::optional<MfcAccessBits> bits = co_await m_runner.attempt<MfcAccessBits>(
-        *target, notices(std::nullopt, QStringLiteral("Failed to get mfc access bits for tag ")),
-        query);
-    co_return bits.value_or(MfcAccessBits{false, false, true});
+    const QString withoutReader = QStringLiteral("Failed to get mfc access bits");
+    const QString failure = QStringLiteral("Failed to get mfc access bits for tag ");
+    const MfcAccessBits unreadable{false, false, true};
+    auto bits = co_await queryAuthenticated<MfcAccessBits>(block, authKey, keyType, withoutReader,
+                                                           failure, query, unreadable);
+    co_return bits;
 }
 
 }  // namespace tagbench
