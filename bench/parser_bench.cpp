@@ -5,56 +5,27 @@
 #include <QList>
 #include <random>
 
+#include "bench_support.h"
 #include "reader/parser/parser.h"
 
 namespace {
 
 using namespace tagbench;
 
-// Bytes come from the benchmark itself, emitted as the transport's receive stream.
-class LoopTransport final : public CommInterface {
-public:
-    QCoro::Task<bool> connect(ErrorCallback) override {
-        m_open = true;
-        co_return true;
-    }
-    QCoro::Task<void> disconnect() override {
-        m_open = false;
-        co_return;
-    }
-    bool write(const QByteArray& bytes) override { return m_open && !bytes.isEmpty(); }
-    bool isConnected() const override { return m_open; }
-    void setOnSocketException(ErrorCallback) override {}
-
-private:
-    bool m_open = false;
-};
-
 QList<QByteArray> inventoryChunks(int lines, int maxChunk) {
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> digit(0, 15);
     QByteArray stream;
     for (int i = 0; i < lines; ++i) {
-        stream += "+CINV: ";
-        for (int d = 0; d < 24; ++d) {
-            stream += "0123456789ABCDEF"[digit(random)];
-        }
-        stream += ",-61\r\n";
+        stream += bench::cinvLine(random, -61);
     }
     std::uniform_int_distribution<int> size(1, maxChunk);
-    QList<QByteArray> chunks;
-    for (qsizetype at = 0; at < stream.size();) {
-        const int n = size(random);
-        chunks.append(stream.mid(at, n));
-        at += n;
-    }
-    return chunks;
+    return bench::chunked(stream, [&] { return size(random); });
 }
 
 void feedInventory(benchmark::State& state) {
     constexpr int lines = 100000;
     const QList<QByteArray> chunks = inventoryChunks(lines, static_cast<int>(state.range(0)));
-    LoopTransport transport;
+    bench::FedTransport transport;
     ParserAt parser(&transport);
     qint64 seen = 0;
     qint64 characters = 0;
@@ -70,7 +41,7 @@ void feedInventory(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const QByteArray& chunk : chunks) {
-            emit transport.bytesReceived(chunk);
+            transport.receive(chunk);
         }
     }
     if (seen != lines * static_cast<qint64>(state.iterations())) {

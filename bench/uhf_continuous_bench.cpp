@@ -7,6 +7,7 @@
 #include <QList>
 #include <random>
 
+#include "bench_support.h"
 #include "reader/settings/uhf_at_reader_settings.h"
 #include "reader/uhf/uhf_reader_at.h"
 
@@ -15,29 +16,14 @@ namespace {
 using namespace tagbench;
 
 // Answers the start commands; everything else comes from the benchmark as received bytes.
-class StartAnsweringTransport final : public CommInterface {
+class StartAnsweringTransport final : public bench::FedTransport {
 public:
-    QCoro::Task<bool> connect(ErrorCallback) override {
-        m_open = true;
-        co_return true;
-    }
-    QCoro::Task<void> disconnect() override {
-        m_open = false;
-        co_return;
-    }
     bool write(const QByteArray& bytes) override {
         const QByteArray reply = bytes == "AT+INVS?\r" ? "+INVS: 0,1,0,0\r\nOK\r\n" : "OK\r\n";
         QMetaObject::invokeMethod(
-            this, [this, reply] { emit bytesReceived(reply); }, Qt::QueuedConnection);
-        return m_open;
+            this, [this, reply] { receive(reply); }, Qt::QueuedConnection);
+        return isConnected();
     }
-    bool isConnected() const override { return m_open; }
-    void setOnSocketException(ErrorCallback) override {}
-
-    void receive(const QByteArray& chunk) { emit bytesReceived(chunk); }
-
-private:
-    bool m_open = false;
 };
 
 class BenchReader final : public UhfReaderAt {
@@ -51,22 +37,13 @@ constexpr int kTagsPerRound = 1000;
 // One round as the reader sends it, cut into chunks of at most `chunkSize` bytes.
 QList<QByteArray> roundChunks(qsizetype chunkSize) {
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> digit(0, 15);
     std::uniform_int_distribution<int> rssi(30, 80);
     QByteArray stream;
     for (int i = 0; i < kTagsPerRound; ++i) {
-        stream += "+CINV: ";
-        for (int d = 0; d < 24; ++d) {
-            stream += "0123456789ABCDEF"[digit(random)];
-        }
-        stream += ",-" + QByteArray::number(rssi(random)) + "\r\n";
+        stream += bench::cinvLine(random, -rssi(random));
     }
     stream += "+CINV: <ROUND FINISHED, ANT=1>\r\n";
-    QList<QByteArray> chunks;
-    for (qsizetype at = 0; at < stream.size(); at += chunkSize) {
-        chunks.append(stream.mid(at, chunkSize));
-    }
-    return chunks;
+    return bench::chunked(stream, [=] { return chunkSize; });
 }
 
 struct RunningInventory {
