@@ -292,6 +292,8 @@ void PrintTo(const EpcWriteCase& c, std::ostream* os) {
 
 const EpcWriteCase kEpcWrites[] = {
     {"middle", 2, "1122", "30001122BBBB"},
+    // Readers report EPCs in capitals; so does the row, or the next inventory adds a second.
+    {"lowerCase", 2, "c0de", "3000C0DEBBBB"},
     {"start", 0, "1111", "1111AAAABBBB"},
     {"lastBytes", 4, "1122", "3000AAAA1122"},
     {"pastTheEnd", 4, "11223344", "3000AAAA11223344"},

@@ -49,13 +49,14 @@ QString resultsText(const QList<UhfRwResult>& results) {
 
 // The EPC text after `data` went to `startByte` of the EPC bank, two characters per byte. A
 // write reaching past the end lengthens the EPC; one that starts past the end would leave bytes
-// between of which nothing is known, so it gives nothing.
+// between of which nothing is known, so it gives nothing. Hex digits in capitals, as readers
+// report EPCs: the next inventory must find the row under the same key.
 std::optional<QString> epcAfterWrite(const QString& epc, int startByte, const QString& data) {
     const qsizetype position = qsizetype{2} * startByte;
     if (startByte < 0 || position > epc.size()) {
         return std::nullopt;
     }
-    return epc.left(position) + data + epc.mid(position + data.size());
+    return epc.left(position) + data.toUpper() + epc.mid(position + data.size());
 }
 
 }  // namespace
