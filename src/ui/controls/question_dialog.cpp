@@ -1,0 +1,81 @@
+#include "ui/controls/question_dialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include "ui/controls/icons.h"
+#include "ui/controls/outlined_icon_button.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr auto kTitle = "Are you sure?";
+
+}  // namespace
+
+QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, PressAction cancel,
+                                     QString message) {
+    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("questionDialog"));
+    dialog->setWindowTitle(QString::fromLatin1(kTitle));
+    dialog->setModal(true);
+
+    auto* title = new QLabel(QString::fromLatin1(kTitle), dialog);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    auto* text = new QLabel(message, dialog);
+    text->setWordWrap(true);
+    text->setObjectName(QStringLiteral("questionMessage"));
+
+    bool answered = false;
+    // The action runs first and may close the dialog itself; if it does not, pressing the
+    // button still closes it, since the action has no handle on the dialog.
+    const auto press = [&answered, dialog](const std::function<void()>& action) {
+        return [&answered, dialog, action] {
+            answered = true;
+            if (action) {
+                action();
+            }
+            if (dialog && dialog->isVisible()) {
+                dialog->accept();
+            }
+        };
+    };
+    auto* cancelButton = new OutlinedIconButton(cancel.icon.value_or(icons::closeCross()),
+                                                cancel.tooltip, press(cancel.onPressed), dialog);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    auto* confirmButton = new OutlinedIconButton(confirm.icon.value_or(icons::check()),
+                                                 confirm.tooltip, press(confirm.onPressed), dialog);
+    confirmButton->setObjectName(QStringLiteral("confirmButton"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    buttons->addStretch();
+    buttons->addWidget(confirmButton);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addLayout(buttons);
+
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    dialog->open();
+    co_await std::move(finished);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return answered;
+}
+
+}  // namespace tagbench

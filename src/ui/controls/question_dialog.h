@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace tagbench {
+
+// One button of the question dialog.
+struct PressAction {
+    std::function<void()> onPressed;
+    QString tooltip;
+    std::optional<QIcon> icon;
+};
+
+// Asks "Are you sure?" with the message, a cancel button (a cross unless it brings its own icon)
+// and a confirm button (a check mark unless it brings its own icon). A pressed button runs its
+// action and closes the dialog. Result: true when one of the two buttons was pressed, false when
+// the dialog was closed otherwise (Escape, closing the window).
+QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, PressAction cancel,
+                                     QString message);
+
+}  // namespace tagbench

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace tagbench {
+
+// The width of the text laid out on one line, left to right, without a width limit. Used to size
+// table columns and labels to their content.
+int textWidth(const QFont& font, const QString& text);
+
+}  // namespace tagbench
