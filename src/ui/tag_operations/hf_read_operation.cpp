@@ -1,0 +1,160 @@
+#include "ui/tag_operations/hf_read_operation.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+
+#include "rfid/detached_task.h"
+#include "services/tag_operations/hf_block_range_error.h"
+#include "ui/tag_operations/mfc_auth_fields.h"
+#include "ui/tag_operations/result_view.h"
+#include "ui/tag_operations/tag_operation_fields.h"
+
+namespace tagbench {
+
+namespace {
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QString rangeMessage(const RangeError& error) {
+    if (error.start && error.end) {
+        return QStringLiteral("Block must be between %1 and %2").arg(*error.start).arg(*error.end);
+    }
+    return QStringLiteral("Block %1 is not on the tag").arg(error.invalidValue);
+}
+
+}  // namespace
+
+HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
+    : TagOperationDisplay(parent),
+      m_operations(std::move(operations)),
+      m_layout(new QFormLayout(this)),
+      m_blockField(centred(digitsField(QStringLiteral("Enter block"), QStringLiteral("0"), this))),
+      m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
+      m_result(new ResultView(this)) {
+    m_layout->addRow(QStringLiteral("Block:"), m_blockField);
+    if (m_operations.authMfcBlock) {
+        m_auth = std::make_unique<MfcAuthFields>(m_layout, this);
+    }
+    m_layout->addRow(m_readButton);
+    if (m_operations.readNTagCounter) {
+        m_layout->addRow(separator(this));
+        m_counterPasswordField = hexField(QStringLiteral("Enter password"), 8, this);
+        m_counterPasswordField->setRule([](const QString& text) -> std::optional<QString> {
+            if (text.size() != 8) {
+                return QStringLiteral("Password must be exactly 8 characters long");
+            }
+            return std::nullopt;
+        });
+        connect(m_counterPasswordField, &ValidatedTextField::textChanged, this,
+                [this](const QString& text) {
+                    m_counterPassword = text.isEmpty() ? std::nullopt : std::optional(text);
+                });
+        m_layout->addRow(QStringLiteral("Initial value:"), m_counterPasswordField);
+        m_readCounterButton = new QPushButton(QStringLiteral("Read Counter"), this);
+        m_layout->addRow(m_readCounterButton);
+        m_layout->addRow(separator(this));
+        showCounterPasswordRow();
+        connect(m_readCounterButton, &QPushButton::clicked, this, [this] {
+            startDetached(readCounter(), QStringLiteral("reading the NFC counter"));
+        });
+    }
+    m_layout->addRow(QStringLiteral("Result:"), m_result);
+
+    m_blockField->setRule([this](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return QStringLiteral("Please enter a block");
+        }
+        if (!decimalValue(text)) {
+            return QStringLiteral("Block must be a number");
+        }
+        return m_blockRangeMessage;
+    });
+    connect(m_readButton, &QPushButton::clicked, this,
+            [this] { startDetached(readData(), QStringLiteral("reading an HF block")); });
+
+    if (m_operations.getNTagCounterConfig) {
+        startDetached(loadCounterConfiguration(),
+                      QStringLiteral("reading the NFC counter configuration"));
+    }
+}
+
+HfReadOperation::~HfReadOperation() = default;
+
+void HfReadOperation::showCounterPasswordRow() {
+    if (m_counterPasswordField) {
+        m_layout->setRowVisible(m_counterPasswordField, m_counterConfiguration.passwordProtected);
+    }
+}
+
+QCoro::Task<void> HfReadOperation::loadCounterConfiguration() {
+    const QPointer<HfReadOperation> self(this);
+    auto load = m_operations.getNTagCounterConfig();
+    const NtagCounterConfiguration configuration = co_await load;
+    if (self) {
+        m_counterConfiguration = configuration;
+        m_counterConfigurationLoaded = true;
+        showCounterPasswordRow();
+    }
+}
+
+QCoro::Task<void> HfReadOperation::readData() {
+    m_blockRangeMessage.reset();
+    if (!m_blockField->validate()) {
+        co_return;
+    }
+    const int block = *decimalValue(m_blockField->text());
+    const QPointer<HfReadOperation> self(this);
+    if (m_auth) {
+        if (!m_auth->validate()) {
+            co_return;
+        }
+        const QString authKey = m_auth->authKey();
+        const MfcKeyType keyType = m_auth->keyType();
+        auto authenticate = m_operations.authMfcBlock(block, authKey, keyType);
+        const bool authenticated = co_await authenticate;
+        if (!self || !authenticated) {
+            co_return;
+        }
+    }
+    m_result->setText(QStringLiteral("Reading..."));
+    auto read = m_operations.readHfTag(block);
+    std::optional<RangeError> outside;
+    QString data;
+    try {
+        data = co_await read;
+    } catch (const HfBlockRangeError& error) {
+        outside = error.rangeError();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (outside) {
+        m_blockRangeMessage = rangeMessage(*outside);
+        m_blockField->validate();
+        data = QStringLiteral("Error");
+    }
+    m_result->setText(data);
+}
+
+QCoro::Task<void> HfReadOperation::readCounter() {
+    if (m_counterConfiguration.passwordProtected && !m_counterPasswordField->validate()) {
+        co_return;
+    }
+    m_result->setText(QStringLiteral("Reading..."));
+    const QPointer<HfReadOperation> self(this);
+    const std::optional<QString> password = m_counterPassword;
+    auto read = m_operations.readNTagCounter(password);
+    const QString counter = co_await read;
+    if (self) {
+        m_result->setText(counter);
+    }
+}
+
+}  // namespace tagbench

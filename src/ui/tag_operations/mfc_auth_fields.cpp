@@ -1,0 +1,42 @@
+#include "ui/tag_operations/mfc_auth_fields.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+
+#include "ui/tag_operations/tag_operation_fields.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kKeyLength = 12;
+
+}  // namespace
+
+MfcAuthFields::MfcAuthFields(QFormLayout* layout, QWidget* parent)
+    : m_key(centred(hexField(QStringLiteral("Enter auth key"), kKeyLength, parent))),
+      m_keyType(new QComboBox(parent)) {
+    m_key->setRule(exactLengthRule(QStringLiteral("Please enter an auth key"), kKeyLength,
+                                   QStringLiteral("The auth key must be 12 characters long")));
+    for (const auto& entry : enumValues<MfcKeyType>()) {
+        m_keyType->addItem(entry.text);
+    }
+    layout->addRow(QStringLiteral("Auth Key:"), m_key);
+    layout->addRow(QStringLiteral("Key Type:"), m_keyType);
+}
+
+bool MfcAuthFields::validate() {
+    return m_key->validate();
+}
+
+QString MfcAuthFields::authKey() const {
+    return m_key->text();
+}
+
+MfcKeyType MfcAuthFields::keyType() const {
+    const auto& types = enumValues<MfcKeyType>();
+    const auto index = static_cast<std::size_t>(m_keyType->currentIndex());
+    return index < types.size() ? types[index].value : MfcKeyType::A;
+}
+
+}  // namespace tagbench

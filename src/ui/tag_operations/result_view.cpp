@@ -1,0 +1,32 @@
+#include "ui/tag_operations/result_view.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+namespace tagbench {
+
+ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel(this)) {
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidget(m_label);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+QString ResultView::text() const {
+    return m_label->text();
+}
+
+void ResultView::setText(const QString& text) {
+    m_label->setText(text);
+    // Tall enough for every line plus a horizontal scroll bar, so only sideways scrolling is left.
+    const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    setMinimumHeight(lines * m_label->fontMetrics().lineSpacing() +
+                     horizontalScrollBar()->sizeHint().height() + 4);
+}
+
+}  // namespace tagbench

@@ -1,0 +1,65 @@
+#include "ui/tag_operations/uhf_password_operations.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "rfid/detached_task.h"
+#include "ui/tag_operations/tag_operation_fields.h"
+
+namespace tagbench {
+
+namespace {
+
+ValidatedTextField* passwordField(const QString& hint, const QString& emptyMessage,
+                                  QWidget* parent) {
+    ValidatedTextField* field = centred(hexField(hint, 8, parent));
+    field->setRule(passwordRule(emptyMessage));
+    return field;
+}
+
+}  // namespace
+
+UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* parent)
+    : TagOperationDisplay(parent),
+      m_operations(std::move(operations)),
+      m_current(passwordField(QStringLiteral("Enter current password"),
+                              QStringLiteral("The current password is required"), this)),
+      m_newAccess(passwordField(QStringLiteral("Enter new password"),
+                                QStringLiteral("Please enter new password"), this)),
+      m_newKill(passwordField(QStringLiteral("Enter new kill password"),
+                              QStringLiteral("Please enter new password"), this)),
+      m_changeAccess(new QPushButton(QStringLiteral("Change Access Password"), this)),
+      m_changeKill(new QPushButton(QStringLiteral("Change Kill Password"), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Current Access Pwd:"), this));
+    layout->addWidget(m_current);
+    layout->addWidget(new QLabel(QStringLiteral("New Access Pwd:"), this));
+    layout->addWidget(m_newAccess);
+    layout->addWidget(m_changeAccess);
+    layout->addWidget(new QLabel(QStringLiteral("New Kill Pwd:"), this));
+    layout->addWidget(m_newKill);
+    layout->addWidget(m_changeKill);
+    layout->addStretch();
+
+    m_changeAccess->setEnabled(static_cast<bool>(m_operations.changeLockPassword));
+    m_changeKill->setEnabled(static_cast<bool>(m_operations.changeKillPassword));
+    connect(m_changeAccess, &QPushButton::clicked, this, [this] {
+        change(m_operations.changeLockPassword, m_newAccess,
+               QStringLiteral("changing the access password"));
+    });
+    connect(m_changeKill, &QPushButton::clicked, this, [this] {
+        change(m_operations.changeKillPassword, m_newKill,
+               QStringLiteral("changing the kill password"));
+    });
+}
+
+void UhfPasswordOperations::change(const Change& call, ValidatedTextField* newPassword,
+                                   const QString& what) {
+    if (!call || !validateAll({m_current, newPassword})) {
+        return;
+    }
+    startDetached(call(m_current->text(), newPassword->text()), what);
+}
+
+}  // namespace tagbench

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+#include "rfid/membank.h"
+#include "ui/tag_operations/tag_operation_display.h"
+
+class QPushButton;
+
+namespace tagbench {
+
+class MembankComboBox;
+class ResultView;
+class ValidatedTextField;
+
+// Reads a range of bytes from one memory bank of the selected UHF tag and shows the data of every
+// tag that answered, one per line.
+class UhfReadOperation : public TagOperationDisplay {
+    Q_OBJECT
+public:
+    struct Operations {
+        std::function<QCoro::Task<QStringList>(Membank membank, int startByte, int length)>
+            readUhfTag;
+    };
+
+    UhfReadOperation(Operations operations, QList<Membank> membanks, QWidget* parent = nullptr);
+
+    QString tab() const override { return QStringLiteral("Read"); }
+
+    // For tests: the controls in their on-screen order.
+    MembankComboBox* membankBox() const { return m_membank; }
+    ValidatedTextField* startByteField() const { return m_startByteField; }
+    ValidatedTextField* lengthField() const { return m_lengthField; }
+    QPushButton* readButton() const { return m_readButton; }
+    ResultView* result() const { return m_result; }
+
+private:
+    QCoro::Task<void> readData();
+
+    Operations m_operations;
+    int m_startByte = 0;
+    int m_length = 12;
+    MembankComboBox* m_membank = nullptr;
+    ValidatedTextField* m_startByteField;
+    ValidatedTextField* m_lengthField;
+    QPushButton* m_readButton;
+    ResultView* m_result;
+};
+
+}  // namespace tagbench
