@@ -1,0 +1,69 @@
+#include "ui/tag_operations/tag_operation_popup_button.h"
+
+#include <QPointer>
+#include <QScreen>
+
+#include "rfid/detached_task.h"
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/inventory/tag_operation_preparation.h"
+#include "services/service_registry.h"
+#include "ui/controls/scaffold_dialog.h"
+#include "ui/tag_operations/tag_operation_screens.h"
+#include "ui/tag_operations/tag_operations_dialog.h"
+
+namespace tagbench {
+
+TagOperationPopupButton::TagOperationPopupButton(ServiceRegistry& services, QWidget* parent)
+    : QPushButton(QStringLiteral("Tag Operations"), parent), m_services(services) {
+    // The settings record belongs to the connector's reader; the configuration service tells
+    // when it was read or changed.
+    connect(m_services.connectionProvider(), &ReaderDeviceConnector::changed, this,
+            &TagOperationPopupButton::refresh);
+    connect(m_services.inventoryProvider(), &InventoryNotifier::changed, this,
+            &TagOperationPopupButton::refresh);
+    connect(m_services.readerConfigProvider(), &ReaderConfigNotifier::changed, this,
+            &TagOperationPopupButton::refresh);
+    connect(this, &QPushButton::clicked, this,
+            [this] { startDetached(openTagOperations(), QStringLiteral("tag operations")); });
+    refresh();
+}
+
+void TagOperationPopupButton::refresh() {
+    ReaderDeviceConnector* connector = m_services.connectionProvider();
+    setEnabled(!m_running && connector->reader() != nullptr &&
+               m_services.inventoryProvider()->selectedResult() != nullptr &&
+               connector->connectionState() == DeviceConnectionState::connected);
+}
+
+QCoro::Task<void> TagOperationPopupButton::openTagOperations() {
+    if (m_running) {
+        co_return;
+    }
+    m_running = true;
+    refresh();
+    const QPointer<TagOperationPopupButton> self(this);
+    std::function<QCoro::Task<void>()> operation = [this] { return showScreens(); };
+    auto sequence = m_services.tagOperationPreparationProvider()->run(std::move(operation));
+    co_await sequence;
+    if (self) {
+        m_running = false;
+        refresh();
+    }
+}
+
+QCoro::Task<void> TagOperationPopupButton::showScreens() {
+    // Read after the preparation: a detection may have given the selected row its type.
+    const std::shared_ptr<Reader> reader = m_services.connectionProvider()->reader();
+    const InventoryResultPtr selected = m_services.inventoryProvider()->selectedResult();
+    auto* dialog = new TagOperationsDialog(
+        tagOperationScreens(m_services, reader ? &reader->settings() : nullptr, selected.get()));
+    if (const QScreen* shown = screen()) {
+        dialog->fitToScreenHeight(shown->geometry().height());
+    }
+    auto closed = showScaffoldDialog(this, dialog);
+    co_await closed;
+}
+
+}  // namespace tagbench

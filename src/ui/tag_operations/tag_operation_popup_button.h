@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <qcoro/qcorotask.h>
+
+namespace tagbench {
+
+class ServiceRegistry;
+
+// "Tag Operations": opens the tag operations dialog for the selected row. Enabled while a reader
+// is connected and a row is selected. Pressing it prepares an HF reader for the tag, shows the
+// screens that fit the reader and the tag, undoes the preparation once the dialog is closed and
+// clears the selection, so the next operation needs a fresh choice of tag.
+class TagOperationPopupButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TagOperationPopupButton(ServiceRegistry& services, QWidget* parent = nullptr);
+
+    // The whole sequence of one press; ends when the dialog is closed and the reader restored.
+    QCoro::Task<void> openTagOperations();
+
+private:
+    void refresh();
+    QCoro::Task<void> showScreens();
+
+    ServiceRegistry& m_services;
+    // A second press while one sequence runs would interleave two preparations of the reader.
+    bool m_running = false;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,198 @@
+#include "ui/tag_operations/tag_operation_screens.h"
+
+#include <optional>
+
+#include "reader/settings/reader_settings.h"
+#include "rfid/hf_inventory_result.h"
+#include "rfid/tag_type.h"
+#include "services/frame/snack_bar_state_notifier.h"
+#include "services/service_registry.h"
+#include "services/tag_operations/hf_tag_operations.h"
+#include "services/tag_operations/uhf_tag_operations.h"
+#include "ui/tag_operations/hf_read_operation.h"
+#include "ui/tag_operations/hf_write_operation.h"
+#include "ui/tag_operations/iso14_request_operation.h"
+#include "ui/tag_operations/iso15_afi_operations.h"
+#include "ui/tag_operations/iso15_dsfid_operations.h"
+#include "ui/tag_operations/iso15_request_operations.h"
+#include "ui/tag_operations/mfc_key_operations.h"
+#include "ui/tag_operations/mfc_value_operations.h"
+#include "ui/tag_operations/ntag_auth_operation.h"
+#include "ui/tag_operations/ntag_config_operations.h"
+#include "ui/tag_operations/ntag_lock_operation.h"
+#include "ui/tag_operations/uhf_kill_operation.h"
+#include "ui/tag_operations/uhf_lock_operation.h"
+#include "ui/tag_operations/uhf_password_operations.h"
+#include "ui/tag_operations/uhf_read_operation.h"
+#include "ui/tag_operations/uhf_write_operation.h"
+
+namespace tagbench {
+
+namespace {
+
+// What decides the screens: the reader's kind and, on HF readers, the selected tag's type.
+struct ScreenContext {
+    ServiceRegistry& services;
+    const ReaderSettings& settings;
+    // Present when the selected row is an HF row.
+    std::optional<TagType> hfTagType;
+
+    UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
+    HfTagOperations* hf() const { return services.hfTagOperationsProvider(); }
+};
+
+// A service method as a plain function value, for the screens' Operations.
+template <typename Service, typename R, typename... Args>
+auto bound(Service* service, R (Service::*method)(Args...)) {
+    return [service, method](Args... args) { return (service->*method)(std::move(args)...); };
+}
+
+bool uhfReader(const ScreenContext& c) {
+    return c.settings.isUhfDevice();
+}
+bool hfReader(const ScreenContext& c) {
+    return c.settings.isHfDevice();
+}
+bool mfcTag(const ScreenContext& c) {
+    return hfReader(c) && c.hfTagType && isMfc(*c.hfTagType);
+}
+bool ntagTag(const ScreenContext& c) {
+    return hfReader(c) && c.hfTagType && isNtag(*c.hfTagType);
+}
+bool iso15Tag(const ScreenContext& c) {
+    return hfReader(c) && c.hfTagType == TagType::ISO15;
+}
+bool otherHfTag(const ScreenContext& c) {
+    return hfReader(c) && c.hfTagType && *c.hfTagType != TagType::ISO15;
+}
+
+TagOperationDisplay* uhfRead(const ScreenContext& c) {
+    return new UhfReadOperation({bound(c.uhf(), &UhfTagOperations::readUhfTag)},
+                                c.settings.readMembanks());
+}
+TagOperationDisplay* uhfWrite(const ScreenContext& c) {
+    return new UhfWriteOperation({bound(c.uhf(), &UhfTagOperations::writeUhfTagData)},
+                                 c.settings.writeMembanks());
+}
+TagOperationDisplay* uhfPasswords(const ScreenContext& c) {
+    return new UhfPasswordOperations({bound(c.uhf(), &UhfTagOperations::changeLockPassword),
+                                      bound(c.uhf(), &UhfTagOperations::changeKillPassword)});
+}
+TagOperationDisplay* uhfLock(const ScreenContext& c) {
+    return new UhfLockOperation({bound(c.uhf(), &UhfTagOperations::lockTagMemory),
+                                 bound(c.uhf(), &UhfTagOperations::unlockTagMemory),
+                                 bound(c.uhf(), &UhfTagOperations::lockTagMemoryPermanently)},
+                                c.settings.lockMembanks());
+}
+TagOperationDisplay* uhfKill(const ScreenContext& c) {
+    return new UhfKillOperation({bound(c.uhf(), &UhfTagOperations::killTag)});
+}
+
+TagOperationDisplay* hfRead(const ScreenContext& c) {
+    HfReadOperation::Operations operations{bound(c.hf(), &HfTagOperations::readHfTag), {}, {}, {}};
+    if (ntagTag(c)) {
+        operations.readNTagCounter = bound(c.hf(), &HfTagOperations::readNTagCounter);
+        operations.getNTagCounterConfig = bound(c.hf(), &HfTagOperations::getNTagCounterConfig);
+    }
+    if (mfcTag(c)) {
+        operations.authMfcBlock = bound(c.hf(), &HfTagOperations::authMfcBlock);
+    }
+    return new HfReadOperation(std::move(operations));
+}
+TagOperationDisplay* hfWrite(const ScreenContext& c) {
+    HfWriteOperation::Operations operations{bound(c.hf(), &HfTagOperations::writeHfTagData), {}};
+    if (mfcTag(c)) {
+        operations.authMfcBlock = bound(c.hf(), &HfTagOperations::authMfcBlock);
+    }
+    return new HfWriteOperation(std::move(operations), kHfBlockDataLength, iso15Tag(c));
+}
+
+TagOperationDisplay* mfcValues(const ScreenContext& c) {
+    HfTagOperations* hf = c.hf();
+    return new MfcValueOperations({bound(hf, &HfTagOperations::readMfcBlockValue),
+                                   bound(hf, &HfTagOperations::writeMfcBlockValue),
+                                   bound(hf, &HfTagOperations::restoreMfcBlockValue),
+                                   bound(hf, &HfTagOperations::incrementMfcBlockValue),
+                                   bound(hf, &HfTagOperations::decrementMfcBlockValue),
+                                   bound(hf, &HfTagOperations::transferMfcBlockValue)});
+}
+TagOperationDisplay* mfcKeys(const ScreenContext& c) {
+    return new MfcKeyOperations({bound(c.hf(), &HfTagOperations::getMfcAccessBits),
+                                 bound(c.hf(), &HfTagOperations::setMfcKeysAndAccessBits)});
+}
+TagOperationDisplay* ntagPassword(const ScreenContext& c) {
+    return new NTagAuthOperation({bound(c.hf(), &HfTagOperations::changeNtagPassword)});
+}
+TagOperationDisplay* ntagConfig(const ScreenContext& c) {
+    HfTagOperations* hf = c.hf();
+    SnackBarStateNotifier* snackBar = c.services.snackBarProvider();
+    return new NTagConfigOperations(
+        {bound(hf, &HfTagOperations::getNTagConfigsLocked),
+         bound(hf, &HfTagOperations::lockNTagConfigsPermanently),
+         bound(hf, &HfTagOperations::getNTagAccessConfig),
+         bound(hf, &HfTagOperations::setNTagAccessConfig),
+         bound(hf, &HfTagOperations::getNTagMirrorConfig),
+         bound(hf, &HfTagOperations::setNTagMirrorConfig),
+         bound(hf, &HfTagOperations::getNTagCounterConfig),
+         bound(hf, &HfTagOperations::setNTagCounterConfig),
+         bound(hf, &HfTagOperations::getNTagModulationConfig),
+         bound(hf, &HfTagOperations::setNTagModulationConfig)},
+        [snackBar] { snackBar->showInfo(QStringLiteral("Configs saved successfully")); });
+}
+TagOperationDisplay* ntagLock(const ScreenContext& c) {
+    return new NTagLockOperation({bound(c.hf(), &HfTagOperations::lockNTagPagePermanently),
+                                  bound(c.hf(), &HfTagOperations::lockNTagBlockLockPermanently)});
+}
+
+TagOperationDisplay* iso15Afi(const ScreenContext& c) {
+    return new Iso15AfiOperations(
+        {bound(c.hf(), &HfTagOperations::writeAfi), bound(c.hf(), &HfTagOperations::lockAfi)});
+}
+TagOperationDisplay* iso15Dsfid(const ScreenContext& c) {
+    return new Iso15DsfidOperations(
+        {bound(c.hf(), &HfTagOperations::writeDsfid), bound(c.hf(), &HfTagOperations::lockDsfid)});
+}
+TagOperationDisplay* iso15Requests(const ScreenContext& c) {
+    return new Iso15RequestOperations(
+        {bound(c.hf(), &HfTagOperations::readAlike), bound(c.hf(), &HfTagOperations::writeAlike)});
+}
+TagOperationDisplay* iso14Request(const ScreenContext& c) {
+    return new Iso14RequestOperation({bound(c.hf(), &HfTagOperations::sendIso14Request)});
+}
+
+struct ScreenRow {
+    bool (*offered)(const ScreenContext&);
+    TagOperationDisplay* (*make)(const ScreenContext&);
+};
+
+// In tab order.
+constexpr ScreenRow kScreens[] = {
+    {uhfReader, uhfRead},       {uhfReader, uhfWrite},  {uhfReader, uhfPasswords},
+    {uhfReader, uhfLock},       {uhfReader, uhfKill},   {hfReader, hfRead},
+    {hfReader, hfWrite},        {mfcTag, mfcValues},    {mfcTag, mfcKeys},
+    {ntagTag, ntagPassword},    {ntagTag, ntagConfig},  {ntagTag, ntagLock},
+    {iso15Tag, iso15Afi},       {iso15Tag, iso15Dsfid}, {iso15Tag, iso15Requests},
+    {otherHfTag, iso14Request},
+};
+
+}  // namespace
+
+QList<TagOperationDisplay*> tagOperationScreens(ServiceRegistry& services,
+                                                const ReaderSettings* settings,
+                                                const InventoryResult* selected) {
+    QList<TagOperationDisplay*> screens;
+    if (!settings) {
+        return screens;
+    }
+    const auto* hfRow = dynamic_cast<const HfInventoryResult*>(selected);
+    const ScreenContext context{services, *settings,
+                                hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt};
+    for (const ScreenRow& row : kScreens) {
+        if (row.offered(context)) {
+            screens.append(row.make(context));
+        }
+    }
+    return screens;
+}
+
+}  // namespace tagbench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+
+namespace tagbench {
+
+class InventoryResult;
+class ReaderSettings;
+class ServiceRegistry;
+class TagOperationDisplay;
+
+// Number of hex digits in one block of an HF tag as the block screens write it.
+inline constexpr int kHfBlockDataLength = 8;
+
+// The operation screens offered for a reader with these settings and the selected row, in tab
+// order, each bound to the tag operation services of the registry. UHF readers get the same five
+// screens for every tag; on HF readers the selected row's tag type adds the screens of its
+// family. No settings, or settings of neither kind, offer nothing. The caller owns the screens.
+QList<TagOperationDisplay*> tagOperationScreens(ServiceRegistry& services,
+                                                const ReaderSettings* settings,
+                                                const InventoryResult* selected);
+
+}  // namespace tagbench

@@ -1,0 +1,77 @@
+#include "ui/tag_operations/tag_operations_dialog.h"
+
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/controls/custom_tab_bar_view.h"
+#include "ui/tag_operations/tag_operation_display.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kGapBelowTabs = 8;
+constexpr int kSpaceAroundPages = 10;
+constexpr int kPreferredMinimumHeight = 350;
+constexpr int kScreenMargin = 64;
+
+QScrollArea* verticalScrollView(QWidget* content) {
+    auto* view = new QScrollArea;
+    view->setWidget(content);
+    view->setWidgetResizable(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return view;
+}
+
+}  // namespace
+
+TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& screens,
+                                         QWidget* parent)
+    : QWidget(parent), m_screens(screens), m_tabBar(new QTabBar(this)) {
+    QFont bold = m_tabBar->font();
+    bold.setBold(true);
+    m_tabBar->setFont(bold);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setDocumentMode(true);
+
+    QList<QWidget*> pages;
+    for (TagOperationDisplay* screen : screens) {
+        m_tabBar->addTab(screen->tab());
+        pages.append(verticalScrollView(screen));
+    }
+    m_tabBar->setCurrentIndex(0);
+    m_pages = new CustomTabBarView(m_tabBar, pages, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabBar);
+    layout->addSpacing(kGapBelowTabs);
+    auto* pageFrame = new QVBoxLayout;
+    pageFrame->setContentsMargins(kSpaceAroundPages, kSpaceAroundPages, kSpaceAroundPages,
+                                  kSpaceAroundPages);
+    pageFrame->addWidget(m_pages);
+    layout->addLayout(pageFrame, 1);
+
+    setFixedWidth(kWidth);
+}
+
+int TagOperationsDialog::minimumHeightFor(int screenHeight) {
+    return std::min(screenHeight / 2, kPreferredMinimumHeight);
+}
+
+int TagOperationsDialog::maximumHeightFor(int screenHeight) {
+    return std::max(minimumHeightFor(screenHeight), screenHeight - kScreenMargin);
+}
+
+void TagOperationsDialog::fitToScreenHeight(int screenHeight) {
+    setMinimumHeight(minimumHeightFor(screenHeight));
+    setMaximumHeight(maximumHeightFor(screenHeight));
+}
+
+}  // namespace tagbench

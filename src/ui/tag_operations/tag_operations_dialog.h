@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QTabBar;
+
+namespace tagbench {
+
+class CustomTabBarView;
+class TagOperationDisplay;
+
+// The content of the tag operations dialog: a tab bar with one bold tab per screen over the
+// screens themselves, each in its own vertical scroll view. The first tab is chosen at the start.
+class TagOperationsDialog : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 400;
+
+    // Takes ownership of the screens.
+    explicit TagOperationsDialog(const QList<TagOperationDisplay*>& screens,
+                                 QWidget* parent = nullptr);
+
+    // Height limits for a screen of this height: at least half of it but no more than 350, at
+    // most all of it but 64.
+    static int minimumHeightFor(int screenHeight);
+    static int maximumHeightFor(int screenHeight);
+    void fitToScreenHeight(int screenHeight);
+
+    QTabBar* tabBar() const { return m_tabBar; }
+    CustomTabBarView* pages() const { return m_pages; }
+    const QList<TagOperationDisplay*>& screens() const { return m_screens; }
+
+private:
+    QList<TagOperationDisplay*> m_screens;
+    QTabBar* m_tabBar;
+    CustomTabBarView* m_pages;
+};
+
+}  // namespace tagbench
