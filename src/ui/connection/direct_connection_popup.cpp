@@ -1,0 +1,335 @@
+#include "ui/connection/direct_connection_popup.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "rfid/detached_task.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/discovery/network_device_provider.h"
+#include "services/discovery/serial_port_list.h"
+#include "ui/controls/scaffold_dialog.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kWidth = 420;
+
+QString portLabel(const SerialPortInfo& port) {
+    return port.usbProduct + QStringLiteral(" (") + port.name + QLatin1Char(')');
+}
+
+QLabel* boldLabel(const QString& text, qreal scale, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+const QRegularExpression& DirectConnectionPopup::addressPattern() {
+    // Host names are anchored at the start only; IPv4 addresses at both ends. Dots outside
+    // brackets match any character.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(https?://(www.)?)?[a-z0-9]+([-.][a-z0-9]+)*.[a-z]{2,5}(:[0-9]{1,5})?(/.*)?"
+        "|^((https?://(www.)?)?([0-9]|[1-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5]).){3}"
+        "([0-9]|[1-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$"));
+    return pattern;
+}
+
+QString DirectConnectionPopup::validateAddress(const QString& text) {
+    if (text.isEmpty()) {
+        return QStringLiteral("Please enter an IP address or URL");
+    }
+    if (!addressPattern().match(text).hasMatch()) {
+        return QStringLiteral("Please enter a valid IP address or URL");
+    }
+    return {};
+}
+
+DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
+                                             SerialPortList& serialPorts,
+                                             NetworkDeviceProvider& networkDevices, int defaultPort,
+                                             Baudrate defaultBaudrate, QWidget* parent)
+    : QWidget(parent),
+      m_connector(connector),
+      m_serialPorts(serialPorts),
+      m_networkDevices(networkDevices),
+      m_serialOption(new QRadioButton(QStringLiteral("Serial"), this)),
+      m_tcpOption(new QRadioButton(QStringLiteral("TCP"), this)),
+      m_typeGroup(new QButtonGroup(this)),
+      m_tcpSection(new QWidget(this)),
+      m_deviceBox(new QComboBox(m_tcpSection)),
+      m_noDeviceLabel(new QLabel(QStringLiteral("no local network device found"), m_tcpSection)),
+      m_scanDevicesButton(new QPushButton(QStringLiteral("Scan Devices"), m_tcpSection)),
+      m_addressField(new QLineEdit(m_tcpSection)),
+      m_addressError(new QLabel(m_tcpSection)),
+      m_serialSection(new QWidget(this)),
+      m_portBox(new QComboBox(m_serialSection)),
+      m_noPortLabel(new QLabel(QStringLiteral("no serial port"), m_serialSection)),
+      m_scanPortsButton(new QPushButton(QStringLiteral("Scan Ports"), m_serialSection)),
+      m_actionButton(new QPushButton(QStringLiteral("Connect"), this)) {
+    // The working copy: the stored settings with the default port and baud rate.
+    if (m_connector.connectionSettings()) {
+        m_copy = *m_connector.connectionSettings();
+    } else {
+        m_copy = ConnectionSettings{};
+        m_copy.connType = ConnectionType::tcp;
+    }
+    m_copy.ipPort = defaultPort;
+    m_copy.baudrate = baudrateValue(defaultBaudrate);
+    m_portText = QString::number(*m_copy.ipPort);
+
+    setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(12);
+    layout->addWidget(boldLabel(QStringLiteral("Connection Settings"), 1.3, this));
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Connection Type:"), this));
+    typeRow->addWidget(m_serialOption);
+    typeRow->addWidget(m_tcpOption);
+    typeRow->addStretch();
+    m_typeGroup->addButton(m_serialOption);
+    m_typeGroup->addButton(m_tcpOption);
+    layout->addLayout(typeRow);
+
+    // TCP: found readers, the scan, the address.
+    auto* tcpLayout = new QVBoxLayout(m_tcpSection);
+    tcpLayout->setContentsMargins(0, 0, 0, 0);
+    auto* deviceRow = new QHBoxLayout;
+    m_deviceBox->setPlaceholderText(QStringLiteral("Select device"));
+    m_deviceBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_deviceBox->setMinimumContentsLength(10);
+    m_deviceBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    deviceRow->addWidget(m_deviceBox, 1);
+    deviceRow->addWidget(m_noDeviceLabel, 1);
+    deviceRow->addWidget(m_scanDevicesButton);
+    tcpLayout->addLayout(deviceRow);
+    tcpLayout->addWidget(new QLabel(QStringLiteral("IP Address/URL"), m_tcpSection));
+    m_addressField->setObjectName(QStringLiteral("ipAddress"));
+    m_addressField->setPlaceholderText(QStringLiteral("Please enter an IP address or URL"));
+    m_addressField->setText(m_copy.ipAddr.value_or(QString()));
+    tcpLayout->addWidget(m_addressField);
+    QPalette errorPalette = m_addressError->palette();
+    errorPalette.setColor(QPalette::WindowText, Qt::red);
+    m_addressError->setPalette(errorPalette);
+    m_addressError->hide();
+    tcpLayout->addWidget(m_addressError);
+    layout->addWidget(m_tcpSection);
+
+    // Serial: the maker's ports and their scan.
+    auto* serialLayout = new QHBoxLayout(m_serialSection);
+    serialLayout->setContentsMargins(0, 0, 0, 0);
+    m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_portBox->setMinimumContentsLength(10);
+    m_portBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    serialLayout->addWidget(m_portBox, 1);
+    serialLayout->addWidget(m_noPortLabel, 1);
+    serialLayout->addWidget(m_scanPortsButton);
+    layout->addWidget(m_serialSection);
+
+    layout->addWidget(m_actionButton, 0, Qt::AlignHCenter);
+
+    connect(m_serialOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseSerial);
+    connect(m_tcpOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseTcp);
+    connect(m_deviceBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseNetworkDevice);
+    connect(m_portBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseSerialPort);
+    connect(m_scanDevicesButton, &QPushButton::clicked, this, [this] {
+        startDetached(m_networkDevices.scanMulticastDns(), QStringLiteral("network scan"));
+    });
+    connect(m_scanPortsButton, &QPushButton::clicked, this, [this] { m_serialPorts.scan(); });
+    connect(m_addressField, &QLineEdit::textEdited, this, &DirectConnectionPopup::onAddressEdited);
+    connect(m_actionButton, &QPushButton::clicked, this, &DirectConnectionPopup::onSave);
+
+    connect(&m_connector, &ReaderDeviceConnector::changed, this,
+            &DirectConnectionPopup::refreshActionButton);
+    connect(&m_serialPorts, &SerialPortList::changed, this,
+            &DirectConnectionPopup::refreshSerialPorts);
+    connect(&m_networkDevices, &NetworkDeviceProvider::changed, this,
+            &DirectConnectionPopup::refreshNetworkDevices);
+    rebuild();
+}
+
+DirectConnectionPopup::~DirectConnectionPopup() = default;
+
+void DirectConnectionPopup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        QTimer::singleShot(0, this, &DirectConnectionPopup::afterFirstFrame);
+    }
+}
+
+void DirectConnectionPopup::afterFirstFrame() {
+    // The dialog replaces the connection: whatever was connected is closed now.
+    startDetached(m_connector.disconnect(), QStringLiteral("disconnect"));
+    selectMatchingDevice();
+}
+
+void DirectConnectionPopup::chooseSerial() {
+    m_serialPorts.scan();
+    m_copy.connType = ConnectionType::serial;
+    if (!m_copy.serialPort) {
+        const auto& selected = m_serialPorts.selectedPort();
+        m_copy.serialPort =
+            selected ? std::optional<QString>(selected->name) : std::optional<QString>();
+    }
+    rebuild();
+}
+
+void DirectConnectionPopup::chooseTcp() {
+    m_copy.connType = ConnectionType::tcp;
+    rebuild();
+}
+
+void DirectConnectionPopup::chooseNetworkDevice(int index) {
+    const QList<LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
+    if (index < 0 || index >= devices.size()) {
+        return;
+    }
+    const LocalNetworkDevice device = devices[index];
+    m_copy.ipAddr = device.ipAddress;
+    m_copy.ipPort = device.ipPort;
+    m_addressField->setText(device.ipAddress);
+    m_portText = QString::number(device.ipPort);
+    selectMatchingDevice();
+}
+
+void DirectConnectionPopup::chooseSerialPort(int index) {
+    const QList<SerialPortInfo>& ports = m_serialPorts.ports();
+    if (index < 0 || index >= ports.size()) {
+        return;
+    }
+    m_serialPorts.setSelectedPort(ports[index]);
+}
+
+void DirectConnectionPopup::onAddressEdited(const QString& text) {
+    if (validateForm()) {
+        m_copy.ipAddr = text;
+        selectMatchingDevice();
+    }
+    rebuild();
+}
+
+bool DirectConnectionPopup::validateForm() {
+    const QString message = validateAddress(m_addressField->text());
+    m_addressError->setText(message);
+    m_addressError->setVisible(!message.isEmpty());
+    return message.isEmpty();
+}
+
+void DirectConnectionPopup::selectMatchingDevice() {
+    std::optional<LocalNetworkDevice> match;
+    for (const LocalNetworkDevice& device : m_networkDevices.localNetworkDevices()) {
+        if (device.ipAddress == m_addressField->text() &&
+            QString::number(device.ipPort) == m_portText) {
+            match = device;
+            break;
+        }
+    }
+    m_networkDevices.setSelectedNetworkDevice(match);
+    refreshNetworkDevices();
+}
+
+void DirectConnectionPopup::onSave() {
+    const auto& selected = m_serialPorts.selectedPort();
+    m_copy.serialPort =
+        selected ? std::optional<QString>(selected->name) : std::optional<QString>();
+    if (m_copy.connType != ConnectionType::serial || !m_copy.serialPort) {
+        // Without a port only an address can do; the serial section shows no address field.
+        if (m_copy.connType == ConnectionType::serial || !validateForm()) {
+            return;
+        }
+    }
+    ReaderDeviceConnector& connector = m_connector;
+    ConnectionSettings settings = m_copy;
+    // The new transport is in place before the first wait, so connect() below already uses it.
+    auto apply = connector.setConnectionSettings(settings, true);
+    startDetached(std::move(apply), QStringLiteral("applying connection settings"));
+    if (ScaffoldDialog* dialog = ScaffoldDialog::of(this)) {
+        dialog->accept();
+    }
+    startDetached(connector.connect(), QStringLiteral("connect"));
+}
+
+void DirectConnectionPopup::rebuild() {
+    const bool serial = m_copy.connType == ConnectionType::serial;
+    m_serialOption->setChecked(serial);
+    m_tcpOption->setChecked(!serial);
+    m_tcpSection->setVisible(!serial);
+    m_serialSection->setVisible(serial);
+    refreshNetworkDevices();
+    refreshSerialPorts();
+    refreshActionButton();
+}
+
+void DirectConnectionPopup::refreshNetworkDevices() {
+    const QList<LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
+    const bool any = !devices.isEmpty();
+    m_deviceBox->setVisible(any);
+    m_noDeviceLabel->setVisible(!any);
+
+    QStringList names;
+    for (const LocalNetworkDevice& device : devices) {
+        names << device.name;
+    }
+    QStringList shown;
+    for (int i = 0; i < m_deviceBox->count(); ++i) {
+        shown << m_deviceBox->itemText(i);
+    }
+    const QSignalBlocker blocker(m_deviceBox);
+    if (shown != names) {
+        m_deviceBox->clear();
+        m_deviceBox->addItems(names);
+    }
+    const auto& selected = m_networkDevices.selectedNetworkDevice();
+    m_deviceBox->setCurrentIndex(selected ? static_cast<int>(devices.indexOf(*selected)) : -1);
+
+    const bool scanning = m_networkDevices.isScanning();
+    m_scanDevicesButton->setText(scanning ? QStringLiteral("Scanning...")
+                                          : QStringLiteral("Scan Devices"));
+    m_scanDevicesButton->setEnabled(!scanning);
+}
+
+void DirectConnectionPopup::refreshSerialPorts() {
+    const QList<SerialPortInfo>& ports = m_serialPorts.ports();
+    const auto& selected = m_serialPorts.selectedPort();
+    m_portBox->setVisible(selected.has_value());
+    m_noPortLabel->setVisible(!selected.has_value());
+
+    QStringList labels;
+    for (const SerialPortInfo& port : ports) {
+        labels << portLabel(port);
+    }
+    QStringList shown;
+    for (int i = 0; i < m_portBox->count(); ++i) {
+        shown << m_portBox->itemText(i);
+    }
+    const QSignalBlocker blocker(m_portBox);
+    if (shown != labels) {
+        m_portBox->clear();
+        m_portBox->addItems(labels);
+    }
+    m_portBox->setCurrentIndex(selected ? static_cast<int>(ports.indexOf(*selected)) : -1);
+}
+
+void DirectConnectionPopup::refreshActionButton() {
+    const bool disconnected = m_connector.connectionState() == DeviceConnectionState::disconnected;
+    m_actionButton->setText(disconnected ? QStringLiteral("Connect")
+                                         : QStringLiteral("Disconnecting..."));
+    m_actionButton->setEnabled(disconnected);
+}
+
+}  // namespace tagbench

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QWidget>
+#include <optional>
+
+#include "device/comm/baudrate.h"
+#include "services/connection/connection_settings.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tagbench {
+
+class NetworkDeviceProvider;
+class ReaderDeviceConnector;
+class SerialPortList;
+
+// The connection dialog's content: serial port or TCP address, and "Connect". It edits a working
+// copy of the connector's settings that reaches the connector only through "Connect". Shown, it
+// ends the current connection.
+class DirectConnectionPopup : public QWidget {
+    Q_OBJECT
+public:
+    DirectConnectionPopup(ReaderDeviceConnector& connector, SerialPortList& serialPorts,
+                          NetworkDeviceProvider& networkDevices, int defaultPort,
+                          Baudrate defaultBaudrate, QWidget* parent = nullptr);
+    ~DirectConnectionPopup() override;
+
+    // IP addresses (with an optional web prefix) and host names.
+    static const QRegularExpression& addressPattern();
+    // The message for an invalid address, or empty when it is valid.
+    static QString validateAddress(const QString& text);
+
+    const ConnectionSettings& workingCopy() const { return m_copy; }
+    QString portText() const { return m_portText; }
+
+    QRadioButton* serialOption() const { return m_serialOption; }
+    QRadioButton* tcpOption() const { return m_tcpOption; }
+    QWidget* tcpSection() const { return m_tcpSection; }
+    QWidget* serialSection() const { return m_serialSection; }
+    QComboBox* networkDeviceBox() const { return m_deviceBox; }
+    QLabel* noNetworkDeviceLabel() const { return m_noDeviceLabel; }
+    QPushButton* scanDevicesButton() const { return m_scanDevicesButton; }
+    QLineEdit* addressField() const { return m_addressField; }
+    QLabel* addressError() const { return m_addressError; }
+    QComboBox* serialPortBox() const { return m_portBox; }
+    QLabel* noSerialPortLabel() const { return m_noPortLabel; }
+    QPushButton* scanPortsButton() const { return m_scanPortsButton; }
+    QPushButton* actionButton() const { return m_actionButton; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void afterFirstFrame();
+    void chooseSerial();
+    void chooseTcp();
+    void chooseNetworkDevice(int index);
+    void chooseSerialPort(int index);
+    void onAddressEdited(const QString& text);
+    // Shows the validation message; true when the address is valid.
+    bool validateForm();
+    void selectMatchingDevice();
+    void onSave();
+
+    void rebuild();
+    void refreshNetworkDevices();
+    void refreshSerialPorts();
+    void refreshActionButton();
+
+    ReaderDeviceConnector& m_connector;
+    SerialPortList& m_serialPorts;
+    NetworkDeviceProvider& m_networkDevices;
+    ConnectionSettings m_copy;
+    QString m_portText;
+    bool m_shownOnce = false;
+
+    QRadioButton* m_serialOption;
+    QRadioButton* m_tcpOption;
+    QButtonGroup* m_typeGroup;
+    QWidget* m_tcpSection;
+    QComboBox* m_deviceBox;
+    QLabel* m_noDeviceLabel;
+    QPushButton* m_scanDevicesButton;
+    QLineEdit* m_addressField;
+    QLabel* m_addressError;
+    QWidget* m_serialSection;
+    QComboBox* m_portBox;
+    QLabel* m_noPortLabel;
+    QPushButton* m_scanPortsButton;
+    QPushButton* m_actionButton;
+};
+
+}  // namespace tagbench
