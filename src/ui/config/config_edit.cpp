@@ -1,0 +1,23 @@
+#include "ui/config/config_edit.h"
+
+#include "rfid/bool_config_element.h"
+
+namespace tagbench {
+
+void ConfigEdit::applyTo(ConfigElement& element, const ConfigElementList& siblings) const {
+    switch (kind) {
+        case Kind::text:
+            element.setValueByString(text);
+            break;
+        case Kind::toggle:
+            if (auto* toggle = dynamic_cast<BoolConfigElement*>(&element))
+                toggle->value = on;
+            break;
+        case Kind::choice:
+            element.selectPossibleValue(siblings,
+                                        element.possibleValueTexts(siblings).indexOf(text));
+            break;
+    }
+}
+
+}  // namespace tagbench

@@ -1,0 +1,293 @@
+#include "ui/config/reader_config_dialog.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "rfid/config_element_group.h"
+#include "rfid/detached_task.h"
+#include "ui/config/config_element_value_changer.h"
+#include "ui/controls/custom_tab_bar_view.h"
+#include "ui/controls/scaffold_dialog.h"
+
+namespace tagbench {
+
+namespace {
+
+const QString kOther = QStringLiteral("Other");
+constexpr int kPageSpace = 10;
+constexpr int kGap = 16;
+constexpr int kPreferredMinHeight = 350;
+constexpr int kScreenMargin = 64;
+
+QString pageOf(const ConfigElement& element) {
+    return element.category.value_or(kOther);
+}
+
+ConfigElementGroup* asGroup(const ConfigElementPtr& element) {
+    return element && element->kind() == ConfigElement::Kind::group
+               ? static_cast<ConfigElementGroup*>(element.get())
+               : nullptr;
+}
+
+}  // namespace
+
+ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement write,
+                                       ShowInfo showInfo, QWidget* parent)
+    : QWidget(parent),
+      m_write(std::move(write)),
+      m_showInfo(std::move(showInfo)),
+      m_layout(new QVBoxLayout(this)),
+      m_saveButton(new QPushButton(this)) {
+    setFixedWidth(kWidth);
+    m_layout->setContentsMargins(0, 0, 0, 8);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(8, 0, 8, 0);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_saveButton);
+    m_layout->addLayout(buttonRow);
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
+    setElements(std::move(elements));
+    refreshSaveButton();
+}
+
+void ReaderConfigDialog::setElements(ConfigElementList elements) {
+    m_given = std::move(elements);
+    m_working.clear();
+    m_working.reserve(m_given.size());
+    for (const ConfigElementPtr& element : std::as_const(m_given))
+        m_working.append(element->copy());
+    build();
+}
+
+void ReaderConfigDialog::build() {
+    m_rows.clear();
+    delete m_tabBar;
+    m_tabBar = nullptr;
+    delete m_pageView;
+    m_pageView = nullptr;
+
+    m_categories.clear();
+    bool uncategorised = false;
+    for (const ConfigElementPtr& element : std::as_const(m_working)) {
+        if (!element->category)
+            uncategorised = true;
+        else if (!m_categories.contains(*element->category))
+            m_categories.append(*element->category);
+    }
+    const bool withTabs = !m_categories.isEmpty();
+    if (uncategorised && !m_categories.contains(kOther))
+        m_categories.append(kOther);
+
+    if (withTabs) {
+        m_tabBar = new QTabBar(this);
+        QFont bold = m_tabBar->font();
+        bold.setBold(true);
+        m_tabBar->setFont(bold);
+        m_tabBar->setExpanding(false);
+        m_tabBar->setDrawBase(false);
+        for (const QString& category : std::as_const(m_categories))
+            m_tabBar->addTab(category);
+        m_layout->insertWidget(0, m_tabBar);
+    }
+
+    QList<QWidget*> pages;
+    for (int i = 0; i < m_categories.size(); ++i) {
+        ConfigElementList onPage;
+        for (const ConfigElementPtr& element : std::as_const(m_working)) {
+            if (pageOf(*element) == m_categories[i])
+                onPage.append(element);
+        }
+        pages.append(buildPage(i, onPage));
+    }
+    m_pageView = new CustomTabBarView(m_tabBar, pages, this);
+    m_layout->insertWidget(withTabs ? 1 : 0, m_pageView, 1);
+    fitHeight();
+}
+
+QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& elements) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(kPageSpace, kPageSpace, kPageSpace, kPageSpace);
+    grid->setHorizontalSpacing(0);
+    grid->setColumnMinimumWidth(1, kGap);
+    grid->setColumnStretch(2, 1);
+
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const ConfigElementPtr& element = elements[i];
+        ConfigElementGroup* group = asGroup(element);
+        if (!group) {
+            addRow(grid, pageIndex, element, m_working, element->name, std::nullopt);
+            continue;
+        }
+        const bool afterGroup = i > 0 && asGroup(elements[i - 1]);
+        if (group->withDividers && i > 0 && !afterGroup)
+            addDividerRow(grid);
+        for (const ConfigElementPtr& child : group->children())
+            addRow(grid, pageIndex, child, group->children(), group->name, child->name);
+        if (group->withDividers && i + 1 < elements.size())
+            addDividerRow(grid);
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    scroll->setWidget(table);
+    return scroll;
+}
+
+void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex, const ConfigElementPtr& element,
+                                const ConfigElementList& siblings, const QString& topName,
+                                std::optional<QString> childName) {
+    ConfigElementValueChanger::OnChanged onChanged;
+    if (childName) {
+        onChanged = [this, topName, child = *childName](const ConfigEdit& edit) {
+            groupEdit(topName, child, edit);
+        };
+    } else {
+        onChanged = [this, topName](const ConfigEdit& edit) { topLevelEdit(topName, edit); };
+    }
+    const int row = grid->rowCount();
+    auto* label = new QLabel(element->name);
+    auto* editor = new ConfigElementValueChanger(element, siblings, std::move(onChanged));
+    editor->setObjectName(element->name);
+    label->setBuddy(editor);
+    grid->addWidget(label, row, 0, Qt::AlignVCenter);
+    grid->addWidget(editor, row, 2);
+    m_rows.append({pageIndex, element->name, topName, std::move(childName), editor});
+}
+
+void ReaderConfigDialog::addDividerRow(QGridLayout* grid) {
+    const int row = grid->rowCount();
+    for (int column = 0; column < 3; ++column) {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        grid->addWidget(line, row, column);
+    }
+}
+
+ConfigElementValueChanger* ReaderConfigDialog::editor(int page, const QString& rowName) const {
+    for (const Row& row : m_rows) {
+        if (row.page == page && row.name == rowName)
+            return row.editor;
+    }
+    return nullptr;
+}
+
+ConfigElementPtr ReaderConfigDialog::working(const QString& name) const {
+    for (const ConfigElementPtr& element : m_working) {
+        if (element->name == name)
+            return element;
+    }
+    return nullptr;
+}
+
+void ReaderConfigDialog::replaceWorking(const ConfigElementPtr& element) {
+    for (ConfigElementPtr& slot : m_working) {
+        if (slot->name == element->name)
+            slot = element;
+    }
+}
+
+void ReaderConfigDialog::topLevelEdit(const QString& name, const ConfigEdit& edit) {
+    const ConfigElementPtr element = working(name);
+    if (!element)
+        return;
+    edit.applyTo(*element, m_working);
+    replaceWorking(element);
+    refreshEditors();
+}
+
+void ReaderConfigDialog::groupEdit(const QString& groupName, const QString& childName,
+                                   const ConfigEdit& edit) {
+    const ConfigElementPtr element = working(groupName);
+    ConfigElementGroup* group = asGroup(element);
+    const ConfigElementPtr child = group ? group->child(childName) : nullptr;
+    if (!child)
+        return;
+    edit.applyTo(*child, group->children());
+    ConfigElementList children;
+    for (const ConfigElementPtr& sibling : group->children())
+        children.append(sibling->name == childName ? child : sibling);
+    group->value = std::move(children);
+    replaceWorking(element);
+    refreshEditors();
+}
+
+void ReaderConfigDialog::refreshEditors() {
+    for (const Row& row : std::as_const(m_rows)) {
+        const ConfigElementPtr top = working(row.topName);
+        if (!top)
+            continue;
+        if (!row.childName) {
+            row.editor->setElement(top, m_working);
+            continue;
+        }
+        const ConfigElementGroup* group = asGroup(top);
+        if (const ConfigElementPtr child = group ? group->child(*row.childName) : nullptr)
+            row.editor->setElement(child, group->children());
+    }
+}
+
+void ReaderConfigDialog::refreshSaveButton() {
+    m_saveButton->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
+    m_saveButton->setEnabled(!m_saving);
+}
+
+void ReaderConfigDialog::fitHeight() {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = shown ? shown->availableGeometry().height() : 2 * kPreferredMinHeight;
+    setMinimumHeight(std::min(screenHeight / 2, kPreferredMinHeight));
+    setMaximumHeight(std::max(minimumHeight(), screenHeight - kScreenMargin));
+}
+
+QCoro::Task<void> ReaderConfigDialog::save() {
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    refreshSaveButton();
+
+    // The writes go on even if the dialog is gone meanwhile, so they work on their own copies.
+    QPointer<ReaderConfigDialog> self(this);
+    const ConfigElementList given = m_given;
+    const ConfigElementList working = m_working;
+    const WriteElement write = m_write;
+    const ShowInfo showInfo = m_showInfo;
+
+    bool success = true;
+    for (const ConfigElementPtr& element : working) {
+        const auto original = std::find_if(given.begin(), given.end(),
+                                           [&](const auto& g) { return g->name == element->name; });
+        const bool changed = original != given.end() && !(*original)->valueEquals(*element);
+        if (!changed || !element->enabledAmong(working))
+            continue;
+        if (!success)
+            break;
+        auto written = write(element);
+        success = co_await written;
+    }
+    if (success && showInfo)
+        showInfo(QStringLiteral("Reader config set successfully"));
+
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    self->refreshSaveButton();
+    if (ScaffoldDialog* dialog = ScaffoldDialog::of(self))
+        dialog->accept();
+    emit self->closeRequested();
+}
+
+}  // namespace tagbench

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "rfid/config_element.h"
+#include "ui/config/config_edit.h"
+
+class QGridLayout;
+class QPushButton;
+class QTabBar;
+class QVBoxLayout;
+
+namespace tagbench {
+
+class ConfigElementValueChanger;
+class CustomTabBarView;
+
+// The reader's configuration elements on one tab per category, each with its editor. Edits go
+// to copies of the given elements; Save writes the changed ones, one after the other, and closes
+// the dialog (the scaffold dialog it is shown in).
+class ReaderConfigDialog : public QWidget {
+    Q_OBJECT
+public:
+    // Writes one element to the reader; true when the reader accepted it.
+    using WriteElement = std::function<QCoro::Task<bool>(ConfigElementPtr element)>;
+    using ShowInfo = std::function<void(const QString& text)>;
+
+    static constexpr int kWidth = 400;
+
+    ReaderConfigDialog(ConfigElementList elements, WriteElement write, ShowInfo showInfo,
+                       QWidget* parent = nullptr);
+
+    // Takes new elements: every edit is dropped and the pages are built anew.
+    void setElements(ConfigElementList elements);
+
+    // The copies the operator edits, in the given order.
+    const ConfigElementList& workingList() const { return m_working; }
+    // The page names: the categories in order of first appearance, then "Other" when an element
+    // has none.
+    const QStringList& categories() const { return m_categories; }
+    bool isSaving() const { return m_saving; }
+
+    // Writes every changed, enabled element in order until one fails, tells the operator when all
+    // succeeded, and closes.
+    QCoro::Task<void> save();
+
+    // nullptr when no element has a category.
+    QTabBar* tabBar() const { return m_tabBar; }
+    CustomTabBarView* pageView() const { return m_pageView; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    // The editor in the row labelled with that name on the given page, or nullptr.
+    ConfigElementValueChanger* editor(int page, const QString& rowName) const;
+
+signals:
+    // Save is over and the dialog asks to be closed.
+    void closeRequested();
+
+private:
+    // Where an editor's element lives in the working list.
+    struct Row {
+        int page;
+        QString name;
+        QString topName;
+        std::optional<QString> childName;
+        ConfigElementValueChanger* editor;
+    };
+
+    void build();
+    QWidget* buildPage(int pageIndex, const ConfigElementList& elements);
+    void addRow(QGridLayout* grid, int pageIndex, const ConfigElementPtr& element,
+                const ConfigElementList& siblings, const QString& topName,
+                std::optional<QString> childName);
+    static void addDividerRow(QGridLayout* grid);
+    void topLevelEdit(const QString& name, const ConfigEdit& edit);
+    void groupEdit(const QString& groupName, const QString& childName, const ConfigEdit& edit);
+    void refreshEditors();
+    void refreshSaveButton();
+    void fitHeight();
+    ConfigElementPtr working(const QString& name) const;
+    void replaceWorking(const ConfigElementPtr& element);
+
+    ConfigElementList m_given;
+    ConfigElementList m_working;
+    QStringList m_categories;
+    WriteElement m_write;
+    ShowInfo m_showInfo;
+    bool m_saving = false;
+
+    QVBoxLayout* m_layout;
+    QTabBar* m_tabBar = nullptr;
+    CustomTabBarView* m_pageView = nullptr;
+    QPushButton* m_saveButton;
+    QList<Row> m_rows;
+};
+
+}  // namespace tagbench

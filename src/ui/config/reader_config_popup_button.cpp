@@ -1,0 +1,44 @@
+#include "ui/config/reader_config_popup_button.h"
+
+#include "rfid/detached_task.h"
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/frame/snack_bar_state_notifier.h"
+#include "services/service_registry.h"
+#include "ui/config/reader_config_dialog.h"
+#include "ui/controls/scaffold_dialog.h"
+
+namespace tagbench {
+
+ReaderConfigPopupButton::ReaderConfigPopupButton(ServiceRegistry& services, QWidget* parent)
+    : QPushButton(QStringLiteral("Config"), parent), m_services(services) {
+    connect(m_services.connectionProvider(), &ReaderDeviceConnector::changed, this,
+            &ReaderConfigPopupButton::refresh);
+    connect(m_services.readerConfigProvider(), &ReaderConfigNotifier::changed, this,
+            &ReaderConfigPopupButton::refresh);
+    connect(this, &QPushButton::clicked, this, [this] {
+        startDetached(openDialog(), QStringLiteral("the reader configuration dialog"));
+    });
+    refresh();
+}
+
+void ReaderConfigPopupButton::refresh() {
+    setEnabled(m_services.connectionProvider()->connectionState() ==
+                   DeviceConnectionState::connected &&
+               m_services.readerConfigProvider()->isConfigAvailable());
+}
+
+QCoro::Task<void> ReaderConfigPopupButton::openDialog() {
+    ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    SnackBarStateNotifier* snackBar = m_services.snackBarProvider();
+    auto* dialog = new ReaderConfigDialog(
+        config->config().value_or(ConfigElementList()),
+        [config](ConfigElementPtr element) {
+            return config->changeConfigValue(std::move(element));
+        },
+        [snackBar](const QString& text) { snackBar->showInfo(text); });
+    auto closed = showScaffoldDialog(this, dialog);
+    co_await closed;
+}
+
+}  // namespace tagbench

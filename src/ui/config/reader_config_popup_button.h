@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <qcoro/qcorotask.h>
+
+namespace tagbench {
+
+class ServiceRegistry;
+
+// "Config": opens the reader configuration dialog over the window. Enabled while a reader is
+// connected whose configuration is known.
+class ReaderConfigPopupButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ReaderConfigPopupButton(ServiceRegistry& services, QWidget* parent = nullptr);
+
+    // Opens the dialog with the configuration as it is now and completes when it is closed.
+    QCoro::Task<void> openDialog();
+
+private:
+    void refresh();
+
+    ServiceRegistry& m_services;
+};
+
+}  // namespace tagbench
