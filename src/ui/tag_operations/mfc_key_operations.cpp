@@ -1,0 +1,172 @@
+#include "ui/tag_operations/mfc_key_operations.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+#include "rfid/detached_task.h"
+#include "ui/config/validated_text_field.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/question_dialog.h"
+#include "ui/tag_operations/mfc_block_field.h"
+#include "ui/tag_operations/mfc_form_separator.h"
+#include "ui/tag_operations/mfc_key_rights.h"
+#include "ui/tag_operations/tag_operation_fields.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kKeyLength = 12;
+constexpr std::array<bool MfcAccessBits::*, 3> kBits{&MfcAccessBits::c1, &MfcAccessBits::c2,
+                                                     &MfcAccessBits::c3};
+
+ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name) {
+    auto* field = hexField(QStringLiteral("Enter key"), kKeyLength, parent);
+    field->setObjectName(name);
+    field->setRule(exactLengthRule(QStringLiteral("Please enter a sector key"), kKeyLength,
+                                   QStringLiteral("The sector key must be 12 characters long")));
+    return field;
+}
+
+}  // namespace
+
+MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
+    : TagOperationDisplay(parent),
+      m_operations(std::move(operations)),
+      m_block(mfcBlockField(this)),
+      m_authenticate(new QPushButton(QStringLiteral("Authenticate"), this)),
+      m_keyA(sectorKeyField(this, QStringLiteral("sectorKeyAField"))),
+      m_keyB(sectorKeyField(this, QStringLiteral("sectorKeyBField"))),
+      m_write(new QPushButton(QStringLiteral("Write keys and access bits"), this)) {
+    m_authenticate->setObjectName(QStringLiteral("authenticateButton"));
+    m_write->setObjectName(QStringLiteral("writeKeysButton"));
+
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Block:"), m_block);
+    m_auth = std::make_unique<MfcAuthFields>(form, this);
+    m_auth->keyField()->setObjectName(QStringLiteral("authKeyField"));
+    m_auth->keyTypeBox()->setObjectName(QStringLiteral("keyTypeBox"));
+    form->addRow(m_authenticate);
+    form->addRow(formSeparator(this));
+    form->addRow(QStringLiteral("Sector Key A:"), m_keyA);
+    form->addRow(QStringLiteral("Sector Key B:"), m_keyB);
+    auto* bits = new QHBoxLayout;
+    const QStringList names{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")};
+    for (std::size_t i = 0; i < m_bits.size(); ++i) {
+        m_bits[i] = new QCheckBox(names[int(i)], this);
+        m_bits[i]->setObjectName(names[int(i)]);
+        bits->addWidget(m_bits[i]);
+        connect(m_bits[i], &QCheckBox::clicked, this, [this, i](bool on) { editBit(i, on); });
+    }
+    bits->addStretch();
+    form->addRow(QStringLiteral("Access Bits:"), bits);
+    form->addRow(m_write);
+
+    connect(m_authenticate, &QPushButton::clicked, this,
+            [this] { startDetached(authenticate(), QStringLiteral("Reading the access bits")); });
+    connect(m_write, &QPushButton::clicked, this,
+            [this] { startDetached(write(), QStringLiteral("Writing sector keys")); });
+    refresh();
+}
+
+MfcKeyOperations::~MfcKeyOperations() = default;
+
+void MfcKeyOperations::refresh() {
+    const MfcKeyRights rights = m_current ? mfcKeyRights(*m_current) : MfcKeyRights{};
+    const bool keysWritable = m_current && rights.keysWriter;
+    const bool bitsWritable = m_current && rights.accessBitsWriter;
+
+    m_authenticate->setEnabled(bool(m_operations.getMfcAccessBits));
+    m_keyA->setEnabled(keysWritable);
+    m_keyB->setEnabled(keysWritable);
+    const std::optional<MfcAccessBits>& shown = m_edited ? m_edited : m_current;
+    for (std::size_t i = 0; i < m_bits.size(); ++i) {
+        m_bits[i]->setEnabled(bitsWritable);
+        m_bits[i]->setChecked(shown && (*shown).*kBits[i]);
+    }
+    // The write authenticates with the key that may write the keys; when the current bits give
+    // that right to no key, there is nothing to write with.
+    m_write->setEnabled(keysWritable && m_operations.setMfcKeysAndAccessBits);
+}
+
+void MfcKeyOperations::editBit(std::size_t index, bool on) {
+    if (!m_edited) {
+        m_edited = m_current.value_or(MfcAccessBits{});
+    }
+    (*m_edited).*kBits[index] = on;
+    refresh();
+}
+
+bool MfcKeyOperations::validateAuthentication() {
+    const bool keyValid = m_auth->validate();
+    const bool blockValid = m_block->validate();
+    return keyValid && blockValid;
+}
+
+QCoro::Task<void> MfcKeyOperations::authenticate() {
+    if (!validateAuthentication()) {
+        co_return;
+    }
+    QPointer<MfcKeyOperations> self(this);
+    auto reading =
+        m_operations.getMfcAccessBits(mfcBlock(m_block), m_auth->authKey(), m_auth->keyType());
+    const std::optional<MfcAccessBits> bits = co_await reading;
+    if (!self || !bits) {
+        co_return;
+    }
+    m_current = bits;
+    refresh();
+}
+
+QCoro::Task<bool> MfcKeyOperations::confirmLockingAccessBits() {
+    bool confirmed = false;
+    const PressAction lock{[&confirmed] { confirmed = true; }, QStringLiteral("Lock"),
+                           icons::lock()};
+    const PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
+    const QString message =
+        QStringLiteral("You are about to lock the access bits.\nThis action is irreversible!");
+    auto asking = showQuestionDialog(this, lock, cancel, message);
+    co_await asking;
+    co_return confirmed;
+}
+
+QCoro::Task<void> MfcKeyOperations::write() {
+    const bool authValid = validateAuthentication();
+    const bool keysValid = validateAll({m_keyA, m_keyB});
+    if (!authValid || !keysValid || !m_current) {
+        co_return;
+    }
+    const std::optional<MfcKeyType> writer = mfcKeyRights(*m_current).keysWriter;
+    if (!writer) {
+        co_return;
+    }
+    QPointer<MfcKeyOperations> self(this);
+    const int block = mfcBlock(m_block);
+    const QString authKey = m_auth->authKey();
+    const QString keyA = m_keyA->text();
+    const QString keyB = m_keyB->text();
+    const std::optional<MfcAccessBits> accessBits = m_edited;
+    if (accessBits && !keepsAccessBitsWritable(*accessBits)) {
+        auto asking = confirmLockingAccessBits();
+        const bool confirmed = co_await asking;
+        if (!self || !confirmed) {
+            co_return;
+        }
+    }
+    auto writing =
+        m_operations.setMfcKeysAndAccessBits(block, authKey, *writer, keyA, keyB, accessBits);
+    co_await writing;
+    if (!self) {
+        co_return;
+    }
+    // The trailer may have changed; the rights must be read again before the next write.
+    m_current.reset();
+    refresh();
+}
+
+}  // namespace tagbench

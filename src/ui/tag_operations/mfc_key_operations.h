@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "reader/hf_tag_records.h"
+#include "rfid/mfc_key_type.h"
+#include "ui/tag_operations/mfc_auth_fields.h"
+#include "ui/tag_operations/tag_operation_display.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace tagbench {
+
+class ValidatedTextField;
+
+// Mifare Classic sector keys and access bits: reads the access bits of a block, then writes new
+// keys and, when the operator changed them, new access bits. Which fields can be edited and
+// which key the write authenticates with follow from the access bits read last, taken as the
+// conditions of the sector trailer.
+class MfcKeyOperations : public TagOperationDisplay {
+    Q_OBJECT
+public:
+    struct Operations {
+        std::function<QCoro::Task<std::optional<MfcAccessBits>>(int block, QString authKey,
+                                                                MfcKeyType keyType)>
+            getMfcAccessBits;
+        std::function<QCoro::Task<void>(int block, QString authKey, MfcKeyType keyType,
+                                        QString keyA, QString keyB,
+                                        std::optional<MfcAccessBits> accessBits)>
+            setMfcKeysAndAccessBits;
+    };
+
+    explicit MfcKeyOperations(Operations operations, QWidget* parent = nullptr);
+    ~MfcKeyOperations() override;
+
+    QString tab() const override { return QStringLiteral("Keys"); }
+
+private:
+    QCoro::Task<void> authenticate();
+    QCoro::Task<void> write();
+    // Asks before a write that leaves the access bits unchangeable; true when "Lock" was pressed.
+    QCoro::Task<bool> confirmLockingAccessBits();
+    bool validateAuthentication();
+    void editBit(std::size_t index, bool on);
+    void refresh();
+
+    Operations m_operations;
+    std::optional<MfcAccessBits> m_current;
+    // The operator's bits, kept until the screen closes.
+    std::optional<MfcAccessBits> m_edited;
+
+    ValidatedTextField* m_block;
+    std::unique_ptr<MfcAuthFields> m_auth;
+    QPushButton* m_authenticate;
+    ValidatedTextField* m_keyA;
+    ValidatedTextField* m_keyB;
+    std::array<QCheckBox*, 3> m_bits{};
+    QPushButton* m_write;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,40 @@
+#include "ui/tag_operations/mfc_key_rights.h"
+
+#include <array>
+
+namespace tagbench {
+
+namespace {
+
+using Key = std::optional<MfcKeyType>;
+constexpr Key A = MfcKeyType::A;
+constexpr Key B = MfcKeyType::B;
+constexpr Key none = std::nullopt;
+
+// Indexed by C1C2C3 read as a binary number.
+constexpr std::array<MfcKeyRights, 8> kTrailerRights{{
+    {A, none},     // 000
+    {A, A},        // 001
+    {none, none},  // 010
+    {B, B},        // 011
+    {B, none},     // 100
+    {none, B},     // 101
+    {none, none},  // 110
+    {none, none},  // 111
+}};
+
+std::size_t indexOf(const MfcAccessBits& bits) {
+    return (bits.c1 ? 4u : 0u) | (bits.c2 ? 2u : 0u) | (bits.c3 ? 1u : 0u);
+}
+
+}  // namespace
+
+MfcKeyRights mfcKeyRights(const MfcAccessBits& bits) {
+    return kTrailerRights[indexOf(bits)];
+}
+
+bool keepsAccessBitsWritable(const MfcAccessBits& bits) {
+    return mfcKeyRights(bits).accessBitsWriter.has_value();
+}
+
+}  // namespace tagbench

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <memory>
+#include <optional>
+
+#include "ui/config/validated_text_field.h"
+#include "ui/mfc_screen_test_support.h"
+#include "ui/tag_operations/mfc_key_operations.h"
+
+namespace tagbench {
+namespace {
+
+using test::Answer;
+using test::click;
+using test::field;
+using test::type;
+
+const QString kAuthKey = QStringLiteral("FFFFFFFFFFFF");
+const QString kKeyA = QStringLiteral("A0A1A2A3A4A5");
+const QString kKeyB = QStringLiteral("B0B1B2B3B4B5");
+
+MfcAccessBits bits(const char* c1c2c3) {
+    return {c1c2c3[0] == '1', c1c2c3[1] == '1', c1c2c3[2] == '1'};
+}
+
+QString text(const std::optional<MfcAccessBits>& accessBits) {
+    if (!accessBits) {
+        return QStringLiteral("none");
+    }
+    return QStringLiteral("%1%2%3")
+        .arg(int(accessBits->c1))
+        .arg(int(accessBits->c2))
+        .arg(int(accessBits->c3));
+}
+
+struct FakeSector {
+    QStringList calls;
+    std::optional<MfcAccessBits> accessBits;
+
+    MfcKeyOperations::Operations operations() {
+        MfcKeyOperations::Operations ops;
+        ops.getMfcAccessBits = [this](int block, QString authKey, MfcKeyType keyType) {
+            calls << QStringLiteral("get %1 %2 %3").arg(block).arg(authKey, enumName(keyType));
+            return test::ready(accessBits);
+        };
+        ops.setMfcKeysAndAccessBits = [this](int block, QString authKey, MfcKeyType keyType,
+                                             QString keyA, QString keyB,
+                                             std::optional<MfcAccessBits> newBits) {
+            calls << QStringLiteral("set %1 %2 %3 %4 %5 %6")
+                         .arg(block)
+                         .arg(authKey, enumName(keyType), keyA, keyB, text(newBits));
+            return test::ready();
+        };
+        return ops;
+    }
+};
+
+// The ticks and enabled states of the three checkboxes, e.g. "011 on".
+QString checkboxes(const QWidget& screen) {
+    QString ticks;
+    int enabled = 0;
+    for (const char* name : {"C1", "C2", "C3"}) {
+        auto* box = test::control<QCheckBox>(screen, name);
+        ticks += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        enabled += box->isEnabled() ? 1 : 0;
+    }
+    return ticks + (enabled == 3 ? " on" : enabled == 0 ? " off" : " mixed");
+}
+
+class MfcKeyOperationsTest : public ::testing::Test {
+protected:
+    void open() {
+        m_screen = std::make_unique<MfcKeyOperations>(m_sector.operations());
+        m_screen->show();
+    }
+
+    void authenticate(std::optional<MfcAccessBits> answer) {
+        m_sector.accessBits = answer;
+        type(field(*m_screen, "blockField"), "7");
+        type(field(*m_screen, "authKeyField"), kAuthKey);
+        click(test::control(*m_screen, "authenticateButton"));
+    }
+
+    void enterSectorKeys() {
+        type(field(*m_screen, "sectorKeyAField"), kKeyA);
+        type(field(*m_screen, "sectorKeyBField"), kKeyB);
+    }
+
+    void tick(const char* name) { click(test::control<QCheckBox>(*m_screen, name)); }
+
+    bool keyFieldsEnabled() const {
+        return field(*m_screen, "sectorKeyAField")->isEnabled() &&
+               field(*m_screen, "sectorKeyBField")->isEnabled();
+    }
+
+    bool writeEnabled() const { return test::control(*m_screen, "writeKeysButton")->isEnabled(); }
+
+    FakeSector m_sector;
+    std::unique_ptr<MfcKeyOperations> m_screen;
+};
+
+TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEdited) {
+    struct Case {
+        const char* read;
+        bool keys;
+        QString boxes;
+    };
+    const QList<Case> cases{
+        {"000", true, "000 off"},  {"001", true, "001 on"},   {"010", false, "010 off"},
+        {"011", true, "011 on"},   {"100", true, "100 off"},  {"101", false, "101 on"},
+        {"110", false, "110 off"}, {"111", false, "111 off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        m_sector.calls.clear();
+        open();
+        test::control<QComboBox>(*m_screen, "keyTypeBox")->setCurrentIndex(1);
+        authenticate(bits(c.read));
+        EXPECT_EQ(m_sector.calls, QStringList{"get 7 FFFFFFFFFFFF B"});
+        EXPECT_EQ(keyFieldsEnabled(), c.keys);
+        EXPECT_EQ(checkboxes(*m_screen), c.boxes);
+        // Without a key that may write the keys there is nothing to authenticate the write with.
+        EXPECT_EQ(writeEnabled(), c.keys);
+    }
+}
+
+TEST_F(MfcKeyOperationsTest, BeforeAnyReadNothingButAuthenticateWorks) {
+    open();
+    EXPECT_FALSE(keyFieldsEnabled());
+    EXPECT_EQ(checkboxes(*m_screen), "000 off");
+    EXPECT_FALSE(writeEnabled());
+    authenticate(std::nullopt);
+    EXPECT_FALSE(keyFieldsEnabled());
+    EXPECT_FALSE(writeEnabled());
+}
+
+TEST_F(MfcKeyOperationsTest, AFailedReadKeepsTheBitsReadBefore) {
+    open();
+    authenticate(bits("001"));
+    authenticate(std::nullopt);
+    EXPECT_EQ(m_sector.calls.size(), 2);
+    EXPECT_TRUE(keyFieldsEnabled());
+    EXPECT_EQ(checkboxes(*m_screen), "001 on");
+}
+
+TEST_F(MfcKeyOperationsTest, AuthenticateAndWriteCheckTheirFieldsFirst) {
+    struct Case {
+        QString keyA;
+        QString keyB;
+        QString keyAError;
+        QString keyBError;
+    };
+    const QList<Case> cases{
+        {"", "", "Please enter a sector key", "Please enter a sector key"},
+        {"A0A1A2A3A4A", kKeyB, "The sector key must be 12 characters long", ""},
+        // Only hexadecimal digits are taken, so the key ends up one digit short.
+        {kKeyA, "B0B1B2B3B4Bx", "", "The sector key must be 12 characters long"},
+    };
+    open();
+    authenticate(bits("001"));
+    tick("C3");  // edited bits 000 would ask first; a wrong field must stop before that
+    for (const Case& c : cases) {
+        SCOPED_TRACE(("A '" + c.keyA + "' B '" + c.keyB + "'").toStdString());
+        m_sector.calls.clear();
+        type(field(*m_screen, "sectorKeyAField"), c.keyA);
+        type(field(*m_screen, "sectorKeyBField"), c.keyB);
+        click(test::control(*m_screen, "writeKeysButton"));
+        EXPECT_EQ(field(*m_screen, "sectorKeyAField")->errorText(), c.keyAError);
+        EXPECT_EQ(field(*m_screen, "sectorKeyBField")->errorText(), c.keyBError);
+        EXPECT_TRUE(m_sector.calls.isEmpty());
+        EXPECT_EQ(test::openQuestion(*m_screen), nullptr);
+    }
+
+    // The auth key and block are checked by the write as well.
+    enterSectorKeys();
+    type(field(*m_screen, "authKeyField"), "FFFF");
+    click(test::control(*m_screen, "writeKeysButton"));
+    EXPECT_EQ(field(*m_screen, "authKeyField")->errorText(),
+              "The auth key must be 12 characters long");
+    EXPECT_TRUE(m_sector.calls.isEmpty());
+    type(field(*m_screen, "authKeyField"), "");
+    type(field(*m_screen, "blockField"), "");
+    click(test::control(*m_screen, "authenticateButton"));
+    EXPECT_EQ(field(*m_screen, "authKeyField")->errorText(), "Please enter an auth key");
+    EXPECT_EQ(field(*m_screen, "blockField")->errorText(), "Please enter a block");
+    EXPECT_TRUE(m_sector.calls.isEmpty());
+}
+
+TEST_F(MfcKeyOperationsTest, TickingACheckboxStartsFromTheBitsReadAndTheEditSurvivesAnotherRead) {
+    open();
+    authenticate(bits("011"));
+    tick("C1");
+    EXPECT_EQ(checkboxes(*m_screen), "111 on");
+    tick("C3");
+    EXPECT_EQ(checkboxes(*m_screen), "110 on");
+    authenticate(bits("001"));
+    EXPECT_EQ(checkboxes(*m_screen), "110 on");
+}
+
+TEST_F(MfcKeyOperationsTest, WritingUsesTheKeyThatMayWriteTheKeysAndSendsTheEditedBits) {
+    struct Case {
+        const char* read;
+        QList<const char*> ticks;
+        QString sent;
+    };
+    const QList<Case> cases{
+        // Untouched checkboxes: only the keys are written.
+        {"001", {}, "set 7 FFFFFFFFFFFF A A0A1A2A3A4A5 B0B1B2B3B4B5 none"},
+        {"000", {}, "set 7 FFFFFFFFFFFF A A0A1A2A3A4A5 B0B1B2B3B4B5 none"},
+        {"100", {}, "set 7 FFFFFFFFFFFF B A0A1A2A3A4A5 B0B1B2B3B4B5 none"},
+        // Settings that keep the access bits writable go out without a question.
+        {"001", {"C2"}, "set 7 FFFFFFFFFFFF A A0A1A2A3A4A5 B0B1B2B3B4B5 011"},
+        {"011", {"C1", "C2"}, "set 7 FFFFFFFFFFFF B A0A1A2A3A4A5 B0B1B2B3B4B5 101"},
+        {"011", {"C2", "C3", "C3"}, "set 7 FFFFFFFFFFFF B A0A1A2A3A4A5 B0B1B2B3B4B5 001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        open();
+        authenticate(bits(c.read));
+        m_sector.calls.clear();
+        for (const char* name : c.ticks) {
+            tick(name);
+        }
+        enterSectorKeys();
+        click(test::control(*m_screen, "writeKeysButton"));
+        EXPECT_EQ(test::openQuestion(*m_screen), nullptr);
+        EXPECT_EQ(m_sector.calls, QStringList{c.sent});
+    }
+}
+
+TEST_F(MfcKeyOperationsTest, BitsThatLockTheAccessBitsAreWrittenOnlyAfterLockIsConfirmed) {
+    struct Case {
+        QList<const char*> ticks;  // from 001
+        Answer answer;
+        QStringList sent;
+    };
+    const QString set = QStringLiteral("set 7 FFFFFFFFFFFF A A0A1A2A3A4A5 B0B1B2B3B4B5 ");
+    const QList<Case> cases{
+        {{"C3"}, Answer::confirm, {set + "000"}},
+        {{"C3"}, Answer::cancel, {}},
+        {{"C3"}, Answer::escape, {}},
+        {{"C2", "C3"}, Answer::confirm, {set + "010"}},
+        {{"C1", "C2"}, Answer::confirm, {set + "111"}},
+    };
+    for (const Case& c : cases) {
+        open();
+        authenticate(bits("001"));
+        m_sector.calls.clear();
+        for (const char* name : c.ticks) {
+            tick(name);
+        }
+        SCOPED_TRACE(checkboxes(*m_screen).toStdString());
+        enterSectorKeys();
+        click(test::control(*m_screen, "writeKeysButton"));
+        QDialog* question = test::awaitQuestion(*m_screen);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(test::questionMessage(*question),
+                  "You are about to lock the access bits.\nThis action is irreversible!");
+        EXPECT_EQ(test::buttonTooltip(*question, "confirmButton"), "Lock");
+        EXPECT_EQ(test::buttonTooltip(*question, "cancelButton"), "Cancel");
+        EXPECT_TRUE(m_sector.calls.isEmpty()) << "written before the answer";
+        test::answer(*question, c.answer);
+        ASSERT_TRUE(test::awaitQuestionClosed(*m_screen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_sector.calls == c.sent; }, 500))
+            << m_sector.calls.join(", ").toStdString();
+        // An abandoned write leaves everything as it was.
+        EXPECT_EQ(writeEnabled(), c.sent.isEmpty());
+    }
+}
+
+TEST_F(MfcKeyOperationsTest, AfterAWriteTheBitsMustBeReadAgainButTheEditedBitsStay) {
+    open();
+    authenticate(bits("011"));
+    tick("C1");
+    tick("C2");  // 101: the access bits stay writable, so no question
+    enterSectorKeys();
+    click(test::control(*m_screen, "writeKeysButton"));
+    ASSERT_EQ(m_sector.calls.size(), 2);
+
+    EXPECT_FALSE(keyFieldsEnabled());
+    EXPECT_FALSE(writeEnabled());
+    EXPECT_EQ(checkboxes(*m_screen), "101 off");
+
+    authenticate(bits("101"));
+    EXPECT_EQ(checkboxes(*m_screen), "101 on");
+    // Under 101 no key may write the keys.
+    EXPECT_FALSE(writeEnabled());
+    authenticate(bits("011"));
+    EXPECT_TRUE(keyFieldsEnabled());
+    EXPECT_TRUE(writeEnabled());
+    EXPECT_EQ(checkboxes(*m_screen), "101 on");
+    click(test::control(*m_screen, "writeKeysButton"));
+    EXPECT_EQ(m_sector.calls.last(), "set 7 FFFFFFFFFFFF B A0A1A2A3A4A5 B0B1B2B3B4B5 101");
+}
+
+TEST_F(MfcKeyOperationsTest, WithoutTheOperationsTheButtonsStayDisabled) {
+    MfcKeyOperations::Operations ops = m_sector.operations();
+    ops.setMfcKeysAndAccessBits = nullptr;
+    MfcKeyOperations screen(ops);
+    m_sector.accessBits = bits("001");
+    type(field(screen, "blockField"), "7");
+    type(field(screen, "authKeyField"), kAuthKey);
+    click(test::control(screen, "authenticateButton"));
+    EXPECT_EQ(m_sector.calls.size(), 1);
+    EXPECT_FALSE(test::control(screen, "writeKeysButton")->isEnabled());
+
+    MfcKeyOperations empty(MfcKeyOperations::Operations{});
+    EXPECT_FALSE(test::control(empty, "authenticateButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace tagbench
