@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <QPushButton>
+
+#include "ui/config/validated_text_field.h"
+#include "ui/mfc_screen_test_support.h"
+#include "ui/tag_operations/ntag_auth_operation.h"
+
+namespace tagbench {
+namespace {
+
+using test::click;
+using test::field;
+using test::type;
+
+TEST(NTagAuthOperationTest,
+     ChangesThePasswordOnlyWithAnEightDigitPasswordAndAFourDigitAcknowledge) {
+    struct Case {
+        QString password;
+        QString acknowledge;
+        QString passwordError;
+        QString acknowledgeError;
+        QStringList sent;
+    };
+    const QList<Case> cases{
+        {"", "", "Please enter a password", "Please enter a acknowledge value", {}},
+        {"1234567", "ABCD", "The password must be 8 characters long", "", {}},
+        {"12345678", "ABC", "", "The acknowledge value must be 4 characters long", {}},
+        {"12345678", "abcd", "", "", {"12345678 abcd"}},
+        // Non-hex characters are dropped and the fields stop at their length.
+        {"12-34 56 78 9A", "ab:cd:ef", "", "", {"12345678 abcd"}},
+        {"1234567G", "ABCD", "The password must be 8 characters long", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(("'" + c.password + "' '" + c.acknowledge + "'").toStdString());
+        QStringList calls;
+        NTagAuthOperation::Operations ops;
+        ops.changeNtagPassword = [&calls](QString password, QString acknowledge) {
+            calls << password + " " + acknowledge;
+            return test::ready();
+        };
+        NTagAuthOperation screen(ops);
+        EXPECT_EQ(screen.tab(), "PWD");
+        type(field(screen, "passwordField"), c.password);
+        type(field(screen, "acknowledgeField"), c.acknowledge);
+        click(test::control(screen, "changePasswordButton"));
+        EXPECT_EQ(field(screen, "passwordField")->errorText(), c.passwordError);
+        EXPECT_EQ(field(screen, "acknowledgeField")->errorText(), c.acknowledgeError);
+        EXPECT_EQ(calls, c.sent);
+    }
+}
+
+TEST(NTagAuthOperationTest, TheButtonDoesNotWaitForTheTag) {
+    test::Gate gate;
+    int calls = 0;
+    NTagAuthOperation::Operations ops;
+    ops.changeNtagPassword = [&](QString, QString) {
+        ++calls;
+        return gate.passage();
+    };
+    NTagAuthOperation screen(ops);
+    type(field(screen, "passwordField"), "12345678");
+    type(field(screen, "acknowledgeField"), "ABCD");
+    click(test::control(screen, "changePasswordButton"));
+    click(test::control(screen, "changePasswordButton"));
+    EXPECT_EQ(calls, 2);
+    gate.open();
+
+    NTagAuthOperation without(NTagAuthOperation::Operations{});
+    EXPECT_FALSE(test::control(without, "changePasswordButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace tagbench
