@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include "ui/controls/outlined_icon_button.h"
+#include "ui/controls/question_dialog.h"
+#include "ui/controls/scaffold_dialog.h"
+
+namespace tagbench {
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest() {
+        m_window.resize(800, 600);
+        m_window.show();
+    }
+
+    // The dialog the awaited call has opened, once it is shown.
+    template <typename Dialog>
+    Dialog* openDialog() {
+        Dialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
+    }
+
+    QWidget m_window;
+};
+
+struct Recorder {
+    QStringList calls;
+    PressAction action(const QString& name, const QString& tooltip) {
+        return PressAction{[this, name] { calls << name; }, tooltip, std::nullopt};
+    }
+};
+
+TEST_F(DialogTest, QuestionDialogEscapeYieldsFalseAndRunsNoAction) {
+    Recorder recorder;
+    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                   recorder.action("cancel", "Cancel"), "Kill the tag?");
+    QDialog* dialog = openDialog<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Are you sure?");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(task));
+    EXPECT_TRUE(recorder.calls.isEmpty());
+}
+
+TEST_F(DialogTest, QuestionDialogButtonsRunTheirOwnActionAndYieldTrue) {
+    struct Case {
+        const char* button;
+        QString expectedCall;
+    };
+    for (const Case& c : {Case{"confirmButton", "confirm"}, Case{"cancelButton", "cancel"}}) {
+        Recorder recorder;
+        auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Lock"),
+                                       recorder.action("cancel", "Cancel"), "Lock the tag?");
+        QDialog* dialog = openDialog<QDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto* label = dialog->findChild<QLabel*>("questionMessage");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Lock the tag?");
+        auto* button = dialog->findChild<OutlinedIconButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QCoro::waitFor(task)) << c.button;
+        EXPECT_EQ(recorder.calls, QStringList{c.expectedCall});
+    }
+}
+
+TEST_F(DialogTest, QuestionDialogShowsCancelFirstWithTooltips) {
+    Recorder recorder;
+    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                   recorder.action("cancel", "Keep"), "?");
+    QDialog* dialog = openDialog<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* cancel = dialog->findChild<OutlinedIconButton*>("cancelButton");
+    auto* confirm = dialog->findChild<OutlinedIconButton*>("confirmButton");
+    ASSERT_TRUE(cancel && confirm);
+    EXPECT_LT(cancel->geometry().x(), confirm->geometry().x());
+    EXPECT_EQ(cancel->toolTip(), "Keep");
+    EXPECT_EQ(confirm->toolTip(), "Kill");
+    dialog->reject();
+    EXPECT_FALSE(QCoro::waitFor(task));
+}
+
+TEST_F(DialogTest, ScaffoldDialogClosesOnAClickOutsideItsContentOnly) {
+    auto* content = new QLabel("Content");
+    content->setMinimumSize(200, 100);
+    QPointer<QLabel> watched = content;
+    auto task = showScaffoldDialog(&m_window, content);
+    auto* dialog = openDialog<ScaffoldDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ScaffoldDialog::of(content), dialog);
+    EXPECT_EQ(ScaffoldDialog::of(&m_window), nullptr);
+    EXPECT_EQ(dialog->size(), m_window.size());
+
+    // A click on the content (a label takes no clicks of its own) keeps the dialog open.
+    QTest::mouseClick(content, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(task.isReady());
+
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
+    // The dialog took the content with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+}
+
+TEST_F(DialogTest, ScaffoldDialogYieldsTheCodeItsContentClosesItWith) {
+    auto* button = new QPushButton("Done");
+    QObject::connect(button, &QPushButton::clicked,
+                     [button] { ScaffoldDialog::of(button)->done(7); });
+    auto task = showScaffoldDialog(&m_window, button);
+    ASSERT_NE(openDialog<ScaffoldDialog>(), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(task), 7);
+}
+
+TEST_F(DialogTest, ScaffoldDialogEscapeRejects) {
+    auto task = showScaffoldDialog(&m_window, new QLabel("x"));
+    auto* dialog = openDialog<ScaffoldDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace tagbench

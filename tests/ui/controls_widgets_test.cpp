@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTest>
+
+#include "services/frame/theme_notifier.h"
+#include "ui/controls/app_logo.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/labeled_switch.h"
+#include "ui/controls/led_display.h"
+#include "ui/controls/outlined_icon_button.h"
+
+namespace tagbench {
+namespace {
+
+TEST(LabeledSwitch, OnlyTheOperatorsFlipsAreReported) {
+    LabeledSwitch box("TID");
+    box.show();
+    QSignalSpy toggled(&box, &LabeledSwitch::toggled);
+
+    box.setValue(true);
+    EXPECT_TRUE(box.value());
+    EXPECT_EQ(toggled.count(), 0);
+
+    QTest::mouseClick(box.switchButton(), Qt::LeftButton);
+    EXPECT_FALSE(box.value());
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(toggled.at(0).at(0).toBool());
+
+    QTest::mouseClick(box.switchButton(), Qt::LeftButton);
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_TRUE(toggled.at(1).at(0).toBool());
+}
+
+TEST(LedDisplay, TapsReachTheHandlerOnlyWhenActiveAndTappable) {
+    struct Case {
+        bool active;
+        bool tappable;
+        int taps;
+    };
+    for (const Case& c :
+         {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}, Case{false, false, 0}}) {
+        LedDisplay led("Ant 1", Qt::green);
+        led.setActive(c.active);
+        led.setTappable(c.tappable);
+        led.show();
+        QSignalSpy tapped(&led, &LedDisplay::tapped);
+        QTest::mouseClick(led.lamp(), Qt::LeftButton);
+        EXPECT_EQ(tapped.count(), c.taps) << c.active << c.tappable;
+    }
+}
+
+TEST(LedDisplay, InactiveFadesTheColourHalfwayToWhiteAndGreysTheLabel) {
+    LedDisplay led("RF On", QColor(200, 100, 0));
+    EXPECT_EQ(led.lamp()->size(), QSize(20, 20));
+    EXPECT_EQ(led.shownColor(), QColor(200, 100, 0));
+    led.setActive(false);
+    EXPECT_EQ(led.shownColor(), QColor(227, 177, 127));
+    EXPECT_EQ(led.labelWidget()->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    // The lamp shows the faded colour in its middle.
+    led.show();
+    const QImage image = led.lamp()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(227, 177, 127));
+    led.setActive(true);
+    EXPECT_NE(led.labelWidget()->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+TEST(LedDisplay, VerticalPutsTheLabelAboveTheLamp) {
+    LedDisplay across("A", Qt::red, LedDisplay::Direction::horizontal);
+    LedDisplay down("A", Qt::red, LedDisplay::Direction::vertical);
+    across.show();
+    down.show();
+    EXPECT_LT(across.lamp()->geometry().right(), across.labelWidget()->geometry().left());
+    EXPECT_LT(down.labelWidget()->geometry().bottom(), down.lamp()->geometry().top());
+}
+
+TEST(OutlinedIconButton, WithoutAHandlerItIsDisabledAndAHandlerEnablesIt) {
+    int presses = 0;
+    OutlinedIconButton button(icons::check(), "Confirm", {});
+    button.show();
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.size(), QSize(40, 40));
+    EXPECT_EQ(button.iconSize(), QSize(20, 20));
+    EXPECT_EQ(button.toolTip(), "Confirm");
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 0);
+
+    button.setOnPressed([&] { ++presses; });
+    EXPECT_TRUE(button.isEnabled());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(Icons, AreDrawnInTheGivenColour) {
+    for (const QIcon& icon :
+         {icons::check(Qt::red), icons::closeCross(Qt::red), icons::usb(Qt::red),
+          icons::networkCable(Qt::red), icons::swipeLeft(Qt::red), icons::swipeRight(Qt::red),
+          icons::thumbUp(Qt::red), icons::thumbDown(Qt::red), icons::search(Qt::red),
+          icons::refresh(Qt::red)}) {
+        const QImage image = icon.pixmap(24, 24).toImage();
+        bool red = false;
+        for (int y = 0; y < image.height() && !red; ++y) {
+            for (int x = 0; x < image.width() && !red; ++x) {
+                red = image.pixelColor(x, y) == QColor(Qt::red);
+            }
+        }
+        EXPECT_TRUE(red);
+    }
+}
+
+TEST(AppLogo, ChoosesTheVariantByThemeAndTheMarkByWidth) {
+    struct Case {
+        ThemeMode mode;
+        bool systemDark;
+        int width;
+        QString image;
+        QString accessibleName;
+    };
+    const QList<Case> cases{
+        {ThemeMode::light, true, 300, "logo_light.svg", "Orvanto Logo"},
+        {ThemeMode::dark, false, 300, "logo_dark.svg", "Orvanto Logo"},
+        {ThemeMode::system, true, 171, "logo_dark.svg", "Orvanto Logo"},
+        {ThemeMode::system, false, 170, "rings_light_m.svg", "Orvanto Rings"},
+        {ThemeMode::dark, false, 60, "rings_dark_m.svg", "Orvanto Rings"},
+    };
+    for (const Case& c : cases) {
+        ThemeNotifier theme;
+        theme.setSystemPrefersDark(c.systemDark);
+        theme.setThemeMode(c.mode);
+        AppLogo logo(theme);
+        logo.resize(c.width, 48);
+        logo.show();
+        EXPECT_EQ(logo.imagePath(), ":/assets/images/logo/" + c.image) << c.width;
+        EXPECT_EQ(logo.accessibleName(), c.accessibleName) << c.width;
+        EXPECT_TRUE(QSvgRenderer(logo.imagePath()).isValid()) << c.image.toStdString();
+    }
+}
+
+TEST(AppLogo, FollowsAThemeSwitchWhileShown) {
+    ThemeNotifier theme;
+    theme.setThemeMode(ThemeMode::system);
+    AppLogo logo(theme);
+    logo.resize(300, 48);
+    logo.show();
+    EXPECT_EQ(logo.imagePath(), ":/assets/images/logo/logo_light.svg");
+    theme.setSystemPrefersDark(true);
+    EXPECT_EQ(logo.imagePath(), ":/assets/images/logo/logo_dark.svg");
+    // And the image is drawn: the widget is not blank.
+    const QImage image = logo.grab().toImage();
+    const QColor first = image.pixelColor(0, 0);
+    bool drawn = false;
+    for (int x = 0; x < image.width() && !drawn; ++x) {
+        drawn = image.pixelColor(x, image.height() / 2) != first;
+    }
+    EXPECT_TRUE(drawn);
+}
+
+}  // namespace
+}  // namespace tagbench
