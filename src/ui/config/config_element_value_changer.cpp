@@ -140,12 +140,13 @@ void ConfigElementValueChanger::buildTextField() {
     m_textField->lineEdit()->setAlignment(Qt::AlignCenter);
     m_textField->lineEdit()->setTextMargins(kTextInnerSpace);
     row->addWidget(m_textField);
+    // Set before the filter, the rule and the callback: the starting text is the reader's value,
+    // not an edit, and is shown as it is.
+    m_textField->setText(m_element->valueText());
     if (const auto allowed = configInputCharacters(*m_element, m_siblings)) {
         m_filter = new CharacterFilter(*allowed, m_textField);
         m_textField->setInputFilter(m_filter);
     }
-    // Set before the rule and the callback are in place: the starting text is no edit.
-    m_textField->setText(m_element->valueText());
     m_textField->setRule(
         [this](const QString& text) { return configTextError(*m_element, m_siblings, text); });
     m_textField->setValidatesWhileTyping(true);
