@@ -1,0 +1,280 @@
+// The UHF lock, kill and password screens with recording operations: validation, the question
+// dialog in front of irreversible actions, and the calls with their arguments.
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+
+#include "tag_operations_test_support.h"
+#include "ui/tag_operations/membank_combo_box.h"
+#include "ui/tag_operations/uhf_kill_operation.h"
+#include "ui/tag_operations/uhf_lock_operation.h"
+#include "ui/tag_operations/uhf_password_operations.h"
+#include "ui/tag_operations/warning_button.h"
+
+namespace tagbench {
+namespace {
+
+using test::messageOf;
+using test::type;
+
+const QList<Membank> kLockBanks{Membank::epc, Membank::user, Membank::lock, Membank::kill};
+const QString kPassword = QStringLiteral("0A0B0C0D");
+
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Calls as "name(arguments)", in order.
+class Recorder {
+public:
+    std::function<QCoro::Task<void>(Membank, QString)> bankCall(const char* name) {
+        return [this, name](Membank membank, QString password) -> QCoro::Task<void> {
+            calls << QStringLiteral("%1(%2,%3)")
+                         .arg(QLatin1String(name), displayText(membank), password);
+            co_return;
+        };
+    }
+    std::function<QCoro::Task<void>(QString)> passwordCall(const char* name) {
+        return [this, name](QString password) -> QCoro::Task<void> {
+            calls << QStringLiteral("%1(%2)").arg(QLatin1String(name), password);
+            co_return;
+        };
+    }
+    std::function<QCoro::Task<void>(QString, QString)> changeCall(const char* name) {
+        return [this, name](QString password, QString newPassword) -> QCoro::Task<void> {
+            calls << QStringLiteral("%1(%2,%3)").arg(QLatin1String(name), password, newPassword);
+            co_return;
+        };
+    }
+
+    QStringList calls;
+};
+
+class UhfLockOperationTest : public ::testing::Test {
+protected:
+    UhfLockOperationTest()
+        : screen({recorder.bankCall("lock"), recorder.bankCall("unlock"),
+                  recorder.bankCall("lockPermanently")},
+                 kLockBanks) {}
+
+    QStringList labels() const {
+        return {screen.lockButton()->text(), screen.unlockButton()->text(),
+                screen.permanentLockButton()->text()};
+    }
+
+    Recorder recorder;
+    UhfLockOperation screen;
+};
+
+TEST_F(UhfLockOperationTest, ButtonsNameTheChosenBank) {
+    EXPECT_EQ(screen.tab(), QStringLiteral("Lock"));
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("Lock EPC"), QStringLiteral("Unlock EPC"),
+                                     QStringLiteral("Permanently lock EPC")}));
+    screen.membankBox()->setCurrentIndex(3);
+    EXPECT_EQ(labels(),
+              (QStringList{QStringLiteral("Lock Kill Pwd"), QStringLiteral("Unlock Kill Pwd"),
+                           QStringLiteral("Permanently lock Kill Pwd")}));
+    EXPECT_TRUE(screen.lockButton()->isEnabled());
+    EXPECT_TRUE(screen.unlockButton()->isEnabled());
+    EXPECT_TRUE(screen.permanentLockButton()->isEnabled());
+    EXPECT_NE(qobject_cast<WarningButton*>(screen.permanentLockButton()), nullptr);
+}
+
+TEST_F(UhfLockOperationTest, PasswordMustBeEightHexDigits) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "", "Please enter the access password"},
+        {"12ab", "12ab", "The password must be 8 characters long"},
+        {"1x2y3z", "123", "The password must be 8 characters long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(screen.passwordField(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(screen.passwordField()->text(), QString::fromLatin1(c.kept));
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(screen.lockButton()),
+              static_cast<QAbstractButton*>(screen.unlockButton()),
+              static_cast<QAbstractButton*>(screen.permanentLockButton())}) {
+            click(button);
+            EXPECT_EQ(messageOf(screen.passwordField()), QString::fromLatin1(c.message));
+        }
+        EXPECT_EQ(test::questionDialog(), nullptr);
+    }
+    EXPECT_EQ(recorder.calls, QStringList());
+    // The length limit stops at eight characters.
+    type(screen.passwordField(), QStringLiteral("0123456789"));
+    EXPECT_EQ(screen.passwordField()->text(), QStringLiteral("01234567"));
+}
+
+TEST_F(UhfLockOperationTest, LocksAndUnlocksTheChosenBankWithThePassword) {
+    type(screen.passwordField(), kPassword);
+    click(screen.lockButton());
+    screen.membankBox()->setCurrentIndex(1);
+    click(screen.unlockButton());
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("lock(EPC,0A0B0C0D)"),
+                                           QStringLiteral("unlock(User,0A0B0C0D)")}));
+}
+
+TEST_F(UhfLockOperationTest, PermanentLockAsksFirstAndOnlyLockProceeds) {
+    screen.membankBox()->setCurrentIndex(2);
+    type(screen.passwordField(), kPassword);
+    click(screen.permanentLockButton());
+    QDialog* dialog = test::questionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(test::questionMessage(dialog),
+              QStringLiteral(
+                  "You are about to lock the tag  permanently.\nThis action is irreversible!"));
+    EXPECT_EQ(test::tooltipOf(dialog, "confirmButton"), QStringLiteral("Lock"));
+    EXPECT_EQ(test::tooltipOf(dialog, "cancelButton"), QStringLiteral("Cancel"));
+    test::press(dialog, "cancelButton");
+    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(recorder.calls, QStringList());
+
+    click(screen.permanentLockButton());
+    dialog = test::questionDialog();
+    ASSERT_NE(dialog, nullptr);
+    test::press(dialog, "confirmButton");
+    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("lockPermanently(Lock Pwd,0A0B0C0D)")});
+}
+
+TEST(UhfLockOperationWithout, BanksHasNoBankRowAndNoWorkingButton) {
+    Recorder recorder;
+    UhfLockOperation screen(
+        {recorder.bankCall("lock"), recorder.bankCall("unlock"), recorder.bankCall("perm")}, {});
+    EXPECT_EQ(screen.membankBox(), nullptr);
+    EXPECT_FALSE(screen.lockButton()->isEnabled());
+    EXPECT_FALSE(screen.unlockButton()->isEnabled());
+    EXPECT_FALSE(screen.permanentLockButton()->isEnabled());
+    EXPECT_EQ(screen.lockButton()->text(), QStringLiteral("Lock "));
+}
+
+TEST(UhfLockOperationWithout, AFunctionDisablesOnlyItsButton) {
+    Recorder recorder;
+    UhfLockOperation screen({recorder.bankCall("lock"), {}, {}}, kLockBanks);
+    EXPECT_TRUE(screen.lockButton()->isEnabled());
+    EXPECT_FALSE(screen.unlockButton()->isEnabled());
+    EXPECT_FALSE(screen.permanentLockButton()->isEnabled());
+}
+
+class UhfKillOperationTest : public ::testing::Test {
+protected:
+    UhfKillOperationTest() : screen({recorder.passwordCall("kill")}) {}
+
+    Recorder recorder;
+    UhfKillOperation screen;
+};
+
+TEST_F(UhfKillOperationTest, InvalidPasswordOpensNoDialog) {
+    EXPECT_EQ(screen.tab(), QStringLiteral("Kill"));
+    EXPECT_EQ(screen.passwordField()->lineEdit()->placeholderText(),
+              QStringLiteral("Enter Kill Password"));
+    EXPECT_EQ(screen.passwordField()->lineEdit()->alignment(), Qt::AlignCenter);
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "Please enter Kill Password"},
+                          Case{"123456", "The password must be 8 characters long"}}) {
+        SCOPED_TRACE(c.typed);
+        type(screen.passwordField(), QString::fromLatin1(c.typed));
+        click(screen.killButton());
+        EXPECT_EQ(messageOf(screen.passwordField()), QString::fromLatin1(c.message));
+        EXPECT_EQ(test::questionDialog(), nullptr);
+    }
+    EXPECT_EQ(recorder.calls, QStringList());
+}
+
+TEST_F(UhfKillOperationTest, CancelSendsNothingAndKillSendsThePassword) {
+    type(screen.passwordField(), kPassword);
+    click(screen.killButton());
+    QDialog* dialog = test::questionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(test::questionMessage(dialog),
+              QStringLiteral("You are about to kill the tag .\nThis action is irreversible!"));
+    EXPECT_EQ(test::tooltipOf(dialog, "confirmButton"), QStringLiteral("Kill"));
+    test::press(dialog, "cancelButton");
+    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(recorder.calls, QStringList());
+
+    click(screen.killButton());
+    dialog = test::questionDialog();
+    ASSERT_NE(dialog, nullptr);
+    test::press(dialog, "confirmButton");
+    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("kill(0A0B0C0D)")});
+}
+
+class UhfPasswordOperationsTest : public ::testing::Test {
+protected:
+    UhfPasswordOperationsTest()
+        : screen({recorder.changeCall("changeLockPassword"),
+                  recorder.changeCall("changeKillPassword")}) {}
+
+    Recorder recorder;
+    UhfPasswordOperations screen;
+};
+
+TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPassword) {
+    EXPECT_EQ(screen.tab(), QStringLiteral("PWD"));
+    struct Case {
+        const char* current;
+        const char* newAccess;
+        const char* newKill;
+        bool accessButton;
+        const char* currentMessage;
+        const char* newAccessMessage;
+        const char* newKillMessage;
+    };
+    const Case cases[] = {
+        {"", "11112222", "33334444", true, "The current password is required", "", ""},
+        {"0000", "11112222", "33334444", false, "The password must be 8 characters long", "", ""},
+        {"00000000", "", "33334444", true, "", "Please enter new password", ""},
+        {"00000000", "111", "", true, "", "The password must be 8 characters long", ""},
+        {"00000000", "", "", false, "", "", "Please enter new password"},
+        {"00000000", "11112222", "333", false, "", "", "The password must be 8 characters long"},
+        {"", "", "", true, "The current password is required", "Please enter new password", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + "/" + c.newAccess + "/" + c.newKill);
+        type(screen.currentPasswordField(), QString::fromLatin1(c.current));
+        type(screen.newAccessPasswordField(), QString::fromLatin1(c.newAccess));
+        type(screen.newKillPasswordField(), QString::fromLatin1(c.newKill));
+        click(c.accessButton ? screen.changeAccessButton() : screen.changeKillButton());
+        EXPECT_EQ(messageOf(screen.currentPasswordField()), QString::fromLatin1(c.currentMessage));
+        if (c.accessButton) {
+            EXPECT_EQ(messageOf(screen.newAccessPasswordField()),
+                      QString::fromLatin1(c.newAccessMessage));
+        } else {
+            EXPECT_EQ(messageOf(screen.newKillPasswordField()),
+                      QString::fromLatin1(c.newKillMessage));
+        }
+    }
+    EXPECT_EQ(recorder.calls, QStringList());
+}
+
+TEST_F(UhfPasswordOperationsTest, ChangesEachPasswordWithTheCurrentOne) {
+    type(screen.currentPasswordField(), QStringLiteral("00000000"));
+    type(screen.newAccessPasswordField(), QStringLiteral("1111aaaa"));
+    type(screen.newKillPasswordField(), QStringLiteral("2222BBBB"));
+    click(screen.changeAccessButton());
+    click(screen.changeKillButton());
+    EXPECT_EQ(recorder.calls,
+              (QStringList{QStringLiteral("changeLockPassword(00000000,1111aaaa)"),
+                           QStringLiteral("changeKillPassword(00000000,2222BBBB)")}));
+}
+
+TEST(UhfPasswordOperationsWithout, AFunctionDisablesItsButton) {
+    Recorder recorder;
+    UhfPasswordOperations screen({{}, recorder.changeCall("changeKillPassword")});
+    EXPECT_FALSE(screen.changeAccessButton()->isEnabled());
+    EXPECT_TRUE(screen.changeKillButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace tagbench
