@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using test::Answer;
 using test::click;
 
-constexpr auto kSpacing = 15ms;
+constexpr auto kSpacing = 5ms;
 const QStringList kLoad{"locked?", "access?", "mirror?", "counter?", "modulation?"};
 
 // An NTAG whose configuration the screen reads and writes; every call is logged with the time

@@ -6,9 +6,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <vector>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 
 #include "rfid/detached_task.h"
 #include "ui/controls/icons.h"
@@ -22,12 +23,21 @@ namespace tagbench {
 
 namespace {
 
+// A coarse timer may end up to a twentieth early, which would cut the spacing the reader needs.
+QCoro::Task<void> sleepAtLeast(std::chrono::milliseconds duration) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
 // After the spacing, reads one setting into `target` when there is a way to read it. False when
 // the screen closed meanwhile.
 template <typename T>
 QCoro::Task<bool> loadSetting(QPointer<QObject> screen, std::chrono::milliseconds spacing,
                               std::function<QCoro::Task<T>()> get, T* target) {
-    auto pause = QCoro::sleepFor(spacing);
+    auto pause = sleepAtLeast(spacing);
     co_await pause;
     if (!screen) {
         co_return false;
@@ -157,7 +167,7 @@ void NTagConfigOperations::showLoadedNumbers() {
 
 QCoro::Task<bool> NTagConfigOperations::pause() {
     QPointer<NTagConfigOperations> self(this);
-    auto waiting = QCoro::sleepFor(m_callSpacing);
+    auto waiting = sleepAtLeast(m_callSpacing);
     co_await waiting;
     co_return !self.isNull();
 }
