@@ -1,0 +1,415 @@
+// The configuration dialog on a small tree of elements with a recording writer: pages and rows,
+// edits that stay on copies until Save, and which elements Save writes, in which order.
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include "rfid/bool_config_element.h"
+#include "rfid/config_element_group.h"
+#include "rfid/list_config_element.h"
+#include "rfid/num_config_element.h"
+#include "rfid/string_config_element.h"
+#include "ui/config/config_element_value_changer.h"
+#include "ui/config/reader_config_dialog.h"
+#include "ui/config/validated_text_field.h"
+#include "ui/controls/custom_tab_bar_view.h"
+
+namespace tagbench {
+namespace {
+
+using IntElement = NumConfigElement<int>;
+using IntList = ListConfigElement<int>;
+
+QList<int> range(int first, int last) {
+    QList<int> values;
+    for (int v = first; v <= last; ++v)
+        values.append(v);
+    return values;
+}
+
+template <typename E>
+std::shared_ptr<E> categorised(std::shared_ptr<E> element, std::optional<QString> category) {
+    element->category = std::move(category);
+    return element;
+}
+
+std::shared_ptr<IntElement> bounded(const QString& name, int value, int first, int last) {
+    auto element = std::make_shared<IntElement>(name, value);
+    element->possibleValues = [first, last](const ConfigElementList&) {
+        return range(first, last);
+    };
+    return element;
+}
+
+std::shared_ptr<StringConfigElement> picked(const QString& name, const QString& value,
+                                            QStringList values, std::optional<QString> category) {
+    auto element =
+        std::make_shared<StringConfigElement>(name, value, StringConfigElement::Setter(), true);
+    element->possibleValues = [values](const ConfigElementList&) { return values; };
+    element->category = std::move(category);
+    return element;
+}
+
+// The "Q Value" shape: a start value offered between the two bounds beside it.
+std::shared_ptr<ConfigElementGroup> qGroup() {
+    auto start = std::make_shared<IntElement>(QStringLiteral("Q Start"), 4);
+    start->possibleValues = [](const ConfigElementList& siblings) {
+        return range(siblingValue<IntElement>(siblings, QStringLiteral("Q Min")).value_or(0),
+                     siblingValue<IntElement>(siblings, QStringLiteral("Q Max")).value_or(15));
+    };
+    start->setIsEnum(true);
+    auto min = bounded(QStringLiteral("Q Min"), 0, 0, 15);
+    min->setIsEnum(true);
+    auto max = bounded(QStringLiteral("Q Max"), 15, 0, 15);
+    max->setIsEnum(true);
+    auto group = std::make_shared<ConfigElementGroup>(QStringLiteral("Q Value"),
+                                                      ConfigElementList{start, min, max},
+                                                      ConfigElementGroup::Setter(), true);
+    group->category = QStringLiteral("Inventory Options");
+    return group;
+}
+
+// A switch and a pin that may be edited only while the switch is on.
+std::shared_ptr<ConfigElementGroup> highOnTagGroup() {
+    auto on = std::make_shared<BoolConfigElement>(QStringLiteral("High on Tag"), false);
+    auto pin = std::make_shared<IntElement>(QStringLiteral("High on Tag Pin"), 1);
+    pin->isEnabled = [](const ConfigElementList& siblings) {
+        return siblingValue<BoolConfigElement>(siblings, QStringLiteral("High on Tag"))
+            .value_or(false);
+    };
+    auto group = std::make_shared<ConfigElementGroup>(QStringLiteral("High on Tag Group"),
+                                                      ConfigElementList{on, pin},
+                                                      ConfigElementGroup::Setter(), true);
+    group->category = QStringLiteral("Advanced Settings");
+    return group;
+}
+
+ConfigElementList readerTree() {
+    auto mux = std::make_shared<IntList>(QStringLiteral("Mux Sequence"), QList<int>{1},
+                                         IntList::Setter(), parseIntItem);
+    mux->possibleValues = [](const ConfigElementList&) { return range(1, 4); };
+    mux->category = QStringLiteral("Antenna/Mux");
+    return {
+        picked(QStringLiteral("Region"), QStringLiteral("ETSI"), {"ETSI", "FCC"},
+               QStringLiteral("Inventory Options")),
+        qGroup(),
+        mux,
+        picked(QStringLiteral("Session"), QStringLiteral("AUTO"), {"AUTO", "0", "1", "2", "3"},
+               QStringLiteral("Advanced Settings")),
+        highOnTagGroup(),
+        categorised(
+            std::make_shared<StringConfigElement>(QStringLiteral("Note"), QStringLiteral("bench")),
+            std::nullopt),
+    };
+}
+
+// Records every write as "name=value" (a group as its children's values) and answers false for
+// the refused names. A closed gate holds every write until it is opened.
+class Writer : public QObject {
+    Q_OBJECT
+public:
+    static QCoro::Task<bool> write(Writer* writer, ConfigElementPtr element) {
+        QString value = element->valueText();
+        if (const auto* group = dynamic_cast<const ConfigElementGroup*>(element.get())) {
+            QStringList children;
+            for (const ConfigElementPtr& child : group->children())
+                children << child->valueText();
+            value = children.join(QLatin1Char('/'));
+        }
+        writer->written << element->name + QLatin1Char('=') + value;
+        if (writer->gateClosed)
+            co_await qCoro(writer, &Writer::gateOpened);
+        co_return !writer->refused.contains(element->name);
+    }
+
+    ReaderConfigDialog::WriteElement function() {
+        return [this](ConfigElementPtr element) { return write(this, std::move(element)); };
+    }
+
+    void openGate() {
+        gateClosed = false;
+        emit gateOpened();
+    }
+
+    QStringList written;
+    QStringList refused;
+    bool gateClosed = false;
+
+signals:
+    void gateOpened();
+};
+
+class ReaderConfigDialogTest : public testing::Test {
+protected:
+    void open(ConfigElementList elements) {
+        given = elements;
+        dialog =
+            std::make_unique<ReaderConfigDialog>(std::move(elements), writer.function(),
+                                                 [this](const QString& text) { notices << text; });
+        dialog->show();
+    }
+
+    ConfigElementPtr workingElement(const QString& name) const {
+        for (const ConfigElementPtr& element : dialog->workingList()) {
+            if (element->name == name)
+                return element;
+        }
+        return nullptr;
+    }
+
+    ConfigElementValueChanger* editor(int page, const QString& name) const {
+        ConfigElementValueChanger* found = dialog->editor(page, name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+
+    void choose(int page, const QString& name, const QString& value) {
+        QComboBox* box = editor(page, name)->dropDown();
+        ASSERT_TRUE(box) << name.toStdString();
+        const int index = box->findText(value);
+        ASSERT_GE(index, 0) << value.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    void retype(int page, const QString& name, const QString& text) {
+        QLineEdit* edit = editor(page, name)->textField()->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    // Presses Save and waits until the dialog asks to be closed.
+    void save() {
+        QSignalSpy closed(dialog.get(), &ReaderConfigDialog::closeRequested);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        if (closed.isEmpty()) {
+            ASSERT_TRUE(closed.wait(2000));
+        }
+        EXPECT_EQ(closed.size(), 1);
+    }
+
+    Writer writer;
+    QStringList notices;
+    ConfigElementList given;
+    std::unique_ptr<ReaderConfigDialog> dialog;
+};
+
+constexpr int kInventoryOptions = 0;
+constexpr int kAntennaMux = 1;
+constexpr int kAdvanced = 2;
+constexpr int kOther = 3;
+
+TEST_F(ReaderConfigDialogTest, CategoriesBecomeTabsInOrderOfFirstAppearanceAndOtherComesLast) {
+    open(readerTree());
+    EXPECT_EQ(dialog->categories(),
+              (QStringList{"Inventory Options", "Antenna/Mux", "Advanced Settings", "Other"}));
+    ASSERT_TRUE(dialog->tabBar());
+    ASSERT_EQ(dialog->tabBar()->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog->tabBar()->tabText(i), dialog->categories()[i]);
+    EXPECT_TRUE(dialog->tabBar()->font().bold());
+    EXPECT_EQ(dialog->pageView()->count(), 4);
+    EXPECT_EQ(dialog->width(), 400);
+    EXPECT_EQ(dialog->saveButton()->text(), "Save");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+
+    // Rows: plain elements by name, groups by their children.
+    EXPECT_TRUE(dialog->editor(kInventoryOptions, "Region"));
+    EXPECT_TRUE(dialog->editor(kInventoryOptions, "Q Start"));
+    EXPECT_TRUE(dialog->editor(kInventoryOptions, "Q Max"));
+    EXPECT_FALSE(dialog->editor(kInventoryOptions, "Q Value"));
+    EXPECT_TRUE(dialog->editor(kAntennaMux, "Mux Sequence"));
+    EXPECT_TRUE(dialog->editor(kAdvanced, "High on Tag Pin"));
+    EXPECT_TRUE(dialog->editor(kOther, "Note"));
+    EXPECT_FALSE(dialog->editor(kOther, "Region"));
+}
+
+TEST_F(ReaderConfigDialogTest, WithoutCategoriesThereIsOnePageAndNoTabBar) {
+    open({std::make_shared<StringConfigElement>(QStringLiteral("A"), QStringLiteral("x")),
+          std::make_shared<IntElement>(QStringLiteral("B"), 1)});
+    EXPECT_EQ(dialog->categories(), QStringList{"Other"});
+    EXPECT_FALSE(dialog->tabBar());
+    EXPECT_EQ(dialog->pageView()->count(), 1);
+    EXPECT_TRUE(dialog->editor(0, "A"));
+    EXPECT_TRUE(dialog->editor(0, "B"));
+}
+
+TEST_F(ReaderConfigDialogTest, DividersFramePageGroupsExceptAtThePageEdgesAndBetweenGroups) {
+    const auto plain = [](const char* name) {
+        return std::make_shared<IntElement>(QString::fromLatin1(name), 1);
+    };
+    const auto group = [](const char* name, bool withDividers) {
+        return std::make_shared<ConfigElementGroup>(QString::fromLatin1(name),
+                                                    ConfigElementList{std::make_shared<IntElement>(
+                                                        QString::fromLatin1(name) + " child", 1)},
+                                                    ConfigElementGroup::Setter(), withDividers);
+    };
+    struct Case {
+        const char* what;
+        ConfigElementList elements;
+        int dividerRows;
+    };
+    const Case cases[] = {
+        {"group alone", {group("G", true)}, 0},
+        {"group between plain rows", {plain("a"), group("G", true), plain("b")}, 2},
+        {"group first", {group("G", true), plain("b")}, 1},
+        {"group last", {plain("a"), group("G", true)}, 1},
+        {"group right after a group",
+         {plain("a"), group("G", true), group("H", true), plain("b")},
+         3},
+        {"group without dividers", {plain("a"), group("G", false), plain("b")}, 0},
+    };
+    for (const Case& c : cases) {
+        open(c.elements);
+        const QList<QFrame*> frames = dialog->pageView()->page(0)->findChildren<QFrame*>();
+        int lines = 0;
+        for (const QFrame* frame : frames)
+            lines += frame->frameShape() == QFrame::HLine ? 1 : 0;
+        EXPECT_EQ(lines, 3 * c.dividerRows) << c.what;
+    }
+}
+
+TEST_F(ReaderConfigDialogTest, EditsStayOnCopiesUntilSaveWritesTheChangedElementsInOrder) {
+    open(readerTree());
+    choose(kInventoryOptions, "Region", "FCC");
+    choose(kAdvanced, "Session", "2");
+    EXPECT_TRUE(writer.written.isEmpty()) << "nothing is written before Save";
+    EXPECT_EQ(workingElement("Region")->valueText(), "FCC");
+    EXPECT_EQ(given[0]->valueText(), "ETSI") << "the given elements are never edited";
+    EXPECT_EQ(given[3]->valueText(), "AUTO");
+
+    save();
+    // Groups always count as changed; the unchanged list and text are skipped.
+    EXPECT_EQ(writer.written, (QStringList{"Region=FCC", "Q Value=4/0/15", "Session=2",
+                                           "High on Tag Group=false/1"}));
+    EXPECT_EQ(notices, QStringList{"Reader config set successfully"});
+}
+
+TEST_F(ReaderConfigDialogTest, SavingWithoutEditsStillWritesEveryEnabledGroup) {
+    auto disabledGroup = highOnTagGroup();
+    disabledGroup->name = QStringLiteral("Disabled Group");
+    disabledGroup->isEnabled = [](const ConfigElementList&) { return false; };
+    ConfigElementList elements = readerTree();
+    elements.append(disabledGroup);
+    open(elements);
+    save();
+    EXPECT_EQ(writer.written, (QStringList{"Q Value=4/0/15", "High on Tag Group=false/1"}));
+    EXPECT_EQ(notices, QStringList{"Reader config set successfully"});
+}
+
+TEST_F(ReaderConfigDialogTest, AFailedWriteStopsTheRestAndShowsNoNotice) {
+    open(readerTree());
+    choose(kInventoryOptions, "Region", "FCC");
+    choose(kAdvanced, "Session", "1");
+    writer.refused = {"Q Value"};
+    save();
+    EXPECT_EQ(writer.written, (QStringList{"Region=FCC", "Q Value=4/0/15"}));
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(ReaderConfigDialogTest, SaveReadsSavingAndIsDisabledUntilTheWritesAreDone) {
+    open(readerTree());
+    writer.gateClosed = true;
+    QSignalSpy closed(dialog.get(), &ReaderConfigDialog::closeRequested);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isSaving());
+    EXPECT_EQ(dialog->saveButton()->text(), "Saving...");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(writer.written.size(), 1) << "one write at a time";
+    EXPECT_TRUE(closed.isEmpty());
+
+    writer.openGate();
+    ASSERT_TRUE(closed.size() == 1 || closed.wait(2000));
+    EXPECT_EQ(writer.written.size(), 2);
+    EXPECT_EQ(notices, QStringList{"Reader config set successfully"});
+}
+
+TEST_F(ReaderConfigDialogTest, GroupEditsFollowTheirSiblingsAndAreWrittenWithTheGroup) {
+    open(readerTree());
+    choose(kInventoryOptions, "Q Min", "6");
+    QComboBox* start = editor(kInventoryOptions, "Q Start")->dropDown();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->itemText(0), "6") << "the start follows the edited bound";
+    EXPECT_EQ(start->count(), 10);
+    choose(kInventoryOptions, "Q Start", "7");
+
+    QLineEdit* pin = editor(kAdvanced, "High on Tag Pin")->textField()->lineEdit();
+    EXPECT_FALSE(pin->isEnabled());
+    QTest::mouseClick(editor(kAdvanced, "High on Tag")->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(pin->isEnabled()) << "the pin follows the switch beside it";
+    retype(kAdvanced, "High on Tag Pin", "3");
+
+    const auto* original = static_cast<const ConfigElementGroup*>(given[1].get());
+    EXPECT_EQ(original->child("Q Min")->valueText(), "0");
+    save();
+    EXPECT_EQ(writer.written, (QStringList{"Q Value=7/6/15", "High on Tag Group=true/3"}));
+}
+
+TEST_F(ReaderConfigDialogTest, RefusedTextIsNeverAppliedAndRetypedListsCountAsChanged) {
+    open(readerTree());
+    // On the way to the refused text, "1,4" was valid: that is the last value applied.
+    retype(kAntennaMux, "Mux Sequence", "1,44");
+    ValidatedTextField* mux = editor(kAntennaMux, "Mux Sequence")->textField();
+    EXPECT_EQ(mux->errorText(), "Only the following values are valid: 1, 2, 3, 4");
+    EXPECT_EQ(workingElement("Mux Sequence")->valueText(), "1,4");
+    save();
+    EXPECT_TRUE(writer.written.contains("Mux Sequence=1,4"))
+        << writer.written.join(' ').toStdString();
+
+    // The same items typed anew are a new list: the element is written.
+    writer.written.clear();
+    open(readerTree());
+    retype(kAntennaMux, "Mux Sequence", "1");
+    save();
+    EXPECT_TRUE(writer.written.contains("Mux Sequence=1"))
+        << writer.written.join(' ').toStdString();
+
+    // Only refused text since opening: the element keeps its value and is not written.
+    writer.written.clear();
+    open(readerTree());
+    retype(kAntennaMux, "Mux Sequence", "5");
+    mux = editor(kAntennaMux, "Mux Sequence")->textField();
+    EXPECT_EQ(mux->text(), "") << "5 cannot be typed";
+    EXPECT_EQ(mux->errorText(), "Only the following values are valid: 1, 2, 3, 4");
+    save();
+    EXPECT_FALSE(writer.written.join(' ').contains("Mux"))
+        << writer.written.join(' ').toStdString();
+}
+
+TEST_F(ReaderConfigDialogTest, AChangedElementDisabledByItsSiblingsIsNotWritten) {
+    auto on = std::make_shared<BoolConfigElement>(QStringLiteral("Beep"), true);
+    auto volume = std::make_shared<IntElement>(QStringLiteral("Volume"), 3);
+    volume->isEnabled = [](const ConfigElementList& siblings) {
+        return siblingValue<BoolConfigElement>(siblings, QStringLiteral("Beep")).value_or(false);
+    };
+    open({on, volume});
+    retype(0, "Volume", "5");
+    QTest::mouseClick(editor(0, "Beep")->toggle(), Qt::LeftButton);
+    EXPECT_FALSE(editor(0, "Volume")->textField()->lineEdit()->isEnabled());
+    save();
+    EXPECT_EQ(writer.written, QStringList{"Beep=false"});
+}
+
+TEST_F(ReaderConfigDialogTest, NewElementsDropEveryEdit) {
+    open(readerTree());
+    choose(kInventoryOptions, "Region", "FCC");
+    dialog->setElements(readerTree());
+    EXPECT_EQ(workingElement("Region")->valueText(), "ETSI");
+    EXPECT_EQ(editor(kInventoryOptions, "Region")->dropDown()->currentText(), "ETSI");
+}
+
+}  // namespace
+}  // namespace tagbench
+
+#include "config_reader_config_dialog_test.moc"
