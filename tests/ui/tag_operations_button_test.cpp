@@ -1,0 +1,202 @@
+// The "Tag Operations" button end to end: the registry's services against a simulated reader over
+// TCP on the loopback interface. When the button may be pressed, which screens the dialog shows
+// for the tag, the HF mode while the dialog is open and afterwards, and the cleared selection.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "integration/tag_operations_sim_fixture.h"
+#include "rfid/hf_inventory_result.h"
+#include "services/config/reader_config_notifier.h"
+#include "ui/controls/scaffold_dialog.h"
+#include "ui/tag_operations/hf_read_operation.h"
+#include "ui/tag_operations/tag_operation_popup_button.h"
+#include "ui/tag_operations/tag_operations_dialog.h"
+
+namespace tagbench {
+namespace {
+
+// What the operator saw while the dialog was open.
+struct Session {
+    QStringList tabs;
+    std::optional<HfReaderMode> modeWhileOpen;
+    bool buttonEnabledWhileOpen = true;
+};
+
+ScaffoldDialog* shownScaffold() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<ScaffoldDialog*>(widget);
+        if (dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+class TagOperationPopupButtonTest : public test::TagOperationsSimTest {
+protected:
+    void TearDown() override {
+        window.reset();
+        TagOperationsSimTest::TearDown();
+    }
+
+    void makeButton() {
+        // The dialog covers the button's window; give it the main window's size.
+        window = std::make_unique<QWidget>();
+        window->resize(1050, 650);
+        button = new TagOperationPopupButton(registry, window.get());
+        button->move(10, 10);
+        window->show();
+    }
+
+    std::optional<HfReaderMode> mode() { return registry.readerConfigProvider()->hfReaderMode(); }
+
+    std::shared_ptr<HfInventoryResult> hfRow(int index) {
+        return std::dynamic_pointer_cast<HfInventoryResult>(inventory().results().value(index));
+    }
+
+    // Presses the button for the row, looks at the dialog, closes it with a click beside it and
+    // waits until the sequence has ended.
+    Session press(const InventoryResultPtr& row) {
+        Session session;
+        inventory().selectData(row);
+        EXPECT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ScaffoldDialog* scaffold = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (scaffold = shownScaffold()) != nullptr; }));
+        if (!scaffold) {
+            return session;
+        }
+        auto* dialog = qobject_cast<TagOperationsDialog*>(scaffold->content());
+        EXPECT_NE(dialog, nullptr);
+        for (int i = 0; dialog && i < dialog->tabBar()->count(); ++i) {
+            session.tabs << dialog->tabBar()->tabText(i);
+        }
+        // Let the NTAG read screen's first query end before the dialog goes; the reader takes
+        // one command at a time.
+        auto* read = dialog ? qobject_cast<HfReadOperation*>(dialog->screens().value(0)) : nullptr;
+        if (read && read->readCounterButton()) {
+            EXPECT_TRUE(QTest::qWaitFor([read] { return read->isCounterConfigurationLoaded(); }));
+        }
+        session.modeWhileOpen = mode();
+        session.buttonEnabledWhileOpen = button->isEnabled();
+        // A tap outside the dialog's card closes it.
+        QTest::mouseClick(scaffold, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inventory().selectedResult() == nullptr; }));
+        EXPECT_EQ(shownScaffold(), nullptr);
+        return session;
+    }
+
+    std::unique_ptr<QWidget> window;
+    TagOperationPopupButton* button = nullptr;
+};
+
+TEST_F(TagOperationPopupButtonTest, EnabledOnlyWithReaderConnectionAndSelectedRow) {
+    makeButton();
+    EXPECT_EQ(button->text(), QStringLiteral("Tag Operations"));
+    // Disconnected, no reader: a selected row alone is not enough.
+    inventory().selectData(std::make_shared<HfInventoryResult>(HfTag{QStringLiteral("E004")}));
+    EXPECT_FALSE(button->isEnabled());
+    inventory().selectData(nullptr);
+
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "3"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_EQ(inventory().results().size(), 3);
+    EXPECT_FALSE(button->isEnabled());
+    inventory().selectData(inventory().results().first());
+    EXPECT_TRUE(button->isEnabled());
+    // A new batch clears the selection, and with it the button.
+    QCoro::waitFor(inventory().inventory());
+    EXPECT_FALSE(button->isEnabled());
+
+    inventory().selectData(inventory().results().first());
+    ASSERT_TRUE(button->isEnabled());
+    QCoro::waitFor(connector().disconnect());
+    EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_F(TagOperationPopupButtonTest, UhfReaderOffersFiveScreensWhateverTheTag) {
+    makeButton();
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_LR", "--tags", "2"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_FALSE(inventory().results().isEmpty());
+    const Session session = press(inventory().results().first());
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Lock", "Kill"}));
+    EXPECT_FALSE(session.buttonEnabledWhileOpen);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
+TEST_F(TagOperationPopupButtonTest, HfTagIsDetectedAndServedInItsModeWhichIsRestoredAfterwards) {
+    makeButton();
+    // The field holds ISO15, MFC_1k, NTAG_213, MF_UL_EV1, ISO15 in this order.
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_EQ(inventory().results().size(), 5);
+    ASSERT_EQ(mode(), HfReaderMode::auto_);
+
+    // A row whose type is not known yet (as after an inventory before any detection): the
+    // press learns the type first and follows it.
+    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
+    ntag->tag.tagType = TagType::unknown;
+    Session session = press(ntag);
+    EXPECT_EQ(ntag->tag.tagType, TagType::NTAG_213);
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_FALSE(button->isEnabled());
+
+    session = press(hfRow(0));
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "AFI", "DSFID", "REQ"}));
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso15);
+    EXPECT_EQ(mode(), HfReaderMode::auto_);
+
+    session = press(hfRow(1));
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "Values", "Keys", "REQ"}));
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
+TEST_F(TagOperationPopupButtonTest, ModeTheTagNeedsIsKeptAndAnotherIsRestored) {
+    makeButton();
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
+    QCoro::waitFor(inventory().inventory());
+    QCoro::waitFor(inventory().detectHFTagTypes());
+    const std::shared_ptr<HfInventoryResult> iso15 = hfRow(0);
+    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
+    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(HfReaderMode::iso15));
+    ASSERT_EQ(mode(), HfReaderMode::iso15);
+
+    Session session = press(iso15);
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso15);
+    EXPECT_EQ(mode(), HfReaderMode::iso15);
+
+    session = press(ntag);
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
+TEST_F(TagOperationPopupButtonTest, TagTheDetectionDoesNotKnowGetsTheGeneralScreens) {
+    makeButton();
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "2"}));
+    const auto stranger =
+        std::make_shared<HfInventoryResult>(HfTag{QStringLiteral("04FFFFFFFFFFFF")});
+    const Session session = press(stranger);
+    EXPECT_EQ(stranger->tag.tagType, TagType::unknown);
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "REQ"}));
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    // The failed selection is reported and does not stop the sequence.
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("error: Failed to selected tag 04FFFFFFFFFFFF")});
+}
+
+}  // namespace
+}  // namespace tagbench
