@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace tagbench {
+
+// Lays its items out in rows, left to right, starting a new row when the next item would not fit.
+// Each row is placed at the start or the end of the width, or spread with equal space around its
+// items.
+class FlowLayout : public QLayout {
+    Q_OBJECT
+public:
+    enum class RowAlignment { start, end, spaceEvenly };
+
+    explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 8,
+                        int verticalSpacing = 8, RowAlignment alignment = RowAlignment::start);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // Places the items (when `apply`) and returns the height used.
+    int arrange(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_horizontalSpacing;
+    int m_verticalSpacing;
+    RowAlignment m_alignment;
+};
+
+}  // namespace tagbench

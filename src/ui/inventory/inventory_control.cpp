@@ -1,0 +1,177 @@
+#include "ui/inventory/inventory_control.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include "rfid/detached_task.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/service_registry.h"
+#include "ui/controls/labeled_switch.h"
+#include "ui/inventory/flow_layout.h"
+#include "ui/inventory/inventory_table.h"
+#include "ui/inventory/table_header_selector.h"
+#include "ui/tag_operations/tag_operation_popup_button.h"
+
+namespace tagbench {
+
+namespace {
+
+// One refresh per frame at most, however many batches arrive meanwhile.
+constexpr int kRefreshIntervalMs = 16;
+constexpr int kSpacing = 8;
+
+QFont headerFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QStringList namesOf(const QList<TableHeaderElementPtr>& headers) {
+    QStringList names;
+    names.reserve(headers.size());
+    for (const TableHeaderElementPtr& header : headers) {
+        names.append(header->name);
+    }
+    return names;
+}
+
+}  // namespace
+
+InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent),
+      m_inventory(*services.inventoryProvider()),
+      m_filter(new QLineEdit(this)),
+      m_selector(new TableHeaderSelector(this)),
+      m_table(new InventoryTable(this)),
+      m_tagOperations(new TagOperationPopupButton(services, this)),
+      m_clear(new QPushButton(QStringLiteral("Clear"), this)),
+      m_export(new QPushButton(QStringLiteral("Export"), this)),
+      m_contLogging(new LabeledSwitch(QStringLiteral("Cont. Logging"), this)),
+      m_rebuildTimer(new QTimer(this)) {
+    m_filter->setPlaceholderText(QStringLiteral("Filter"));
+    m_filter->setClearButtonEnabled(true);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(kSpacing);
+    top->addWidget(m_filter, 1);
+    top->addWidget(m_selector);
+
+    auto* bottomBand = new QWidget(this);
+    auto* bottom = new FlowLayout(bottomBand, kSpacing, kSpacing, FlowLayout::RowAlignment::end);
+    bottom->addWidget(m_tagOperations);
+    bottom->addWidget(m_clear);
+    bottom->addWidget(m_export);
+    bottom->addWidget(m_contLogging);
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(kSpacing);
+    column->addLayout(top);
+    column->addWidget(m_table, 1);
+    column->addWidget(bottomBand);
+
+    m_table->setHeaderFont(headerFont(font()));
+    InventoryNotifier* inventory = &m_inventory;
+    m_table->setSelectionCallback(
+        [inventory](const InventoryResultPtr& row) { inventory->selectData(row); });
+    m_selector->setOnChanged([inventory](const QList<TableHeaderElementPtr>& shown) {
+        inventory->setSelectedHeaders(shown);
+    });
+
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filterText = text;
+        rebuild();
+    });
+    connect(m_clear, &QPushButton::clicked, this, [inventory] { inventory->clearInventory(); });
+    connect(m_export, &QPushButton::clicked, this, &InventoryControl::onExportPressed);
+    connect(m_contLogging, &LabeledSwitch::toggled, this,
+            [inventory](bool on) { inventory->setContLoggingEnabled(on); });
+
+    QPointer<QWidget> context(this);
+    m_inventory.setFolderPicker([context](QString initialFolder, QString confirmText) {
+        return pickFolder(context, std::move(initialFolder), std::move(confirmText));
+    });
+
+    m_rebuildTimer->setSingleShot(true);
+    m_rebuildTimer->setInterval(kRefreshIntervalMs);
+    connect(m_rebuildTimer, &QTimer::timeout, this, &InventoryControl::rebuild);
+    connect(&m_inventory, &InventoryNotifier::changed, this, &InventoryControl::scheduleRebuild);
+    rebuild();
+}
+
+InventoryControl::~InventoryControl() = default;
+
+void InventoryControl::scheduleRebuild() {
+    if (!m_rebuildTimer->isActive()) {
+        m_rebuildTimer->start();
+    }
+}
+
+void InventoryControl::rebuild() {
+    m_rebuildTimer->stop();
+    const QList<TableHeaderElementPtr> available = m_inventory.availableHeaders();
+    const QList<TableHeaderElementPtr> shown = m_inventory.selectedHeaders();
+    const bool hasColumns = !available.isEmpty();
+    m_filter->setEnabled(hasColumns);
+    m_selector->setEnabled(hasColumns);
+    m_selector->setColumns(available, shown);
+
+    m_table->setColumns(available, namesOf(shown));
+    m_table->setRows(m_inventory.results());
+    m_table->setSelectedRow(m_inventory.selectedResult());
+    m_table->setFilterText(m_filterText);
+
+    m_clear->setEnabled(!m_inventory.results().isEmpty());
+    const bool logging = m_inventory.isContLoggingRunning();
+    if (!m_inventory.isContLoggingEnabled()) {
+        m_export->setText(QStringLiteral("Export"));
+    } else {
+        m_export->setText(logging ? QStringLiteral("Stop logging")
+                                  : QStringLiteral("Start logging"));
+    }
+    m_contLogging->setValue(m_inventory.isContLoggingEnabled());
+    m_contLogging->setEnabled(!logging);
+}
+
+void InventoryControl::onExportPressed() {
+    if (!m_inventory.isContLoggingEnabled()) {
+        startDetached(m_inventory.exportToCsv(), QStringLiteral("CSV export"));
+    } else if (!m_inventory.isContLoggingRunning()) {
+        startDetached(m_inventory.startCsvLogging(), QStringLiteral("starting CSV logging"));
+    } else {
+        m_inventory.stopCsvLogging();
+    }
+}
+
+QCoro::Task<std::optional<QString>> InventoryControl::pickFolder(QPointer<QWidget> context,
+                                                                 QString initialFolder,
+                                                                 QString confirmText) {
+    if (!context) {
+        co_return std::nullopt;
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(context, QString(), initialFolder);
+    // The platform's own dialog would ignore the confirm text.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, confirmText);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return chosen.first();
+}
+
+}  // namespace tagbench

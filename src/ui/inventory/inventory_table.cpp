@@ -1,0 +1,189 @@
+#include "ui/inventory/inventory_table.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <numeric>
+
+#include "ui/inventory/column_flex.h"
+#include "ui/inventory/inventory_cell_delegate.h"
+#include "ui/inventory/inventory_filter_proxy.h"
+#include "ui/inventory/inventory_header_view.h"
+#include "ui/inventory/inventory_table_model.h"
+
+namespace tagbench {
+
+InventoryTable::InventoryTable(QWidget* parent)
+    : QTableView(parent),
+      m_model(new InventoryTableModel(this)),
+      m_proxy(new InventoryFilterProxy(m_model, this)),
+      m_delegate(new InventoryCellDelegate(this)),
+      m_header(new InventoryHeaderView(this)) {
+    setHorizontalHeader(m_header);
+    setModel(m_proxy);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setFrameShape(QFrame::NoFrame);
+    applyFonts();
+
+    connect(m_header, &QHeaderView::sectionClicked, this, &InventoryTable::onHeaderTapped);
+    connect(this, &QAbstractItemView::clicked, this, &InventoryTable::onLineTapped);
+    // Inserted or re-filtered rows can widen a column; the proportions follow.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_proxy, signal, this, &InventoryTable::scheduleLayout);
+    }
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &InventoryTable::scheduleLayout);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &InventoryTable::scheduleLayout);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &InventoryTable::scheduleLayout);
+}
+
+InventoryTable::~InventoryTable() = default;
+
+void InventoryTable::setColumns(const QList<TableHeaderElementPtr>& all,
+                                const QStringList& shownNames) {
+    QStringList shown;
+    for (const QString& name : shownNames) {
+        const auto element = std::find_if(all.cbegin(), all.cend(), [&](const auto& header) {
+            return header && header->name == name;
+        });
+        if (element != all.cend()) {
+            shown.append((*element)->name);
+        }
+    }
+    if (shown == m_model->columns()) {
+        return;
+    }
+    m_model->setColumns(shown);
+    // The sort choice outlives the column set; an index beyond it sorts nothing for now.
+    applySort();
+    scheduleLayout();
+}
+
+void InventoryTable::setRows(const QList<InventoryResultPtr>& rows) {
+    m_model->syncRows(rows);
+}
+
+void InventoryTable::setSelectedRow(const InventoryResultPtr& row) {
+    m_model->setSelectedRow(row);
+}
+
+void InventoryTable::setFilterText(const QString& text) {
+    if (text == m_proxy->filterText()) {
+        return;
+    }
+    m_delegate->setPattern(text);
+    m_proxy->setFilterText(text);
+    viewport()->update();
+    scheduleLayout();
+}
+
+void InventoryTable::setSelectionCallback(SelectionCallback callback) {
+    m_onSelect = std::move(callback);
+    viewport()->setCursor(m_onSelect ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void InventoryTable::setHeaderFont(const QFont& font) {
+    if (font == m_header->font()) {
+        return;
+    }
+    m_header->setFont(font);
+    m_header->updateGeometry();
+}
+
+QStringList InventoryTable::shownColumnNames() const {
+    return m_model->columns();
+}
+
+InventoryResultPtr InventoryTable::rowInLine(int line) const {
+    if (line < 0 || line >= lineCount() || m_model->columnCount() == 0) {
+        return {};
+    }
+    return m_model->rowAt(m_proxy->mapToSource(m_proxy->index(line, 0)).row());
+}
+
+int InventoryTable::lineCount() const {
+    return m_proxy->rowCount();
+}
+
+void InventoryTable::onHeaderTapped(int index) {
+    m_sort.tap(index);
+    applySort();
+}
+
+void InventoryTable::applySort() {
+    const std::optional<int> column = m_sort.effectiveColumn(m_model->columnCount());
+    m_proxy->sortBy(column, m_sort.ascending());
+    m_header->setSortMark(column, m_sort.ascending());
+}
+
+void InventoryTable::onLineTapped(const QModelIndex& index) {
+    if (!m_onSelect || !index.isValid()) {
+        return;
+    }
+    const QModelIndex source = m_proxy->mapToSource(index);
+    if (source.isValid()) {
+        m_onSelect(m_model->rowAt(source.row()));
+    }
+}
+
+void InventoryTable::scheduleLayout() {
+    if (m_layoutScheduled) {
+        return;
+    }
+    m_layoutScheduled = true;
+    QTimer::singleShot(0, this, &InventoryTable::layoutColumns);
+}
+
+void InventoryTable::layoutColumns() {
+    m_layoutScheduled = false;
+    m_flex = columnFlexFactors(m_proxy->keptColumnWidths());
+    applySectionSizes();
+}
+
+void InventoryTable::applySectionSizes() {
+    const int columns = static_cast<int>(m_flex.size());
+    if (columns == 0 || columns != m_header->count()) {
+        return;
+    }
+    const int total = std::accumulate(m_flex.cbegin(), m_flex.cend(), 0);
+    const int available = viewport()->width();
+    // Whole pixels: the last column takes what rounding left over, so the columns fill the width.
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int width = c + 1 == columns ? available - used : available * m_flex[c] / total;
+        m_header->resizeSection(c, std::max(1, width));
+        used += width;
+    }
+}
+
+void InventoryTable::applyFonts() {
+    m_model->setMeasureFont(font());
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() +
+                                            2 * InventoryCellDelegate::kPadding);
+}
+
+void InventoryTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    applySectionSizes();
+}
+
+void InventoryTable::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        applyFonts();
+        scheduleLayout();
+    }
+}
+
+}  // namespace tagbench

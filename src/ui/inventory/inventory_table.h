@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+#include "rfid/inventory_result.h"
+#include "rfid/table_header_element.h"
+#include "ui/inventory/table_sort_state.h"
+
+namespace tagbench {
+
+class InventoryCellDelegate;
+class InventoryFilterProxy;
+class InventoryHeaderView;
+class InventoryTableModel;
+
+// The tag table: the shown columns of the given rows, filtered and sortable, with proportional
+// column widths and a tappable row. It knows nothing of readers; it works on the rows and column
+// elements alone. Only the lines on screen are ever laid out or painted.
+class InventoryTable : public QTableView {
+    Q_OBJECT
+public:
+    using SelectionCallback = std::function<void(const InventoryResultPtr&)>;
+
+    explicit InventoryTable(QWidget* parent = nullptr);
+    ~InventoryTable() override;
+
+    // The shown columns: for each name, in order, the first element of `all` with that name;
+    // names without an element are skipped.
+    void setColumns(const QList<TableHeaderElementPtr>& all, const QStringList& shownNames);
+    // Brings the table in step with the given rows (first-sighting order). The list is not kept.
+    void setRows(const QList<InventoryResultPtr>& rows);
+    void setSelectedRow(const InventoryResultPtr& row);
+    void setFilterText(const QString& text);
+    // Rows can be tapped only while a callback is set.
+    void setSelectionCallback(SelectionCallback callback);
+    void setHeaderFont(const QFont& font);
+
+    QStringList shownColumnNames() const;
+    const TableSortState& sortState() const { return m_sort; }
+    // Flex factor of each shown column, as last worked out.
+    const QList<int>& columnFlex() const { return m_flex; }
+    // The row shown in a line (counted from the top of the kept, sorted rows).
+    InventoryResultPtr rowInLine(int line) const;
+    int lineCount() const;
+
+    InventoryTableModel* tableModel() const { return m_model; }
+    InventoryFilterProxy* proxy() const { return m_proxy; }
+    InventoryHeaderView* headerView() const { return m_header; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void onHeaderTapped(int index);
+    void onLineTapped(const QModelIndex& index);
+    void applySort();
+    // Column proportions from the widest texts; worked out again after every change of rows,
+    // columns or filter, but at most once per turn of the event loop.
+    void scheduleLayout();
+    void layoutColumns();
+    void applySectionSizes();
+    void applyFonts();
+
+    InventoryTableModel* m_model;
+    InventoryFilterProxy* m_proxy;
+    InventoryCellDelegate* m_delegate;
+    InventoryHeaderView* m_header;
+    TableSortState m_sort;
+    SelectionCallback m_onSelect;
+    QList<int> m_flex;
+    bool m_layoutScheduled = false;
+};
+
+}  // namespace tagbench

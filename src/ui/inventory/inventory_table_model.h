@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "rfid/inventory_result.h"
+#include "rfid/tag_type.h"
+
+namespace tagbench {
+
+class HfInventoryResult;
+
+// The inventory rows as table cells. The service only appends rows, replaces a row at its place
+// (a new sighting of the same tag) or empties the table, so syncRows() finds what changed by
+// comparing row identities and reports appends as inserted rows and replacements as changed
+// rows; the table is reset only when it shrank or the columns changed. Cell texts, their lower-case
+// search text and their widths are worked out once per row object, when first asked for.
+class InventoryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        // Whether the row is the selected row (identity with the given selected row).
+        SelectedRole = Qt::UserRole + 1,
+    };
+
+    explicit InventoryTableModel(QObject* parent = nullptr);
+    ~InventoryTableModel() override;
+
+    // Resets the model when the names differ from the current ones.
+    void setColumns(const QStringList& names);
+    const QStringList& columns() const { return m_columns; }
+
+    // Brings the rows in step with the service's list.
+    void syncRows(const QList<InventoryResultPtr>& rows);
+    void setSelectedRow(const InventoryResultPtr& row);
+    const InventoryResultPtr& selectedRow() const { return m_selected; }
+
+    // The font cell and header widths are measured in.
+    void setMeasureFont(const QFont& font);
+
+    const InventoryResultPtr& rowAt(int row) const { return m_rows[static_cast<size_t>(row)].row; }
+    const QStringList& cellTexts(int row) const;
+    // The cell texts joined without separator, in lower case: what a filter is matched against.
+    const QString& searchText(int row) const;
+    // Rendered width of each cell of the row, in column order.
+    const QList<int>& cellWidths(int row) const;
+    int headerWidth(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Entry {
+        InventoryResultPtr row;
+        // What a row may change in place: its key (an EPC write), an HF tag's type (type
+        // detection) and its count. A copy of the key keeps its text alive, so an unchanged key
+        // still has the same characters at the same address.
+        QString key;
+        const HfInventoryResult* hf = nullptr;
+        TagType hfType = TagType::unknown;
+        int count = 0;
+
+        std::optional<QStringList> texts;
+        std::optional<QString> search;
+        std::optional<QList<int>> widths;
+    };
+
+    static Entry makeEntry(const InventoryResultPtr& row);
+    static bool isStale(const Entry& entry, const InventoryResultPtr& row);
+    void resetRows(const QList<InventoryResultPtr>& rows);
+    void emitChangedRanges(const std::vector<int>& changed);
+    int measure(const QString& text) const;
+    int indexOf(const InventoryResultPtr& row) const;
+    void emitRowChanged(int row);
+
+    QStringList m_columns;
+    mutable std::vector<Entry> m_rows;
+    InventoryResultPtr m_selected;
+    QFont m_font;
+    // Widths by text: EPCs, TIDs, counts and the timestamp of a second repeat across sightings,
+    // and laying out text is far dearer than a lookup.
+    mutable QHash<QString, int> m_widthCache;
+};
+
+}  // namespace tagbench
