@@ -6,10 +6,8 @@
 namespace tagbench {
 
 int textWidth(const QFont& font, const QString& text) {
-    // Line breaks count as blanks: the text is measured as the single line it is shown on.
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(line, font);
+    // A line break does not start a new line here: the text is measured as the one line shown.
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -18,7 +16,7 @@ int textWidth(const QFont& font, const QString& text) {
     QTextLine textLine = layout.createLine();
     int width = 0;
     if (textLine.isValid()) {
-        textLine.setNumColumns(line.size());
+        textLine.setNumColumns(text.size());
         width = static_cast<int>(std::ceil(textLine.naturalTextWidth()));
     }
     layout.endLayout();

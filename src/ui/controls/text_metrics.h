@@ -5,8 +5,8 @@
 
 namespace tagbench {
 
-// The width of the text laid out on one line, left to right, without a width limit. Used to size
-// table columns and labels to their content.
+// The width of the text laid out on one line, left to right, without a width limit,
+// line breaks included. Used to size table columns and labels to their content.
 int textWidth(const QFont& font, const QString& text);
 
 }  // namespace tagbench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace tagbench {
+
+class ReaderDeviceConnector;
+class ServiceRegistry;
+
+// The connection button that opens the connection dialog, and while connected the kind of
+// connection with its port or address.
+class ConnectionControl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultTcpPort = 10001;
+
+    explicit ConnectionControl(ServiceRegistry& services, QWidget* parent = nullptr);
+    // Follows and drives the given connector instead of the registry's.
+    ConnectionControl(ServiceRegistry& services, ReaderDeviceConnector& connector,
+                      QWidget* parent = nullptr);
+
+    QPushButton* button() const { return m_button; }
+    // Shows the kind of connection; its tool tip names it ("USB" or "Network").
+    QLabel* connectionIcon() const { return m_icon; }
+    QLabel* connectionText() const { return m_text; }
+
+private:
+    QCoro::Task<void> openConnectionDialog();
+    void refresh();
+
+    ServiceRegistry& m_services;
+    ReaderDeviceConnector& m_connector;
+    QPushButton* m_button;
+    QLabel* m_icon;
+    QLabel* m_text;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,72 @@
+#include "ui/main/version_strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "services/connection/device_info_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "ui/main/busy_indicator.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kProgressSize = 18;
+
+QString shown(const std::optional<QString>& value) {
+    return value.value_or(QStringLiteral("Unknown"));
+}
+
+QString nameAndVersion(const std::optional<QString>& name, const std::optional<QString>& version) {
+    return shown(name) + QStringLiteral("  /  ") + shown(version);
+}
+
+// "FW: " or "HW: " followed by either the progress indicator or the text.
+QWidget* group(const QString& caption, QLabel* text, QWidget* progress, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new QLabel(caption, box));
+    text->setParent(box);
+    progress->setParent(box);
+    layout->addWidget(progress);
+    layout->addWidget(text);
+    return box;
+}
+
+}  // namespace
+
+VersionStrings::VersionStrings(ReaderDeviceConnector& connector, DeviceInfoNotifier& deviceInfo,
+                               QWidget* parent)
+    : QWidget(parent),
+      m_connector(connector),
+      m_deviceInfo(deviceInfo),
+      m_firmware(new QLabel(this)),
+      m_hardware(new QLabel(this)),
+      m_firmwareProgress(new BusyIndicator(kProgressSize, this)),
+      m_hardwareProgress(new BusyIndicator(kProgressSize, this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(25);
+    layout->addWidget(group(QStringLiteral("FW: "), m_firmware, m_firmwareProgress, this), 0,
+                      Qt::AlignCenter);
+    layout->addWidget(group(QStringLiteral("HW: "), m_hardware, m_hardwareProgress, this), 0,
+                      Qt::AlignCenter);
+    connect(&connector, &ReaderDeviceConnector::changed, this, &VersionStrings::refresh);
+    connect(&deviceInfo, &DeviceInfoNotifier::changed, this, &VersionStrings::refresh);
+    refresh();
+}
+
+void VersionStrings::refresh() {
+    const bool identifying = m_connector.isIdentifying();
+    const DeviceInfo& info = m_deviceInfo.deviceInfo();
+    m_firmwareProgress->setVisible(identifying);
+    m_hardwareProgress->setVisible(identifying);
+    m_firmware->setVisible(!identifying);
+    m_hardware->setVisible(!identifying);
+    m_firmware->setText(nameAndVersion(info.firmwareName, info.firmwareVersion));
+    m_hardware->setText(nameAndVersion(info.hardwareName, info.hardwareVersion));
+}
+
+}  // namespace tagbench

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include "services/connection/reader_device_connector.h"
+#include "services/discovery/network_device_provider.h"
+#include "services/discovery/serial_port_list.h"
+#include "services/service_registry.h"
+#include "sim/sim_process.h"
+#include "support/recording_message_area.h"
+#include "support/temporary_documents.h"
+#include "ui/connection/direct_connection_popup.h"
+#include "ui/controls/scaffold_dialog.h"
+
+namespace tagbench {
+namespace {
+
+TEST(ConnectionAddress, AcceptsIpAddressesAndHostNamesAsTheFieldDoes) {
+    struct Case {
+        QString text;
+        QString message;  // empty: valid
+    };
+    const QString empty = "Please enter an IP address or URL";
+    const QString invalid = "Please enter a valid IP address or URL";
+    const QList<Case> cases{
+        {"", empty},
+        {"192.168.0.30", ""},
+        {"192.168.0.300", invalid},
+        {"0.0.0.0", ""},
+        {"255.255.255.255", ""},
+        {"256.1.1.1", invalid},
+        {"01.2.3.4", invalid},  // no leading zeros
+        {"10.0.0", invalid},
+        {"1.2.3.4 ", invalid},  // addresses are anchored at the end
+        {"https://10.0.0.1", ""},
+        {"reader.local", ""},
+        {"localhost", ""},
+        {"http://www.reader.local", ""},
+        {"reader-7.lab.example:10001/x", ""},
+        {"reader.local!!", ""},     // host names are not anchored at the end
+        {"Reader.local", invalid},  // lower case only
+        {"ftp://reader.local", invalid},
+        {"-reader.local", invalid},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DirectConnectionPopup::validateAddress(c.text), c.message)
+            << '"' << c.text.toStdString() << '"';
+    }
+}
+
+class DirectConnectionPopupTest : public ::testing::Test {
+protected:
+    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+
+    std::unique_ptr<DirectConnectionPopup> makePopup() {
+        return std::make_unique<DirectConnectionPopup>(
+            connector(), *registry.serialPortListProvider(), *registry.networkDeviceProvider(),
+            10001, Baudrate::b115200);
+    }
+
+    void storeSettings(const ConnectionSettings& settings) {
+        QCoro::waitFor(connector().setConnectionSettings(settings, false));
+    }
+
+    // Opens the popup the way the window does, in a full-window dialog.
+    DirectConnectionPopup* openInDialog(std::optional<QCoro::Task<int>>& result) {
+        auto* popup =
+            new DirectConnectionPopup(connector(), *registry.serialPortListProvider(),
+                                      *registry.networkDeviceProvider(), 10001, Baudrate::b115200);
+        result.emplace(showScaffoldDialog(&window, popup));
+        EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+        return popup;
+    }
+
+    test::TemporaryDocuments documents;
+    ServiceRegistry registry;
+    test::RecordingMessageArea messages{*registry.snackBarProvider()};
+    QWidget window;
+};
+
+TEST_F(DirectConnectionPopupTest, TheWorkingCopyTakesTheDefaultPortAndBaudRate) {
+    storeSettings({ConnectionType::tcp, QStringLiteral("10.0.0.5"), 4001, std::nullopt, 9600});
+    auto popup = makePopup();
+    const ConnectionSettings& copy = popup->workingCopy();
+    EXPECT_EQ(copy.connType, ConnectionType::tcp);
+    EXPECT_EQ(copy.ipAddr, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(copy.ipPort, 10001);
+    EXPECT_EQ(copy.baudrate, 115200);
+    EXPECT_EQ(popup->portText(), "10001");
+    EXPECT_EQ(popup->addressField()->text(), "10.0.0.5");
+    EXPECT_TRUE(popup->tcpOption()->isChecked());
+    EXPECT_FALSE(popup->serialOption()->isChecked());
+    EXPECT_FALSE(popup->tcpSection()->isHidden());
+    EXPECT_TRUE(popup->serialSection()->isHidden());
+    // Nothing reaches the connector before "Connect".
+    EXPECT_EQ(connector().connectionSettings()->ipPort, 4001);
+}
+
+TEST_F(DirectConnectionPopupTest, WithoutStoredSettingsItStartsOnAnEmptyTcpAddress) {
+    auto popup = makePopup();
+    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::tcp);
+    EXPECT_FALSE(popup->workingCopy().ipAddr.has_value());
+    EXPECT_EQ(popup->addressField()->text(), "");
+    EXPECT_EQ(popup->addressField()->placeholderText(), "Please enter an IP address or URL");
+    EXPECT_EQ(popup->actionButton()->text(), "Connect");
+}
+
+TEST_F(DirectConnectionPopupTest, EditingTheAddressValidatesAndKeepsTheLastValidOne) {
+    storeSettings({ConnectionType::tcp, QStringLiteral("10.0.0.5"), 10001, std::nullopt, 115200});
+    auto popup = makePopup();
+    popup->show();
+    QLineEdit* field = popup->addressField();
+    field->selectAll();
+    QTest::keyClicks(field, "192.168.0.30");
+    EXPECT_TRUE(popup->addressError()->isHidden());
+    EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("192.168.0.30"));
+    QTest::keyClick(field, Qt::Key_0);  // 192.168.0.300
+    EXPECT_FALSE(popup->addressError()->isHidden());
+    EXPECT_EQ(popup->addressError()->text(), "Please enter a valid IP address or URL");
+    EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("192.168.0.30"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(popup->addressError()->text(), "Please enter an IP address or URL");
+    EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("192.168.0.30"));
+}
+
+TEST_F(DirectConnectionPopupTest, AnInvalidAddressKeepsTheDialogOpenOnConnect) {
+    std::optional<QCoro::Task<int>> result;
+    DirectConnectionPopup* popup = openInDialog(result);
+    QTest::keyClicks(popup->addressField(), "Reader");
+    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(result->isReady());
+    EXPECT_EQ(popup->addressError()->text(), "Please enter a valid IP address or URL");
+    EXPECT_FALSE(connector().connectionSettings().has_value());
+    ScaffoldDialog::of(popup)->reject();
+    EXPECT_EQ(QCoro::waitFor(*result), QDialog::Rejected);
+}
+
+TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortConnectDoesNothing) {
+    SerialPortList& ports = *registry.serialPortListProvider();
+    if (!ports.ports().isEmpty()) {
+        GTEST_SKIP() << "this machine has a reader's serial port";
+    }
+    std::optional<QCoro::Task<int>> result;
+    DirectConnectionPopup* popup = openInDialog(result);
+    QSignalSpy scans(&ports, &SerialPortList::changed);
+    QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
+    EXPECT_EQ(scans.count(), 1);
+    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::serial);
+    EXPECT_TRUE(popup->tcpSection()->isHidden());
+    EXPECT_FALSE(popup->serialSection()->isHidden());
+    EXPECT_FALSE(popup->noSerialPortLabel()->isHidden());
+    EXPECT_EQ(popup->noSerialPortLabel()->text(), "no serial port");
+    EXPECT_TRUE(popup->serialPortBox()->isHidden());
+
+    QTest::mouseClick(popup->tcpOption(), Qt::LeftButton);
+    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::tcp);
+    QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
+    EXPECT_EQ(scans.count(), 2);
+
+    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(result->isReady());
+    EXPECT_EQ(connector().connectionState(), DeviceConnectionState::disconnected);
+    EXPECT_FALSE(connector().connectionSettings().has_value());
+    ScaffoldDialog::of(popup)->reject();
+    QCoro::waitFor(*result);
+}
+
+// The simulator listens on the default port, on a loopback address of its own.
+constexpr auto kSimAddress = "127.0.0.77";
+
+TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettingsAndConnects) {
+    simtest::SimProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tcp", QString(kSimAddress) + ":10001"}));
+    storeSettings({ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt, 115200});
+    QCoro::waitFor(connector().connect());
+    ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
+    // A stored port that differs is what the dialog must replace.
+    storeSettings({ConnectionType::tcp, QString(kSimAddress), 4001, std::nullopt, 9600});
+
+    QStringList buttonTexts;
+    std::optional<QCoro::Task<int>> result;
+    DirectConnectionPopup* popup = openInDialog(result);
+    QObject::connect(&connector(), &ReaderDeviceConnector::changed, popup,
+                     [&] { buttonTexts << popup->actionButton()->text(); });
+    QTRY_COMPARE(connector().connectionState(), DeviceConnectionState::disconnected);
+    EXPECT_TRUE(buttonTexts.contains("Disconnecting...")) << buttonTexts.join(',').toStdString();
+    EXPECT_EQ(popup->actionButton()->text(), "Connect");
+    EXPECT_TRUE(popup->actionButton()->isEnabled());
+
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
+    const ConnectionSettings applied{ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt,
+                                     115200};
+    EXPECT_EQ(connector().connectionSettings(), applied);
+    QTRY_COMPARE_WITH_TIMEOUT(connector().connectionState(), DeviceConnectionState::connected,
+                              5000);
+    QCoro::waitFor(connector().disconnect());
+    // Only discovery may complain here: no Avahi daemon serves this test.
+    const QStringList errors =
+        messages.errorTexts().filter(QRegularExpression("^(?!Network discovery)"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace tagbench

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "main_sim_fixture.h"
+#include "ui/connection/direct_connection_popup.h"
+#include "ui/controls/scaffold_dialog.h"
+#include "ui/main/connection_control.h"
+
+namespace tagbench {
+namespace {
+
+class ConnectionControlTest : public test::MainSimTest {
+protected:
+    QString buttonState() const {
+        return control.button()->text() + (control.button()->isEnabled() ? "" : " (disabled)");
+    }
+
+    ConnectionControl control{registry, connector};
+};
+
+TEST_F(ConnectionControlTest, TheButtonFollowsTheConnectionState) {
+    control.show();
+    EXPECT_EQ(buttonState(), "Select Device");
+    EXPECT_EQ(control.button()->width(), 140);
+    EXPECT_TRUE(control.connectionIcon()->isHidden());
+    EXPECT_TRUE(control.connectionText()->isHidden());
+
+    QStringList seen;
+    QObject::connect(&connector, &ReaderDeviceConnector::changed, &control, [&] {
+        if (seen.isEmpty() || seen.last() != buttonState()) {
+            seen << buttonState();
+        }
+    });
+    QCoro::waitFor(
+        apply({ConnectionType::tcp, QStringLiteral("10.1.2.3"), 4001, std::nullopt, 115200}));
+    seen.clear();
+    QCoro::waitFor(connector.connect());
+    EXPECT_EQ(seen, (QStringList{"Connecting... (disabled)", "Select Device"}));
+    EXPECT_FALSE(control.connectionIcon()->isHidden());
+
+    seen.clear();
+    QCoro::waitFor(connector.disconnect());
+    EXPECT_EQ(seen, (QStringList{"Disconnecting... (disabled)", "Select Device"}));
+    EXPECT_TRUE(control.connectionIcon()->isHidden());
+    EXPECT_TRUE(control.connectionText()->isHidden());
+}
+
+TEST_F(ConnectionControlTest, WhileConnectedItShowsTheKindOfConnectionAndItsTarget) {
+    struct Case {
+        ConnectionSettings settings;
+        QString icon;
+        QString text;
+    };
+    const QList<Case> cases{
+        {{ConnectionType::serial, std::nullopt, std::nullopt, std::nullopt, 115200}, "USB", ""},
+        {{ConnectionType::serial, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyUSB3"),
+          115200},
+         "USB",
+         "/dev/ttyUSB3"},
+        {{ConnectionType::tcp, QStringLiteral("10.0.0.9"), 4001, std::nullopt, 115200},
+         "Network",
+         "10.0.0.9:4001"},
+        {{ConnectionType::tcp, QStringLiteral("reader.local"), std::nullopt, std::nullopt, 0},
+         "Network",
+         "reader.local:"},
+    };
+    control.show();
+    for (const Case& c : cases) {
+        connectWith(c.settings);
+        EXPECT_FALSE(control.connectionIcon()->isHidden());
+        EXPECT_FALSE(control.connectionIcon()->pixmap().isNull());
+        EXPECT_EQ(control.connectionIcon()->toolTip(), c.icon);
+        EXPECT_EQ(control.connectionText()->text(), c.text);
+        EXPECT_EQ(control.connectionText()->font().pixelSize(), 12);
+        QCoro::waitFor(connector.disconnect());
+    }
+}
+
+TEST(ConnectionControlDialog, PressingOpensTheDialogAndConnectStartsConnecting) {
+    simtest::SimProcess sim;
+    // The dialog always offers the default port; the simulator takes it on an address of its own.
+    ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tcp", "127.0.0.78:10001"}));
+    test::TemporaryDocuments documents;
+    ServiceRegistry registry;
+    QWidget window;
+    window.resize(800, 600);
+    auto* control = new ConnectionControl(registry, &window);
+    window.show();
+
+    QTest::mouseClick(control->button(), Qt::LeftButton);
+    DirectConnectionPopup* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* dialog = qobject_cast<ScaffoldDialog*>(QApplication::activeModalWidget());
+        popup = dialog ? qobject_cast<DirectConnectionPopup*>(dialog->content()) : nullptr;
+        return popup != nullptr && popup->isVisible();
+    }));
+    EXPECT_EQ(popup->workingCopy().ipPort, 10001);
+    EXPECT_EQ(popup->workingCopy().baudrate, 115200);
+    QTest::keyClicks(popup->addressField(), "127.0.0.78");
+    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(control->button()->text(), "Connecting...");
+    EXPECT_FALSE(control->button()->isEnabled());
+    ReaderDeviceConnector& connector = *registry.connectionProvider();
+    QTRY_COMPARE_WITH_TIMEOUT(connector.connectionState(), DeviceConnectionState::connected, 5000);
+    EXPECT_EQ(control->button()->text(), "Select Device");
+    EXPECT_EQ(control->connectionText()->text(), "127.0.0.78:10001");
+    QCoro::waitFor(connector.disconnect());
+}
+
+}  // namespace
+}  // namespace tagbench

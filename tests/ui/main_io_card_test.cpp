@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "ui/main/io_card.h"
+
+namespace tagbench {
+namespace {
+
+// Whether the image holds the given colour anywhere.
+bool shows(const QImage& image, const QColor& color) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const QColor kRed(Qt::red);
+const QColor kGrey(128, 128, 128);
+
+TEST(IoCard, ShowsOneButtonPerOutputAndOneIconPerInputInTheirStateColours) {
+    QList<int> toggled;
+    IoCard card({true, false}, {false, false, true}, [&](int index) { toggled << index; });
+    card.show();
+    ASSERT_EQ(card.outputButtons().size(), 2);
+    ASSERT_EQ(card.inputIcons().size(), 3);
+    const QList<bool> outputs{true, false};
+    for (int i = 0; i < 2; ++i) {
+        const QImage image = card.outputButtons()[i]->icon().pixmap(24).toImage();
+        EXPECT_EQ(shows(image, kRed), outputs[i]) << i;
+        EXPECT_EQ(shows(image, kGrey), !outputs[i]) << i;
+    }
+    const QList<bool> inputs{false, false, true};
+    for (int i = 0; i < 3; ++i) {
+        const QImage image = card.inputIcons()[i]->pixmap().toImage();
+        EXPECT_EQ(shows(image, kRed), inputs[i]) << i;
+    }
+
+    QTest::mouseClick(card.outputButtons()[1], Qt::LeftButton);
+    QTest::mouseClick(card.outputButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(toggled, (QList<int>{1, 0}));
+
+    // New states recolour the same buttons.
+    QToolButton* first = card.outputButtons()[0];
+    card.setStates({false, true}, {true, false, false});
+    EXPECT_EQ(card.outputButtons()[0], first);
+    EXPECT_FALSE(shows(first->icon().pixmap(24).toImage(), kRed));
+    EXPECT_TRUE(shows(card.outputButtons()[1]->icon().pixmap(24).toImage(), kRed));
+    EXPECT_TRUE(shows(card.inputIcons()[0]->pixmap().toImage(), kRed));
+}
+
+TEST(IoCard, WithNoOutputsAndNoInputsItShowsNothing) {
+    QWidget host;
+    IoCard card(
+        {}, {}, [](int) {}, &host);
+    host.show();
+    EXPECT_TRUE(card.isHidden());
+    EXPECT_EQ(card.sizeHint(), QSize(0, 0));
+
+    card.setStates({false}, {});
+    EXPECT_FALSE(card.isHidden());
+    EXPECT_EQ(card.outputButtons().size(), 1);
+    EXPECT_GT(card.sizeHint().width(), 0);
+
+    card.setStates({}, {});
+    EXPECT_TRUE(card.isHidden());
+    EXPECT_TRUE(card.outputButtons().isEmpty());
+}
+
+}  // namespace
+}  // namespace tagbench
