@@ -3,13 +3,16 @@
 #include "services/frame/logging_notifier.h"
 #include "services/service_registry.h"
 #include "ui/frame/orvanto_app.h"
+#include "ui/main/main_layout.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     tagbench::LoggingNotifier::installFilter();
 
     tagbench::ServiceRegistry services;
-    tagbench::OrvantoApp shell(services);
+    tagbench::OrvantoApp shell(services, [](tagbench::ServiceRegistry& registry) -> QWidget* {
+        return new tagbench::MainLayout(registry);
+    });
     shell.show();
     return app.exec();
 }

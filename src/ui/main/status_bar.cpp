@@ -1,0 +1,85 @@
+#include "ui/main/status_bar.h"
+
+#include <QHBoxLayout>
+
+#include "rfid/detached_task.h"
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/service_registry.h"
+#include "ui/controls/led_display.h"
+#include "ui/inventory/flow_layout.h"
+#include "ui/main/io_card.h"
+#include "ui/main/version_strings.h"
+
+namespace tagbench {
+
+namespace {
+
+const QColor kOff(128, 128, 128);
+
+LedDisplay* statusLed(const QString& label, QWidget* parent) {
+    auto* led = new LedDisplay(label, kOff, LedDisplay::Direction::horizontal, parent);
+    led->setTappable(false);
+    return led;
+}
+
+}  // namespace
+
+StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent),
+      m_connector(*services.connectionProvider()),
+      m_inventory(*services.inventoryProvider()),
+      m_config(*services.readerConfigProvider()),
+      m_connected(statusLed(QStringLiteral("Connected"), this)),
+      m_rfOn(statusLed(QStringLiteral("RF On"), this)),
+      m_tagDetect(statusLed(QStringLiteral("Tag Detect"), this)),
+      m_error(statusLed(QStringLiteral("Error"), this)),
+      m_versions(new VersionStrings(*services.connectionProvider(), *services.deviceInfoProvider(),
+                                    this)) {
+    ReaderConfigNotifier* config = &m_config;
+    m_ioCard = new IoCard(
+        config->outputStates(), config->inputStates(),
+        [config](int index) {
+            startDetached(config->toggleOutput(index), QStringLiteral("toggling an output"));
+        },
+        this);
+
+    auto* leds = new QWidget(this);
+    auto* ledRow = new QHBoxLayout(leds);
+    ledRow->setContentsMargins(0, 0, 0, 0);
+    ledRow->setSpacing(12);
+    for (LedDisplay* led : {m_connected, m_rfOn, m_tagDetect, m_error}) {
+        led->setParent(leds);
+        ledRow->addWidget(led);
+    }
+
+    auto* layout = new FlowLayout(this, 16, 16);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(leds);
+    layout->addWidget(m_ioCard);
+    layout->addWidget(m_versions);
+
+    connect(&m_connector, &ReaderDeviceConnector::changed, this, &StatusBar::refreshLeds);
+    connect(&m_inventory, &InventoryNotifier::changed, this, &StatusBar::refreshLeds);
+    connect(&m_config, &ReaderConfigNotifier::changed, this, &StatusBar::refreshIo);
+    // The reader's inputs and outputs also come and go with the connection.
+    connect(&m_connector, &ReaderDeviceConnector::changed, this, &StatusBar::refreshIo);
+    refreshLeds();
+}
+
+void StatusBar::refreshLeds() {
+    m_connected->setColor(m_connector.connectionState() == DeviceConnectionState::connected
+                              ? QColor(Qt::green)
+                              : kOff);
+    m_rfOn->setColor(m_inventory.rfOn() ? QColor(Qt::yellow) : kOff);
+    m_tagDetect->setColor(m_inventory.tagDetected() ? QColor(Qt::blue) : kOff);
+    // Nothing drives the error LED: it stays off.
+    m_error->setColor(kOff);
+}
+
+void StatusBar::refreshIo() {
+    m_ioCard->setStates(m_config.outputStates(), m_config.inputStates());
+}
+
+}  // namespace tagbench

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tagbench {
+
+class InventoryNotifier;
+class IoCard;
+class LedDisplay;
+class ReaderConfigNotifier;
+class ReaderDeviceConnector;
+class ServiceRegistry;
+class VersionStrings;
+
+// The bottom line of the window: connection and activity LEDs, the reader's inputs and outputs
+// and the device's versions, wrapping onto more lines when the window is narrow.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusBar(ServiceRegistry& services, QWidget* parent = nullptr);
+
+    LedDisplay* connectedLed() const { return m_connected; }
+    LedDisplay* rfOnLed() const { return m_rfOn; }
+    LedDisplay* tagDetectLed() const { return m_tagDetect; }
+    LedDisplay* errorLed() const { return m_error; }
+    IoCard* ioCard() const { return m_ioCard; }
+    VersionStrings* versionStrings() const { return m_versions; }
+
+private:
+    void refreshLeds();
+    void refreshIo();
+
+    ReaderDeviceConnector& m_connector;
+    InventoryNotifier& m_inventory;
+    ReaderConfigNotifier& m_config;
+    LedDisplay* m_connected;
+    LedDisplay* m_rfOn;
+    LedDisplay* m_tagDetect;
+    LedDisplay* m_error;
+    IoCard* m_ioCard;
+    VersionStrings* m_versions;
+};
+
+}  // namespace tagbench

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <set>
+
+#include <qcoro/qcorotask.h>
+
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/inventory/inventory_notifier.h"
+#include "services/service_registry.h"
+#include "sim/sim_process.h"
+#include "support/recording_message_area.h"
+#include "support/temporary_documents.h"
+#include "ui/controls/led_display.h"
+#include "ui/main/io_card.h"
+#include "ui/main/status_bar.h"
+
+namespace tagbench {
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+// The LED colours as "Connected=G RF=G Tag=G Error=G", G for grey and the colour's name else.
+QString ledState(const StatusBar& bar) {
+    const auto name = [](const LedDisplay* led) {
+        return led->color() == kGrey ? QStringLiteral("grey") : led->color().name();
+    };
+    return QStringLiteral("Connected=%1 RF=%2 Tag=%3 Error=%4")
+        .arg(name(bar.connectedLed()), name(bar.rfOnLed()), name(bar.tagDetectLed()),
+             name(bar.errorLed()));
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+
+    test::TemporaryDocuments documents;
+    ServiceRegistry registry;
+    test::RecordingMessageArea messages{*registry.snackBarProvider()};
+    simtest::SimProcess sim;
+};
+
+TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
+    StatusBar bar(registry);
+    bar.show();
+    for (LedDisplay* led :
+         {bar.connectedLed(), bar.rfOnLed(), bar.tagDetectLed(), bar.errorLed()}) {
+        EXPECT_TRUE(led->isActive());
+        EXPECT_FALSE(led->isTappable());
+    }
+    EXPECT_EQ(bar.connectedLed()->label(), "Connected");
+    EXPECT_EQ(bar.rfOnLed()->label(), "RF On");
+    EXPECT_EQ(bar.tagDetectLed()->label(), "Tag Detect");
+    EXPECT_EQ(bar.errorLed()->label(), "Error");
+    EXPECT_EQ(ledState(bar), "Connected=grey RF=grey Tag=grey Error=grey");
+
+    std::set<QString> seen;
+    InventoryNotifier& inventory = *registry.inventoryProvider();
+    QObject::connect(&inventory, &InventoryNotifier::changed, &bar,
+                     [&] { seen.insert(ledState(bar)); });
+    QObject::connect(&connector(), &ReaderDeviceConnector::changed, &bar,
+                     [&] { seen.insert(ledState(bar)); });
+
+    ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tags", "2"}));
+    QCoro::waitFor(connector().setConnectionSettings(
+        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
+        false));
+    QCoro::waitFor(connector().connect());
+    ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
+    EXPECT_EQ(ledState(bar), "Connected=#00ff00 RF=grey Tag=grey Error=grey");
+    QTRY_VERIFY_WITH_TIMEOUT(inventory.inventoryEnabled(), 5000);
+
+    QCoro::waitFor(inventory.inventory());
+    ASSERT_FALSE(inventory.results().isEmpty()) << messages.errorTexts().join('\n').toStdString();
+    EXPECT_TRUE(seen.count("Connected=#00ff00 RF=#ffff00 Tag=grey Error=grey"));
+    EXPECT_EQ(ledState(bar), "Connected=#00ff00 RF=grey Tag=#0000ff Error=grey");
+    QTRY_COMPARE(ledState(bar), "Connected=#00ff00 RF=grey Tag=grey Error=grey");
+
+    QCoro::waitFor(connector().disconnect());
+    EXPECT_EQ(ledState(bar), "Connected=grey RF=grey Tag=grey Error=grey");
+    for (const QString& state : seen) {
+        EXPECT_TRUE(state.endsWith("Error=grey")) << state.toStdString();
+    }
+}
+
+TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
+    StatusBar bar(registry);
+    bar.show();
+    EXPECT_TRUE(bar.ioCard()->isHidden());
+
+    ASSERT_TRUE(sim.start({"--model", "KESTREL_LR"}));
+    QCoro::waitFor(connector().setConnectionSettings(
+        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
+        false));
+    QCoro::waitFor(connector().connect());
+    ReaderConfigNotifier& config = *registry.readerConfigProvider();
+    // The card follows once the device settings are loaded after connecting.
+    QTRY_VERIFY_WITH_TIMEOUT(!bar.ioCard()->outputButtons().isEmpty(), 5000);
+    EXPECT_FALSE(bar.ioCard()->isHidden());
+    ASSERT_EQ(bar.ioCard()->outputButtons().size(), config.outputStates().size());
+    EXPECT_EQ(bar.ioCard()->inputIcons().size(), config.inputStates().size());
+    ASSERT_FALSE(config.outputStates()[0]);
+
+    QTest::mouseClick(bar.ioCard()->outputButtons()[0], Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(config.outputStates()[0], 5000);
+    QCoro::waitFor(connector().disconnect());
+}
+
+}  // namespace
+}  // namespace tagbench
