@@ -20,7 +20,8 @@ InventoryTable::InventoryTable(QWidget* parent)
       m_model(new InventoryTableModel(this)),
       m_proxy(new InventoryFilterProxy(m_model, this)),
       m_delegate(new InventoryCellDelegate(this)),
-      m_header(new InventoryHeaderView(this)) {
+      m_header(new InventoryHeaderView(this)),
+      m_layoutTimer(new QTimer(this)) {
     setHorizontalHeader(m_header);
     setModel(m_proxy);
     setItemDelegate(m_delegate);
@@ -39,13 +40,14 @@ InventoryTable::InventoryTable(QWidget* parent)
 
     connect(m_header, &QHeaderView::sectionClicked, this, &InventoryTable::onHeaderTapped);
     connect(this, &QAbstractItemView::clicked, this, &InventoryTable::onLineTapped);
-    // Inserted or re-filtered rows can widen a column; the proportions follow.
+    m_layoutTimer->setSingleShot(true);
+    connect(m_layoutTimer, &QTimer::timeout, this, &InventoryTable::layoutColumns);
+    // New, changed or re-filtered rows can widen or narrow a column; the proportions follow.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(m_proxy, signal, this, &InventoryTable::scheduleLayout);
+        connect(m_proxy, signal, this, &InventoryTable::scheduleRowLayout);
     }
-    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &InventoryTable::scheduleLayout);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &InventoryTable::scheduleRowLayout);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &InventoryTable::scheduleLayout);
-    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &InventoryTable::scheduleLayout);
 }
 
 InventoryTable::~InventoryTable() = default;
@@ -138,15 +140,19 @@ void InventoryTable::onLineTapped(const QModelIndex& index) {
 }
 
 void InventoryTable::scheduleLayout() {
-    if (m_layoutScheduled) {
-        return;
+    if (!m_layoutTimer->isActive() || m_layoutTimer->remainingTime() > 0) {
+        m_layoutTimer->start(0);
     }
-    m_layoutScheduled = true;
-    QTimer::singleShot(0, this, &InventoryTable::layoutColumns);
+}
+
+void InventoryTable::scheduleRowLayout() {
+    if (!m_layoutTimer->isActive()) {
+        m_layoutTimer->start(kRowLayoutIntervalMs);
+    }
 }
 
 void InventoryTable::layoutColumns() {
-    m_layoutScheduled = false;
+    m_layoutTimer->stop();
     m_flex = columnFlexFactors(m_proxy->keptColumnWidths());
     applySectionSizes();
 }

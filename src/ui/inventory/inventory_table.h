@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 #include "rfid/inventory_result.h"
@@ -59,9 +60,12 @@ private:
     void onHeaderTapped(int index);
     void onLineTapped(const QModelIndex& index);
     void applySort();
-    // Column proportions from the widest texts; worked out again after every change of rows,
-    // columns or filter, but at most once per turn of the event loop.
+    // Column proportions from the widest texts of the kept rows. A new filter or column set lays
+    // out on the next turn of the event loop; streamed rows, which can arrive thousands of times a
+    // second, at most every kRowLayoutIntervalMs.
+    static constexpr int kRowLayoutIntervalMs = 200;
     void scheduleLayout();
+    void scheduleRowLayout();
     void layoutColumns();
     void applySectionSizes();
     void applyFonts();
@@ -73,7 +77,7 @@ private:
     TableSortState m_sort;
     SelectionCallback m_onSelect;
     QList<int> m_flex;
-    bool m_layoutScheduled = false;
+    QTimer* m_layoutTimer;
 };
 
 }  // namespace tagbench
