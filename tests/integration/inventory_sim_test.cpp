@@ -26,12 +26,9 @@
 #include "services/inventory/tag_operation_preparation.h"
 #include "services/service_registry.h"
 #include "sim/sim_process.h"
+#include "support/qstring_printer.h"
 #include "support/recording_message_area.h"
 #include "support/temporary_documents.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tagbench::test {
 namespace {

@@ -19,11 +19,9 @@
 #include "reader/reader_exceptions.h"
 #include "reader/uhf/uhf_reader_at.h"
 #include "support/fake_transport.h"
+#include "support/qstring_printer.h"
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tagbench::test {
 

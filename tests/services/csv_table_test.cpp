@@ -8,10 +8,7 @@
 #include "rfid/uhf_inventory_result.h"
 #include "services/csv/csv_file_name.h"
 #include "services/csv/csv_table.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_printer.h"
 
 namespace tagbench {
 namespace {

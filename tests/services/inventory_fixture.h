@@ -23,11 +23,8 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "support/fake_transport.h"
+#include "support/qstring_printer.h"
 #include "support/recording_message_area.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tagbench::test {
 

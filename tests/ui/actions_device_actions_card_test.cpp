@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "inventory_sim_panel_fixture.h"
-#include "inventory_wait.h"
+#include "support/eventually.h"
 #include "rfid/hf_reader_mode.h"
 #include "ui/actions/device_actions_card.h"
 #include "ui/controls/labeled_switch.h"

@@ -20,6 +20,7 @@
 #include "support/temporary_documents.h"
 #include "ui/connection/direct_connection_popup.h"
 #include "ui/controls/scaffold_dialog.h"
+#include "support/eventually.h"
 
 namespace tagbench {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(DirectConnectionPopupTest, AnInvalidAddressKeepsTheDialogOpenOnConnect) {
     std::optional<QCoro::Task<int>> result;
     DirectConnectionPopup* popup = openInDialog(result);
     QTest::keyClicks(popup->addressField(), "Reader");
-    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(result->isReady());
@@ -169,7 +170,7 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
     EXPECT_EQ(scans.count(), 2);
 
-    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(result->isReady());
@@ -196,7 +197,8 @@ TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettings
     DirectConnectionPopup* popup = openInDialog(result);
     QObject::connect(&connector(), &ReaderDeviceConnector::changed, popup,
                      [&] { buttonTexts << popup->actionButton()->text(); });
-    QTRY_COMPARE(connector().connectionState(), DeviceConnectionState::disconnected);
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
+                                          DeviceConnectionState::disconnected));
     EXPECT_TRUE(buttonTexts.contains("Disconnecting...")) << buttonTexts.join(',').toStdString();
     EXPECT_EQ(popup->actionButton()->text(), "Connect");
     EXPECT_TRUE(popup->actionButton()->isEnabled());
@@ -206,8 +208,8 @@ TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettings
     const ConnectionSettings applied{ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt,
                                      115200};
     EXPECT_EQ(connector().connectionSettings(), applied);
-    QTRY_COMPARE_WITH_TIMEOUT(connector().connectionState(), DeviceConnectionState::connected,
-                              5000);
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
+                                          DeviceConnectionState::connected, 5000));
     QCoro::waitFor(connector().disconnect());
     // Only discovery may complain here: no Avahi daemon serves this test.
     const QStringList errors =

@@ -12,6 +12,7 @@
 #include "support/mdns_namespaces.h"
 #include "support/temporary_documents.h"
 #include "ui/connection/direct_connection_popup.h"
+#include "support/eventually.h"
 
 namespace tagbench {
 namespace {
@@ -35,7 +36,7 @@ TEST(DirectConnectionPopupDiscovery, AFoundReaderIsSelectedByItsAddressOrByChoos
     popup.show();
     // The first scan runs while the freshly started daemon may not have heard the announcements
     // yet; the operator's scan finds them.
-    QTRY_VERIFY_WITH_TIMEOUT(!devices.isScanning(), 16000);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return !devices.isScanning(); }, 16000));
     EXPECT_EQ(popup.scanDevicesButton()->text(), "Scan Devices");
     if (devices.localNetworkDevices().isEmpty()) {
         EXPECT_FALSE(popup.noNetworkDeviceLabel()->isHidden());
@@ -45,7 +46,7 @@ TEST(DirectConnectionPopupDiscovery, AFoundReaderIsSelectedByItsAddressOrByChoos
     QTest::mouseClick(popup.scanDevicesButton(), Qt::LeftButton);
     EXPECT_EQ(popup.scanDevicesButton()->text(), "Scanning...");
     EXPECT_FALSE(popup.scanDevicesButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!devices.isScanning(), 16000);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return !devices.isScanning(); }, 16000));
     ASSERT_EQ(devices.localNetworkDevices().size(), 2);
     EXPECT_EQ(popup.scanDevicesButton()->text(), "Scan Devices");
     QComboBox* box = popup.networkDeviceBox();

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "inventory_sim_panel_fixture.h"
-#include "inventory_wait.h"
+#include "support/eventually.h"
 #include "rfid/inventory_result.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/text_highlighter.h"

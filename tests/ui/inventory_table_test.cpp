@@ -6,7 +6,7 @@
 #include <QTest>
 #include <memory>
 
-#include "inventory_wait.h"
+#include "support/eventually.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
 #include "ui/inventory/column_flex.h"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "main_sim_fixture.h"
+#include "support/eventually.h"
 #include "ui/connection/direct_connection_popup.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/main/connection_control.h"
@@ -100,13 +101,17 @@ TEST(ConnectionControlDialog, PressingOpensTheDialogAndConnectStartsConnecting) 
     }));
     EXPECT_EQ(popup->workingCopy().ipPort, 10001);
     EXPECT_EQ(popup->workingCopy().baudrate, 115200);
+    // The dialog closes the previous connection on the turn after it is first shown; an
+    // operator cannot press Connect before that.
+    QCoreApplication::processEvents();
     QTest::keyClicks(popup->addressField(), "127.0.0.78");
-    QTRY_VERIFY(popup->actionButton()->isEnabled());
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     EXPECT_EQ(control->button()->text(), "Connecting...");
     EXPECT_FALSE(control->button()->isEnabled());
     ReaderDeviceConnector& connector = *registry.connectionProvider();
-    QTRY_COMPARE_WITH_TIMEOUT(connector.connectionState(), DeviceConnectionState::connected, 5000);
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector.connectionState(); },
+                                          DeviceConnectionState::connected, 5000));
     EXPECT_EQ(control->button()->text(), "Select Device");
     EXPECT_EQ(control->connectionText()->text(), "127.0.0.78:10001");
     QCoro::waitFor(connector.disconnect());

@@ -11,6 +11,7 @@
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "sim/sim_process.h"
+#include "support/eventually.h"
 #include "support/recording_message_area.h"
 #include "support/temporary_documents.h"
 #include "ui/controls/led_display.h"
@@ -70,13 +71,14 @@ TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
     QCoro::waitFor(connector().connect());
     ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
     EXPECT_EQ(ledState(bar), "Connected=#00ff00 RF=grey Tag=grey Error=grey");
-    QTRY_VERIFY_WITH_TIMEOUT(inventory.inventoryEnabled(), 5000);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return inventory.inventoryEnabled(); }, 5000));
 
     QCoro::waitFor(inventory.inventory());
     ASSERT_FALSE(inventory.results().isEmpty()) << messages.errorTexts().join('\n').toStdString();
     EXPECT_TRUE(seen.count("Connected=#00ff00 RF=#ffff00 Tag=grey Error=grey"));
     EXPECT_EQ(ledState(bar), "Connected=#00ff00 RF=grey Tag=#0000ff Error=grey");
-    QTRY_COMPARE(ledState(bar), "Connected=#00ff00 RF=grey Tag=grey Error=grey");
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return ledState(bar); },
+                                          "Connected=#00ff00 RF=grey Tag=grey Error=grey"));
 
     QCoro::waitFor(connector().disconnect());
     EXPECT_EQ(ledState(bar), "Connected=grey RF=grey Tag=grey Error=grey");
@@ -97,14 +99,18 @@ TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
     QCoro::waitFor(connector().connect());
     ReaderConfigNotifier& config = *registry.readerConfigProvider();
     // The card follows once the device settings are loaded after connecting.
-    QTRY_VERIFY_WITH_TIMEOUT(!bar.ioCard()->outputButtons().isEmpty(), 5000);
+    ASSERT_TRUE(::tagbench::test::eventually(
+        [&] { return !bar.ioCard()->outputButtons().isEmpty(); }, 5000));
     EXPECT_FALSE(bar.ioCard()->isHidden());
     ASSERT_EQ(bar.ioCard()->outputButtons().size(), config.outputStates().size());
     EXPECT_EQ(bar.ioCard()->inputIcons().size(), config.inputStates().size());
     ASSERT_FALSE(config.outputStates()[0]);
+    // The reader takes one command at a time: the rest of the configuration is loaded first.
+    ASSERT_TRUE(::tagbench::test::eventually(
+        [&] { return registry.inventoryProvider()->inventoryEnabled(); }, 5000));
 
     QTest::mouseClick(bar.ioCard()->outputButtons()[0], Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(config.outputStates()[0], 5000);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return config.outputStates()[0]; }, 5000));
     QCoro::waitFor(connector().disconnect());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Waiting in the panel tests for a state that the screens reach on a later turn of the event loop
+// Waiting in widget tests for a state that the screens reach on a later turn of the event loop
 // (they refresh at most once per frame), with a failure that shows what was there instead.
 
 #include <gtest/gtest.h>
@@ -9,9 +9,7 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_printer.h"
 
 namespace tagbench::test {
 
