@@ -112,13 +112,8 @@ QCoro::Task<void> HfReadOperation::readData() {
     const int block = *decimalValue(m_blockField->text());
     const QPointer<HfReadOperation> self(this);
     if (m_auth) {
-        if (!m_auth->validate()) {
-            co_return;
-        }
-        const QString authKey = m_auth->authKey();
-        const MfcKeyType keyType = m_auth->keyType();
-        auto authenticate = m_operations.authMfcBlock(block, authKey, keyType);
-        const bool authenticated = co_await authenticate;
+        auto authenticating = m_auth->authenticate(block, m_operations.authMfcBlock);
+        const bool authenticated = co_await authenticating;
         if (!self || !authenticated) {
             co_return;
         }

@@ -65,13 +65,8 @@ QCoro::Task<void> HfWriteOperation::writeData() {
         m_optionsFlag ? std::optional<bool>(m_optionsFlag->value()) : std::nullopt;
     const QPointer<HfWriteOperation> self(this);
     if (m_auth) {
-        if (!m_auth->validate()) {
-            co_return;
-        }
-        const QString authKey = m_auth->authKey();
-        const MfcKeyType keyType = m_auth->keyType();
-        auto authenticate = m_operations.authMfcBlock(block, authKey, keyType);
-        const bool authenticated = co_await authenticate;
+        auto authenticating = m_auth->authenticate(block, m_operations.authMfcBlock);
+        const bool authenticated = co_await authenticating;
         if (!self || !authenticated) {
             co_return;
         }

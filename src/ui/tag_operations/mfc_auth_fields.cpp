@@ -21,6 +21,9 @@ MfcAuthFields::MfcAuthFields(QFormLayout* layout, QWidget* parent)
     for (const auto& entry : enumValues<MfcKeyType>()) {
         m_keyType->addItem(entry.text);
     }
+    // Named so that the screens' tests can reach them.
+    m_key->setObjectName(QStringLiteral("authKeyField"));
+    m_keyType->setObjectName(QStringLiteral("keyTypeBox"));
     layout->addRow(QStringLiteral("Auth Key:"), m_key);
     layout->addRow(QStringLiteral("Key Type:"), m_keyType);
 }
@@ -37,6 +40,15 @@ MfcKeyType MfcAuthFields::keyType() const {
     const auto& types = enumValues<MfcKeyType>();
     const auto index = static_cast<std::size_t>(m_keyType->currentIndex());
     return index < types.size() ? types[index].value : MfcKeyType::A;
+}
+
+QCoro::Task<bool> MfcAuthFields::authenticate(int block, const Authenticate& call) {
+    if (!validate()) {
+        co_return false;
+    }
+    auto opening = call(block, authKey(), keyType());
+    const bool opened = co_await opening;
+    co_return opened;
 }
 
 }  // namespace tagbench

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
 
 #include "rfid/mfc_key_type.h"
 
@@ -18,6 +21,14 @@ class MfcAuthFields {
 public:
     // Adds both rows to the layout; the widgets belong to `parent`.
     MfcAuthFields(QFormLayout* layout, QWidget* parent);
+
+    using Authenticate =
+        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType)>;
+
+    // Validates both fields, then opens the block's sector with their key. False when a field is
+    // invalid or the tag refused the key. Nothing of this object is touched once the call is under
+    // way, so the screen may go away meanwhile.
+    QCoro::Task<bool> authenticate(int block, const Authenticate& call);
 
     bool validate();
     QString authKey() const;

@@ -49,8 +49,6 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Block:"), m_block);
     m_auth = std::make_unique<MfcAuthFields>(form, this);
-    m_auth->keyField()->setObjectName(QStringLiteral("authKeyField"));
-    m_auth->keyTypeBox()->setObjectName(QStringLiteral("keyTypeBox"));
     form->addRow(m_authenticate);
     form->addRow(formSeparator(this));
     form->addRow(QStringLiteral("Sector Key A:"), m_keyA);
