@@ -6,13 +6,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "inventory_sim_panel_fixture.h"
-#include "support/eventually.h"
 #include "rfid/inventory_result.h"
+#include "support/eventually.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/text_highlighter.h"
 #include "ui/inventory/inventory_cell_delegate.h"
@@ -195,11 +196,11 @@ TEST_F(InventoryControlTest, ExportAsksForAFolderAndWritesEveryRow) {
 
     // Cancelled: nothing written, nothing said.
     QTest::mouseClick(panel->exportButton(), Qt::LeftButton);
-    QFileDialog* dialog = openedDialog();
+    // The panel deletes the dialog once it has its answer.
+    const QPointer<QFileDialog> dialog = openedDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();
-    QTest::qWait(0);
-    ASSERT_TRUE(eventually([&] { return !dialog->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !dialog || !dialog->isVisible(); }));
     EXPECT_TRUE(csvFiles().isEmpty());
     EXPECT_TRUE(messages.messages.isEmpty());
 

@@ -161,8 +161,9 @@ QCoro::Task<std::optional<QString>> InventoryControl::pickFolder(QPointer<QWidge
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, confirmText);
+    auto answered = qCoro(dialog.data(), &QDialog::finished);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await answered;
     if (!dialog) {
         co_return std::nullopt;
     }

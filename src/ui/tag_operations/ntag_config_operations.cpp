@@ -29,7 +29,8 @@ QCoro::Task<void> sleepAtLeast(std::chrono::milliseconds duration) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(duration);
-    co_await qCoro(&timer, &QTimer::timeout);
+    auto elapsed = qCoro(&timer, &QTimer::timeout);
+    co_await elapsed;
 }
 
 // After the spacing, reads one setting into `target` when there is a way to read it. False when
@@ -176,24 +177,29 @@ QCoro::Task<void> NTagConfigOperations::load() {
     const QPointer<QObject> self(this);
     const std::chrono::milliseconds spacing = m_callSpacing;
     auto locked = loadSetting(self, spacing, m_operations.getNTagConfigsLocked, &m_locked);
-    if (!co_await locked) {
+    const bool lockedDone = co_await locked;
+    if (!lockedDone) {
         co_return;
     }
     auto access = loadSetting(self, spacing, m_operations.getNTagAccessConfig, &m_access);
-    if (!co_await access) {
+    const bool accessDone = co_await access;
+    if (!accessDone) {
         co_return;
     }
     auto mirror = loadSetting(self, spacing, m_operations.getNTagMirrorConfig, &m_mirror);
-    if (!co_await mirror) {
+    const bool mirrorDone = co_await mirror;
+    if (!mirrorDone) {
         co_return;
     }
     auto counter = loadSetting(self, spacing, m_operations.getNTagCounterConfig, &m_counter);
-    if (!co_await counter) {
+    const bool counterDone = co_await counter;
+    if (!counterDone) {
         co_return;
     }
     auto modulation =
         loadSetting(self, spacing, m_operations.getNTagModulationConfig, &m_modulation);
-    if (!co_await modulation) {
+    const bool modulationDone = co_await modulation;
+    if (!modulationDone) {
         co_return;
     }
     showLoadedNumbers();
@@ -233,7 +239,8 @@ QCoro::Task<void> NTagConfigOperations::save() {
     for (std::size_t i = 0; i < writes.size(); ++i) {
         if (i > 0) {
             auto waiting = pause();
-            if (!co_await waiting) {
+            const bool waitingDone = co_await waiting;
+            if (!waitingDone) {
                 co_return;
             }
         }
