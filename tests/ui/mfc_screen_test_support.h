@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +39,10 @@ public:
         if (m_open) {
             co_return;
         }
-        // Any signal of a plain object serves; it fires once, when the gate opens.
-        co_await qCoro(&m_signal, &QObject::objectNameChanged);
+        // An action's trigger serves as the signal: a public one (a signal that Qt keeps private
+        // hands a coroutine awaiting it a null reference).
+        auto opened = qCoro(&m_signal, &QAction::triggered);
+        co_await opened;
     }
 
     template <typename T>
@@ -51,11 +54,11 @@ public:
 
     void open() {
         m_open = true;
-        m_signal.setObjectName(QStringLiteral("open"));
+        m_signal.trigger();
     }
 
 private:
-    QObject m_signal;
+    QAction m_signal;
     bool m_open = false;
 };
 

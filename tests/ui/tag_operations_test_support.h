@@ -4,6 +4,7 @@
 // and holding a fake operation until the test lets it finish.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -71,14 +72,15 @@ auto eventually(F value, const T& expected) {
 class Gate {
 public:
     QCoro::Task<void> wait() {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
+        // An action's trigger serves as the signal: a public one (a signal that Qt keeps private
+        // hands a coroutine awaiting it a null reference).
+        auto opened = qCoro(&m_signal, &QAction::triggered);
         co_await opened;
     }
-    void open() { m_signal.setObjectName(QString::number(++m_opened)); }
+    void open() { m_signal.trigger(); }
 
 private:
-    QObject m_signal;
-    int m_opened = 0;
+    QAction m_signal;
 };
 
 }  // namespace tagbench::test

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <vector>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "rfid/detached_task.h"
 #include "ui/controls/icons.h"
@@ -29,8 +29,7 @@ QCoro::Task<void> sleepAtLeast(std::chrono::milliseconds duration) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(duration);
-    auto elapsed = qCoro(&timer, &QTimer::timeout);
-    co_await elapsed;
+    co_await timer;
 }
 
 // After the spacing, reads one setting into `target` when there is a way to read it. False when
