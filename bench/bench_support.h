@@ -1,10 +1,11 @@
 #pragma once
 
-// What the benchmarks share: a transport they feed themselves and reader output made up of
-// random "+CINV" lines, cut into chunks as a link delivers them.
+// What the benchmarks share: a transport they feed themselves, random hex texts, and reader output
+// made up of random "+CINV" lines, cut into chunks as a link delivers them.
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <functional>
 #include <random>
 
@@ -41,6 +42,16 @@ inline QByteArray cinvLine(std::mt19937& random, int rssi) {
         line += "0123456789ABCDEF"[digit(random)];
     }
     return line + "," + QByteArray::number(rssi) + "\r\n";
+}
+
+// `digits` random upper-case hex digits, as in an EPC or TID.
+inline QString hexText(std::mt19937_64& random, int digits) {
+    static const char* const hex = "0123456789ABCDEF";
+    QString text(digits, u'0');
+    for (int i = 0; i < digits; ++i) {
+        text[i] = QLatin1Char(hex[random() % 16]);
+    }
+    return text;
 }
 
 // The stream cut into chunks whose sizes `nextSize` picks.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_support.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory/inventory_list.h"
 
@@ -23,21 +24,12 @@ constexpr int kDistinctTags = 10'000;
 constexpr int kBatchSize = 50;
 constexpr int kMemoryRows = 100'000;
 
-QString hexText(std::mt19937_64& random, int digits) {
-    static const char* const hex = "0123456789ABCDEF";
-    QString text(digits, u'0');
-    for (int i = 0; i < digits; ++i) {
-        text[i] = QLatin1Char(hex[random() % 16]);
-    }
-    return text;
-}
-
 // Rows as a reader hands them over: one new row per sighting, 96-bit EPC, TID and RSSI.
 QList<QList<InventoryResultPtr>> sightingStream() {
     std::mt19937_64 random(2024);
     QList<UhfTag> tags;
     for (int i = 0; i < kDistinctTags; ++i) {
-        tags.append(UhfTag{hexText(random, 24), hexText(random, 24), -40 - i % 30});
+        tags.append(UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
     }
     std::uniform_int_distribution<int> pick(0, kDistinctTags - 1);
     const QDateTime now = QDateTime::currentDateTime();
@@ -143,7 +135,7 @@ void tableMemory(benchmark::State& state) {
             QList<InventoryResultPtr> batch;
             for (int i = 0; i < kBatchSize; ++i) {
                 batch.append(std::make_shared<UhfInventoryResult>(
-                    UhfTag{hexText(random, 24), hexText(random, 24), -55}, 1, now));
+                    UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -55}, 1, now));
             }
             table->merge(batch);
         }

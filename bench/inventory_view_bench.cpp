@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_support.h"
 #include "rfid/table_header_element.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory/inventory_list.h"
@@ -29,20 +30,11 @@ constexpr int kBatchSize = 50;
 constexpr int kLargeTable = 50'000;
 constexpr int kBatchesPerLayout = 50;
 
-QString hexText(std::mt19937_64& random, int digits) {
-    static const char* const hex = "0123456789ABCDEF";
-    QString text(digits, u'0');
-    for (int i = 0; i < digits; ++i) {
-        text[i] = QLatin1Char(hex[random() % 16]);
-    }
-    return text;
-}
-
 QList<UhfTag> makeTags(int count, std::mt19937_64& random) {
     QList<UhfTag> tags;
     tags.reserve(count);
     for (int i = 0; i < count; ++i) {
-        tags.append(UhfTag{hexText(random, 24), hexText(random, 24), -40 - i % 30});
+        tags.append(UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
     }
     return tags;
 }
