@@ -106,8 +106,9 @@ TEST_F(InventoryControlTest, TableFollowsTheInventoryWithFilterSelectionAndClear
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "6"}));
     ASSERT_TRUE(eventually([&] { return panel->filterField()->isEnabled(); }));
     EXPECT_TRUE(panel->headerSelector()->isEnabled());
-    EXPECT_EQ(table().shownColumnNames(),
-              (QStringList{"EPC", "Timestamp", "Last Antenna", "Count"}));
+    // The antenna column joins once the reader's antennas are known.
+    ASSERT_TRUE(becomes([&] { return table().shownColumnNames(); },
+                        (QStringList{"EPC", "Timestamp", "Last Antenna", "Count"})));
     EXPECT_FALSE(panel->clearButton()->isEnabled());
 
     QCoro::waitFor(inventory().inventory());
@@ -147,7 +148,7 @@ TEST_F(InventoryControlTest, TableFollowsTheInventoryWithFilterSelectionAndClear
     QCoro::waitFor(connector().disconnect());
     ASSERT_TRUE(eventually([&] { return !panel->filterField()->isEnabled(); }));
     EXPECT_EQ(panel->filterField()->text(), "e2");
-    EXPECT_EQ(table().shownColumnNames(), QStringList());
+    EXPECT_TRUE(becomes([&] { return table().shownColumnNames(); }, QStringList()));
 }
 
 TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
