@@ -12,6 +12,7 @@
 #include "integration/tag_operations_sim_fixture.h"
 #include "rfid/hf_inventory_result.h"
 #include "services/config/reader_config_notifier.h"
+#include "support/qstring_printer.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/tag_operation_popup_button.h"
@@ -59,9 +60,11 @@ protected:
         return std::dynamic_pointer_cast<HfInventoryResult>(inventory().results().value(index));
     }
 
+    enum class Close { whenScreensAreIdle, atOnce };
+
     // Presses the button for the row, looks at the dialog, closes it with a click beside it and
     // waits until the sequence has ended.
-    Session press(const InventoryResultPtr& row) {
+    Session press(const InventoryResultPtr& row, Close close = Close::whenScreensAreIdle) {
         Session session;
         inventory().selectData(row);
         EXPECT_TRUE(button->isEnabled());
@@ -76,11 +79,15 @@ protected:
         for (int i = 0; dialog && i < dialog->tabBar()->count(); ++i) {
             session.tabs << dialog->tabBar()->tabText(i);
         }
-        // Let the NTAG read screen's first query end before the dialog goes; the reader takes
-        // one command at a time.
+        // The NTAG read screen queries the tag as soon as it is shown.
         auto* read = dialog ? qobject_cast<HfReadOperation*>(dialog->screens().value(0)) : nullptr;
         if (read && read->readCounterButton()) {
-            EXPECT_TRUE(QTest::qWaitFor([read] { return read->isCounterConfigurationLoaded(); }));
+            if (close == Close::whenScreensAreIdle) {
+                EXPECT_TRUE(
+                    QTest::qWaitFor([read] { return read->isCounterConfigurationLoaded(); }));
+            } else {
+                EXPECT_FALSE(read->isCounterConfigurationLoaded());
+            }
         }
         session.modeWhileOpen = mode();
         session.buttonEnabledWhileOpen = button->isEnabled();
@@ -180,6 +187,26 @@ TEST_F(TagOperationPopupButtonTest, ModeTheTagNeedsIsKeptAndAnotherIsRestored) {
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
     EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
     EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
+TEST_F(TagOperationPopupButtonTest, ClosedWhileAScreenStillQueriesTheTagRestoresAfterTheQuery) {
+    makeButton();
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
+    QCoro::waitFor(inventory().inventory());
+    QCoro::waitFor(inventory().detectHFTagTypes());
+    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(HfReaderMode::iso15));
+    ASSERT_EQ(mode(), HfReaderMode::iso15);
+
+    // Closed in the turn the dialog appeared, with the counter query on its way: the
+    // deselection and the mode switch wait for its answer instead of being refused.
+    const Session session = press(hfRow(2), Close::atOnce);
+    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(takeMessages(), QStringList());
+    // The reader is really back in its mode and serves the next session.
+    const Session next = press(hfRow(0));
+    EXPECT_EQ(next.modeWhileOpen, HfReaderMode::iso15);
     EXPECT_EQ(takeMessages(), QStringList());
 }
 

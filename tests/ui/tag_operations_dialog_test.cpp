@@ -13,6 +13,7 @@
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/service_registry.h"
+#include "services/tag_operations/tag_operation_activity.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/hf_write_operation.h"
@@ -34,7 +35,7 @@ protected:
 
     QStringList tabsFor(const ReaderSettings* settings, const InventoryResult* row) {
         qDeleteAll(screens);
-        screens = tagOperationScreens(registry, settings, row);
+        screens = tagOperationScreens(registry, settings, row, activity);
         QStringList tabs;
         for (const TagOperationDisplay* screen : screens) {
             tabs << screen->tab();
@@ -48,6 +49,7 @@ protected:
     }
 
     ServiceRegistry registry;
+    const std::shared_ptr<TagOperationActivity> activity = std::make_shared<TagOperationActivity>();
     QList<TagOperationDisplay*> screens;
 };
 
@@ -128,7 +130,8 @@ TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
     ServiceRegistry registry;
     const HfAtReaderSettings settings;
     const HfInventoryResult row(HfTag{QStringLiteral("E004"), TagType::ISO15});
-    const QList<TagOperationDisplay*> screens = tagOperationScreens(registry, &settings, &row);
+    const QList<TagOperationDisplay*> screens =
+        tagOperationScreens(registry, &settings, &row, std::make_shared<TagOperationActivity>());
     TagOperationsDialog dialog(screens);
     QTabBar* tabs = dialog.tabBar();
     ASSERT_EQ(tabs->count(), 5);

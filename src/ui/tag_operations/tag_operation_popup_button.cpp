@@ -9,6 +9,7 @@
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
 #include "services/service_registry.h"
+#include "services/tag_operations/tag_operation_activity.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/tag_operations/tag_operation_screens.h"
 #include "ui/tag_operations/tag_operations_dialog.h"
@@ -57,13 +58,18 @@ QCoro::Task<void> TagOperationPopupButton::showScreens() {
     // Read after the preparation: a detection may have given the selected row its type.
     const std::shared_ptr<Reader> reader = m_services.connectionProvider()->reader();
     const InventoryResultPtr selected = m_services.inventoryProvider()->selectedResult();
-    auto* dialog = new TagOperationsDialog(
-        tagOperationScreens(m_services, reader ? &reader->settings() : nullptr, selected.get()));
+    const auto activity = std::make_shared<TagOperationActivity>();
+    auto* dialog = new TagOperationsDialog(tagOperationScreens(
+        m_services, reader ? &reader->settings() : nullptr, selected.get(), activity));
     if (const QScreen* shown = screen()) {
         dialog->fitToScreenHeight(shown->geometry().height());
     }
     auto closed = showScaffoldDialog(this, dialog);
     co_await closed;
+    // Closed while a screen still had the reader busy: the deselection and the mode restore
+    // that follow would be refused.
+    auto idle = activity->whenIdle();
+    co_await idle;
 }
 
 }  // namespace tagbench

@@ -8,6 +8,7 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
 #include "services/tag_operations/hf_tag_operations.h"
+#include "services/tag_operations/tag_operation_activity.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/hf_write_operation.h"
@@ -36,15 +37,20 @@ struct ScreenContext {
     const ReaderSettings& settings;
     // Present when the selected row is an HF row.
     std::optional<TagType> hfTagType;
+    std::shared_ptr<TagOperationActivity> activity;
 
     UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
     HfTagOperations* hf() const { return services.hfTagOperationsProvider(); }
 };
 
-// A service method as a plain function value, for the screens' Operations.
-template <typename Service, typename R, typename... Args>
-auto bound(Service* service, R (Service::*method)(Args...)) {
-    return [service, method](Args... args) { return (service->*method)(std::move(args)...); };
+// A service method as a plain function value, for the screens' Operations; each call is counted
+// by the dialog's activity until it ends.
+template <typename Service, typename T, typename... Args>
+auto bound(const ScreenContext& c, Service* service, QCoro::Task<T> (Service::*method)(Args...)) {
+    return [activity = c.activity, service, method](Args... args) {
+        TagOperationActivity::Hold hold = activity->hold();
+        return heldWhileRunning(std::move(hold), (service->*method)(std::move(args)...));
+    };
 }
 
 bool uhfReader(const ScreenContext& c) {
@@ -67,97 +73,99 @@ bool otherHfTag(const ScreenContext& c) {
 }
 
 TagOperationDisplay* uhfRead(const ScreenContext& c) {
-    return new UhfReadOperation({bound(c.uhf(), &UhfTagOperations::readUhfTag)},
+    return new UhfReadOperation({bound(c, c.uhf(), &UhfTagOperations::readUhfTag)},
                                 c.settings.readMembanks());
 }
 TagOperationDisplay* uhfWrite(const ScreenContext& c) {
-    return new UhfWriteOperation({bound(c.uhf(), &UhfTagOperations::writeUhfTagData)},
+    return new UhfWriteOperation({bound(c, c.uhf(), &UhfTagOperations::writeUhfTagData)},
                                  c.settings.writeMembanks());
 }
 TagOperationDisplay* uhfPasswords(const ScreenContext& c) {
-    return new UhfPasswordOperations({bound(c.uhf(), &UhfTagOperations::changeLockPassword),
-                                      bound(c.uhf(), &UhfTagOperations::changeKillPassword)});
+    return new UhfPasswordOperations({bound(c, c.uhf(), &UhfTagOperations::changeLockPassword),
+                                      bound(c, c.uhf(), &UhfTagOperations::changeKillPassword)});
 }
 TagOperationDisplay* uhfLock(const ScreenContext& c) {
-    return new UhfLockOperation({bound(c.uhf(), &UhfTagOperations::lockTagMemory),
-                                 bound(c.uhf(), &UhfTagOperations::unlockTagMemory),
-                                 bound(c.uhf(), &UhfTagOperations::lockTagMemoryPermanently)},
+    return new UhfLockOperation({bound(c, c.uhf(), &UhfTagOperations::lockTagMemory),
+                                 bound(c, c.uhf(), &UhfTagOperations::unlockTagMemory),
+                                 bound(c, c.uhf(), &UhfTagOperations::lockTagMemoryPermanently)},
                                 c.settings.lockMembanks());
 }
 TagOperationDisplay* uhfKill(const ScreenContext& c) {
-    return new UhfKillOperation({bound(c.uhf(), &UhfTagOperations::killTag)});
+    return new UhfKillOperation({bound(c, c.uhf(), &UhfTagOperations::killTag)});
 }
 
 TagOperationDisplay* hfRead(const ScreenContext& c) {
-    HfReadOperation::Operations operations{bound(c.hf(), &HfTagOperations::readHfTag), {}, {}, {}};
+    HfReadOperation::Operations operations{
+        bound(c, c.hf(), &HfTagOperations::readHfTag), {}, {}, {}};
     if (ntagTag(c)) {
-        operations.readNTagCounter = bound(c.hf(), &HfTagOperations::readNTagCounter);
-        operations.getNTagCounterConfig = bound(c.hf(), &HfTagOperations::getNTagCounterConfig);
+        operations.readNTagCounter = bound(c, c.hf(), &HfTagOperations::readNTagCounter);
+        operations.getNTagCounterConfig = bound(c, c.hf(), &HfTagOperations::getNTagCounterConfig);
     }
     if (mfcTag(c)) {
-        operations.authMfcBlock = bound(c.hf(), &HfTagOperations::authMfcBlock);
+        operations.authMfcBlock = bound(c, c.hf(), &HfTagOperations::authMfcBlock);
     }
     return new HfReadOperation(std::move(operations));
 }
 TagOperationDisplay* hfWrite(const ScreenContext& c) {
-    HfWriteOperation::Operations operations{bound(c.hf(), &HfTagOperations::writeHfTagData), {}};
+    HfWriteOperation::Operations operations{bound(c, c.hf(), &HfTagOperations::writeHfTagData), {}};
     if (mfcTag(c)) {
-        operations.authMfcBlock = bound(c.hf(), &HfTagOperations::authMfcBlock);
+        operations.authMfcBlock = bound(c, c.hf(), &HfTagOperations::authMfcBlock);
     }
     return new HfWriteOperation(std::move(operations), kHfBlockDataLength, iso15Tag(c));
 }
 
 TagOperationDisplay* mfcValues(const ScreenContext& c) {
     HfTagOperations* hf = c.hf();
-    return new MfcValueOperations({bound(hf, &HfTagOperations::readMfcBlockValue),
-                                   bound(hf, &HfTagOperations::writeMfcBlockValue),
-                                   bound(hf, &HfTagOperations::restoreMfcBlockValue),
-                                   bound(hf, &HfTagOperations::incrementMfcBlockValue),
-                                   bound(hf, &HfTagOperations::decrementMfcBlockValue),
-                                   bound(hf, &HfTagOperations::transferMfcBlockValue)});
+    return new MfcValueOperations({bound(c, hf, &HfTagOperations::readMfcBlockValue),
+                                   bound(c, hf, &HfTagOperations::writeMfcBlockValue),
+                                   bound(c, hf, &HfTagOperations::restoreMfcBlockValue),
+                                   bound(c, hf, &HfTagOperations::incrementMfcBlockValue),
+                                   bound(c, hf, &HfTagOperations::decrementMfcBlockValue),
+                                   bound(c, hf, &HfTagOperations::transferMfcBlockValue)});
 }
 TagOperationDisplay* mfcKeys(const ScreenContext& c) {
-    return new MfcKeyOperations({bound(c.hf(), &HfTagOperations::getMfcAccessBits),
-                                 bound(c.hf(), &HfTagOperations::setMfcKeysAndAccessBits)});
+    return new MfcKeyOperations({bound(c, c.hf(), &HfTagOperations::getMfcAccessBits),
+                                 bound(c, c.hf(), &HfTagOperations::setMfcKeysAndAccessBits)});
 }
 TagOperationDisplay* ntagPassword(const ScreenContext& c) {
-    return new NTagAuthOperation({bound(c.hf(), &HfTagOperations::changeNtagPassword)});
+    return new NTagAuthOperation({bound(c, c.hf(), &HfTagOperations::changeNtagPassword)});
 }
 TagOperationDisplay* ntagConfig(const ScreenContext& c) {
     HfTagOperations* hf = c.hf();
     SnackBarStateNotifier* snackBar = c.services.snackBarProvider();
     return new NTagConfigOperations(
-        {bound(hf, &HfTagOperations::getNTagConfigsLocked),
-         bound(hf, &HfTagOperations::lockNTagConfigsPermanently),
-         bound(hf, &HfTagOperations::getNTagAccessConfig),
-         bound(hf, &HfTagOperations::setNTagAccessConfig),
-         bound(hf, &HfTagOperations::getNTagMirrorConfig),
-         bound(hf, &HfTagOperations::setNTagMirrorConfig),
-         bound(hf, &HfTagOperations::getNTagCounterConfig),
-         bound(hf, &HfTagOperations::setNTagCounterConfig),
-         bound(hf, &HfTagOperations::getNTagModulationConfig),
-         bound(hf, &HfTagOperations::setNTagModulationConfig)},
+        {bound(c, hf, &HfTagOperations::getNTagConfigsLocked),
+         bound(c, hf, &HfTagOperations::lockNTagConfigsPermanently),
+         bound(c, hf, &HfTagOperations::getNTagAccessConfig),
+         bound(c, hf, &HfTagOperations::setNTagAccessConfig),
+         bound(c, hf, &HfTagOperations::getNTagMirrorConfig),
+         bound(c, hf, &HfTagOperations::setNTagMirrorConfig),
+         bound(c, hf, &HfTagOperations::getNTagCounterConfig),
+         bound(c, hf, &HfTagOperations::setNTagCounterConfig),
+         bound(c, hf, &HfTagOperations::getNTagModulationConfig),
+         bound(c, hf, &HfTagOperations::setNTagModulationConfig)},
         [snackBar] { snackBar->showInfo(QStringLiteral("Configs saved successfully")); });
 }
 TagOperationDisplay* ntagLock(const ScreenContext& c) {
-    return new NTagLockOperation({bound(c.hf(), &HfTagOperations::lockNTagPagePermanently),
-                                  bound(c.hf(), &HfTagOperations::lockNTagBlockLockPermanently)});
+    return new NTagLockOperation(
+        {bound(c, c.hf(), &HfTagOperations::lockNTagPagePermanently),
+         bound(c, c.hf(), &HfTagOperations::lockNTagBlockLockPermanently)});
 }
 
 TagOperationDisplay* iso15Afi(const ScreenContext& c) {
-    return new Iso15AfiOperations(
-        {bound(c.hf(), &HfTagOperations::writeAfi), bound(c.hf(), &HfTagOperations::lockAfi)});
+    return new Iso15AfiOperations({bound(c, c.hf(), &HfTagOperations::writeAfi),
+                                   bound(c, c.hf(), &HfTagOperations::lockAfi)});
 }
 TagOperationDisplay* iso15Dsfid(const ScreenContext& c) {
-    return new Iso15DsfidOperations(
-        {bound(c.hf(), &HfTagOperations::writeDsfid), bound(c.hf(), &HfTagOperations::lockDsfid)});
+    return new Iso15DsfidOperations({bound(c, c.hf(), &HfTagOperations::writeDsfid),
+                                     bound(c, c.hf(), &HfTagOperations::lockDsfid)});
 }
 TagOperationDisplay* iso15Requests(const ScreenContext& c) {
-    return new Iso15RequestOperations(
-        {bound(c.hf(), &HfTagOperations::readAlike), bound(c.hf(), &HfTagOperations::writeAlike)});
+    return new Iso15RequestOperations({bound(c, c.hf(), &HfTagOperations::readAlike),
+                                       bound(c, c.hf(), &HfTagOperations::writeAlike)});
 }
 TagOperationDisplay* iso14Request(const ScreenContext& c) {
-    return new Iso14RequestOperation({bound(c.hf(), &HfTagOperations::sendIso14Request)});
+    return new Iso14RequestOperation({bound(c, c.hf(), &HfTagOperations::sendIso14Request)});
 }
 
 struct ScreenRow {
@@ -177,16 +185,16 @@ constexpr ScreenRow kScreens[] = {
 
 }  // namespace
 
-QList<TagOperationDisplay*> tagOperationScreens(ServiceRegistry& services,
-                                                const ReaderSettings* settings,
-                                                const InventoryResult* selected) {
+QList<TagOperationDisplay*> tagOperationScreens(
+    ServiceRegistry& services, const ReaderSettings* settings, const InventoryResult* selected,
+    const std::shared_ptr<TagOperationActivity>& activity) {
     QList<TagOperationDisplay*> screens;
     if (!settings) {
         return screens;
     }
     const auto* hfRow = dynamic_cast<const HfInventoryResult*>(selected);
     const ScreenContext context{services, *settings,
-                                hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt};
+                                hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt, activity};
     for (const ScreenRow& row : kScreens) {
         if (row.offered(context)) {
             screens.append(row.make(context));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <memory>
 
 namespace tagbench {
 
 class InventoryResult;
 class ReaderSettings;
 class ServiceRegistry;
+class TagOperationActivity;
 class TagOperationDisplay;
 
 // Number of hex digits in one block of an HF tag as the block screens write it.
@@ -16,8 +18,9 @@ inline constexpr int kHfBlockDataLength = 8;
 // order, each bound to the tag operation services of the registry. UHF readers get the same five
 // screens for every tag; on HF readers the selected row's tag type adds the screens of its
 // family. No settings, or settings of neither kind, offer nothing. The caller owns the screens.
-QList<TagOperationDisplay*> tagOperationScreens(ServiceRegistry& services,
-                                                const ReaderSettings* settings,
-                                                const InventoryResult* selected);
+// Every operation a screen starts is counted by `activity` until it ends.
+QList<TagOperationDisplay*> tagOperationScreens(
+    ServiceRegistry& services, const ReaderSettings* settings, const InventoryResult* selected,
+    const std::shared_ptr<TagOperationActivity>& activity);
 
 }  // namespace tagbench
