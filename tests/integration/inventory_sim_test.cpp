@@ -3,7 +3,6 @@
 // tag rate, CSV export and logging, HF tag types and the preparation for tag operations.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -12,30 +11,24 @@
 #include <QTest>
 #include <QTime>
 #include <algorithm>
-#include <functional>
 
 #include <qcoro/qcorotask.h>
 
+#include "integration/services_sim_fixture.h"
 #include "reader/hf_reader.h"
 #include "reader/settings/hf_reader_settings.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
-#include "services/config/reader_config_notifier.h"
-#include "services/connection/reader_device_connector.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
-#include "services/service_registry.h"
-#include "sim/sim_process.h"
 #include "support/qstring_printer.h"
-#include "support/recording_message_area.h"
-#include "support/temporary_documents.h"
 
 namespace tagbench::test {
 namespace {
 
 constexpr int kRate = 300;
 
-class InventorySimTest : public ::testing::Test {
+class InventorySimTest : public ServicesSimTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -43,33 +36,6 @@ protected:
             [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
                 co_return folder.path();
             });
-    }
-
-    void TearDown() override { QCoro::waitFor(connector().disconnect()); }
-
-    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
-    InventoryNotifier& inventory() { return *registry.inventoryProvider(); }
-    ReaderConfigNotifier& config() { return *registry.readerConfigProvider(); }
-
-    // Runs the event loop until the condition holds, waking on every change of the inventory.
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-        QSignalSpy changes(&inventory(), &InventoryNotifier::changed);
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!condition() && !deadline.hasExpired()) {
-            changes.wait(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        }
-        return condition();
-    }
-
-    bool connectTo(const QStringList& simArguments) {
-        if (!sim.start(simArguments)) {
-            return false;
-        }
-        QCoro::waitFor(connector().setConnectionSettings(
-            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
-            false));
-        QCoro::waitFor(connector().connect());
-        return waitUntil([this] { return inventory().inventoryEnabled(); });
     }
 
     QStringList columns() {
@@ -133,10 +99,6 @@ protected:
         return files.isEmpty() ? QString() : files.first().filePath();
     }
 
-    TemporaryDocuments documents;
-    ServiceRegistry registry;
-    RecordingMessageArea messages{*registry.snackBarProvider()};
-    simtest::SimProcess sim;
     QTemporaryDir folder;
 };
 

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "integration/services_sim_fixture.h"
 #include "reader/hf_reader.h"
 #include "rfid/hf_inventory_result.h"
 #include "services/tag_operations/hf_block_range_error.h"
 #include "services/tag_operations/hf_tag_operations.h"
 #include "support/task_failure.h"
-#include "tag_operations_sim_fixture.h"
 
 namespace tagbench {
 namespace {
 
 const QString kDefaultKey = QStringLiteral("FFFFFFFFFFFF");
 
-class HfTagOperationsSimTest : public test::TagOperationsSimTest {
+class HfTagOperationsSimTest : public test::ServicesSimTest {
 protected:
     void SetUp() override {
         // Ten tags: one of every kind the simulator knows.

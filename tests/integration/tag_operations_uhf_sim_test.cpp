@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "integration/services_sim_fixture.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/tag_operations/uhf_tag_operations.h"
-#include "tag_operations_sim_fixture.h"
 
 namespace tagbench {
 namespace {
 
-class UhfTagOperationsSimTest : public test::TagOperationsSimTest {
+class UhfTagOperationsSimTest : public test::ServicesSimTest {
 protected:
     void SetUp() override {
         // One antenna, so every tag is in the field of the inventory antenna.

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "inventory_sim_panel_fixture.h"
-#include "support/eventually.h"
+#include "integration/services_sim_fixture.h"
 #include "rfid/hf_reader_mode.h"
+#include "support/eventually.h"
 #include "ui/actions/device_actions_card.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/led_display.h"
@@ -21,7 +21,7 @@ namespace {
 
 enum Button { inv, contInv, mux, contMux, report, types };
 
-class DeviceActionsCardTest : public SimPanelTest {
+class DeviceActionsCardTest : public ServicesSimTest {
 protected:
     void SetUp() override {
         card = std::make_unique<DeviceActionsCard>(registry);
@@ -31,7 +31,7 @@ protected:
 
     void TearDown() override {
         card.reset();
-        SimPanelTest::TearDown();
+        ServicesSimTest::TearDown();
     }
 
     QPushButton* button(Button which) { return card->inventoryButtons()[which]; }

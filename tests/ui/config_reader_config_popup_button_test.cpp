@@ -2,7 +2,6 @@
 // simulated reader on the loopback interface.
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -10,15 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "integration/services_sim_fixture.h"
 #include "rfid/hf_reader_mode.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/inventory/inventory_notifier.h"
-#include "services/service_registry.h"
-#include "sim/sim_process.h"
-#include "support/recording_message_area.h"
-#include "support/temporary_documents.h"
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/reader_config_dialog.h"
 #include "ui/config/reader_config_popup_button.h"
@@ -29,7 +25,7 @@ namespace {
 
 constexpr int kAdvancedSettings = 2;
 
-class ReaderConfigPopupButtonTest : public testing::Test {
+class ReaderConfigPopupButtonTest : public test::ServicesSimTest {
 protected:
     ReaderConfigPopupButtonTest() {
         registry.applicationDirectoryProvider()->setApplicationTitle();
@@ -40,28 +36,6 @@ protected:
         button = new ReaderConfigPopupButton(registry, &window);
         layout->addWidget(button);
         window.show();
-    }
-
-    ~ReaderConfigPopupButtonTest() override {
-        QCoro::waitFor(registry.connectionProvider()->disconnect());
-    }
-
-    // Connects to the simulator and waits until the reader's settings are loaded.
-    bool connectTo(QStringList simArguments) {
-        if (!sim.start(std::move(simArguments)))
-            return false;
-        ReaderDeviceConnector* connector = registry.connectionProvider();
-        QCoro::waitFor(connector->setConnectionSettings(
-            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
-            false));
-        QCoro::waitFor(connector->connect());
-        InventoryNotifier* inventory = registry.inventoryProvider();
-        QSignalSpy changes(inventory, &InventoryNotifier::changed);
-        const QDeadlineTimer deadline(5000);
-        while (!inventory->inventoryEnabled() && !deadline.hasExpired())
-            changes.wait(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        messages.messages.clear();
-        return inventory->inventoryEnabled();
     }
 
     // Presses the button and returns the dialog it opened.
@@ -104,10 +78,6 @@ protected:
         return finished.first().first().toInt();
     }
 
-    test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    test::RecordingMessageArea messages{*registry.snackBarProvider()};
-    simtest::SimProcess sim;
     QWidget window;
     ReaderConfigPopupButton* button;
 };

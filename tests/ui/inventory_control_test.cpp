@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "inventory_sim_panel_fixture.h"
+#include "integration/services_sim_fixture.h"
 #include "rfid/inventory_result.h"
 #include "support/eventually.h"
 #include "ui/controls/labeled_switch.h"
@@ -26,7 +26,7 @@
 namespace tagbench::test {
 namespace {
 
-class InventoryControlTest : public SimPanelTest {
+class InventoryControlTest : public ServicesSimTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -37,7 +37,7 @@ protected:
 
     void TearDown() override {
         panel.reset();
-        SimPanelTest::TearDown();
+        ServicesSimTest::TearDown();
     }
 
     InventoryTable& table() { return *panel->table(); }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "integration/tag_operations_sim_fixture.h"
+#include "integration/services_sim_fixture.h"
 #include "rfid/hf_inventory_result.h"
 #include "services/config/reader_config_notifier.h"
 #include "support/qstring_printer.h"
@@ -38,11 +38,11 @@ ScaffoldDialog* shownScaffold() {
     return nullptr;
 }
 
-class TagOperationPopupButtonTest : public test::TagOperationsSimTest {
+class TagOperationPopupButtonTest : public test::ServicesSimTest {
 protected:
     void TearDown() override {
         window.reset();
-        TagOperationsSimTest::TearDown();
+        ServicesSimTest::TearDown();
     }
 
     void makeButton() {

@@ -18,6 +18,7 @@
 #include "ui/config/config_element_value_changer.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/controls/scaffold_dialog.h"
+#include "ui/controls/separator.h"
 
 namespace tagbench {
 
@@ -171,10 +172,7 @@ void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex, const ConfigEl
 void ReaderConfigDialog::addDividerRow(QGridLayout* grid) {
     const int row = grid->rowCount();
     for (int column = 0; column < 3; ++column) {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        grid->addWidget(line, row, column);
+        grid->addWidget(horizontalSeparator(), row, column);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "rfid/detached_task.h"
 #include "services/tag_operations/hf_block_range_error.h"
+#include "ui/controls/separator.h"
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
@@ -14,13 +15,6 @@
 namespace tagbench {
 
 namespace {
-
-QFrame* separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QString rangeMessage(const RangeError& error) {
     if (error.start && error.end) {
@@ -44,7 +38,7 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
     }
     m_layout->addRow(m_readButton);
     if (m_operations.readNTagCounter) {
-        m_layout->addRow(separator(this));
+        m_layout->addRow(horizontalSeparator(this));
         m_counterPasswordField = hexField(QStringLiteral("Enter password"), 8, this);
         m_counterPasswordField->setRule([](const QString& text) -> std::optional<QString> {
             if (text.size() != 8) {
@@ -59,7 +53,7 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
         m_layout->addRow(QStringLiteral("Initial value:"), m_counterPasswordField);
         m_readCounterButton = new QPushButton(QStringLiteral("Read Counter"), this);
         m_layout->addRow(m_readCounterButton);
-        m_layout->addRow(separator(this));
+        m_layout->addRow(horizontalSeparator(this));
         showCounterPasswordRow();
         connect(m_readCounterButton, &QPushButton::clicked, this, [this] {
             startDetached(readCounter(), QStringLiteral("reading the NFC counter"));

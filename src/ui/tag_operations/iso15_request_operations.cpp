@@ -7,21 +7,11 @@
 
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
+#include "ui/controls/separator.h"
 #include "ui/tag_operations/iso_request.h"
 #include "ui/tag_operations/result_view.h"
 
 namespace tagbench {
-
-namespace {
-
-QFrame* separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-}  // namespace
 
 Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* parent)
     : TagOperationDisplay(parent),
@@ -39,11 +29,11 @@ Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* p
     table->addWidget(new QLabel(QStringLiteral("Read-alike:"), this), 0, 0, Qt::AlignTop);
     table->addWidget(m_readAlikeField, 0, 1);
     table->addWidget(m_readAlikeButton, 1, 1, Qt::AlignRight);
-    table->addWidget(separator(this), 2, 0, 1, 2);
+    table->addWidget(horizontalSeparator(this), 2, 0, 1, 2);
     table->addWidget(new QLabel(QStringLiteral("Write-alike:"), this), 3, 0, Qt::AlignTop);
     table->addWidget(m_writeAlikeField, 3, 1);
     table->addWidget(m_writeAlikeButton, 4, 1, Qt::AlignRight);
-    table->addWidget(separator(this), 5, 0, 1, 2);
+    table->addWidget(horizontalSeparator(this), 5, 0, 1, 2);
     table->addWidget(new QLabel(QStringLiteral("Result:"), this), 6, 0);
     table->addWidget(m_result, 6, 1);
     table->setRowStretch(7, 1);

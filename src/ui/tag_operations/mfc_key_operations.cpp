@@ -12,8 +12,8 @@
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/question_dialog.h"
+#include "ui/controls/separator.h"
 #include "ui/tag_operations/mfc_block_field.h"
-#include "ui/tag_operations/mfc_form_separator.h"
 #include "ui/tag_operations/mfc_key_rights.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
@@ -50,7 +50,7 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
     form->addRow(QStringLiteral("Block:"), m_block);
     m_auth = std::make_unique<MfcAuthFields>(form, this);
     form->addRow(m_authenticate);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Sector Key A:"), m_keyA);
     form->addRow(QStringLiteral("Sector Key B:"), m_keyB);
     auto* bits = new QHBoxLayout;

@@ -11,8 +11,8 @@
 
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
+#include "ui/controls/separator.h"
 #include "ui/tag_operations/mfc_block_field.h"
-#include "ui/tag_operations/mfc_form_separator.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
 namespace tagbench {
@@ -111,11 +111,11 @@ MfcValueOperations::MfcValueOperations(Operations operations, QWidget* parent)
     form->addRow(QStringLiteral("Block:"), m_block);
     m_auth = std::make_unique<MfcAuthFields>(form, this);
     form->addRow(m_authenticate);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Initial value:"), m_initialValue);
     form->addRow(QStringLiteral("Address:"), m_address);
     form->addRow(m_write);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Current value:"), m_currentValue);
     form->addRow(QStringLiteral("Change value by:"), m_changeBy);
     auto* changeButtons = new QHBoxLayout;

@@ -15,7 +15,7 @@
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/question_dialog.h"
-#include "ui/tag_operations/mfc_form_separator.h"
+#include "ui/controls/separator.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
@@ -106,14 +106,14 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
     form->addRow(QStringLiteral("Access page"), m_accessPage);
     form->addRow(QStringLiteral("Access auth limit"), m_authLimit);
     form->addRow(QStringLiteral("Access read protection"), m_readProtection);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Mirror mode"), m_mirrorMode);
     form->addRow(QStringLiteral("Mirror page"), m_mirrorPage);
     form->addRow(QStringLiteral("Mirror byte"), m_mirrorByte);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Counter enabled"), m_counterEnabled);
     form->addRow(QStringLiteral("Counter protected"), m_counterProtected);
-    form->addRow(formSeparator(this));
+    form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Modulation enabled"), m_modulationEnabled);
     form->addRow(m_save);
     form->addRow(m_lock);

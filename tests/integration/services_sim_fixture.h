@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's services, wired by the service registry, connected over TCP to a simulated reader
-// on the loopback interface, for the panels that show the inventory and the reader's actions.
+// The program's own services, wired by the service registry, connected over TCP to a simulated
+// reader on the loopback interface.
 
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
@@ -22,7 +22,7 @@
 
 namespace tagbench::test {
 
-class SimPanelTest : public ::testing::Test {
+class ServicesSimTest : public ::testing::Test {
 protected:
     void TearDown() override { QCoro::waitFor(connector().disconnect()); }
 
@@ -30,7 +30,8 @@ protected:
     InventoryNotifier& inventory() { return *registry.inventoryProvider(); }
     ReaderConfigNotifier& config() { return *registry.readerConfigProvider(); }
 
-    // Runs the event loop until the condition holds, waking on every change of the inventory.
+    // Runs the event loop until the condition holds, waking on every change of the inventory and
+    // at least every 50 ms.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
         QSignalSpy changes(&inventory(), &InventoryNotifier::changed);
         const QDeadlineTimer deadline(timeoutMs);
@@ -41,21 +42,37 @@ protected:
     }
 
     // Starts the simulator and connects to it; with `settled` also waits until the settings are
-    // loaded and the inventory actions are enabled.
+    // loaded and the inventory actions are enabled. Connecting must not show an error; its other
+    // messages are dropped, so that a test sees only those of what it does.
     bool connectTo(const QStringList& simArguments, bool settled = true) {
         if (!sim.start(simArguments)) {
             return false;
         }
+        // Made before connecting: its connect hook loads the reader's settings.
+        inventory();
         QCoro::waitFor(connector().setConnectionSettings(
             {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
             false));
         QCoro::waitFor(connector().connect());
-        if (!settled) {
-            return connector().connectionState() == DeviceConnectionState::connected;
-        }
-        const bool ready = waitUntil([this] { return inventory().inventoryEnabled(); });
+        const bool ready = settled
+                               ? waitUntil([this] { return inventory().inventoryEnabled(); })
+                               : connector().connectionState() == DeviceConnectionState::connected;
+        const QStringList errors = messages.errorTexts();
         messages.messages.clear();
-        return ready;
+        EXPECT_EQ(errors, QStringList());
+        return ready && errors.isEmpty();
+    }
+
+    // The messages shown since the last call, as "error: text" or "info: text".
+    QStringList takeMessages() {
+        QStringList texts;
+        for (const OperatorMessage& message : messages.messages) {
+            texts << (message.kind == OperatorMessage::Kind::error ? QStringLiteral("error: ")
+                                                                   : QStringLiteral("info: ")) +
+                         message.text;
+        }
+        messages.messages.clear();
+        return texts;
     }
 
     TemporaryDocuments documents;

@@ -1,10 +1,10 @@
-#include "ui/tag_operations/mfc_form_separator.h"
+#include "ui/controls/separator.h"
 
 #include <QFrame>
 
 namespace tagbench {
 
-QFrame* formSeparator(QWidget* parent) {
+QFrame* horizontalSeparator(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);

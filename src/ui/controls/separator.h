@@ -1,0 +1,11 @@
+#pragma once
+
+class QFrame;
+class QWidget;
+
+namespace tagbench {
+
+// A sunken horizontal line between groups of rows of a form.
+QFrame* horizontalSeparator(QWidget* parent = nullptr);
+
+}  // namespace tagbench
