@@ -9,24 +9,21 @@
 #include <optional>
 
 #include "services/tag_operations/hf_block_range_error.h"
-#include "tag_operations_test_support.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/hf_write_operation.h"
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/result_view.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {
 
+using test::click;
 using test::messageOf;
 using test::type;
 
 const QString kKey = QStringLiteral("FFFFFFFFFFFF");
-
-void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // The HF operations the screens may be given, recording every call as "name(arguments)".
 class FakeHfOperations {
@@ -35,7 +32,7 @@ public:
         return [this](int block) -> QCoro::Task<QString> {
             calls << QStringLiteral("readHfTag(%1)").arg(block);
             if (holdRead) {
-                auto held = gate.wait();
+                auto held = gate.passage();
                 co_await held;
             }
             if (outsideTag) {
@@ -97,8 +94,7 @@ TEST(HfReadOperation, ReadsTheBlockAndShowsReadingMeanwhile) {
     click(screen.readButton());
     EXPECT_EQ(screen.result()->text(), QStringLiteral("Reading..."));
     fake.gate.open();
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("DATA12")),
-              QStringLiteral("DATA12"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("DATA12")));
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("readHfTag(12)")});
 }
 
@@ -121,16 +117,14 @@ TEST(HfReadOperation, BlockOutsideTheTagMarksTheBlockFieldAndShowsError) {
     HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
     type(screen.blockField(), QStringLiteral("80"));
     click(screen.readButton());
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("Error")),
-              QStringLiteral("Error"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("Error")));
     EXPECT_EQ(messageOf(screen.blockField()), QStringLiteral("Block must be between 0 and 27"));
 
     // The mark belongs to that read only.
     fake.outsideTag.reset();
     type(screen.blockField(), QStringLiteral("5"));
     click(screen.readButton());
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("DATA5")),
-              QStringLiteral("DATA5"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("DATA5")));
     EXPECT_EQ(messageOf(screen.blockField()), QString());
 }
 
@@ -160,8 +154,7 @@ TEST(HfReadOperation, MifareClassicAuthenticatesTheBlockBeforeReadingIt) {
     fake.authenticates = true;
     auth.keyTypeBox()->setCurrentIndex(1);
     click(screen.readButton());
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("DATA5")),
-              QStringLiteral("DATA5"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("DATA5")));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("authMfcBlock(5,FFFFFFFFFFFF,A)"),
                                        QStringLiteral("authMfcBlock(5,FFFFFFFFFFFF,B)"),
                                        QStringLiteral("readHfTag(5)")}));
@@ -176,8 +169,7 @@ TEST(HfReadOperation, UnprotectedNtagCounterIsReadWithoutPassword) {
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("getNTagCounterConfig()")});
     EXPECT_FALSE(screen.counterPasswordField()->isVisibleTo(&screen));
     click(screen.readCounterButton());
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("42")),
-              QStringLiteral("42"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("42")));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("getNTagCounterConfig()"),
                                        QStringLiteral("readNTagCounter(none)")}));
 }
@@ -196,8 +188,7 @@ TEST(HfReadOperation, ProtectedNtagCounterNeedsItsPassword) {
               QStringLiteral("Password must be exactly 8 characters long"));
     type(screen.counterPasswordField(), QStringLiteral("1234abcd"));
     click(screen.readCounterButton());
-    EXPECT_EQ(test::eventually([&] { return screen.result()->text(); }, QStringLiteral("42")),
-              QStringLiteral("42"));
+    EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("42")));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("getNTagCounterConfig()"),
                                        QStringLiteral("readNTagCounter(1234abcd)")}));
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "ui/config/validated_text_field.h"
-#include "ui/mfc_screen_test_support.h"
 #include "ui/tag_operations/mfc_value_operations.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {

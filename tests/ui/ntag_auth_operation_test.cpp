@@ -2,8 +2,8 @@
 #include <QPushButton>
 
 #include "ui/config/validated_text_field.h"
-#include "ui/mfc_screen_test_support.h"
 #include "ui/tag_operations/ntag_auth_operation.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ui/controls/labeled_switch.h"
-#include "ui/mfc_screen_test_support.h"
 #include "ui/tag_operations/ntag_config_operations.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {

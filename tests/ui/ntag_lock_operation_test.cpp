@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ui/config/validated_text_field.h"
-#include "ui/mfc_screen_test_support.h"
 #include "ui/tag_operations/ntag_lock_operation.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {

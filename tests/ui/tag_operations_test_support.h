@@ -1,8 +1,9 @@
 #pragma once
 
-// Helpers for the tag operation screens: typing into their fields, answering the question dialog
-// and holding a fake operation until the test lets it finish.
+// Helpers for the tests of the tag operation screens: operations that answer at once or when the
+// test lets them, and access to the fields, buttons and question dialog that the operator sees.
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -10,77 +11,128 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QString>
 #include <QTest>
+#include <QWidget>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "support/eventually.h"
+#include "support/qstring_printer.h"
 #include "ui/config/validated_text_field.h"
 
 namespace tagbench::test {
 
-// Replaces the field's text by typing, so that the field's input filter and length limit apply.
-inline void type(ValidatedTextField* field, const QString& text) {
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
+template <typename T>
+QCoro::Task<T> ready(T value) {
+    co_return value;
+}
+
+inline QCoro::Task<void> ready() {
+    co_return;
+}
+
+// Holds fake operations back until the test opens it; once open, it lets every call pass, the
+// waiting ones and those that come later.
+class Gate {
+public:
+    QCoro::Task<void> passage() {
+        if (m_open) {
+            co_return;
+        }
+        // An action's trigger serves as the signal: a public one (a signal that Qt keeps private
+        // hands a coroutine awaiting it a null reference).
+        auto opened = qCoro(&m_signal, &QAction::triggered);
+        co_await opened;
+    }
+
+    void open() {
+        m_open = true;
+        m_signal.trigger();
+    }
+
+private:
+    QAction m_signal;
+    bool m_open = false;
+};
+
+inline ValidatedTextField* field(const QWidget& screen, const char* name) {
+    auto* found = screen.findChild<ValidatedTextField*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+template <typename W = QAbstractButton>
+W* control(const QWidget& screen, const char* name) {
+    auto* found = screen.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// Replaces the field's text by typing, after clearing it, so that the field's input filter and
+// length limit apply.
+inline void type(ValidatedTextField* target, const QString& text) {
+    target->lineEdit()->clear();
+    QTest::keyClicks(target->lineEdit(), text);
 }
 
 // The message under the field, empty when it shows none.
-inline QString messageOf(ValidatedTextField* field) {
-    return field->errorText();
+inline QString messageOf(ValidatedTextField* target) {
+    return target->errorText();
 }
 
-// The open question dialog, or nullptr.
-inline QDialog* questionDialog() {
+inline void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The question dialog open anywhere in the application, or nullptr. A dialog that is open must
+// belong to the screen's window.
+inline QDialog* openQuestion(const QWidget& screen) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog && dialog->isVisible() &&
             dialog->objectName() == QLatin1String("questionDialog")) {
+            EXPECT_EQ(dialog->parentWidget(), screen.window()) << "a question of another window";
             return dialog;
         }
     }
     return nullptr;
 }
 
-inline QString questionMessage(QDialog* dialog) {
-    auto* label = dialog->findChild<QLabel*>(QStringLiteral("questionMessage"));
+inline QDialog* awaitQuestion(const QWidget& screen) {
+    // The caller checks the result.
+    static_cast<void>(eventually([&] { return openQuestion(screen) != nullptr; }, 2000));
+    return openQuestion(screen);
+}
+
+// Runs the event loop until the screen has no question open any more.
+inline bool awaitQuestionClosed(const QWidget& screen) {
+    return eventually([&] { return openQuestion(screen) == nullptr; }, 2000);
+}
+
+inline QString questionMessage(const QDialog& dialog) {
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("questionMessage"));
     return label ? label->text() : QString();
 }
 
-// Presses "confirmButton" or "cancelButton" of the dialog.
-inline void press(QDialog* dialog, const char* button) {
-    auto* found = dialog->findChild<QAbstractButton*>(QLatin1String(button));
-    ASSERT_NE(found, nullptr) << button;
-    QTest::mouseClick(found, Qt::LeftButton);
+inline QString buttonTooltip(const QDialog& dialog, const char* name) {
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    return button ? button->toolTip() : QString();
 }
 
-inline QString tooltipOf(QDialog* dialog, const char* button) {
-    auto* found = dialog->findChild<QAbstractButton*>(QLatin1String(button));
-    return found ? found->toolTip() : QString();
-}
+// How the operator answers a question.
+enum class Answer { confirm, cancel, escape };
 
-// Runs the event loop until the value equals `expected`, five seconds at most, and returns the
-// value last seen, for the check that follows.
-template <typename F, typename T>
-auto eventually(F value, const T& expected) {
-    const bool settled = QTest::qWaitFor([&] { return value() == expected; });
-    static_cast<void>(settled);
-    return value();
-}
-
-// Holds fake operations until opened; each open() lets every waiting call go on.
-class Gate {
-public:
-    QCoro::Task<void> wait() {
-        // An action's trigger serves as the signal: a public one (a signal that Qt keeps private
-        // hands a coroutine awaiting it a null reference).
-        auto opened = qCoro(&m_signal, &QAction::triggered);
-        co_await opened;
+inline void answer(QDialog& dialog, Answer how) {
+    if (how == Answer::escape) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return;
     }
-    void open() { m_signal.trigger(); }
-
-private:
-    QAction m_signal;
-};
+    const char* name = how == Answer::confirm ? "confirmButton" : "cancelButton";
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    click(button);
+}
 
 }  // namespace tagbench::test

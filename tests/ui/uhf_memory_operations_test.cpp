@@ -8,11 +8,11 @@
 #include <optional>
 #include <tuple>
 
-#include "tag_operations_test_support.h"
 #include "ui/tag_operations/membank_combo_box.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {
@@ -38,7 +38,7 @@ protected:
         return {[this](Membank membank, int startByte, int length) -> QCoro::Task<QStringList> {
             calls.append({membank, startByte, length});
             if (hold) {
-                auto held = gate.wait();
+                auto held = gate.passage();
                 co_await held;
             }
             co_return answer;
@@ -123,9 +123,8 @@ TEST_F(UhfReadOperationTest, ShowsReadingUntilTheDataOfEveryTagArrivesOnItsOwnLi
     EXPECT_EQ(calls, (QList<ReadCall>{{Membank::user, 4, 8}}));
     EXPECT_EQ(screen.result()->text(), QStringLiteral("Reading..."));
     gate.open();
-    EXPECT_EQ(
-        test::eventually([&] { return screen.result()->text(); }, QStringLiteral("0A1B\n3C4D")),
-        QStringLiteral("0A1B\n3C4D"));
+    EXPECT_TRUE(
+        test::becomes([&] { return screen.result()->text(); }, QStringLiteral("0A1B\n3C4D")));
 }
 
 TEST_F(UhfReadOperationTest, FailedReadLeavesAnEmptyResult) {
@@ -156,7 +155,7 @@ TEST(UhfReadOperationLifetime, ScreenClosedDuringTheReadIsLeftAlone) {
                                  // The closure goes with the screen; keep what is needed after the
                                  // wait in the frame.
                                  const std::shared_ptr<bool> done = finished;
-                                 auto held = gate.wait();
+                                 auto held = gate.passage();
                                  co_await held;
                                  *done = true;
                                  co_return QStringList{QStringLiteral("00")};

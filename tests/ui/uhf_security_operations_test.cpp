@@ -5,25 +5,23 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tag_operations_test_support.h"
 #include "ui/tag_operations/membank_combo_box.h"
 #include "ui/tag_operations/uhf_kill_operation.h"
 #include "ui/tag_operations/uhf_lock_operation.h"
 #include "ui/tag_operations/uhf_password_operations.h"
 #include "ui/tag_operations/warning_button.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {
 
+using test::Answer;
+using test::click;
 using test::messageOf;
 using test::type;
 
 const QList<Membank> kLockBanks{Membank::epc, Membank::user, Membank::lock, Membank::kill};
 const QString kPassword = QStringLiteral("0A0B0C0D");
-
-void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Calls as "name(arguments)", in order.
 class Recorder {
@@ -103,7 +101,7 @@ TEST_F(UhfLockOperationTest, PasswordMustBeEightHexDigits) {
             click(button);
             EXPECT_EQ(messageOf(screen.passwordField()), QString::fromLatin1(c.message));
         }
-        EXPECT_EQ(test::questionDialog(), nullptr);
+        EXPECT_EQ(test::openQuestion(screen), nullptr);
     }
     EXPECT_EQ(recorder.calls, QStringList());
     // The length limit stops at eight characters.
@@ -124,22 +122,22 @@ TEST_F(UhfLockOperationTest, PermanentLockAsksFirstAndOnlyLockProceeds) {
     screen.membankBox()->setCurrentIndex(2);
     type(screen.passwordField(), kPassword);
     click(screen.permanentLockButton());
-    QDialog* dialog = test::questionDialog();
+    QDialog* dialog = test::openQuestion(screen);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(test::questionMessage(dialog),
+    EXPECT_EQ(test::questionMessage(*dialog),
               QStringLiteral(
                   "You are about to lock the tag  permanently.\nThis action is irreversible!"));
-    EXPECT_EQ(test::tooltipOf(dialog, "confirmButton"), QStringLiteral("Lock"));
-    EXPECT_EQ(test::tooltipOf(dialog, "cancelButton"), QStringLiteral("Cancel"));
-    test::press(dialog, "cancelButton");
-    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(test::buttonTooltip(*dialog, "confirmButton"), QStringLiteral("Lock"));
+    EXPECT_EQ(test::buttonTooltip(*dialog, "cancelButton"), QStringLiteral("Cancel"));
+    test::answer(*dialog, Answer::cancel);
+    EXPECT_TRUE(test::awaitQuestionClosed(screen));
     EXPECT_EQ(recorder.calls, QStringList());
 
     click(screen.permanentLockButton());
-    dialog = test::questionDialog();
+    dialog = test::openQuestion(screen);
     ASSERT_NE(dialog, nullptr);
-    test::press(dialog, "confirmButton");
-    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    test::answer(*dialog, Answer::confirm);
+    EXPECT_TRUE(test::awaitQuestionClosed(screen));
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("lockPermanently(Lock Pwd,0A0B0C0D)")});
 }
 
@@ -185,7 +183,7 @@ TEST_F(UhfKillOperationTest, InvalidPasswordOpensNoDialog) {
         type(screen.passwordField(), QString::fromLatin1(c.typed));
         click(screen.killButton());
         EXPECT_EQ(messageOf(screen.passwordField()), QString::fromLatin1(c.message));
-        EXPECT_EQ(test::questionDialog(), nullptr);
+        EXPECT_EQ(test::openQuestion(screen), nullptr);
     }
     EXPECT_EQ(recorder.calls, QStringList());
 }
@@ -193,20 +191,20 @@ TEST_F(UhfKillOperationTest, InvalidPasswordOpensNoDialog) {
 TEST_F(UhfKillOperationTest, CancelSendsNothingAndKillSendsThePassword) {
     type(screen.passwordField(), kPassword);
     click(screen.killButton());
-    QDialog* dialog = test::questionDialog();
+    QDialog* dialog = test::openQuestion(screen);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(test::questionMessage(dialog),
+    EXPECT_EQ(test::questionMessage(*dialog),
               QStringLiteral("You are about to kill the tag .\nThis action is irreversible!"));
-    EXPECT_EQ(test::tooltipOf(dialog, "confirmButton"), QStringLiteral("Kill"));
-    test::press(dialog, "cancelButton");
-    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    EXPECT_EQ(test::buttonTooltip(*dialog, "confirmButton"), QStringLiteral("Kill"));
+    test::answer(*dialog, Answer::cancel);
+    EXPECT_TRUE(test::awaitQuestionClosed(screen));
     EXPECT_EQ(recorder.calls, QStringList());
 
     click(screen.killButton());
-    dialog = test::questionDialog();
+    dialog = test::openQuestion(screen);
     ASSERT_NE(dialog, nullptr);
-    test::press(dialog, "confirmButton");
-    EXPECT_EQ(test::eventually([&] { return test::questionDialog(); }, nullptr), nullptr);
+    test::answer(*dialog, Answer::confirm);
+    EXPECT_TRUE(test::awaitQuestionClosed(screen));
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("kill(0A0B0C0D)")});
 }
 
