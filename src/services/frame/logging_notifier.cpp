@@ -22,8 +22,13 @@ LoggingNotifier::LoggingNotifier(QObject* parent) : QObject(parent) {
 }
 
 void LoggingNotifier::installFilter() {
+#ifdef NDEBUG
+    // The delivered program outputs no log line at all.
+    QLoggingCategory::setFilterRules(QStringLiteral("tagbench.*=false"));
+#else
     QLoggingCategory::setFilterRules(
         QStringLiteral("tagbench.*.debug=false\ntagbench.*.info=false"));
+#endif
 }
 
 void LoggingNotifier::error(const QString& message, std::exception_ptr error) const {

@@ -9,9 +9,9 @@ namespace tagbench {
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
-// The program-wide log. Lines go through Qt's logging categories; debug and information lines of
-// every tagbench.* category are filtered out unless QT_LOGGING_RULES turns them on, so the
-// delivered program stays quiet.
+// The program-wide log. Lines go through Qt's logging categories. A release build (the delivered
+// program) filters out every line of every tagbench.* category; a development build shows the
+// warnings and errors.
 class LoggingNotifier : public QObject {
     Q_OBJECT
 public:
