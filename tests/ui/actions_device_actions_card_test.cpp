@@ -204,5 +204,21 @@ TEST_F(DeviceActionsCardTest, HfReaderOffersTypesAndTheReaderMode) {
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join('|').toStdString();
 }
 
+TEST_F(DeviceActionsCardTest, RefusedModeSwitchShowsTheModeTheReaderKept) {
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--fail", "AT+MOD="}));
+    settle();
+    QComboBox* modes = card->hfModeBox();
+    ASSERT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+    ASSERT_EQ(modes->currentText(), "AUTO");
+
+    // As the operator picks it: the box shows the choice until the reader has answered.
+    modes->setCurrentIndex(2);
+    emit modes->activated(2);
+    ASSERT_TRUE(eventually([&] { return !messages.errorTexts().isEmpty(); }));
+    EXPECT_EQ(messages.errorTexts(), QStringList{"Failed to set reader mode"});
+    EXPECT_TRUE(becomes([&] { return modes->currentText(); }, QString("AUTO")));
+    EXPECT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+}
+
 }  // namespace
 }  // namespace tagbench::test

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -51,6 +52,17 @@ struct PanelState {
 
 using Flag = bool (InventoryNotifier::*)() const;
 using Action = QCoro::Task<void> (InventoryNotifier::*)();
+
+// The box shows the operator's choice at once; afterwards it shows the mode the settings report,
+// also when the reader refused the switch (which changes nothing the panel would hear of).
+QCoro::Task<void> switchHfMode(ReaderConfigNotifier* config, HfReaderMode mode,
+                               QPointer<DeviceActionsCard> card) {
+    auto switching = config->setHfReaderMode(mode);
+    co_await switching;
+    if (card) {
+        card->rebuild();
+    }
+}
 
 // One inventory button. A button with a stop action reads "Stop Inventory" and stops while its
 // continuous inventory runs.
@@ -190,7 +202,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     ReaderConfigNotifier* config = &m_config;
     connect(m_hfMode, &QComboBox::activated, this, [this, config](int index) {
         const auto mode = static_cast<HfReaderMode>(m_hfMode->itemData(index).toInt());
-        startDetached(config->setHfReaderMode(mode), QStringLiteral("setting the HF mode"));
+        startDetached(switchHfMode(config, mode, this), QStringLiteral("setting the HF mode"));
     });
 
     m_tid = new LabeledSwitch(QStringLiteral("With TID:"), list);
