@@ -322,12 +322,18 @@ TEST_F(ReaderConfigDialogTest, SaveReadsSavingAndIsDisabledUntilTheWritesAreDone
     open(readerTree());
     writer.gateClosed = true;
     QSignalSpy closed(dialog.get(), &ReaderConfigDialog::closeRequested);
+    QLineEdit* pin = editor(kAdvanced, "High on Tag Pin")->textField()->lineEdit();
+    QTest::mouseClick(editor(kAdvanced, "High on Tag")->toggle(), Qt::LeftButton);
+    ASSERT_TRUE(pin->isEnabled());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->isSaving());
     EXPECT_EQ(dialog->saveButton()->text(), "Saving...");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     EXPECT_EQ(writer.written.size(), 1) << "one write at a time";
     EXPECT_TRUE(closed.isEmpty());
+    // The dialog closes once saved, so nothing can be edited meanwhile.
+    EXPECT_FALSE(pin->isEnabled());
+    EXPECT_FALSE(dialog->pageView()->isEnabled());
 
     writer.openGate();
     ASSERT_TRUE(closed.size() == 1 || closed.wait(2000));

@@ -242,6 +242,9 @@ void ReaderConfigDialog::refreshEditors() {
 void ReaderConfigDialog::refreshSaveButton() {
     m_saveButton->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
     m_saveButton->setEnabled(!m_saving);
+    // The dialog closes once saved: an edit made meanwhile would be lost without a word.
+    if (m_pageView)
+        m_pageView->setEnabled(!m_saving);
 }
 
 void ReaderConfigDialog::fitHeight() {
