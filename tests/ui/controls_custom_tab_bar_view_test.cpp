@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "support/eventually.h"
 #include "ui/controls/custom_tab_bar_view.h"
 
 namespace tagbench {
@@ -114,6 +115,20 @@ TEST_F(CustomTabBarViewTest, DraggingThePagesSelectsTheTabOfTheNearestPage) {
     EXPECT_EQ(m_tabBar->currentIndex(), 1);
     ASSERT_TRUE(settled.wait(2000));
     EXPECT_EQ(visibleIndexes(), QList<int>{1});
+}
+
+TEST_F(CustomTabBarViewTest, TheViewAsksForTheHeightOfThePageShown) {
+    auto* tall = qobject_cast<QLabel*>(m_view->page(2));
+    ASSERT_NE(tall, nullptr);
+    tall->setText("Page 2\n\n\n\n\n\n\nend");
+    m_host.layout()->invalidate();
+    const int growth = tall->sizeHint().height() - m_view->page(0)->sizeHint().height();
+    ASSERT_GT(growth, 0);
+    const int before = m_host.sizeHint().height();
+
+    // A tap on the tab.
+    m_tabBar->setCurrentIndex(2);
+    EXPECT_TRUE(test::becomes([&] { return m_host.sizeHint().height(); }, before + growth));
 }
 
 TEST_F(CustomTabBarViewTest, NewPagesReplaceTheOldOnesAtTheCurrentTab) {

@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -101,6 +102,8 @@ void CustomTabBarView::onTabChanged(int index) {
     if (index == previous && m_warpUnderway == 0) {
         return;
     }
+    // The height follows the page shown.
+    const auto heightFollows = qScopeGuard([this] { updateGeometry(); });
     if (m_warpUnderway > 0) {
         // A new choice while still sliding: finish at the new page from where the strip is.
         m_animation->stop();
