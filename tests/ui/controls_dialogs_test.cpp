@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "support/eventually.h"
 #include "ui/controls/outlined_icon_button.h"
 #include "ui/controls/question_dialog.h"
 #include "ui/controls/scaffold_dialog.h"
@@ -51,6 +52,26 @@ TEST_F(DialogTest, QuestionDialogEscapeYieldsFalseAndRunsNoAction) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Are you sure?");
     QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(task));
+    EXPECT_TRUE(recorder.calls.isEmpty());
+}
+
+TEST_F(DialogTest, QuestionDialogTapOutsideYieldsFalseAndRunsNoAction) {
+    Recorder recorder;
+    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                   recorder.action("cancel", "Cancel"), "Kill the tag?");
+    QDialog* dialog = openDialog<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* label = dialog->findChild<QLabel*>("questionMessage");
+    ASSERT_NE(label, nullptr);
+    // A tap on the question itself keeps it open.
+    QTest::mouseClick(label, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(task.isReady());
+
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(test::eventually([&] { return task.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(task));
     EXPECT_TRUE(recorder.calls.isEmpty());
 }

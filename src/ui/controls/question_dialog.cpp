@@ -1,6 +1,5 @@
 #include "ui/controls/question_dialog.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +9,7 @@
 
 #include "ui/controls/icons.h"
 #include "ui/controls/outlined_icon_button.h"
+#include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench {
 
@@ -21,18 +21,20 @@ constexpr auto kTitle = "Are you sure?";
 
 QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, PressAction cancel,
                                      QString message) {
-    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("questionDialog"));
-    dialog->setWindowTitle(QString::fromLatin1(kTitle));
-    dialog->setModal(true);
-
-    auto* title = new QLabel(QString::fromLatin1(kTitle), dialog);
+    auto* content = new QWidget;
+    auto* title = new QLabel(QString::fromLatin1(kTitle), content);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     title->setFont(titleFont);
-    auto* text = new QLabel(message, dialog);
+    auto* text = new QLabel(message, content);
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("questionMessage"));
+
+    // Over the whole window, so that a tap outside the question closes it (unanswered) as
+    // Escape does.
+    QPointer<ScaffoldDialog> dialog = new ScaffoldDialog(context, content);
+    dialog->setObjectName(QStringLiteral("questionDialog"));
+    dialog->setWindowTitle(QString::fromLatin1(kTitle));
 
     bool answered = false;
     // The action runs first and may close the dialog itself; if it does not, pressing the
@@ -49,10 +51,10 @@ QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, Pres
         };
     };
     auto* cancelButton = new OutlinedIconButton(cancel.icon.value_or(icons::closeCross()),
-                                                cancel.tooltip, press(cancel.onPressed), dialog);
+                                                cancel.tooltip, press(cancel.onPressed), content);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirmButton = new OutlinedIconButton(confirm.icon.value_or(icons::check()),
-                                                 confirm.tooltip, press(confirm.onPressed), dialog);
+    auto* confirmButton = new OutlinedIconButton(
+        confirm.icon.value_or(icons::check()), confirm.tooltip, press(confirm.onPressed), content);
     confirmButton->setObjectName(QStringLiteral("confirmButton"));
 
     auto* buttons = new QHBoxLayout;
@@ -62,7 +64,7 @@ QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, Pres
     buttons->addWidget(confirmButton);
     buttons->addStretch();
 
-    auto* layout = new QVBoxLayout(dialog);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(16);
     layout->addWidget(title);
