@@ -2,6 +2,21 @@
 
 namespace tagbench {
 
+namespace {
+
+// Arguments are spliced into one command line; anything but printable ASCII could end the line
+// early (the transport sends the low byte of each character) and smuggle in a second command.
+bool isPrintableAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Reader::Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings, QObject* parent)
     : QObject(parent), m_parser(transport), m_settings(std::move(settings)) {}
 
@@ -71,6 +86,10 @@ QCoro::Task<void> Reader::runCommand(QString command, int timeoutMs,
                                      QList<ParserResponse> responses,
                                      std::function<void(CmdExitCode)> judge,
                                      ErrorWrapping wrapping) {
+    if (!isPrintableAscii(command)) {
+        // The text may hold a key or password, so it is not repeated.
+        throw ReaderException(QStringLiteral("Unsupported characters in command arguments"));
+    }
     std::exception_ptr failure;
     try {
         const CmdExitCode code = co_await sendCommand(command, timeoutMs, std::move(responses));

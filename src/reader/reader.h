@@ -66,7 +66,8 @@ protected:
 
     // The one way an operation talks to the device: send the command, let `judge` turn the exit
     // code (and whatever the response handlers remembered) into success or a reader error, and
-    // wrap every other failure as `wrapping` says.
+    // wrap every other failure as `wrapping` says. A command with characters outside printable
+    // ASCII is refused before anything is sent.
     QCoro::Task<void> runCommand(QString command, int timeoutMs, QList<ParserResponse> responses,
                                  std::function<void(CmdExitCode)> judge,
                                  ErrorWrapping wrapping = ErrorWrapping::foreignOnly);

@@ -81,6 +81,12 @@ TEST_F(UhfTagMemoryTest, WrongArgumentsFailInCheckOrderBeforeAnythingIsSent) {
         {[](auto& r) -> QCoro::Task<void> { co_await r.write("USR", 0, "", "E2"); }, data},
         {[](auto& r) -> QCoro::Task<void> { co_await r.write("USR", 0, "1234", std::nullopt); },
          mask},
+        // Text that would end the command line early and smuggle in a second command; the
+        // message does not repeat it (it may hold a password).
+        {[](auto& r) -> QCoro::Task<void> { co_await r.killTag("1234\rAT+KILL=0", "E2"); },
+         "Unsupported characters in command arguments"},
+        {[](auto& r) -> QCoro::Task<void> { co_await r.lockMembank("USR", "00\nAT+PLOCK", "E2"); },
+         "Unsupported characters in command arguments"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failureFrom(c.run(*reader)), readerError(c.message));

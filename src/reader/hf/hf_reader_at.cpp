@@ -20,17 +20,6 @@ const QString kDefaultSubcarrier = QStringLiteral("SINGLE");
 constexpr int kDefaultModulation = 100;
 constexpr int kDefaultAfi = 0;
 
-// Arguments are spliced into one command line; anything but printable ASCII could end the line
-// early (the transport sends the low byte of each character) and smuggle in a second command.
-bool isSafeCommandText(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 HfReaderAt::HfReaderAt(CommInterface* transport, std::unique_ptr<HfAtReaderSettings> settings,
@@ -42,10 +31,6 @@ HfReaderAt::HfReaderAt(CommInterface* transport, std::unique_ptr<HfAtReaderSetti
 }
 
 QCoro::Task<void> HfReaderAt::execute(HfCommand command, QString arguments, HfResponseRule rule) {
-    if (!isSafeCommandText(arguments)) {
-        // The text may hold a key or password, so it is not repeated.
-        throw ReaderException(QStringLiteral("Unsupported characters in command arguments"));
-    }
     auto state = std::make_shared<HfResponseState>();
     QList<ParserResponse> responses;
     if (!command.prefix.isEmpty()) {
