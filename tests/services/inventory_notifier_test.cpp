@@ -248,6 +248,23 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A stop that a reader of another kind cannot serve is a failed stop as well: the actions stay
+// offered and RF On lit for another try.
+TEST_F(InventoryNotifierTest, StopOfAnInventoryTheReaderDoesNotOfferFailsLikeARefusedStop) {
+    for (const Kind kind : {Kind::hfAt, Kind::uhfAscii}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        messages.messages.clear();
+        useReader(kind);
+        QCoro::waitFor(notifier.stopContMuxInventory());
+        EXPECT_EQ(errors(), (QStringList{"Device does not support cont. mux inventory",
+                                         "Failed to stop cont. mux inventory"}));
+        EXPECT_TRUE(notifier.rfOn());
+        EXPECT_TRUE(notifier.inventoryEnabled());
+        EXPECT_TRUE(notifier.contMuxInventoryEnabled());
+        EXPECT_TRUE(notifier.contInventoryEnabled());
+    }
+}
+
 TEST_F(InventoryNotifierTest, FailedInventoryKeepsTheRows) {
     ScriptedReader& r = uhfReader();
     r.on("AT+INV", {"+INV: E200", "OK"});

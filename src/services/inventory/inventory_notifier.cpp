@@ -270,6 +270,7 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
         co_return;
     }
     QMetaObject::Connection& subscription = this->*kind.subscription;
+    bool stopped = false;
     if (!kind.accepts(*reader)) {
         logError(QString::fromLatin1(kind.name) +
                  QStringLiteral(" is not offered by the connected reader"));
@@ -282,13 +283,17 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
             dropSubscription(subscription);
             co_await kind.stop(*reader);
             enableInventoryButtons();
+            stopped = true;
         } catch (...) {
             logError(QString::fromLatin1(kind.stopFailure), std::current_exception());
-            showError(QString::fromLatin1(kind.stopFailure));
-            enableInventoryButtons();
-            // The reader may still be inventorying.
-            m_rfOn = true;
         }
+    }
+    if (!stopped) {
+        // Whatever the reader is doing, it was not told to stop: RF On stays lit and the actions
+        // stay offered, so that the operator can try again.
+        showError(QString::fromLatin1(kind.stopFailure));
+        enableInventoryButtons();
+        m_rfOn = true;
     }
     dropSubscription(subscription);
     emit changed();
