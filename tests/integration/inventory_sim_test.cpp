@@ -21,6 +21,7 @@
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
+#include "support/eventually.h"
 #include "support/qstring_printer.h"
 
 namespace tagbench::test {
@@ -195,6 +196,23 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     EXPECT_TRUE(waitUntil([this] { return inventory().results().isEmpty(); }));
     EXPECT_TRUE(inventory().availableHeaders().isEmpty());
     EXPECT_FALSE(inventory().inventoryEnabled());
+}
+
+TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitches) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
+    QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    config().setWithTid(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
+    ASSERT_EQ(columns(), (QStringList{"EPC", "TID", "Timestamp", "Last Antenna", "Count"}));
+    QCoro::waitFor(connector().disconnect());
+    sim.stop();
+
+    // A reader that does not tell its switches: they count as off, and the columns, made when
+    // the connection came up, stay as they were made then (the antennas were not known yet).
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--fail", "AT+INVS?"}));
+    EXPECT_FALSE(config().withTid());
+    EXPECT_FALSE(config().invSettings());
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Timestamp", "Count"}));
 }
 
 TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {

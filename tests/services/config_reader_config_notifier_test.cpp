@@ -24,9 +24,10 @@ const QString missingReaderLine = QStringLiteral(
     "Reader is null! Check if ReaderDeviceConnector._connectReader contains a case for "
     "KESTREL_LR");
 
-// The connector shares its reader; the tests lend theirs without giving it away.
+// The connector shares its reader; the tests lend theirs without giving it away (the service
+// may watch it weakly, so the lent pointer has an owner count of its own).
 std::shared_ptr<Reader> borrow(Reader* reader) {
-    return std::shared_ptr<Reader>(std::shared_ptr<Reader>(), reader);
+    return std::shared_ptr<Reader>(reader, [](Reader*) {});
 }
 
 // An HF AT reader answering each command with the next queued reply.
@@ -498,7 +499,9 @@ TEST_F(ReaderConfigNotifierTest, HfReadersHaveNoInventorySwitches) {
     QCoro::waitFor(notifier->changeInvSettings(true));
     EXPECT_TRUE(hf.sent().isEmpty());
     EXPECT_TRUE(errors().isEmpty());
-    EXPECT_TRUE(notifier->withRssi());
+    // The switches read from the UHF reader are not the HF reader's.
+    EXPECT_FALSE(notifier->withRssi());
+    EXPECT_FALSE(notifier->invSettings());
 }
 
 }  // namespace

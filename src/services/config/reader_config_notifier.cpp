@@ -50,12 +50,26 @@ std::optional<HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
     return fromProtocolWord<HfReaderMode>(*hf->mode);
 }
 
+const UhfInvSettings* ReaderConfigNotifier::switches() const {
+    // Right after a new connection, before the switches are forgotten and read again, the ones
+    // held still belong to the previous reader.
+    const std::shared_ptr<Reader> reader = currentReader();
+    return m_invSettings && reader && reader == m_switchesOf.lock() ? &*m_invSettings : nullptr;
+}
+
+std::optional<UhfInvSettings> ReaderConfigNotifier::invSettings() const {
+    const UhfInvSettings* known = switches();
+    return known ? std::optional<UhfInvSettings>(*known) : std::nullopt;
+}
+
 bool ReaderConfigNotifier::withTid() const {
-    return m_invSettings && m_invSettings->tid;
+    const UhfInvSettings* known = switches();
+    return known && known->tid;
 }
 
 bool ReaderConfigNotifier::withRssi() const {
-    return m_invSettings && m_invSettings->rssi;
+    const UhfInvSettings* known = switches();
+    return known && known->rssi;
 }
 
 QList<bool> ReaderConfigNotifier::outputStates() const {
@@ -113,6 +127,7 @@ QCoro::Task<void> ReaderConfigNotifier::checkInventorySettings() {
         co_return;
     try {
         m_invSettings = co_await uhf->getInventorySettings();
+        m_switchesOf = reader;
     } catch (...) {
         logError(QStringLiteral("Failed to read the inventory settings"), std::current_exception());
         co_return;

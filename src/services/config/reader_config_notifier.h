@@ -41,9 +41,9 @@ public:
 
     explicit ReaderConfigNotifier(Services services, QObject* parent = nullptr);
 
-    // Last switches read from or sent to a UHF reader; absent from the start of each connect
-    // until they are read.
-    const std::optional<UhfInvSettings>& invSettings() const { return m_invSettings; }
+    // Last switches read from or sent to the connected UHF reader; absent from the start of each
+    // connect until they are read, never those of an earlier connection.
+    std::optional<UhfInvSettings> invSettings() const;
 
     int antennaCount() const;
     int inventoryAntenna() const;  // counted from 1
@@ -94,8 +94,12 @@ private:
     void reloadHeaders() const;
     QCoro::Task<void> playFeedback(int code);
 
+    // The switches, when they were read from the connected reader.
+    const UhfInvSettings* switches() const;
+
     Services m_services;
     std::optional<UhfInvSettings> m_invSettings;
+    std::weak_ptr<Reader> m_switchesOf;
 };
 
 }  // namespace tagbench
