@@ -44,36 +44,38 @@ struct Recorder {
     }
 };
 
-TEST_F(DialogTest, QuestionDialogEscapeYieldsFalseAndRunsNoAction) {
-    Recorder recorder;
-    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
-                                   recorder.action("cancel", "Cancel"), "Kill the tag?");
-    QDialog* dialog = openDialog<QDialog>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Are you sure?");
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_FALSE(QCoro::waitFor(task));
-    EXPECT_TRUE(recorder.calls.isEmpty());
-}
+// Closed without pressing a button: Escape, or a tap outside the question.
+TEST_F(DialogTest, QuestionDialogClosedUnansweredYieldsFalseAndRunsNoAction) {
+    struct Case {
+        const char* name;
+        void (*close)(QDialog* dialog);
+    };
+    const Case cases[] = {
+        {"escape", [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"tap outside",
+         [](QDialog* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                       recorder.action("cancel", "Cancel"), "Kill the tag?");
+        QDialog* dialog = openDialog<QDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Are you sure?");
+        auto* label = dialog->findChild<QLabel*>("questionMessage");
+        ASSERT_NE(label, nullptr);
+        // A tap on the question itself keeps it open.
+        QTest::mouseClick(label, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(task.isReady());
 
-TEST_F(DialogTest, QuestionDialogTapOutsideYieldsFalseAndRunsNoAction) {
-    Recorder recorder;
-    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
-                                   recorder.action("cancel", "Cancel"), "Kill the tag?");
-    QDialog* dialog = openDialog<QDialog>();
-    ASSERT_NE(dialog, nullptr);
-    auto* label = dialog->findChild<QLabel*>("questionMessage");
-    ASSERT_NE(label, nullptr);
-    // A tap on the question itself keeps it open.
-    QTest::mouseClick(label, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(task.isReady());
-
-    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(test::eventually([&] { return task.isReady(); }));
-    EXPECT_FALSE(QCoro::waitFor(task));
-    EXPECT_TRUE(recorder.calls.isEmpty());
+        c.close(dialog);
+        ASSERT_TRUE(test::eventually([&] { return task.isReady(); }));
+        EXPECT_FALSE(QCoro::waitFor(task));
+        EXPECT_TRUE(recorder.calls.isEmpty());
+    }
 }
 
 TEST_F(DialogTest, QuestionDialogButtonsRunTheirOwnActionAndYieldTrue) {
