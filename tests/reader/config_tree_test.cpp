@@ -5,6 +5,7 @@
 
 #include "reader/hf/hf_reader_at.h"
 #include "reader/settings/config_tree.h"
+#include "reader/settings/config_tree_parts.h"
 #include "reader/settings/uhf_ascii_reader_settings.h"
 #include "reader/uhf/uhf_reader_ascii.h"
 #include "reader/uhf_reader_fixture.h"
@@ -15,6 +16,8 @@
 #include "rfid/string_config_element.h"
 #include "support/fake_transport.h"
 #include "support/hf_reader_fixture.h"
+
+using tagbench::config_tree::integerRange;
 
 namespace tagbench {
 namespace {
@@ -97,13 +100,6 @@ std::shared_ptr<E> as(const ConfigElementPtr& element) {
     return typed;
 }
 
-QList<int> range(int first, int last) {
-    QList<int> values;
-    for (int v = first; v <= last; ++v)
-        values.append(v);
-    return values;
-}
-
 QStringList texts(const QList<int>& values) {
     QStringList out;
     for (int v : values)
@@ -113,7 +109,7 @@ QStringList texts(const QList<int>& values) {
 
 // A four-antenna desktop reader with pins and two regions, every value read.
 std::unique_ptr<TestUhfSettings> fullyReadFourAntennaModel() {
-    auto settings = std::make_unique<TestUhfSettings>(range(0, 30));
+    auto settings = std::make_unique<TestUhfSettings>(integerRange(0, 30));
     settings->pins = true;
     settings->antennaCount = 4;
     settings->outputPower = QList<int>{30, 29, 28, 27};
@@ -142,15 +138,15 @@ TEST(ConfigTreeShape, UhfAtReaderWithEveryCapabilityListsAllRowsInOrder) {
 
     const QStringList expected{
         "Power Values | group | Inventory Options |  | dividers",
-        "  Power Ant 1 | num | Inventory Options | 30 | " + texts(range(0, 30)).join(' '),
-        "  Power Ant 2 | num | Inventory Options | 29 | " + texts(range(0, 30)).join(' '),
-        "  Power Ant 3 | num | Inventory Options | 28 | " + texts(range(0, 30)).join(' '),
-        "  Power Ant 4 | num | Inventory Options | 27 | " + texts(range(0, 30)).join(' '),
+        "  Power Ant 1 | num | Inventory Options | 30 | " + texts(integerRange(0, 30)).join(' '),
+        "  Power Ant 2 | num | Inventory Options | 29 | " + texts(integerRange(0, 30)).join(' '),
+        "  Power Ant 3 | num | Inventory Options | 28 | " + texts(integerRange(0, 30)).join(' '),
+        "  Power Ant 4 | num | Inventory Options | 27 | " + texts(integerRange(0, 30)).join(' '),
         "Region | text | Inventory Options | FCC | enum | ETSI FCC",
         "Q Value | group | Inventory Options |  | dividers",
         "  Q Start | num | Inventory Options | 4 | 2 3 4 5 6",
-        "  Q Min | num | Inventory Options | 2 | " + texts(range(0, 15)).join(' '),
-        "  Q Max | num | Inventory Options | 6 | " + texts(range(0, 15)).join(' '),
+        "  Q Min | num | Inventory Options | 2 | " + texts(integerRange(0, 15)).join(' '),
+        "  Q Max | num | Inventory Options | 6 | " + texts(integerRange(0, 15)).join(' '),
         "Mux Sequence | list | Antenna/Mux | 1,3 | 1 2 3 4",
         "Ext. Multiplexer | group | Antenna/Mux |  | dividers",
         "  Ext. Multiplexer Port 1 | text | Inventory Options | 8x | enum | no 4x 8x 16x",
@@ -187,7 +183,7 @@ TEST(ConfigTreeShape, RowsFollowTheModelsCapabilities) {
                              "Session"};
     const Case cases[] = {
         {"one region, one antenna, no pins",
-         range(0, 9),
+         integerRange(0, 9),
          {"ETSI"},
          1,
          false,
@@ -201,7 +197,7 @@ TEST(ConfigTreeShape, RowsFollowTheModelsCapabilities) {
          {"Region", "Q Value", "Rf Mode", "Inventory Settings", "Advanced Settings Group",
           "Session"}},
         {"two antennas with pins, one region",
-         range(0, 30),
+         integerRange(0, 30),
          {"FCC"},
          2,
          true,
@@ -253,7 +249,7 @@ TEST(ConfigTreeShape, PowerChildrenAreNamedAfterTheirAntennaOnlyWhenThereAreSeve
 
 TEST(ConfigTreeShape, PlainUhfReaderHasOnlyPowerRegionQAndMuxWithFreeQStart) {
     auto settings =
-        std::make_unique<UhfAsciiReaderSettings>(range(0, 9), QStringList{"ETSI", "FCC"});
+        std::make_unique<UhfAsciiReaderSettings>(integerRange(0, 9), QStringList{"ETSI", "FCC"});
     settings->antennaCount = 2;
     settings->qMin = 9;
     settings->qMax = 3;
@@ -263,7 +259,7 @@ TEST(ConfigTreeShape, PlainUhfReaderHasOnlyPowerRegionQAndMuxWithFreeQStart) {
 
     EXPECT_EQ(names(elements), (QStringList{"Power Values", "Region", "Q Value", "Mux Sequence"}));
     const auto q = groupOf(elements, "Q Value");
-    EXPECT_EQ(q->child("Q Start")->possibleValueTexts(q->children()), texts(range(0, 15)));
+    EXPECT_EQ(q->child("Q Start")->possibleValueTexts(q->children()), texts(integerRange(0, 15)));
 }
 
 TEST(ConfigTreeShape, HfReaderOffersAfiAndRadioInterfaceOnlyInIso15Mode) {
@@ -290,7 +286,7 @@ TEST(ConfigTreeShape, HfReaderOffersAfiAndRadioInterfaceOnlyInIso15Mode) {
             continue;
         }
         const QStringList expected{
-            "AFI | num | - | 7 | " + texts(range(0, 128)).join(' '),
+            "AFI | num | - | 7 | " + texts(integerRange(0, 128)).join(' '),
             "CRI | group | - | ",
             "  Radio interface modulation | num | - | 10 | enum | 10 100",
             "  Radio interface subcarrier | text | - | DOUBLE | enum | SINGLE DOUBLE",
@@ -309,9 +305,9 @@ TEST(ConfigTreeSiblings, QStartOffersTheRangeBetweenTheEditedMinAndMax) {
     } cases[] = {
         {2, 6, {2, 3, 4, 5, 6}},
         {7, 7, {7}},
-        {std::nullopt, 4, range(0, 4)},
-        {12, std::nullopt, range(12, 15)},
-        {std::nullopt, std::nullopt, range(0, 15)},
+        {std::nullopt, 4, integerRange(0, 4)},
+        {12, std::nullopt, integerRange(12, 15)},
+        {std::nullopt, std::nullopt, integerRange(0, 15)},
         // No start value can make min above max valid: nothing is offered.
         {9, 3, {}},
     };
@@ -333,7 +329,7 @@ TEST(ConfigTreeSiblings, QStartWithoutMinOrMaxSiblingsFallsBackToTheWholeRange) 
     TestUhfReaderAt reader(&transport, fullyReadFourAntennaModel());
     const auto start =
         as<IntElement>(groupOf(getConfigElements(reader), "Q Value")->child("Q Start"));
-    EXPECT_EQ(start->possibleValuesAmong({start}), range(0, 15));
+    EXPECT_EQ(start->possibleValuesAmong({start}), integerRange(0, 15));
 }
 
 TEST(ConfigTreeSiblings, RfModeFollowsTheEditedRegionAndKeepsTheCurrentMode) {
@@ -376,7 +372,7 @@ TEST(ConfigTreeSiblings, RfModeFollowsTheEditedRegionAndKeepsTheCurrentMode) {
          {222, 223, 241, 244, 285, 120}},
     };
     for (const auto& c : cases) {
-        auto settings = std::make_unique<TestUhfSettings>(range(0, 9), c.regions);
+        auto settings = std::make_unique<TestUhfSettings>(integerRange(0, 9), c.regions);
         settings->region = QStringLiteral("FCC");
         settings->rfMode = c.rfMode;
         FakeTransport transport;

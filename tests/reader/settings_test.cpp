@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "reader/settings/config_tree_parts.h"
 #include "reader/settings/hf_ascii_reader_settings.h"
 #include "reader/settings/hf_at_reader_settings.h"
 #include "reader/settings/uhf_ascii_reader_settings.h"
@@ -10,23 +11,18 @@
 
 using namespace tagbench;
 
-namespace {
+using tagbench::config_tree::integerRange;
 
-QList<int> range(int first, int last) {
-    QList<int> values;
-    for (int v = first; v <= last; ++v)
-        values.append(v);
-    return values;
-}
+namespace {
 
 TEST(UhfAtReaderSettings, FreshRecordWithDefaultArguments) {
     const UhfAtReaderSettings settings;
-    EXPECT_EQ(settings.possiblePowerValues, range(0, 9));
+    EXPECT_EQ(settings.possiblePowerValues, integerRange(0, 9));
     EXPECT_EQ(settings.minPower(), 0);
     EXPECT_EQ(settings.maxPower(), 9);
     EXPECT_EQ(settings.possibleRegionValues, (QStringList{"ETSI", "FCC"}));
     EXPECT_EQ(settings.possibleSessionValues, (QStringList{"AUTO", "0", "1", "2", "3"}));
-    EXPECT_EQ(settings.possibleQValues, range(0, 15));
+    EXPECT_EQ(settings.possibleQValues, integerRange(0, 15));
     EXPECT_EQ(settings.antennaCount, 1);
     EXPECT_EQ(settings.inventoryAntenna, 1);
     EXPECT_EQ(settings.muxAntenna, QList<int>{1});
@@ -40,7 +36,7 @@ TEST(UhfAtReaderSettings, FreshRecordWithDefaultArguments) {
 }
 
 TEST(UhfReaderSettings, ModelValuesAndPowerBounds) {
-    const UhfAtReaderSettings longRange(range(0, 30), {"ETSI"});
+    const UhfAtReaderSettings longRange(integerRange(0, 30), {"ETSI"});
     EXPECT_EQ(longRange.possiblePowerValues.size(), 31);
     EXPECT_EQ(longRange.maxPower(), 30);
     EXPECT_EQ(longRange.possibleRegionValues, QStringList{"ETSI"});
@@ -110,7 +106,10 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
         {"UhfAt", [] { return std::make_unique<UhfAtReaderSettings>(); }, true, false, true, atRead,
          atWrite, atLock},
         {"UhfAscii",
-         [] { return std::make_unique<UhfAsciiReaderSettings>(range(0, 9), QStringList{"ETSI"}); },
+         [] {
+             return std::make_unique<UhfAsciiReaderSettings>(integerRange(0, 9),
+                                                             QStringList{"ETSI"});
+         },
          true,
          false,
          false,
@@ -118,7 +117,9 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
          {},
          {}},
         {"Uhf",
-         [] { return std::make_unique<UhfReaderSettings>(range(0, 9), QStringList{"ETSI"}); },
+         [] {
+             return std::make_unique<UhfReaderSettings>(integerRange(0, 9), QStringList{"ETSI"});
+         },
          true,
          false,
          false,

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "reader/settings/config_tree_parts.h"
 #include "rfid/bool_config_element.h"
 #include "rfid/config_element_group.h"
 #include "rfid/list_config_element.h"
@@ -15,19 +16,14 @@
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/validated_text_field.h"
 
+using tagbench::config_tree::integerRange;
+
 namespace tagbench {
 namespace {
 
 using Editor = ConfigElementValueChanger::Editor;
 using IntElement = NumConfigElement<int>;
 using IntList = ListConfigElement<int>;
-
-QList<int> range(int first, int last) {
-    QList<int> values;
-    for (int v = first; v <= last; ++v)
-        values.append(v);
-    return values;
-}
 
 std::shared_ptr<IntElement> number(std::optional<int> value, std::optional<QList<int>> possible,
                                    bool isEnum = false) {
@@ -78,7 +74,7 @@ struct EditorUnderTest {
 TEST(ConfigElementValueChangerTest, TheElementDecidesTheEditor) {
     const auto boolean = std::make_shared<BoolConfigElement>(QStringLiteral("Switch"), true);
     const auto group = std::make_shared<ConfigElementGroup>(
-        QStringLiteral("Group"), ConfigElementList{boolean, number(3, range(0, 5), true)},
+        QStringLiteral("Group"), ConfigElementList{boolean, number(3, integerRange(0, 5), true)},
         ConfigElementGroup::Setter());
     struct Case {
         const char* what;
@@ -87,13 +83,13 @@ TEST(ConfigElementValueChangerTest, TheElementDecidesTheEditor) {
     };
     const Case cases[] = {
         {"switch", boolean, Editor::toggle},
-        {"number picked from values", number(3, range(0, 5), true), Editor::dropDown},
+        {"number picked from values", number(3, integerRange(0, 5), true), Editor::dropDown},
         {"number picked, but no values", number(3, QList<int>{}, true), Editor::textField},
         {"number picked, no value list", number(3, std::nullopt, true), Editor::textField},
-        {"typed number with values", number(3, range(0, 5), false), Editor::textField},
+        {"typed number with values", number(3, integerRange(0, 5), false), Editor::textField},
         {"text picked from values", text(QStringList{"a", "b"}, true), Editor::dropDown},
         {"typed text", text(std::nullopt, false), Editor::textField},
-        {"list", list(range(1, 4)), Editor::textField},
+        {"list", list(integerRange(1, 4)), Editor::textField},
         {"group", group, Editor::group},
     };
     for (const Case& c : cases) {
@@ -114,19 +110,20 @@ TEST(ConfigElementValueChangerTest, TypedTextIsValidatedAndOnlyValidTextIsHanded
         QString error;  // empty: valid
     };
     const Case cases[] = {
-        {"number in range", number(std::nullopt, range(0, 255)), "255", ""},
-        {"number above range", number(std::nullopt, range(0, 255)), "300",
+        {"number in range", number(std::nullopt, integerRange(0, 255)), "255", ""},
+        {"number above range", number(std::nullopt, integerRange(0, 255)), "300",
          "Value must be between 0 and 255"},
         {"number without values", number(std::nullopt, std::nullopt), "99999", ""},
         {"empty number without values", number(std::nullopt, std::nullopt), "", ""},
-        {"list of few values", list(range(1, 4)), "1,44",
+        {"list of few values", list(integerRange(1, 4)), "1,44",
          "Only the following values are valid: 1, 2, 3, 4"},
-        {"list of many values", list(range(1, 8)), "1,18", "Only values between 1 and 8 are valid"},
-        {"list ending in a comma", list(range(1, 8)), "1,",
+        {"list of many values", list(integerRange(1, 8)), "1,18",
          "Only values between 1 and 8 are valid"},
-        {"list with an empty piece", list(range(1, 8)), "1,,2",
+        {"list ending in a comma", list(integerRange(1, 8)), "1,",
          "Only values between 1 and 8 are valid"},
-        {"valid list", list(range(1, 8)), "4,1,8", ""},
+        {"list with an empty piece", list(integerRange(1, 8)), "1,,2",
+         "Only values between 1 and 8 are valid"},
+        {"valid list", list(integerRange(1, 8)), "4,1,8", ""},
         {"text outside its values", text(QStringList{"a", "b"}, false), "c",
          "Value must be one of a, b"},
         {"text among its values", text(QStringList{"a", "b"}, false), "b", ""},
@@ -169,8 +166,8 @@ TEST(ConfigElementValueChangerTest, FiltersDropWhatCannotBeTyped) {
         QString shown;
     };
     const Case cases[] = {
-        {"letter into a number", number(std::nullopt, range(0, 255)), "x", ""},
-        {"mixed into a number", number(std::nullopt, range(0, 255)), "1a2-", "12"},
+        {"letter into a number", number(std::nullopt, integerRange(0, 255)), "x", ""},
+        {"mixed into a number", number(std::nullopt, integerRange(0, 255)), "1a2-", "12"},
         {"list takes value digits and commas", list(QList<int>{1, 2, 4}), "1,3;2 4", "1,24"},
         {"list without values takes commas only", list(std::nullopt), "1,2", ","},
         {"free text takes anything", text(std::nullopt, false), "a-b c", "a-b c"},
@@ -250,7 +247,8 @@ TEST(ConfigElementValueChangerTest, ShownAnewTheEditorFollowsItsSiblingsAndKeeps
     auto start =
         std::make_shared<IntElement>(QStringLiteral("Start"), 3, IntElement::Setter(), true);
     start->possibleValues = [](const ConfigElementList& siblings) {
-        return range(siblingValue<IntElement>(siblings, QStringLiteral("Low")).value_or(0), 5);
+        return integerRange(siblingValue<IntElement>(siblings, QStringLiteral("Low")).value_or(0),
+                            5);
     };
     const ConfigElementList siblings{low, start};
     EditorUnderTest picked(start, siblings);
@@ -271,9 +269,9 @@ TEST(ConfigElementValueChangerTest, ShownAnewTheEditorFollowsItsSiblingsAndKeeps
     EXPECT_EQ(picked.editor.editor(), Editor::textField);
     EXPECT_EQ(picked.editor.textField()->text(), "3");
 
-    EditorUnderTest typed(number(7, range(0, 255)));
+    EditorUnderTest typed(number(7, integerRange(0, 255)));
     QTest::keyClicks(typed.editor.textField()->lineEdit(), "00");
-    typed.editor.setElement(number(7, range(0, 255)), {});
+    typed.editor.setElement(number(7, integerRange(0, 255)), {});
     EXPECT_EQ(typed.editor.textField()->text(), "700");
     EXPECT_EQ(typed.editor.textField()->errorText(), "Value must be between 0 and 255");
 }

@@ -14,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "reader/settings/config_tree_parts.h"
 #include "rfid/bool_config_element.h"
 #include "rfid/config_element_group.h"
 #include "rfid/list_config_element.h"
@@ -24,18 +25,13 @@
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/custom_tab_bar_view.h"
 
+using tagbench::config_tree::integerRange;
+
 namespace tagbench {
 namespace {
 
 using IntElement = NumConfigElement<int>;
 using IntList = ListConfigElement<int>;
-
-QList<int> range(int first, int last) {
-    QList<int> values;
-    for (int v = first; v <= last; ++v)
-        values.append(v);
-    return values;
-}
 
 template <typename E>
 std::shared_ptr<E> categorised(std::shared_ptr<E> element, std::optional<QString> category) {
@@ -46,7 +42,7 @@ std::shared_ptr<E> categorised(std::shared_ptr<E> element, std::optional<QString
 std::shared_ptr<IntElement> bounded(const QString& name, int value, int first, int last) {
     auto element = std::make_shared<IntElement>(name, value);
     element->possibleValues = [first, last](const ConfigElementList&) {
-        return range(first, last);
+        return integerRange(first, last);
     };
     return element;
 }
@@ -64,8 +60,9 @@ std::shared_ptr<StringConfigElement> picked(const QString& name, const QString& 
 std::shared_ptr<ConfigElementGroup> qGroup() {
     auto start = std::make_shared<IntElement>(QStringLiteral("Q Start"), 4);
     start->possibleValues = [](const ConfigElementList& siblings) {
-        return range(siblingValue<IntElement>(siblings, QStringLiteral("Q Min")).value_or(0),
-                     siblingValue<IntElement>(siblings, QStringLiteral("Q Max")).value_or(15));
+        return integerRange(
+            siblingValue<IntElement>(siblings, QStringLiteral("Q Min")).value_or(0),
+            siblingValue<IntElement>(siblings, QStringLiteral("Q Max")).value_or(15));
     };
     start->setIsEnum(true);
     auto min = bounded(QStringLiteral("Q Min"), 0, 0, 15);
@@ -97,7 +94,7 @@ std::shared_ptr<ConfigElementGroup> highOnTagGroup() {
 ConfigElementList readerTree() {
     auto mux = std::make_shared<IntList>(QStringLiteral("Mux Sequence"), QList<int>{1},
                                          IntList::Setter(), parseIntItem);
-    mux->possibleValues = [](const ConfigElementList&) { return range(1, 4); };
+    mux->possibleValues = [](const ConfigElementList&) { return integerRange(1, 4); };
     mux->category = QStringLiteral("Antenna/Mux");
     return {
         picked(QStringLiteral("Region"), QStringLiteral("ETSI"), {"ETSI", "FCC"},
