@@ -80,4 +80,10 @@ QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, Pres
     co_return answered;
 }
 
+QCoro::Task<bool> askBeforeIrreversible(QWidget* context, PressAction confirm, QString message) {
+    return showQuestionDialog(context, std::move(confirm),
+                              PressAction{{}, QStringLiteral("Cancel"), std::nullopt},
+                              std::move(message));
+}
+
 }  // namespace tagbench

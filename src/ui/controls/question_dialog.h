@@ -25,4 +25,8 @@ struct PressAction {
 QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, PressAction cancel,
                                      QString message);
 
+// The question before an action that cannot be undone: `confirm` and a "Cancel" button that runs
+// nothing.
+QCoro::Task<bool> askBeforeIrreversible(QWidget* context, PressAction confirm, QString message);
+
 }  // namespace tagbench

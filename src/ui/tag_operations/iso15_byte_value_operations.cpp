@@ -76,10 +76,9 @@ QCoro::Task<void> Iso15ByteValueOperations::confirmLock() {
                                               QStringLiteral("locking the ") + what);
                         },
                         QStringLiteral("Lock"), icons::lock()};
-    PressAction cancel{[] {}, QStringLiteral("Cancel"), std::nullopt};
     const QString message = QStringLiteral("You are about to lock the tag ") + m_name +
                             QStringLiteral(" permanently.\nThis action is irreversible!");
-    auto answered = showQuestionDialog(this, std::move(confirm), std::move(cancel), message);
+    auto answered = askBeforeIrreversible(this, std::move(confirm), message);
     co_await answered;
 }
 

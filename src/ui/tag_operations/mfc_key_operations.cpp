@@ -125,10 +125,9 @@ QCoro::Task<bool> MfcKeyOperations::confirmLockingAccessBits() {
     bool confirmed = false;
     const PressAction lock{[&confirmed] { confirmed = true; }, QStringLiteral("Lock"),
                            icons::lock()};
-    const PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
     const QString message =
         QStringLiteral("You are about to lock the access bits.\nThis action is irreversible!");
-    auto asking = showQuestionDialog(this, lock, cancel, message);
+    auto asking = askBeforeIrreversible(this, lock, message);
     co_await asking;
     co_return confirmed;
 }

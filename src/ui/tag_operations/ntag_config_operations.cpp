@@ -275,10 +275,9 @@ QCoro::Task<void> NTagConfigOperations::confirmLock() {
     const PressAction confirm{
         [lock] { startDetached(lock(), QStringLiteral("Locking the NTAG configuration")); },
         QStringLiteral("Lock"), icons::lock()};
-    const PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
     const QString message = QStringLiteral(
         "You are about to lock the configs permanently.\nThis action is irreversible!");
-    auto asking = showQuestionDialog(this, confirm, cancel, message);
+    auto asking = askBeforeIrreversible(this, confirm, message);
     co_await asking;
 }
 

@@ -68,8 +68,7 @@ QCoro::Task<void> NTagLockOperation::confirmLock(Lock lock, QString message, QSt
     // The dialog is modal: the page cannot change while it is open.
     const PressAction confirm{[lock, page = m_page, what] { startDetached(lock(page), what); },
                               QStringLiteral("Lock"), icons::lock()};
-    const PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
-    auto asking = showQuestionDialog(this, confirm, cancel, message);
+    auto asking = askBeforeIrreversible(this, confirm, message);
     co_await asking;
 }
 

@@ -41,11 +41,9 @@ QCoro::Task<void> UhfKillOperation::killTag() {
                             }
                         },
                         QStringLiteral("Kill"), icons::deleteForever()};
-    PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
     QString message =
         QStringLiteral("You are about to kill the tag .\nThis action is irreversible!");
-    auto asked =
-        showQuestionDialog(this, std::move(confirm), std::move(cancel), std::move(message));
+    auto asked = askBeforeIrreversible(this, std::move(confirm), std::move(message));
     co_await asked;
 }
 

@@ -81,11 +81,9 @@ QCoro::Task<void> UhfLockOperation::lockPermanently() {
                             }
                         },
                         QStringLiteral("Lock"), icons::lock()};
-    PressAction cancel{{}, QStringLiteral("Cancel"), std::nullopt};
     QString message =
         QStringLiteral("You are about to lock the tag  permanently.\nThis action is irreversible!");
-    auto asked =
-        showQuestionDialog(this, std::move(confirm), std::move(cancel), std::move(message));
+    auto asked = askBeforeIrreversible(this, std::move(confirm), std::move(message));
     co_await asked;
 }
 
