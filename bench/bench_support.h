@@ -1,17 +1,55 @@
 #pragma once
 
-// What the benchmarks share: a transport they feed themselves, random hex texts, and reader output
-// made up of random "+CINV" lines, cut into chunks as a link delivers them.
+// What the benchmarks share: a transport they feed themselves, random hex texts, reader output
+// made up of random "+CINV" lines, cut into chunks as a link delivers them, and the short run.
+
+#include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "device/comm/comm_interface.h"
 
 namespace tagbench::bench {
+
+// A short run (TAGBENCH_BENCH_SHORT set) does every benchmark once on a fiftieth of its data, so
+// the test suite sees that each one still builds and runs; its figures mean nothing.
+inline bool shortRun() {
+    static const bool isShort = !qEnvironmentVariableIsEmpty("TAGBENCH_BENCH_SHORT");
+    return isShort;
+}
+
+// A data size: the full one, or a fiftieth of it in a short run.
+inline int scaled(int full) {
+    return shortRun() ? std::max(1, full / 50) : full;
+}
+
+// A fixed iteration count: the given one, or one in a short run.
+inline benchmark::IterationCount iterations(benchmark::IterationCount full) {
+    return shortRun() ? 1 : full;
+}
+
+// A minimum run time in seconds: the given one, or a hundredth of a second in a short run.
+inline double minTime(double full) {
+    return shortRun() ? 0.01 : full;
+}
+
+// Google Benchmark's start, with the short run's minimum time for benchmarks that set none.
+// Returns false on an unknown argument.
+inline bool initialize(int& argc, char** argv) {
+    std::vector<char*> arguments(argv, argv + argc);
+    static char shortTime[] = "--benchmark_min_time=0.01";
+    if (shortRun())
+        arguments.insert(arguments.begin() + 1, shortTime);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
+}
 
 // Open once connected; accepts every write and receives whatever the benchmark hands it.
 class FedTransport : public CommInterface {

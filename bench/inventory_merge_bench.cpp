@@ -19,10 +19,10 @@ namespace {
 
 using namespace tagbench;
 
-constexpr int kSightings = 1'000'000;
-constexpr int kDistinctTags = 10'000;
+const int kSightings = bench::scaled(1'000'000);
+const int kDistinctTags = bench::scaled(10'000);
 constexpr int kBatchSize = 50;
-constexpr int kMemoryRows = 100'000;
+const int kMemoryRows = bench::scaled(100'000);
 
 // Rows as a reader hands them over: one new row per sighting, 96-bit EPC, TID and RSSI.
 QList<QList<InventoryResultPtr>> sightingStream() {
@@ -153,7 +153,7 @@ void tableMemory(benchmark::State& state) {
     }
 }
 
-BENCHMARK(mergeIndexed)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(mergeIndexed)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 // One pass takes tens of seconds; one is enough to see the difference.
 BENCHMARK(mergeLinearSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(tableMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -163,8 +163,7 @@ BENCHMARK(tableMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     stream();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::initialize(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

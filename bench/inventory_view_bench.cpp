@@ -24,10 +24,10 @@ namespace {
 
 using namespace tagbench;
 
-constexpr int kSightings = 100'000;
-constexpr int kDistinctTags = 20'000;
+const int kSightings = bench::scaled(100'000);
+const int kDistinctTags = bench::scaled(20'000);
 constexpr int kBatchSize = 50;
-constexpr int kLargeTable = 50'000;
+const int kLargeTable = bench::scaled(50'000);
 constexpr int kBatchesPerLayout = 50;
 
 QList<UhfTag> makeTags(int count, std::mt19937_64& random) {
@@ -196,11 +196,11 @@ void columnWidthsLargeTable(benchmark::State& state) {
     }
 }
 
-BENCHMARK(streamPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(streamSortedFiltered)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(filterLargeTable)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(sortLargeTable)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(columnWidthsLargeTable)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(streamPlain)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
+BENCHMARK(streamSortedFiltered)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
+BENCHMARK(filterLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(sortLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(columnWidthsLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 }  // namespace
 
@@ -210,8 +210,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     stream();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::initialize(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Let compiler caches hit across clones of the repository in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGBENCH_BUILD_TESTS=OFF -DTAGBENCH_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release --parallel "$(nproc)"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: once as a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what it needs first.
+# Builds and runs the whole test suite: the release build of what users run with a smoke check
+# and one short run of each benchmark, then the tests once as a normal build and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +18,8 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 }
 
+echo "== release build, smoke check and short benchmark runs"
+bash scripts/release-check.sh
 echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -41,6 +41,27 @@ bool validMask(const QByteArray& mask) {
     return mask.isEmpty() || isHex(mask);
 }
 
+// The arguments of a password change, checked at once into plain values (the optimiser cannot
+// follow optionals made under a condition and read behind a later check).
+struct PasswordChange {
+    UhfBank bank;
+    quint32 access;
+    quint32 next;
+};
+
+std::optional<PasswordChange> passwordChange(const QList<QByteArray>& args) {
+    if (args.size() != 4 || !validMask(args[3]))
+        return std::nullopt;
+    const std::optional<UhfBank> bank = bankOf(args[0]);
+    const std::optional<quint32> access = password(args[1]);
+    const std::optional<quint32> next = password(args[2]);
+    if (!bank || !access || !next)
+        return std::nullopt;
+    if (*bank != UhfBank::AccessPassword && *bank != UhfBank::KillPassword)
+        return std::nullopt;
+    return PasswordChange{*bank, *access, *next};
+}
+
 constexpr int kMaxOffset = 1 << 16;
 
 }  // namespace
@@ -190,11 +211,8 @@ bool UhfMemoryCommands::kill(const AtCommand& command, Reply& reply) {
 
 bool UhfMemoryCommands::setPassword(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
-    const auto bank = args.size() == 4 ? bankOf(args[0]) : std::nullopt;
-    const auto access = args.size() == 4 ? password(args[1]) : std::nullopt;
-    const auto next = args.size() == 4 ? password(args[2]) : std::nullopt;
-    const bool passwordBank = bank == UhfBank::AccessPassword || bank == UhfBank::KillPassword;
-    if (!passwordBank || !access || !next || !validMask(args[3]))
+    const std::optional<PasswordChange> change = passwordChange(args);
+    if (!change)
         return refuse(reply, "PWD", "INVALID ARGUMENTS");
     const QList<int> tags = m_state.population.matching(args[3]);
     if (noTags(tags, "PWD", reply))
@@ -202,14 +220,14 @@ bool UhfMemoryCommands::setPassword(const AtCommand& command, Reply& reply) {
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         QByteArray outcome = "OK";
-        if (tag.accessPassword != *access) {
+        if (tag.accessPassword != change->access) {
             outcome = "ACCESS_ERROR";
-        } else if (tag.lock(*bank) == LockState::PermaLocked) {
+        } else if (tag.lock(change->bank) == LockState::PermaLocked) {
             outcome = "MEM_LOCKED";
-        } else if (bank == UhfBank::KillPassword) {
-            tag.killPassword = *next;
+        } else if (change->bank == UhfBank::KillPassword) {
+            tag.killPassword = change->next;
         } else {
-            tag.accessPassword = *next;
+            tag.accessPassword = change->next;
         }
         reply.add("+PWD: " + tag.epcHex + ',' + outcome);
     }
