@@ -172,7 +172,8 @@ TEST(ConsoleToggle, CtrlTAndTheStatusBarButtonShowAndHideTheConsole) {
     MainLayout page(registry);
     page.resize(1050, 650);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     ProtocolConsolePanel* panel = page.consolePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
