@@ -115,7 +115,11 @@ void GenericDevice::handleError(const CommError& error) {
 
 bool GenericDevice::sendRawCmd(const QByteArray& bytes) {
     try {
-        return m_transport->write(bytes);
+        const bool written = m_transport->write(bytes);
+        if (LineTap* tap = m_transport->lineTap(); tap && written) {
+            tap->noteSentBytes(bytes);
+        }
+        return written;
     } catch (...) {
         return false;
     }
@@ -127,6 +131,9 @@ DeviceInfo GenericDevice::deviceInfo() const {
 }
 
 void GenericDevice::onLine(const QString& line) {
+    if (LineTap* tap = m_transport->lineTap()) {
+        tap->noteReceived(line);
+    }
     if (m_paused) {
         m_heldLines.append(line);
         return;

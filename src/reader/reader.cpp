@@ -2,21 +2,6 @@
 
 namespace tagbench {
 
-namespace {
-
-// Arguments are spliced into one command line; anything but printable ASCII could end the line
-// early (the transport sends the low byte of each character) and smuggle in a second command.
-bool isPrintableAscii(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 Reader::Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings, QObject* parent)
     : QObject(parent), m_parser(transport), m_settings(std::move(settings)) {}
 
@@ -37,6 +22,17 @@ QCoro::Task<void> Reader::disconnect() {
 
 void Reader::registerEvent(ParserResponse response) {
     m_parser.registerEvent(std::move(response));
+}
+
+// Arguments are spliced into one command line; anything but printable ASCII could end the line
+// early (the transport sends the low byte of each character) and smuggle in a second command.
+bool Reader::isPrintableAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Reader::isHex(const QString& text) {

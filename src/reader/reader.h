@@ -52,6 +52,8 @@ public:
 
     // One or more of 0-9, a-f, A-F and nothing else.
     static bool isHex(const QString& text);
+    // Characters 0x20 to 0x7E only: nothing that could end a command line early.
+    static bool isPrintableAscii(const QString& text);
 
     // The text a caught error shows as a ReaderException: reader errors keep their message, the
     // parser's errors read "Exception: " + message.

@@ -5,6 +5,7 @@
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "services/console/protocol_console.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
 #include "services/frame/application_directory_notifier.h"
@@ -68,6 +69,12 @@ LoggingNotifier* ServiceRegistry::loggingProvider() {
 NetworkDeviceProvider* ServiceRegistry::networkDeviceProvider() {
     return obtain(m_networkDevices,
                   [this] { return std::make_unique<NetworkDeviceProvider>(snackBarProvider()); });
+}
+
+ProtocolConsole* ServiceRegistry::protocolConsoleProvider() {
+    return obtain(m_protocolConsole, [this] {
+        return std::make_unique<ProtocolConsole>(*connectionProvider(), *snackBarProvider());
+    });
 }
 
 ReaderConfigNotifier* ServiceRegistry::readerConfigProvider() {

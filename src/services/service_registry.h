@@ -16,6 +16,7 @@ class HfTagOperations;
 class InventoryNotifier;
 class LoggingNotifier;
 class NetworkDeviceProvider;
+class ProtocolConsole;
 class ReaderConfigNotifier;
 class ReaderDeviceConnector;
 class SerialPortList;
@@ -44,6 +45,7 @@ public:
     InventoryNotifier* inventoryProvider();
     LoggingNotifier* loggingProvider();
     NetworkDeviceProvider* networkDeviceProvider();
+    ProtocolConsole* protocolConsoleProvider();
     ReaderConfigNotifier* readerConfigProvider();
     SerialPortList* serialPortListProvider();
     SnackBarStateNotifier* snackBarProvider();
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<InventoryNotifier> m_inventory;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
+    std::unique_ptr<ProtocolConsole> m_protocolConsole;
     std::unique_ptr<ReaderConfigNotifier> m_readerConfig;
     std::unique_ptr<SerialPortList> m_serialPorts;
     std::unique_ptr<SnackBarStateNotifier> m_snackBar;

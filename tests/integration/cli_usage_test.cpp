@@ -76,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OptionGivenTwice",
                   {"--tcp", kAddress, "hf-read", "--uid", "E004", "--uid", "E005", "--block", "1"},
                   "--uid is given twice"},
-        UsageCase{"DiscoverWithAddress", {"--tcp", kAddress, "discover"}, "takes no reader"}),
+        UsageCase{"DiscoverWithAddress", {"--tcp", kAddress, "discover"}, "takes no reader"},
+        UsageCase{"TraceWithoutFile",
+                  {"--tcp", kAddress, "identify", "--trace"},
+                  "--trace needs a value"},
+        UsageCase{"TraceGivenTwice",
+                  {"--trace", "a.jsonl", "--tcp", kAddress, "--trace", "b.jsonl", "identify"},
+                  "--trace is given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliUsage, HelpAndVersionGoToStandardOutput) {

@@ -115,6 +115,14 @@ Invocation parseArguments(const QStringList& arguments) {
             setConnection(call, tcpSettings(valueAfter(arguments, i)));
         } else if (argument == QLatin1String("--serial")) {
             setConnection(call, serialSettings(valueAfter(arguments, i)));
+        } else if (argument == QLatin1String("--trace")) {
+            if (call.traceFile) {
+                throw UsageError(QStringLiteral("--trace is given twice"));
+            }
+            call.traceFile = valueAfter(arguments, i);
+            if (call.traceFile->isEmpty()) {
+                throw UsageError(QStringLiteral("--trace needs a file name"));
+            }
         } else if (argument.startsWith(QLatin1String("--")) && spec) {
             const OptionSpec* option = spec->option(argument);
             if (!option) {

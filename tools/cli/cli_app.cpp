@@ -7,6 +7,8 @@
 #include "argument_parser.h"
 #include "cli_session.h"
 #include "command_table.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/console/protocol_trace_writer.h"
 #include "services/frame/logging_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
@@ -76,7 +78,17 @@ int runCli(const QStringList& arguments) {
     ServiceRegistry services;
     StderrMessageArea messages(*services.snackBarProvider());
     CliSession session(services, messages, output);
-    return QCoro::waitFor(runCommand(*findCommand(call.command), session, call));
+    ProtocolTraceWriter trace(QStringLiteral("tagbench-cli"));
+    if (call.traceFile) {
+        if (const QString problem = trace.open(*call.traceFile); !problem.isEmpty()) {
+            printError(problem);
+            return 1;
+        }
+        trace.follow(*services.connectionProvider());
+    }
+    const int status = QCoro::waitFor(runCommand(*findCommand(call.command), session, call));
+    trace.close();
+    return status;
 }
 
 }  // namespace tagbench::cli

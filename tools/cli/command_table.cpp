@@ -71,11 +71,12 @@ const CommandSpec* findCommand(const QString& name) {
 
 QString usageText() {
     QString text = QStringLiteral(
-        "Usage: tagbench-cli (--tcp HOST[:PORT] | --serial PORT) COMMAND [options]\n"
+        "Usage: tagbench-cli [--trace FILE] (--tcp HOST[:PORT] | --serial PORT) COMMAND [options]\n"
         "       tagbench-cli discover [--seconds N]\n"
         "       tagbench-cli --version | --help\n"
         "\n"
-        "PORT of --tcp defaults to 10001. Commands:\n");
+        "PORT of --tcp defaults to 10001. --trace writes every line sent to and received from\n"
+        "the reader to FILE as JSON lines, passwords and keys masked. Commands:\n");
     for (const CommandSpec& spec : commandTable()) {
         text += QStringLiteral("  ") + spec.synopsis + QLatin1Char('\n');
     }

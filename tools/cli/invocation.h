@@ -16,6 +16,8 @@ struct Invocation {
     Request request = Request::command;
     // From --tcp or --serial; the settings are used for this run only.
     std::optional<ConnectionSettings> connection;
+    // From --trace: the file that receives the dialogue with the reader as JSON lines.
+    std::optional<QString> traceFile;
     QString command;
     QStringList positionals;
     // Option name (with its dashes) to value; flags map to the empty text.

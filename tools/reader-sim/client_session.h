@@ -33,6 +33,7 @@ public:
     void startStream(std::unique_ptr<StreamSource> source, int startDelayMs) override;
     void stopStream() override;
     bool streaming() const override { return m_run.running(); }
+    void sendUnsolicited(const QList<QByteArray>& lines) override { m_writer.sendLines(lines); }
 
 signals:
     void finished();

@@ -5,6 +5,7 @@
 #include "avahi_announcer.h"
 #include "model_catalogue.h"
 #include "pty_server.h"
+#include "replay_player.h"
 #include "sim_options.h"
 #include "tcp_listener.h"
 
@@ -35,8 +36,19 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("tagbench-sim: %1").arg(parsed.error), stderr);
         return 2;
     }
-    const SimOptions options = *parsed.options;
+    SimOptions options = *parsed.options;
     const ModelInfo& model = *ModelCatalogue::find(options.model);
+    std::unique_ptr<ReplayPlayer> player;
+    if (!options.replayFile.isEmpty()) {
+        QString error;
+        std::optional<ReplayTrace> trace = ReplayTrace::load(options.replayFile, error);
+        if (!trace) {
+            say(QStringLiteral("tagbench-sim: %1").arg(error), stderr);
+            return 1;
+        }
+        player = std::make_unique<ReplayPlayer>(std::move(*trace), options.replayFast);
+        options.replay = player.get();
+    }
 
     std::unique_ptr<TcpListener> listener;
     std::unique_ptr<AvahiAnnouncer> announcer;
@@ -61,6 +73,8 @@ int main(int argc, char* argv[]) {
             .arg(QString::fromLatin1(model.hardwareName))
             .arg(options.tags)
             .arg(options.seed));
+    if (player)
+        say(QStringLiteral("Replaying %1").arg(options.replayFile));
     if (options.announce) {
         announcer = std::make_unique<AvahiAnnouncer>(
             model.hardwareName + " simulator on port " + QByteArray::number(listener->port()),

@@ -22,6 +22,8 @@ public:
     virtual void startStream(std::unique_ptr<StreamSource> source, int startDelayMs) = 0;
     virtual void stopStream() = 0;
     virtual bool streaming() const = 0;
+    // Lines the reader sends on its own, outside any answer.
+    virtual void sendUnsolicited(const QList<QByteArray>& lines) = 0;
 };
 
 }  // namespace tagbench::sim

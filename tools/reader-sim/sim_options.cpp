@@ -96,8 +96,17 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                                        QStringLiteral("MS"));
     const QCommandLineOption bootloader(QStringLiteral("bootloader"),
                                         QStringLiteral("Answer with binary bytes only."));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Play the reader's side of a trace file written by the program: commands "
+                       "that depart from it are answered ERROR and reported on standard error."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption replayFast(
+        QStringLiteral("replay-fast"),
+        QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
+                       "of at their recorded times."));
     parser.addOptions({help, model, tcp, serial, tags, seed, rate, announce, stream, delay, silent,
-                       fail, dropAfter, garbage, split, heartbeat, bootloader});
+                       fail, dropAfter, garbage, split, heartbeat, bootloader, replay, replayFast});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -181,6 +190,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.garbage = parser.isSet(garbage);
     options.split = parser.isSet(split);
     options.bootloader = parser.isSet(bootloader);
+    options.replayFile = parser.value(replay);
+    options.replayFast = parser.isSet(replayFast);
+    if (parser.isSet(replay) && options.replayFile.isEmpty())
+        return bad(QStringLiteral("--replay needs a file"));
+    if (options.replayFast && !parser.isSet(replay))
+        return bad(QStringLiteral("--replay-fast needs --replay"));
 
     result.options = options;
     return result;

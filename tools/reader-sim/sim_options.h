@@ -7,6 +7,8 @@
 
 namespace tagbench::sim {
 
+class ReplayPlayer;
+
 // Everything the command line can set. Fault switches apply to every connection alike.
 struct SimOptions {
     QByteArray model = "KESTREL_LR";
@@ -28,6 +30,11 @@ struct SimOptions {
     bool split = false;
     int heartbeatMs = 0;
     bool bootloader = false;
+
+    QString replayFile;
+    bool replayFast = false;
+    // Set by the program once the replay file is read; every connection plays from it.
+    ReplayPlayer* replay = nullptr;
 };
 
 struct SimOptionsResult {

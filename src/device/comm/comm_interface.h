@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 #include <qcoro/qcorotask.h>
 
 #include "device/comm/comm_error.h"
+#include "device/line_tap.h"
 
 namespace tagbench {
 
@@ -33,10 +35,18 @@ public:
     // TCP: receives errors of the open socket. The serial transport accepts and ignores it.
     virtual void setOnSocketException(ErrorCallback callback) = 0;
 
+    // The lines its users send and receive over this link are shown to the tap, if any; the
+    // transport itself stays a byte pipe.
+    void setLineTap(LineTap* tap) { m_lineTap = tap; }
+    LineTap* lineTap() const { return m_lineTap.data(); }
+
 signals:
     void bytesReceived(const QByteArray& chunk);
     // A read failure of the receive stream (serial only).
     void receiveError(const tagbench::CommError& error);
+
+private:
+    QPointer<LineTap> m_lineTap;
 };
 
 }  // namespace tagbench

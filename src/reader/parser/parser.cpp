@@ -46,6 +46,9 @@ QCoro::Task<void> Parser::disconnect() {
 }
 
 void Parser::onLine(const QString& line) {
+    if (LineTap* tap = m_transport->lineTap()) {
+        tap->noteReceived(line);
+    }
     // A handler that fails on one line must not take the receive path (and the program) down.
     try {
         handleRxLine(line);
@@ -83,6 +86,9 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
             m_pending.reset();
         }
         throw ParserException(QStringLiteral("Sending command failed!"));
+    }
+    if (LineTap* tap = m_transport->lineTap()) {
+        tap->noteSent(command);
     }
     // A reply handled while writing has already completed the command: no timer for it.
     if (timeoutMs > 0 && !entry->result) {

@@ -46,6 +46,7 @@ QCoro::Task<void> DefaultDeviceConnector::setConnectionSettings(ConnectionSettin
     m_connectionSettings = settings;
     try {
         if (auto transport = m_transportFactory(settings)) {
+            transport->setLineTap(lineTap());
             m_transport = std::move(transport);
         }
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 
 #include "device/comm/comm_interface.h"
 #include "device/generic_device.h"
+#include "device/line_tap.h"
 #include "services/connection/connection_settings.h"
 #include "services/connection/device_connection_state.h"
 
@@ -29,6 +30,8 @@ public:
     GenericDevice* device() const { return m_device.get(); }
     DeviceConnectionState connectionState() const { return m_connectionState; }
     bool isIdentifying() const { return m_identifying; }
+    // Shows every line of every transport this connector makes.
+    LineTap* lineTap() { return &m_lineTap; }
 
     // Report failures themselves; never throw.
     virtual QCoro::Task<void> connect() = 0;
@@ -43,6 +46,7 @@ protected:
     std::shared_ptr<GenericDevice> m_device;
     DeviceConnectionState m_connectionState = DeviceConnectionState::disconnected;
     bool m_identifying = false;
+    LineTap m_lineTap;
 };
 
 }  // namespace tagbench

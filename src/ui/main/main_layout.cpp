@@ -1,10 +1,14 @@
 #include "ui/main/main_layout.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "services/service_registry.h"
 #include "ui/actions/device_actions_card.h"
+#include "ui/console/protocol_console_panel.h"
 #include "ui/controls/app_logo.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/main/connection_control.h"
@@ -15,7 +19,8 @@ namespace tagbench {
 MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_connectionControl(new ConnectionControl(services, this)),
-      m_statusBar(new StatusBar(services, this)) {
+      m_statusBar(new StatusBar(services, this)),
+      m_consolePanel(new ProtocolConsolePanel(services, this)) {
     auto* top = new QHBoxLayout;
     top->addWidget(m_connectionControl);
     top->addStretch(1);
@@ -26,12 +31,34 @@ MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(new InventoryControl(services, this), 1);
     middle->addWidget(actions);
+    m_consolePanel->hide();
+
+    auto* consoleButton = new QToolButton(this);
+    consoleButton->setText(QStringLiteral("Console"));
+    consoleButton->setToolTip(QStringLiteral("Protocol console (Ctrl+T)"));
+    consoleButton->setCheckable(true);
+    connect(consoleButton, &QToolButton::clicked, this, &MainLayout::toggleConsole);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
+            &MainLayout::toggleConsole);
+    m_consoleButton = consoleButton;
+    m_statusBar->addControl(consoleButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 8, 20, 0);
     layout->addLayout(top);
-    layout->addLayout(middle, 1);
+    // Shown, the console takes two fifths of the height the inventory had.
+    layout->addLayout(middle, 3);
+    layout->addWidget(m_consolePanel, 2);
     layout->addWidget(m_statusBar);
+}
+
+void MainLayout::toggleConsole() {
+    const bool show = m_consolePanel->isHidden();
+    m_consolePanel->setVisible(show);
+    m_consoleButton->setChecked(show);
+    if (show) {
+        m_consolePanel->commandField()->setFocus();
+    }
 }
 
 }  // namespace tagbench

@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace tagbench {
 
 class ConnectionControl;
+class ProtocolConsolePanel;
 class ServiceRegistry;
 class StatusBar;
 
@@ -19,10 +22,16 @@ public:
 
     ConnectionControl* connectionControl() const { return m_connectionControl; }
     StatusBar* statusBar() const { return m_statusBar; }
+    ProtocolConsolePanel* consolePanel() const { return m_consolePanel; }
+    QAbstractButton* consoleButton() const { return m_consoleButton; }
+    // Shows or hides the protocol console (Ctrl+T and the status bar's "Console" button).
+    void toggleConsole();
 
 private:
     ConnectionControl* m_connectionControl;
     StatusBar* m_statusBar;
+    ProtocolConsolePanel* m_consolePanel;
+    QAbstractButton* m_consoleButton = nullptr;
 };
 
 }  // namespace tagbench

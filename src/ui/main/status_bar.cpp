@@ -68,6 +68,11 @@ StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
     refreshLeds();
 }
 
+void StatusBar::addControl(QWidget* control) {
+    control->setParent(this);
+    layout()->addWidget(control);
+}
+
 void StatusBar::refreshLeds() {
     m_connected->setColor(m_connector.connectionState() == DeviceConnectionState::connected
                               ? QColor(Qt::green)

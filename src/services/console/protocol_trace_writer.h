@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+#include "device/device_info.h"
+
+namespace tagbench {
+
+class DeviceConnector;
+class LineTap;
+
+// Writes the dialogue with the reader to a file as JSON lines:
+//   {"t": <seconds since the trace began>, "dir": "tx" | "rx", "line": "<text>"}
+// The first object names the program, its version, the wall-clock start and the reader (null
+// until known). Until the reader is known the lines are held, so that this object can come
+// first; they are written once the reader identified itself, the held lines grow too many, or
+// the trace ends. Passwords and keys in sent commands are masked (maskSecrets).
+class ProtocolTraceWriter final : public QObject {
+    Q_OBJECT
+public:
+    explicit ProtocolTraceWriter(QString program, QObject* parent = nullptr);
+    ~ProtocolTraceWriter() override;
+
+    // Starts a new trace in that file (replacing it); the error text on failure, empty on success.
+    QString open(const QString& path);
+    // Writes what is held and closes the file. Nothing happens without an open trace.
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    QString path() const { return m_file.fileName(); }
+
+    // Records the lines of that tap while a trace is open.
+    void attach(LineTap* tap);
+    // Records the connector's lines and takes the reader's identity from its identification,
+    // also for a trace started later while that reader stays connected.
+    void follow(DeviceConnector& connector);
+    // The reader the header names; kept for the next trace when none is open.
+    void setReader(const DeviceInfo& reader);
+
+    void recordSent(const QString& line);
+    void recordReceived(const QString& line);
+
+    // Held lines beyond this many bytes are written without waiting for the reader.
+    static constexpr qsizetype kMaxHeldBytes = 1 << 20;
+
+private:
+    void record(const char* direction, const QString& line);
+    void writeHeader();
+    void writeOut(const QByteArray& bytes);
+
+    QString m_program;
+    QFile m_file;
+    QElapsedTimer m_clock;
+    QString m_startTime;
+    std::optional<DeviceInfo> m_reader;
+    bool m_headerWritten = false;
+    QByteArray m_held;
+    QByteArray m_line;
+    QTimer m_flushTimer;
+};
+
+// One JSON string literal (quotes included) for a line of characters 0 to 255 and beyond,
+// encoded as UTF-8 with the control characters escaped.
+void appendJsonString(QByteArray& out, const QString& text);
+
+}  // namespace tagbench

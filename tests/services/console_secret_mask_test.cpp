@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "services/console/secret_mask.h"
+#include "support/qstring_printer.h"
+
+namespace tagbench {
+namespace {
+
+struct MaskCase {
+    const char* command;
+    const char* masked;
+};
+
+class SecretMaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(SecretMaskTest, MasksExactlyThePasswordsAndKeys) {
+    EXPECT_EQ(maskSecrets(QString::fromLatin1(GetParam().command)),
+              QString::fromLatin1(GetParam().masked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SecretMaskTest,
+    ::testing::Values(
+        // UHF: access password of the lock commands, kill password, old and new password.
+        MaskCase{"AT+LCK=EPC,1234ABCD,E2003412", "AT+LCK=EPC,********,E2003412"},
+        MaskCase{"AT+ULCK=USR,1234ABCD,E2003412", "AT+ULCK=USR,********,E2003412"},
+        MaskCase{"AT+PLCK=KILL,1234ABCD,E2003412", "AT+PLCK=KILL,********,E2003412"},
+        MaskCase{"AT+KILL=DEADBEEF,E2003412", "AT+KILL=********,E2003412"},
+        MaskCase{"AT+PWD=LCK,00000000,CAFEBABE,E2003412", "AT+PWD=LCK,********,********,E2003412"},
+        // HF: Mifare sector key, both keys with and without access bits, NTAG password.
+        MaskCase{"AT+AUT=4,FFFFFFFFFFFF,A", "AT+AUT=4,************,A"},
+        MaskCase{"AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5", "AT+SKO=7,************,************"},
+        MaskCase{"AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5,001",
+                 "AT+SKO=7,************,************,001"},
+        MaskCase{"AT+NPWD=11223344,AABB", "AT+NPWD=********,AABB"},
+        MaskCase{"AT+NPAUTH=11223344", "AT+NPAUTH=********"},
+        // A raw NTAG password authentication keeps its command byte; other requests stay whole.
+        MaskCase{"AT+REQ14=1B11223344", "AT+REQ14=1B********"},
+        MaskCase{"AT+REQ14=1b11223344", "AT+REQ14=1b********"},
+        MaskCase{"AT+REQ14=3000", "AT+REQ14=3000"},
+        // A missing argument masks nothing and breaks nothing.
+        MaskCase{"AT+KILL=", "AT+KILL="}, MaskCase{"AT+LCK=EPC", "AT+LCK=EPC"},
+        // Commands without secrets, including look-alikes, are left alone.
+        MaskCase{"AT+READ=USR,0,4,E2003412", "AT+READ=USR,0,4,E2003412"},
+        MaskCase{"AT+WRT=EPC,2,1234,E2003412", "AT+WRT=EPC,2,1234,E2003412"},
+        MaskCase{"AT+KILLX", "AT+KILLX"}, MaskCase{"AT+INV", "AT+INV"}));
+
+}  // namespace
+}  // namespace tagbench

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include "device/line_tap.h"
+#include "services/console/protocol_trace_writer.h"
+
+namespace tagbench {
+namespace {
+
+using nlohmann::json;
+
+class TraceWriterTest : public ::testing::Test {
+protected:
+    QString path() const { return folder.filePath(QStringLiteral("trace.jsonl")); }
+
+    // Every line of the file as JSON; a line that is not JSON fails the test.
+    std::vector<json> objects() const {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        std::vector<json> values;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            values.push_back(json::parse(line.toStdString(), nullptr, false));
+            EXPECT_FALSE(values.back().is_discarded()) << line.toStdString();
+        }
+        return values;
+    }
+
+    static std::string lineOf(const json& object) { return object.at("line").get<std::string>(); }
+
+    QTemporaryDir folder;
+    LineTap tap;
+    ProtocolTraceWriter writer{QStringLiteral("tagbench-test")};
+};
+
+TEST_F(TraceWriterTest, HeaderWithTheReaderComesFirstAndHeldLinesFollowInOrder) {
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.attach(&tap);
+    tap.noteSent(QStringLiteral("ATI"));
+    tap.noteReceived(QStringLiteral("+HW: KESTREL_LR 0102"));
+    writer.setReader(DeviceInfo{QStringLiteral("FW"), QStringLiteral("0103"),
+                                QStringLiteral(" KESTREL_LR "), QStringLiteral("0102"),
+                                QStringLiteral("SN42")});
+    tap.noteReceived(QStringLiteral("OK"));
+    writer.close();
+
+    const auto values = objects();
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0].at("program"), "tagbench-test");
+    EXPECT_TRUE(values[0].at("version").is_string());
+    EXPECT_EQ(values[0].at("reader").at("hardwareName"), "KESTREL_LR");
+    EXPECT_EQ(values[0].at("reader").at("serialNumber"), "SN42");
+    EXPECT_FALSE(values[0].contains("dir"));
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"tx", "ATI"}, {"rx", "+HW: KESTREL_LR 0102"}, {"rx", "OK"}};
+    double previous = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json& object = values[i + 1];
+        EXPECT_EQ(object.at("dir"), expected[i].first);
+        EXPECT_EQ(lineOf(object), expected[i].second);
+        ASSERT_TRUE(object.at("t").is_number());
+        EXPECT_GE(object.at("t").get<double>(), previous);
+        previous = object.at("t").get<double>();
+    }
+}
+
+TEST_F(TraceWriterTest, WithoutAReaderTheHeaderSaysNullWhenTheTraceEnds) {
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.recordSent(QStringLiteral("WAK 5E70"));
+    writer.close();
+    const auto values = objects();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_TRUE(values[0].at("reader").is_null());
+    EXPECT_EQ(lineOf(values[1]), "WAK 5E70");
+}
+
+TEST_F(TraceWriterTest, TooManyHeldLinesAreWrittenWithoutWaitingForTheReader) {
+    ASSERT_EQ(writer.open(path()), QString());
+    const QString line(200, QLatin1Char('A'));
+    const qsizetype lines = ProtocolTraceWriter::kMaxHeldBytes / 200 + 10;
+    for (qsizetype i = 0; i < lines; ++i) {
+        writer.recordReceived(line);
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    writer.close();
+    EXPECT_GT(file.size(), ProtocolTraceWriter::kMaxHeldBytes);
+    EXPECT_TRUE(objects().front().at("reader").is_null());
+}
+
+TEST_F(TraceWriterTest, EveryByteValueSurvivesTheJsonText) {
+    QString all;
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\r' && c != '\n') {
+            all.append(QChar(c));
+        }
+    }
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.recordReceived(all);
+    writer.recordReceived(QStringLiteral("say \"hi\" \\ bye"));
+    writer.close();
+    const auto values = objects();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(QString::fromStdString(lineOf(values[1])), all);
+    EXPECT_EQ(lineOf(values[2]), "say \"hi\" \\ bye");
+}
+
+TEST_F(TraceWriterTest, SentSecretsAreMaskedAndReceivedLinesKeptWhole) {
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.attach(&tap);
+    tap.noteSent(QStringLiteral("AT+KILL=DEADBEEF,E2003412"));
+    tap.noteReceived(QStringLiteral("+KILL: E2003412,OK"));
+    writer.close();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("DEADBEEF"));
+    const auto values = objects();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(lineOf(values[1]), "AT+KILL=********,E2003412");
+    EXPECT_EQ(lineOf(values[2]), "+KILL: E2003412,OK");
+}
+
+TEST_F(TraceWriterTest, NothingIsRecordedWhileNoTraceIsOpenAndABadPathIsReported) {
+    writer.attach(&tap);
+    tap.noteSent(QStringLiteral("AT+INV"));
+    EXPECT_FALSE(writer.isOpen());
+    const QString problem = writer.open(folder.filePath(QStringLiteral("missing/trace.jsonl")));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Cannot write the trace file")))
+        << problem.toStdString();
+    EXPECT_FALSE(writer.isOpen());
+
+    ASSERT_EQ(writer.open(path()), QString());
+    tap.noteSent(QStringLiteral("AT+INVS?"));
+    writer.close();
+    const auto values = objects();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(lineOf(values[1]), "AT+INVS?");
+}
+
+}  // namespace
+}  // namespace tagbench

@@ -1,0 +1,110 @@
+#include "replay_trace.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tagbench::sim {
+
+namespace {
+
+bool isFinal(const QByteArray& line) {
+    return line == "OK" || line == "ERROR";
+}
+
+struct Entry {
+    double t = 0;
+    bool sent = false;
+    QByteArray line;
+    int fileLine = 0;
+};
+
+// Lines are one byte per character; the trace stores them as Unicode text.
+QByteArray bytesOf(const QString& text, bool& ok) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0xFF || c == '\r' || c == '\n') {
+            ok = false;
+            return {};
+        }
+        bytes[i] = static_cast<char>(c);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool ReplayStep::matches(const QByteArray& received) const {
+    if (received.size() != command.size())
+        return false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        if (command[i] != '*' && command[i] != received[i])
+            return false;
+    }
+    return true;
+}
+
+std::optional<ReplayTrace> ReplayTrace::load(const QString& path, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QList<Entry> entries;
+    int number = 0;
+    while (!file.atEnd()) {
+        const QByteArray text = file.readLine().trimmed();
+        ++number;
+        if (text.isEmpty())
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        const auto bad = [&](const char* what) {
+            error = QStringLiteral("%1 line %2: %3").arg(path).arg(number).arg(QLatin1String(what));
+            return std::nullopt;
+        };
+        if (!document.isObject())
+            return bad("not a JSON object");
+        const QJsonObject object = document.object();
+        if (!object.contains(QLatin1String("dir")))
+            continue;
+        const QString dir = object.value(QLatin1String("dir")).toString();
+        if (dir != QLatin1String("tx") && dir != QLatin1String("rx"))
+            return bad("\"dir\" is neither \"tx\" nor \"rx\"");
+        if (!object.value(QLatin1String("t")).isDouble() ||
+            !object.value(QLatin1String("line")).isString())
+            return bad("\"t\" must be a number and \"line\" a text");
+        bool ok = true;
+        Entry entry{object.value(QLatin1String("t")).toDouble(), dir == QLatin1String("tx"),
+                    bytesOf(object.value(QLatin1String("line")).toString(), ok), number};
+        if (!ok)
+            return bad("\"line\" holds a line end or a character above U+00FF");
+        entries.append(entry);
+    }
+
+    ReplayTrace trace;
+    ReplayStep* step = nullptr;
+    double stepTime = 0;
+    bool answered = false;
+    for (const Entry& entry : entries) {
+        if (entry.sent) {
+            trace.steps.append(ReplayStep{entry.line, entry.fileLine, {}, {}});
+            step = &trace.steps.last();
+            stepTime = entry.t;
+            answered = false;
+            continue;
+        }
+        if (step == nullptr) {
+            trace.prologue.append(TimedLine{entry.t, entry.line});
+        } else if (!answered) {
+            // Without a final line, everything up to the next command answered it.
+            step->answer.append(entry.line);
+            answered = isFinal(entry.line);
+        } else {
+            step->followers.append(TimedLine{entry.t - stepTime, entry.line});
+        }
+    }
+    return trace;
+}
+
+}  // namespace tagbench::sim

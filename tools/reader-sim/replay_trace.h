@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tagbench::sim {
+
+// A line the reader sent on its own, with its offset in seconds from the moment its turn began.
+struct TimedLine {
+    double offset = 0;
+    QByteArray line;
+};
+
+// One command of a recorded dialogue and the reader's side of it.
+struct ReplayStep {
+    // The command as recorded; a '*' stands for any one character (masked passwords and keys).
+    QByteArray command;
+    // Line number in the trace file, for reports.
+    int fileLine = 0;
+    // What the reader answered: the lines up to and including "OK" or "ERROR", or every line up
+    // to the next command when no such line came.
+    QList<QByteArray> answer;
+    // What the reader sent after its answer and before the next command, timed from the command.
+    QList<TimedLine> followers;
+
+    bool matches(const QByteArray& received) const;
+};
+
+// A trace file read for replay: JSON objects one per line; those with "dir" are the dialogue,
+// any other (the trace's header) is skipped.
+struct ReplayTrace {
+    // Lines the reader sent before the first command, timed from the trace's start.
+    QList<TimedLine> prologue;
+    QList<ReplayStep> steps;
+
+    // The trace, or nothing with the reason in `error`.
+    static std::optional<ReplayTrace> load(const QString& path, QString& error);
+};
+
+}  // namespace tagbench::sim
