@@ -411,7 +411,7 @@ TEST_F(InventoryNotifierTest, ConnectHookRunsOnceOnTheChangeToConnected) {
     EXPECT_TRUE(notifier.contInventoryEnabled());
     EXPECT_TRUE(notifier.contMuxInventoryEnabled());
     EXPECT_EQ(headerNames(notifier.availableHeaders()),
-              (QStringList{"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+              (QStringList{"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
 }
 
 TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
@@ -477,7 +477,10 @@ TEST_P(Columns, FollowTheReaderAndItsSwitches) {
     antennaCount = c.antennas;
     notifier.reloadAvailableHeaders();
     EXPECT_EQ(headerNames(notifier.availableHeaders()), c.expected);
-    EXPECT_EQ(notifier.selectedHeaders(), notifier.availableHeaders());
+    // Every column is shown but the decoded EPC, which the operator turns on.
+    QList<TableHeaderElementPtr> shown = notifier.availableHeaders();
+    shown.removeIf([](const auto& header) { return header->name == "Decoded"; });
+    EXPECT_EQ(notifier.selectedHeaders(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,22 +490,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  Kind::uhfAt,
                                  std::nullopt,
                                  4,
-                                 {"EPC", "Timestamp", "Last Antenna", "Count"}},
+                                 {"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_rssi_only",
                                  Kind::uhfAt,
                                  UhfInvSettings{true, true, false, true},
                                  1,
-                                 {"EPC", "RSSI", "Timestamp", "Count"}},
-                      ColumnCase{"uhf_everything",
-                                 Kind::uhfAt,
-                                 UhfInvSettings{false, true, true, false},
-                                 2,
-                                 {"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
+                                 {"EPC", "Decoded", "RSSI", "Timestamp", "Count"}},
+                      ColumnCase{
+                          "uhf_everything",
+                          Kind::uhfAt,
+                          UhfInvSettings{false, true, true, false},
+                          2,
+                          {"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_ascii",
                                  Kind::uhfAscii,
                                  UhfInvSettings{false, false, true, false},
                                  1,
-                                 {"EPC", "TID", "Timestamp", "Count"}},
+                                 {"EPC", "Decoded", "TID", "Timestamp", "Count"}},
                       ColumnCase{"hf",
                                  Kind::hfAt,
                                  UhfInvSettings{false, true, true, false},

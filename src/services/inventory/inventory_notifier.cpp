@@ -390,8 +390,8 @@ void InventoryNotifier::reloadAvailableHeaders() {
             const std::optional<UhfInvSettings> switches =
                 m_services.invSettings ? m_services.invSettings() : std::nullopt;
             const int antennas = m_services.antennaCount ? m_services.antennaCount() : 1;
-            names = UhfInventoryResult::getTableHeaders(switches && switches->tid,
-                                                        switches && switches->rssi, antennas > 1);
+            names = UhfInventoryResult::getTableHeaders(
+                switches && switches->tid, switches && switches->rssi, antennas > 1, true);
         } else if (settings.isHfDevice()) {
             names = HfInventoryResult::getTableHeaders();
         }
@@ -401,7 +401,12 @@ void InventoryNotifier::reloadAvailableHeaders() {
         headers.append(std::make_shared<const TableHeaderElement>(TableHeaderElement{name}));
     }
     m_availableHeaders = headers;
-    m_selectedHeaders = headers;
+    m_selectedHeaders.clear();
+    for (const TableHeaderElementPtr& header : headers) {
+        if (!isOptionalColumn(header->name)) {
+            m_selectedHeaders.append(header);
+        }
+    }
     emit changed();
 }
 
