@@ -37,6 +37,7 @@ TEST_F(InventoryNotifierTest, SingleShotInventoryMergesAndDrivesTheInterlock) {
     r.on("AT+INV", {"+INV: E200", "+INV: E201", "OK"});
     r.on("AT+INV", {"+INV: E201", "+INV: E202", "+INV: e200", "OK"});
     recordStates();
+    QSignalSpy merged(&notifier, &InventoryNotifier::batchMerged);
 
     QCoro::waitFor(notifier.inventory());
     EXPECT_EQ(states, (QStringList{"R--- 0", "R--- 0", "RICM 0", "RICM 2", "-ICM 2"}));
@@ -54,6 +55,10 @@ TEST_F(InventoryNotifierTest, SingleShotInventoryMergesAndDrivesTheInterlock) {
     EXPECT_EQ(notifier.selectedResult(), nullptr);
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(r.sent(), (QStringList{"AT+INVS?", "AT+INV", "AT+INVS?", "AT+INV"}));
+    // Every batch tells the read-rate chart its sightings.
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0][0].toInt(), 2);
+    EXPECT_EQ(merged[1][0].toInt(), 3);
 }
 
 TEST_F(InventoryNotifierTest, MuxAndReportInventoriesMergeIntoTheSameTable) {

@@ -308,16 +308,25 @@ void InventoryNotifier::dropSubscription(QMetaObject::Connection& subscription) 
 
 // --- Merging ---------------------------------------------------------------------------------
 
-void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+namespace {
+
+int sightingsIn(const InventoryBatch& batch) {
     int sightings = 0;
     for (const InventoryResultPtr& row : batch) {
         sightings += row ? row->count : 0;
     }
-    m_rate.add(QTime::currentTime().second(), sightings);
+    return sightings;
+}
+
+}  // namespace
+
+void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+    m_rate.add(QTime::currentTime().second(), sightingsIn(batch));
     handleNewInventoryResults(batch);
 }
 
 void InventoryNotifier::handleNewInventoryResults(const InventoryBatch& batch) {
+    emit batchMerged(sightingsIn(batch));
     m_results.merge(batch);
     if (!batch.isEmpty()) {
         m_tagDetected = true;
