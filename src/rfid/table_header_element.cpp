@@ -10,4 +10,8 @@ TableColumn tableColumnFromName(QStringView name) {
     return TableColumn::other;
 }
 
+bool isOptionalColumn(QStringView name) {
+    return tableColumnFromName(name) == TableColumn::decoded;
+}
+
 }  // namespace tagbench

@@ -9,7 +9,18 @@
 namespace tagbench {
 
 // The columns an inventory row can render. `other` stands for any name no row kind knows.
-enum class TableColumn { uid, tagType, epc, tid, rssi, timestamp, lastAntenna, count, other };
+enum class TableColumn {
+    uid,
+    tagType,
+    epc,
+    tid,
+    rssi,
+    timestamp,
+    lastAntenna,
+    count,
+    decoded,
+    other
+};
 
 template <>
 struct EnumTable<TableColumn> {
@@ -25,12 +36,16 @@ struct EnumTable<TableColumn> {
         EnumEntry<TableColumn>{TableColumn::lastAntenna, L("lastAntenna"), L("Last Antenna"),
                                L("Last Antenna")},
         EnumEntry<TableColumn>{TableColumn::count, L("count"), L("Count"), L("Count")},
+        EnumEntry<TableColumn>{TableColumn::decoded, L("decoded"), L("Decoded"), L("Decoded")},
         EnumEntry<TableColumn>{TableColumn::other, L("other"), L(""), L("")},
     };
 };
 
 // The column a header name stands for; `other` for names no row kind offers.
 TableColumn tableColumnFromName(QStringView name);
+// Columns a reader offers that stay hidden until the operator picks them in the column chooser,
+// and that the CSV files carry only while they are shown.
+bool isOptionalColumn(QStringView name);
 
 // One selectable table column. Compared by identity: the inventory service keeps one element per
 // column and the column chooser hands those same objects back, so they travel as shared pointers.

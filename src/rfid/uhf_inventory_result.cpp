@@ -1,5 +1,7 @@
 #include "rfid/uhf_inventory_result.h"
 
+#include "rfid/epc_decoder.h"
+
 namespace tagbench {
 
 UhfInventoryResult::UhfInventoryResult(UhfTag tag, int lastAntenna, QDateTime timestamp, int count)
@@ -7,13 +9,12 @@ UhfInventoryResult::UhfInventoryResult(UhfTag tag, int lastAntenna, QDateTime ti
     this->count = count;
 }
 
-QStringList UhfInventoryResult::getTableHeaders(bool withTid, bool withRssi, bool withLastAntenna) {
+QStringList UhfInventoryResult::getTableHeaders(bool withTid, bool withRssi, bool withLastAntenna,
+                                                bool withDecoded) {
     const std::pair<TableColumn, bool> columns[] = {
-        {TableColumn::epc, true},
-        {TableColumn::tid, withTid},
-        {TableColumn::rssi, withRssi},
-        {TableColumn::timestamp, true},
-        {TableColumn::lastAntenna, withLastAntenna},
+        {TableColumn::epc, true},       {TableColumn::decoded, withDecoded},
+        {TableColumn::tid, withTid},    {TableColumn::rssi, withRssi},
+        {TableColumn::timestamp, true}, {TableColumn::lastAntenna, withLastAntenna},
         {TableColumn::count, true},
     };
     QStringList headers;
@@ -22,6 +23,15 @@ QStringList UhfInventoryResult::getTableHeaders(bool withTid, bool withRssi, boo
             headers.append(protocolWord(column));
     }
     return headers;
+}
+
+const QString& UhfInventoryResult::decodedEpc() const {
+    // The EPC is a public field that an EPC write changes in place, so the cache is keyed by it.
+    if (m_decodedFrom.isNull() || m_decodedFrom != tag.epc) {
+        m_decoded = decodeEpcUri(tag.epc);
+        m_decodedFrom = tag.epc.isNull() ? QStringLiteral("") : tag.epc;
+    }
+    return m_decoded;
 }
 
 QString UhfInventoryResult::toString() const {
@@ -41,6 +51,8 @@ QString UhfInventoryResult::cell(TableColumn column) const {
             return QString::number(tag.rssi);
         case TableColumn::lastAntenna:
             return QString::number(lastAntenna);
+        case TableColumn::decoded:
+            return decodedEpc();
         default:
             return QString();
     }
@@ -57,6 +69,8 @@ int UhfInventoryResult::compareColumn(const InventoryResult& other, TableColumn 
             return compareNumbers(tag.rssi, uhf.tag.rssi);
         case TableColumn::lastAntenna:
             return compareNumbers(lastAntenna, uhf.lastAntenna);
+        case TableColumn::decoded:
+            return compareTexts(decodedEpc(), uhf.decodedEpc());
         default:
             return 0;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "integration/cli_process.h"
+#include "rfid/epc_decoder.h"
 #include "sim/sim_process.h"
 
 namespace tagbench {
@@ -97,16 +98,27 @@ TEST_P(CliUhfInventoryTest, PrintsOneMergedRowPerTag) {
     QSet<QString> epcs;
     QSet<int> antennas;
     for (const QByteArray& line : result.outLines()) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{\"epc\":\"3034[0-9A-F]{20}\",\"tid\":"
-                                                      "\"[0-9A-F]*\",\"rssi\":-?\\d+,"
-                                                      "\"antenna\":\\d,\"count\":\\d+,"
-                                                      "\"timestamp\":\"[^\"]+\"\\}$"))
-                        .match(QString::fromUtf8(line))
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\{\"epc\":\"3034[0-9A-F]{20}\",\"tid\":"
+                                              "\"[0-9A-F]*\",\"rssi\":-?\\d+,"
+                                              "\"antenna\":\\d,(\"decoded\":\"urn:epc:id:"
+                                              "sgtin:\\d{7}\\.\\d{6}\\.\\d+\",)?\"count\":\\d+,"
+                                              "\"timestamp\":\"[^\"]+\"\\}$"))
+                .match(QString::fromUtf8(line))
+                .hasMatch())
             << line.toStdString();
     }
+    int decoded = 0;
     for (const auto& row : rows) {
         epcs.insert(text(row["epc"]));
+        // The simulated EPCs have the SGTIN-96 header and random fields, not all of them valid.
+        const QString uri = decodeEpcUri(text(row["epc"]));
+        if (row.contains("decoded")) {
+            EXPECT_EQ(text(row["decoded"]), uri);
+            ++decoded;
+        } else {
+            EXPECT_TRUE(uri.isEmpty()) << row.dump();
+        }
         antennas.insert(row["antenna"].get<int>());
         EXPECT_TRUE(iso.match(text(row["timestamp"])).hasMatch()) << row.dump();
         if (GetParam().seenRepeatedly) {
@@ -118,6 +130,8 @@ TEST_P(CliUhfInventoryTest, PrintsOneMergedRowPerTag) {
     EXPECT_EQ(epcs.size(), GetParam().rows) << "rows are not merged by EPC";
     if (GetParam().rows == 8) {
         EXPECT_EQ(antennas, QSet<int>({1, 2, 3, 4}));
+        EXPECT_GT(decoded, 0);
+        EXPECT_LT(decoded, 8);
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     // Two antennas, three tags each.
     ASSERT_TRUE(
         connectTo({"--model", "KESTREL_FL", "--tags", "6", "--rate", QString::number(kRate)}));
-    EXPECT_EQ(columns(), (QStringList{"EPC", "Timestamp", "Last Antenna", "Count"}));
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}));
     // One switch at a time: the reader takes one command at a time.
     for (auto flip : {&ReaderConfigNotifier::setWithTid, &ReaderConfigNotifier::setWithRssi}) {
         QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
@@ -115,7 +115,8 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
         // Once for the switch, once more when the reader has taken it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
     }
-    EXPECT_EQ(columns(), (QStringList{"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+    EXPECT_EQ(columns(),
+              (QStringList{"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
 
     QCoro::waitFor(inventory().inventory());
     ASSERT_EQ(inventory().results().size(), 3);
@@ -203,7 +204,8 @@ TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitche
     QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
     config().setWithTid(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
-    ASSERT_EQ(columns(), (QStringList{"EPC", "TID", "Timestamp", "Last Antenna", "Count"}));
+    ASSERT_EQ(columns(),
+              (QStringList{"EPC", "Decoded", "TID", "Timestamp", "Last Antenna", "Count"}));
     QCoro::waitFor(connector().disconnect());
     sim.stop();
 
@@ -212,7 +214,7 @@ TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitche
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--fail", "AT+INVS?"}));
     EXPECT_FALSE(config().withTid());
     EXPECT_FALSE(config().invSettings());
-    EXPECT_EQ(columns(), (QStringList{"EPC", "Timestamp", "Count"}));
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "Timestamp", "Count"}));
 }
 
 TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {

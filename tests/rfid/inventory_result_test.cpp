@@ -56,7 +56,19 @@ TEST(TableHeaders, UhfColumnsFollowTheFlags) {
     for (const auto& c : cases) {
         EXPECT_EQ(UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna), c.expected)
             << c.tid << c.rssi << c.antenna;
+        // The decoded EPC, when offered, comes right after the EPC.
+        QStringList withDecoded = c.expected;
+        withDecoded.insert(1, QStringLiteral("Decoded"));
+        EXPECT_EQ(UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna, true), withDecoded);
     }
+}
+
+TEST(TableHeaders, OnlyTheDecodedColumnIsOptional) {
+    for (const auto& entry : enumValues<TableColumn>()) {
+        EXPECT_EQ(isOptionalColumn(QString(entry.text)), entry.value == TableColumn::decoded)
+            << entry.text.data();
+    }
+    EXPECT_FALSE(isOptionalColumn(u"decoded"));
 }
 
 TEST(TableData, HfRowCells) {
@@ -76,6 +88,11 @@ TEST(TableData, UhfRowCells) {
                               "Timestamp", "Last Antenna", "Count", "Unknown Column"};
     EXPECT_EQ(row.toTableData(headers), (QStringList{"", "", "3000E200", "E2801160", "-61",
                                                      "11/2/2024 17:45:00", "3", "2", ""}));
+    EXPECT_EQ(row.toTableData({"Decoded"}), QStringList{""}) << "not a GS1 EPC";
+    EXPECT_EQ(uhfRow("3074257BF7194E4000001A85").toTableData({"EPC", "Decoded"}),
+              (QStringList{"3074257BF7194E4000001A85", "urn:epc:id:sgtin:0614141.812345.6789"}));
+    EXPECT_EQ(hfRow("3074257BF7194E4000001A85", TagType::ISO15).toTableData({"Decoded"}),
+              QStringList{""});
     // Without TID and RSSI in the inventory the cells are empty and zero.
     EXPECT_EQ(uhfRow("ABCD").toTableData({"TID", "RSSI", "Last Antenna"}),
               (QStringList{"", "0", "1"}));
@@ -138,6 +155,10 @@ TEST(CompareTo, OrdersEachColumn) {
         {"Timestamp", hf("1", TagType::ISO15, kMorning), hf("1", TagType::ISO15, later), -1},
         {"Timestamp", uhf("1", "", 0, 1, later), uhf("1", "", 0, 1, kMorning), 1},
         {"Timestamp", uhf("1", "", 0, 1, kMorning.toUTC()), uhf("1", "", 0, 1, kMorning), 0},
+        // Decoded URIs as text; an EPC without one sorts first.
+        {"Decoded", uhf("3074257BF7194E4000001A85"), uhf("3174257BF4499602D2000000"), -1},
+        {"Decoded", uhf("30"), uhf("3174257BF4499602D2000000"), -1},
+        {"Decoded", uhf("30"), uhf("E2"), 0},
         // Columns the kind does not offer, and mixed kinds.
         {"EPC", hf("A"), hf("B"), 0},
         {"UID", uhf("A"), uhf("B"), 0},
@@ -168,6 +189,17 @@ TEST(CompareTo, SortsATableByTagType) {
     for (const auto& row : rows)
         order.append(row->toTableData({"UID"}).first());
     EXPECT_EQ(order, (QStringList{"3", "4", "5", "1", "2"}));
+}
+
+TEST(TableData, DecodedCellFollowsAnEpcChangedInPlace) {
+    auto row = uhfRow(QStringLiteral("3074257BF7194E4000001A85"));
+    EXPECT_EQ(row.decodedEpc(), QStringLiteral("urn:epc:id:sgtin:0614141.812345.6789"));
+    row.tag.epc = QStringLiteral("3174257BF4499602D2000000");
+    EXPECT_EQ(row.toTableData({"Decoded"}), QStringList{"urn:epc:id:sscc:0614141.1234567890"});
+    row.tag.epc = QStringLiteral("E200");
+    EXPECT_EQ(row.decodedEpc(), QString());
+    row.tag.epc = QString();
+    EXPECT_EQ(row.decodedEpc(), QString());
 }
 
 TEST(TextForms, TagsAndRows) {

@@ -97,6 +97,31 @@ TEST_F(CsvExportTest, ExportWritesEveryOfferedColumnAndRowInTableOrder) {
     EXPECT_TRUE(errors().isEmpty());
 }
 
+TEST_F(CsvExportTest, TheDecodedEpcIsWrittenOnlyWhileShown) {
+    inventory({"3074257BF7194E4000001A85", "E200"});
+    const QString hidden = folder.filePath("hidden.csv");
+    const QString shown = folder.filePath("shown.csv");
+
+    QCoro::waitFor(notifier.exportToCsv(hidden));
+    QList<TableHeaderElementPtr> withDecoded = notifier.selectedHeaders();
+    for (const TableHeaderElementPtr& header : notifier.availableHeaders()) {
+        if (header->name == "Decoded") {
+            withDecoded.append(header);
+        }
+    }
+    notifier.setSelectedHeaders(withDecoded);
+    QCoro::waitFor(notifier.exportToCsv(shown));
+
+    EXPECT_TRUE(contentOf(hidden).startsWith("EPC,Timestamp,Count\n3074257BF7194E4000001A85,"))
+        << contentOf(hidden).toStdString();
+    const QStringList lines = contentOf(shown).split('\n');
+    ASSERT_EQ(lines.size(), 3) << contentOf(shown).toStdString();
+    EXPECT_EQ(lines[0], "EPC,Decoded,Timestamp,Count");
+    EXPECT_TRUE(
+        lines[1].startsWith("3074257BF7194E4000001A85,urn:epc:id:sgtin:0614141.812345.6789,"));
+    EXPECT_TRUE(lines[2].startsWith("E200,,")) << "an EPC it cannot decode stays empty";
+}
+
 TEST_F(CsvExportTest, ExportToAGivenPathReplacesTheFile) {
     const QString path = folder.filePath("table.csv");
     {

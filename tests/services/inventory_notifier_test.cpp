@@ -37,6 +37,7 @@ TEST_F(InventoryNotifierTest, SingleShotInventoryMergesAndDrivesTheInterlock) {
     r.on("AT+INV", {"+INV: E200", "+INV: E201", "OK"});
     r.on("AT+INV", {"+INV: E201", "+INV: E202", "+INV: e200", "OK"});
     recordStates();
+    QSignalSpy merged(&notifier, &InventoryNotifier::batchMerged);
 
     QCoro::waitFor(notifier.inventory());
     EXPECT_EQ(states, (QStringList{"R--- 0", "R--- 0", "RICM 0", "RICM 2", "-ICM 2"}));
@@ -54,6 +55,10 @@ TEST_F(InventoryNotifierTest, SingleShotInventoryMergesAndDrivesTheInterlock) {
     EXPECT_EQ(notifier.selectedResult(), nullptr);
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(r.sent(), (QStringList{"AT+INVS?", "AT+INV", "AT+INVS?", "AT+INV"}));
+    // Every batch tells the read-rate chart its sightings.
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0][0].toInt(), 2);
+    EXPECT_EQ(merged[1][0].toInt(), 3);
 }
 
 TEST_F(InventoryNotifierTest, MuxAndReportInventoriesMergeIntoTheSameTable) {
@@ -411,7 +416,7 @@ TEST_F(InventoryNotifierTest, ConnectHookRunsOnceOnTheChangeToConnected) {
     EXPECT_TRUE(notifier.contInventoryEnabled());
     EXPECT_TRUE(notifier.contMuxInventoryEnabled());
     EXPECT_EQ(headerNames(notifier.availableHeaders()),
-              (QStringList{"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+              (QStringList{"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
 }
 
 TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
@@ -477,7 +482,10 @@ TEST_P(Columns, FollowTheReaderAndItsSwitches) {
     antennaCount = c.antennas;
     notifier.reloadAvailableHeaders();
     EXPECT_EQ(headerNames(notifier.availableHeaders()), c.expected);
-    EXPECT_EQ(notifier.selectedHeaders(), notifier.availableHeaders());
+    // Every column is shown but the decoded EPC, which the operator turns on.
+    QList<TableHeaderElementPtr> shown = notifier.availableHeaders();
+    shown.removeIf([](const auto& header) { return header->name == "Decoded"; });
+    EXPECT_EQ(notifier.selectedHeaders(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,22 +495,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  Kind::uhfAt,
                                  std::nullopt,
                                  4,
-                                 {"EPC", "Timestamp", "Last Antenna", "Count"}},
+                                 {"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_rssi_only",
                                  Kind::uhfAt,
                                  UhfInvSettings{true, true, false, true},
                                  1,
-                                 {"EPC", "RSSI", "Timestamp", "Count"}},
-                      ColumnCase{"uhf_everything",
-                                 Kind::uhfAt,
-                                 UhfInvSettings{false, true, true, false},
-                                 2,
-                                 {"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
+                                 {"EPC", "Decoded", "RSSI", "Timestamp", "Count"}},
+                      ColumnCase{
+                          "uhf_everything",
+                          Kind::uhfAt,
+                          UhfInvSettings{false, true, true, false},
+                          2,
+                          {"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_ascii",
                                  Kind::uhfAscii,
                                  UhfInvSettings{false, false, true, false},
                                  1,
-                                 {"EPC", "TID", "Timestamp", "Count"}},
+                                 {"EPC", "Decoded", "TID", "Timestamp", "Count"}},
                       ColumnCase{"hf",
                                  Kind::hfAt,
                                  UhfInvSettings{false, true, true, false},

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "integration/services_sim_fixture.h"
+#include "rfid/epc_decoder.h"
 #include "rfid/inventory_result.h"
 #include "support/eventually.h"
 #include "ui/controls/labeled_switch.h"
@@ -155,23 +156,26 @@ TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "2"}));
     QCoro::waitFor(inventory().inventory());
     TableHeaderSelector* selector = panel->headerSelector();
-    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 4));
+    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
     QTest::mouseClick(selector, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
     // 48 pixels below the button (the menu may move sideways to stay on the screen).
     EXPECT_EQ(selector->popup()->pos().y(),
               selector->mapToGlobal(QPoint(0, TableHeaderSelector::kMenuOffset)).y());
 
+    // Every column is offered; all but the decoded EPC are shown from the start.
     QStringList labels;
     for (QAbstractButton* chip : selector->chips()) {
         labels << chip->text();
-        EXPECT_TRUE(chip->isChecked()) << chip->text().toStdString();
+        EXPECT_EQ(chip->isChecked(), chip->text() != "Decoded") << chip->text().toStdString();
     }
-    EXPECT_EQ(labels, (QStringList{"EPC", "Timestamp", "Last Antenna", "Count"}));
+    EXPECT_EQ(labels, (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}));
 
     // Every chip off: a table without columns, whose rows remain as empty lines.
     for (QAbstractButton* chip : selector->chips()) {
-        QTest::mouseClick(chip, Qt::LeftButton);
+        if (chip->isChecked()) {
+            QTest::mouseClick(chip, Qt::LeftButton);
+        }
     }
     EXPECT_TRUE(inventory().selectedHeaders().isEmpty());
     ASSERT_TRUE(becomes([&] { return table().shownColumnNames(); }, QStringList()));
@@ -179,13 +183,48 @@ TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
     EXPECT_TRUE(selector->popup()->isVisible());
 
     // Chosen in another order, the columns come back in their usual places.
-    QTest::mouseClick(selector->chips()[3], Qt::LeftButton);
+    QTest::mouseClick(selector->chips()[4], Qt::LeftButton);
     QTest::mouseClick(selector->chips()[0], Qt::LeftButton);
     ASSERT_TRUE(becomes([&] { return table().shownColumnNames(); }, (QStringList{"EPC", "Count"})));
     EXPECT_EQ(selector->workingCopy().size(), 2);
     EXPECT_EQ(selector->workingCopy().first()->name, "EPC");
     EXPECT_TRUE(selector->chips()[0]->isChecked());
     EXPECT_FALSE(selector->chips()[1]->isChecked());
+}
+
+TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "12"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_EQ(inventory().results().size(), 12);
+    TableHeaderSelector* selector = panel->headerSelector();
+    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
+    QTest::mouseClick(selector, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
+    QTest::mouseClick(selector->chips()[1], Qt::LeftButton);
+    ASSERT_TRUE(becomes([&] { return table().shownColumnNames(); },
+                        (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"})));
+
+    // The simulated EPCs carry the SGTIN-96 header with random fields: some decode, some hold
+    // numbers too large for their digits and stay empty.
+    QString decodable;
+    int empty = 0;
+    for (int row = 0; row < table().proxy()->rowCount(); ++row) {
+        const QString epc = table().proxy()->index(row, 0).data().toString();
+        const QString decoded = table().proxy()->index(row, 1).data().toString();
+        EXPECT_EQ(decoded, decodeEpcUri(epc)) << epc.toStdString();
+        if (decoded.isEmpty()) {
+            ++empty;
+        } else {
+            EXPECT_TRUE(decoded.startsWith("urn:epc:id:sgtin:")) << decoded.toStdString();
+            decodable = epc;
+        }
+    }
+    ASSERT_FALSE(decodable.isEmpty());
+
+    // The serial of the URI is not written in the EPC's hex, yet the filter finds its row.
+    const QString uri = decodeEpcUri(decodable);
+    QTest::keyClicks(panel->filterField(), uri.section(u'.', 1));
+    ASSERT_TRUE(becomes([&] { return tableKeys(); }, QStringList{decodable}));
 }
 
 TEST_F(InventoryControlTest, ExportAsksForAFolderAndWritesEveryRow) {

@@ -64,6 +64,9 @@ nlohmann::ordered_json rowJson(const InventoryResult& row) {
         json["tid"] = uhf->tag.tid.toStdString();
         json["rssi"] = uhf->tag.rssi;
         json["antenna"] = uhf->lastAntenna;
+        if (const QString& decoded = uhf->decodedEpc(); !decoded.isEmpty()) {
+            json["decoded"] = decoded.toStdString();
+        }
     } else if (const auto* hf = dynamic_cast<const HfInventoryResult*>(&row)) {
         json["uid"] = hf->tag.uid.toStdString();
         json["tagType"] = enumName(hf->tag.tagType).toStdString();

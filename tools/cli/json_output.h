@@ -28,8 +28,8 @@ private:
     std::FILE* m_results = nullptr;
 };
 
-// {"epc", "tid", "rssi", "antenna", "count", "timestamp"} or {"uid", "tagType", "count",
-// "timestamp"}; null for a row of neither kind.
+// {"epc", "tid", "rssi", "antenna", "decoded" (only when the EPC decodes), "count", "timestamp"} or
+// {"uid", "tagType", "count", "timestamp"}; null for a row of neither kind.
 nlohmann::ordered_json rowJson(const InventoryResult& row);
 nlohmann::ordered_json deviceJson(const DeviceInfo& info,
                                   const std::optional<QString>& serialNumber,

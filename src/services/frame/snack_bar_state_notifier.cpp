@@ -33,6 +33,8 @@ void SnackBarStateNotifier::detachMessageArea(MessageArea* area) {
 }
 
 void SnackBarStateNotifier::deliver(OperatorMessage::Kind kind, const QString& text) {
+    m_history.record(OperatorMessage{kind, text}, QDateTime::currentDateTime());
+    emit historyChanged();
     if (m_area == nullptr) {
         qCDebug(lcSnackBar).noquote() << "No message area yet, dropped:" << text;
         return;

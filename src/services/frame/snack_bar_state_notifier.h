@@ -4,11 +4,13 @@
 #include <QString>
 
 #include "services/frame/message_area.h"
+#include "services/frame/message_history.h"
 
 namespace tagbench {
 
 // Operator messages. Until the window has drawn its first frame there is nowhere to show them,
-// so they are dropped; after that they go to the attached message area.
+// so they are dropped; after that they go to the attached message area. Every message, shown or
+// dropped, is also kept in the history.
 class SnackBarStateNotifier : public QObject {
     Q_OBJECT
 public:
@@ -22,13 +24,17 @@ public:
     void detachMessageArea(MessageArea* area);
     bool hasMessageArea() const { return m_area != nullptr; }
 
+    const MessageHistory& history() const { return m_history; }
+
 signals:
     void changed();
+    void historyChanged();
 
 private:
     void deliver(OperatorMessage::Kind kind, const QString& text);
 
     MessageArea* m_area = nullptr;
+    MessageHistory m_history;
 };
 
 }  // namespace tagbench

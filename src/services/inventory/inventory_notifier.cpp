@@ -308,16 +308,25 @@ void InventoryNotifier::dropSubscription(QMetaObject::Connection& subscription) 
 
 // --- Merging ---------------------------------------------------------------------------------
 
-void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+namespace {
+
+int sightingsIn(const InventoryBatch& batch) {
     int sightings = 0;
     for (const InventoryResultPtr& row : batch) {
         sightings += row ? row->count : 0;
     }
-    m_rate.add(QTime::currentTime().second(), sightings);
+    return sightings;
+}
+
+}  // namespace
+
+void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+    m_rate.add(QTime::currentTime().second(), sightingsIn(batch));
     handleNewInventoryResults(batch);
 }
 
 void InventoryNotifier::handleNewInventoryResults(const InventoryBatch& batch) {
+    emit batchMerged(sightingsIn(batch));
     m_results.merge(batch);
     if (!batch.isEmpty()) {
         m_tagDetected = true;
@@ -390,8 +399,8 @@ void InventoryNotifier::reloadAvailableHeaders() {
             const std::optional<UhfInvSettings> switches =
                 m_services.invSettings ? m_services.invSettings() : std::nullopt;
             const int antennas = m_services.antennaCount ? m_services.antennaCount() : 1;
-            names = UhfInventoryResult::getTableHeaders(switches && switches->tid,
-                                                        switches && switches->rssi, antennas > 1);
+            names = UhfInventoryResult::getTableHeaders(
+                switches && switches->tid, switches && switches->rssi, antennas > 1, true);
         } else if (settings.isHfDevice()) {
             names = HfInventoryResult::getTableHeaders();
         }
@@ -401,7 +410,12 @@ void InventoryNotifier::reloadAvailableHeaders() {
         headers.append(std::make_shared<const TableHeaderElement>(TableHeaderElement{name}));
     }
     m_availableHeaders = headers;
-    m_selectedHeaders = headers;
+    m_selectedHeaders.clear();
+    for (const TableHeaderElementPtr& header : headers) {
+        if (!isOptionalColumn(header->name)) {
+            m_selectedHeaders.append(header);
+        }
+    }
     emit changed();
 }
 

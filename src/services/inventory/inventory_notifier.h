@@ -133,6 +133,8 @@ public:
 
 signals:
     void changed();
+    // A batch of rows is being merged into the list; `sightings` is the sum of their counts.
+    void batchMerged(int sightings);
 
 private:
     struct SingleShotInventory;

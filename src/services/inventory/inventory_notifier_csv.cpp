@@ -45,7 +45,9 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
     try {
         QStringList columns;
         for (const TableHeaderElementPtr& header : m_availableHeaders) {
-            columns.append(header->name);
+            if (!isOptionalColumn(header->name) || m_selectedHeaders.contains(header)) {
+                columns.append(header->name);
+            }
         }
         QByteArray text = csvText(columns, m_results.rows());
         co_await m_fileWriter->write(path, std::move(text));

@@ -1,0 +1,266 @@
+#include "services/config/reader_profile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "rfid/config_element_group.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr const char* kFormat = "tagbench-reader-profile";
+constexpr int kVersion = 1;
+
+using Json = nlohmann::ordered_json;
+
+ReaderProfile::Value captureValue(const ConfigElement& element) {
+    ReaderProfile::Value value{element.name, std::nullopt, {}};
+    if (const auto* group = dynamic_cast<const ConfigElementGroup*>(&element)) {
+        for (const ConfigElementPtr& child : group->children()) {
+            if (child && child->hasValue()) {
+                value.children.append(captureValue(*child));
+            }
+        }
+    } else {
+        value.text = element.valueText();
+    }
+    return value;
+}
+
+Json valueJson(const ReaderProfile::Value& value) {
+    Json json = Json::object();
+    json["name"] = value.name.toStdString();
+    if (value.text) {
+        json["value"] = value.text->toStdString();
+    } else {
+        Json children = Json::array();
+        for (const ReaderProfile::Value& child : value.children) {
+            children.push_back(valueJson(child));
+        }
+        json["children"] = children;
+    }
+    return json;
+}
+
+QString jsonText(const Json& json, const char* key) {
+    const auto found = json.find(key);
+    if (found == json.end() || !found->is_string()) {
+        throw ReaderProfileError(QStringLiteral("The profile file is damaged: \"%1\" is missing")
+                                     .arg(QLatin1String(key)));
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+ReaderProfile::Value valueFromJson(const Json& json) {
+    if (!json.is_object()) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile file is damaged: a setting is not an "
+                           "object"));
+    }
+    ReaderProfile::Value value{jsonText(json, "name"), std::nullopt, {}};
+    const auto children = json.find("children");
+    if (children != json.end() && children->is_array()) {
+        for (const Json& child : *children) {
+            value.children.append(valueFromJson(child));
+        }
+    } else {
+        value.text = jsonText(json, "value");
+    }
+    return value;
+}
+
+ConfigElementPtr findByName(const ConfigElementList& elements, const QString& name) {
+    for (const ConfigElementPtr& element : elements) {
+        if (element && element->name == name) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+// Sets the profile's text on the copy of one non-group element; true when that changed it.
+bool applyText(const ConfigElementPtr& element, const QString& text, const QString& shownName,
+               const ConfigElementList& siblings, QList<ProfileDifference>& differences) {
+    const QString current = element->valueText();
+    if (element->hasValue() && current == text) {
+        return false;
+    }
+    const QStringList offered = element->possibleValueTexts(siblings);
+    if (!offered.isEmpty()) {
+        const QStringList pieces = element->kind() == ConfigElement::Kind::list
+                                       ? text.split(QLatin1Char(','))
+                                       : QStringList{text};
+        for (const QString& piece : pieces) {
+            if (!offered.contains(piece)) {
+                throw ReaderProfileError(
+                    QStringLiteral("The profile's value %1 for %2 is not offered by this reader")
+                        .arg(text, shownName));
+            }
+        }
+    }
+    try {
+        element->setValueByString(text);
+    } catch (...) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile's value %1 for %2 is not valid").arg(text, shownName));
+    }
+    if (!element->hasValue()) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile's value %1 for %2 is not valid").arg(text, shownName));
+    }
+    differences.append(ProfileDifference{shownName, current, text});
+    return true;
+}
+
+QString missingSetting(const QString& name) {
+    return QStringLiteral("This reader has no setting %1").arg(name);
+}
+
+}  // namespace
+
+ReaderProfileError::ReaderProfileError(QString message)
+    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+ReaderProfile ReaderProfile::capture(const DeviceInfo& device, const ConfigElementList& elements) {
+    const QString firmware =
+        device.firmwareName.value_or(QString()) + u' ' + device.firmwareVersion.value_or(QString());
+    ReaderProfile profile{device.hardwareName.value_or(QString()), firmware.trimmed(), {}};
+    for (const ConfigElementPtr& element : elements) {
+        if (element && (element->hasValue() || element->kind() == ConfigElement::Kind::group)) {
+            profile.values.append(captureValue(*element));
+        }
+    }
+    return profile;
+}
+
+nlohmann::ordered_json ReaderProfile::toJson() const {
+    Json json = Json::object();
+    json["format"] = kFormat;
+    json["version"] = kVersion;
+    json["model"] = model.toStdString();
+    json["firmware"] = firmware.toStdString();
+    Json settings = Json::array();
+    for (const Value& value : values) {
+        settings.push_back(valueJson(value));
+    }
+    json["settings"] = settings;
+    return json;
+}
+
+QByteArray ReaderProfile::toFileText() const {
+    return QByteArray::fromStdString(toJson().dump(2)) + '\n';
+}
+
+ReaderProfile ReaderProfile::fromFileText(const QByteArray& text) {
+    const Json json = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (json.is_discarded() || !json.is_object() || json.value("format", "") != kFormat) {
+        throw ReaderProfileError(QStringLiteral("The file is not a reader profile"));
+    }
+    if (json.value("version", 0) != kVersion) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile was written by a newer version of this program"));
+    }
+    ReaderProfile profile{jsonText(json, "model"), jsonText(json, "firmware"), {}};
+    const auto settings = json.find("settings");
+    if (settings == json.end() || !settings->is_array()) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile file is damaged: \"settings\" is missing"));
+    }
+    for (const Json& setting : *settings) {
+        profile.values.append(valueFromJson(setting));
+    }
+    return profile;
+}
+
+ReaderProfile ReaderProfile::readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ReaderProfileError(QStringLiteral("Could not read the profile %1").arg(path));
+    }
+    return fromFileText(file.readAll());
+}
+
+void ReaderProfile::writeFile(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toFileText()) < 0 || !file.commit()) {
+        throw ReaderProfileError(QStringLiteral("Could not write the profile to %1").arg(path));
+    }
+}
+
+ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
+                        const ConfigElementList& elements) {
+    if (profile.model.compare(model, Qt::CaseInsensitive) != 0) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile is for a %1 reader and cannot be loaded onto a %2 reader")
+                .arg(profile.model, model));
+    }
+    // The working list: copies of every element, which take the profile's values.
+    ConfigElementList working;
+    working.reserve(elements.size());
+    for (const ConfigElementPtr& element : elements) {
+        if (element) {
+            working.append(element->copy());
+        }
+    }
+
+    for (const ReaderProfile::Value& value : profile.values) {
+        if (!findByName(working, value.name)) {
+            throw ReaderProfileError(missingSetting(value.name));
+        }
+    }
+
+    // In the dialog's order, whatever the order of the file.
+    ProfilePlan plan;
+    QList<bool> changed(working.size(), false);
+    for (qsizetype index = 0; index < working.size(); ++index) {
+        const ConfigElementPtr& element = working[index];
+        const auto value = std::find_if(
+            profile.values.begin(), profile.values.end(),
+            [&](const ReaderProfile::Value& candidate) { return candidate.name == element->name; });
+        if (value == profile.values.end()) {
+            continue;
+        }
+        auto* group = dynamic_cast<ConfigElementGroup*>(element.get());
+        if (value->text.has_value() != (group == nullptr)) {
+            throw ReaderProfileError(
+                QStringLiteral("The profile's %1 does not match this reader's").arg(value->name));
+        }
+        if (!group) {
+            changed[index] =
+                applyText(element, *value->text, value->name, working, plan.differences);
+            continue;
+        }
+        for (const ReaderProfile::Value& childValue : value->children) {
+            const QString shownName = value->name + u'/' + childValue.name;
+            const ConfigElementPtr child = group->child(childValue.name);
+            if (!child || !childValue.text) {
+                throw ReaderProfileError(missingSetting(shownName));
+            }
+            if (applyText(child, *childValue.text, shownName, group->children(),
+                          plan.differences)) {
+                changed[index] = true;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < working.size(); ++i) {
+        if (changed[i] && working[i]->enabledAmong(working)) {
+            plan.writes.append(working[i]);
+        }
+    }
+    return plan;
+}
+
+QCoro::Task<std::optional<QString>> applyProfile(ProfilePlan plan, WriteConfigElement write) {
+    for (const ConfigElementPtr& element : plan.writes) {
+        const bool accepted = co_await write(element);
+        if (!accepted) {
+            // A copy: QCoro moves what co_return is given, even a name that is still in use.
+            co_return QString(element->name);
+        }
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace tagbench

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
+
+#include "device/device_info.h"
+#include "rfid/config_element.h"
+
+namespace tagbench {
+
+// A profile that cannot be read or does not fit the connected reader; the message is the one
+// line the operator sees.
+class ReaderProfileError : public std::exception {
+public:
+    explicit ReaderProfileError(QString message);
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The configuration elements of one reader, as the configuration dialog shows them, with the
+// model and firmware they were read from. Values are kept as the editors' texts, which every
+// element kind reads back with setValueByString.
+struct ReaderProfile {
+    struct Value {
+        QString name;
+        // Absent for a group.
+        std::optional<QString> text;
+        QList<Value> children;
+    };
+
+    QString model;
+    QString firmware;
+    QList<Value> values;
+
+    // The model is the device's hardware name, the firmware its name and version. Elements
+    // without a value are left out.
+    static ReaderProfile capture(const DeviceInfo& device, const ConfigElementList& elements);
+
+    nlohmann::ordered_json toJson() const;
+    QByteArray toFileText() const;
+    // Throws ReaderProfileError for a text that is not a profile.
+    static ReaderProfile fromFileText(const QByteArray& text);
+    // Throw ReaderProfileError when the file cannot be read or written, or is not a profile.
+    static ReaderProfile readFile(const QString& path);
+    void writeFile(const QString& path) const;
+};
+
+// One setting whose value the profile changes; a child of a group is named "Group/Child".
+struct ProfileDifference {
+    QString name;
+    QString current;
+    QString profile;
+
+    bool operator==(const ProfileDifference&) const = default;
+};
+
+// What loading a profile onto the connected reader would do.
+struct ProfilePlan {
+    QList<ProfileDifference> differences;
+    // Copies of the reader's elements holding the profile's values, in the dialog's order: only
+    // those that differ and may be changed given the others.
+    ConfigElementList writes;
+};
+
+// Compares the profile with the reader's elements. Throws ReaderProfileError when the profile
+// belongs to another model, names a setting this reader does not have, or holds a value the
+// setting does not offer: nothing is written then.
+ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
+                        const ConfigElementList& elements);
+
+// Writes the plan's elements one after the other and stops at the first one the reader refuses.
+// Returns the name of that element, or nothing when every write succeeded.
+using WriteConfigElement = std::function<QCoro::Task<bool>(ConfigElementPtr element)>;
+QCoro::Task<std::optional<QString>> applyProfile(ProfilePlan plan, WriteConfigElement write);
+
+}  // namespace tagbench

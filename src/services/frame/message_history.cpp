@@ -1,0 +1,33 @@
+#include "services/frame/message_history.h"
+
+namespace tagbench {
+
+void MessageHistory::record(const OperatorMessage& message, const QDateTime& time) {
+    if (m_entries.size() >= kCapacity) {
+        m_entries.removeFirst();
+    }
+    m_entries.append(Entry{time, message});
+}
+
+QString MessageHistory::lineOf(const Entry& entry) {
+    QString text = entry.message.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    const QLatin1String kind = entry.message.kind == OperatorMessage::Kind::error
+                                   ? QLatin1String("Error")
+                                   : QLatin1String("Info ");
+    return entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1String("  ") + kind +
+           QLatin1String("  ") + text;
+}
+
+QString MessageHistory::toText() const {
+    QStringList lines;
+    lines.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        lines.append(lineOf(entry));
+    }
+    return lines.join(u'\n');
+}
+
+}  // namespace tagbench
