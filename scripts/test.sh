@@ -22,5 +22,9 @@ echo "== release build, smoke check and short benchmark runs"
 bash scripts/release-check.sh
 echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
+echo "== the main window against the simulator, short benchmark run"
+cmake -S . -B build/test -DTAGBENCH_BUILD_BENCH=ON >/dev/null
+cmake --build build/test --target main_window_view_bench --parallel "$jobs"
+build/test/bench/main_window_view_bench --short
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON

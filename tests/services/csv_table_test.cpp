@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTimer>
 #include <cctype>
+
+#include <qcoro/qcorotask.h>
 
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
@@ -39,6 +42,9 @@ class CsvTextCases : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CsvTextCases, LayOutTheTable) {
     EXPECT_EQ(QString::fromUtf8(csvText(GetParam().columns, GetParam().rows)), GetParam().expected);
+    EXPECT_EQ(
+        QString::fromUtf8(QCoro::waitFor(csvTextInSlices(GetParam().columns, GetParam().rows))),
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,6 +92,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsvTextTest, IsUtf8) {
     const QByteArray text = csvText({"UID"}, {hfRow(QString::fromUtf8("Ä"), TagType::unknown)});
     EXPECT_EQ(text, QByteArray("UID\n\xC3\x84"));
+}
+
+TEST(CsvTextTest, ALargeTableIsWrittenInSlicesWithTheEventLoopRunningBetween) {
+    const auto table = [] {
+        QList<InventoryResultPtr> rows;
+        for (int i = 0; i < 30000; ++i) {
+            rows.append(
+                uhfRow(QString::number(0xE2000000 + i, 16).toUpper(), "T,1", -i % 90, 1, i));
+        }
+        return rows;
+    };
+    const QStringList columns{"EPC", "TID", "RSSI", "Timestamp", "Count"};
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    // The table changes while it is written: the text holds the rows listed at the call.
+    QList<InventoryResultPtr> rows = table();
+    auto writing = csvTextInSlices(columns, rows);
+    rows.clear();
+    const QByteArray text = QCoro::waitFor(std::move(writing));
+    ticker.stop();
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(text, csvText(columns, table()));
 }
 
 struct NameCase {

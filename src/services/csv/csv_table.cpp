@@ -1,8 +1,17 @@
 #include "services/csv/csv_table.h"
 
+#include <QElapsedTimer>
+#include <chrono>
+
+#include <qcoro/qcorotimer.h>
+
 namespace tagbench {
 
 namespace {
+
+// Work between two turns of the event loop, and how many rows pass between looks at the clock.
+constexpr qint64 kSliceNs = 4'000'000;
+constexpr int kRowsPerClockLook = 128;
 
 QString csvLine(const QStringList& cells) {
     QString line;
@@ -38,6 +47,25 @@ QByteArray csvText(const QStringList& columns, const QList<InventoryResultPtr>& 
         text += csvLine(row->toTableData(columns));
     }
     return text.toUtf8();
+}
+
+QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<InventoryResultPtr> rows) {
+    // UTF-8 as it goes: half the memory of the text, and no conversion of the whole at the end.
+    QByteArray text = csvLine(columns).toUtf8();
+    if (rows.isEmpty()) {
+        text += '\n';
+    }
+    QElapsedTimer slice;
+    slice.start();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        text += '\n';
+        text += csvLine(rows[i]->toTableData(columns)).toUtf8();
+        if (i % kRowsPerClockLook == kRowsPerClockLook - 1 && slice.nsecsElapsed() > kSliceNs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            slice.restart();
+        }
+    }
+    co_return text;
 }
 
 }  // namespace tagbench

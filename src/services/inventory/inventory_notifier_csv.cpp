@@ -49,7 +49,7 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
                 columns.append(header->name);
             }
         }
-        QByteArray text = csvText(columns, m_results.rows());
+        QByteArray text = co_await csvTextInSlices(columns, m_results.rows());
         co_await m_fileWriter->write(path, std::move(text));
         if (showSnackBar) {
             showInfo(QStringLiteral("Successfully exported data to ") + path);

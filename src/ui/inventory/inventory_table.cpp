@@ -47,6 +47,7 @@ InventoryTable::InventoryTable(QWidget* parent)
         connect(m_proxy, signal, this, &InventoryTable::scheduleRowLayout);
     }
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &InventoryTable::scheduleRowLayout);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &InventoryTable::scheduleRowLayout);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &InventoryTable::scheduleLayout);
 }
 

@@ -73,7 +73,6 @@ void InventoryTableModel::syncRows(const QList<InventoryResultPtr>& rows) {
             changed.push_back(static_cast<int>(i));
         }
     }
-    emitChangedRanges(changed);
     if (now > known) {
         beginInsertRows({}, static_cast<int>(known), static_cast<int>(now) - 1);
         m_rows.reserve(now);
@@ -82,6 +81,10 @@ void InventoryTableModel::syncRows(const QList<InventoryResultPtr>& rows) {
         }
         endInsertRows();
     }
+    if (!changed.empty() || now > known) {
+        emit rowsRenewed(changed);
+    }
+    emitChangedRanges(changed);
 }
 
 void InventoryTableModel::resetRows(const QList<InventoryResultPtr>& rows) {
@@ -153,6 +156,7 @@ void InventoryTableModel::setMeasureFont(const QFont& font) {
     for (Entry& entry : m_rows) {
         entry.widths.reset();
     }
+    emit measureFontChanged();
 }
 
 const QStringList& InventoryTableModel::cellTexts(int row) const {

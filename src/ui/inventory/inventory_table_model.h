@@ -17,9 +17,9 @@ class HfInventoryResult;
 
 // The inventory rows as table cells. The service only appends rows, replaces a row at its place
 // (a new sighting of the same tag) or empties the table, so syncRows() finds what changed by
-// comparing row identities and reports appends as inserted rows and replacements as changed
-// rows; the table is reset only when it shrank or the columns changed. Cell texts, their lower-case
-// search text and their widths are worked out once per row object, when first asked for.
+// comparing row identities and reports appends as inserted rows and replacements as renewed and
+// changed rows; the table is reset only when it shrank or the columns changed. Cell texts, their
+// lower-case search text and their widths are worked out once per row object, when first asked for.
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -56,6 +56,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+signals:
+    // Ends every syncRows() that changed anything: the rows, in ascending order, that now hold a
+    // new row object or a row changed in place. Rows the same call appended were reported as
+    // inserted just before. (The dataChanged signals that follow may merge scattered rows into
+    // one span; this names them exactly.)
+    void rowsRenewed(const std::vector<int>& rows);
+    // Every cell width was dropped and is measured again in the new font.
+    void measureFontChanged();
 
 private:
     struct Entry {
