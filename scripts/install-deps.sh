@@ -12,7 +12,8 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 util-linux python3 python3-zeroconf
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core
+  librsvg2-bin desktop-file-utils appstream man-db file binutils dpkg-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once as a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what it needs first.
+# UndefinedBehaviorSanitizer, then the Debian package is built, installed, tried and removed
+# (as root). Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,3 +22,5 @@ echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON
+echo "== Debian package: built in Release, installed with apt-get, tried and removed"
+bash tests/packaging/deb_package_test.sh build/package
