@@ -3,11 +3,13 @@
 # tries the installed programs (the simulated reader answering the command-line tool on
 # loopback, the window on a private X server, the manual pages), then removes the package and
 # checks that nothing of it is left. The package is removed again on every way out.
-# Needs root: it installs into the system. Usage: deb_package_test.sh [BUILD_DIR]
+# Needs root: it installs into the system.
+# Usage: deb_package_test.sh [BUILD_DIR [BUILD_TYPE]], by default build/package in Release.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source tests/packaging/check.sh
 build=${1:-build/package}
+build_type=${2:-Release}
 package=tagbench
 app_id=com.orvanto.tagbench3
 
@@ -45,7 +47,7 @@ if installed "$package"; then
 fi
 
 echo "== building the package in $build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGBENCH_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTAGBENCH_BUILD_TESTS=OFF \
   -DTAGBENCH_BUILD_BENCH=OFF >/dev/null || exit 1
 cmake --build "$build" --parallel "$(nproc)" || exit 1
 rm -f "$build"/"$package"_*.deb

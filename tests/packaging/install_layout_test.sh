@@ -77,7 +77,7 @@ done
 
 # Every command synopsis that tagbench-cli --help lists is a heading of its manual page.
 cli_page=$(render tagbench-cli 2>/dev/null)
-mapfile -t synopses < <("$prefix/bin/tagbench-cli" --help | sed -n '/^Commands/,/^$/{s/^  //p}')
+mapfile -t synopses < <("$prefix/bin/tagbench-cli" --help | sed -n '/Commands:$/,/^$/{s/^  //p}')
 check "tagbench-cli --help lists commands" test "${#synopses[@]}" -gt 0
 for synopsis in "${synopses[@]}"; do
   check "the tagbench-cli manual page describes: $synopsis" \
