@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging tests: named checks that go on after a failure and a closing count.
 # Sourced, not run.
 

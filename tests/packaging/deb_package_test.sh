@@ -6,7 +6,7 @@
 # Needs root: it installs into the system.
 # Usage: deb_package_test.sh [BUILD_DIR [BUILD_TYPE]], by default build/package in Release.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 source tests/packaging/check.sh
 build=${1:-build/package}
 build_type=${2:-Release}
@@ -53,7 +53,10 @@ cmake --build "$build" --parallel "$(nproc)" || exit 1
 rm -f "$build"/"$package"_*.deb
 (cd "$build" && cpack -G DEB >/dev/null) || exit 1
 debs=("$build"/"$package"_*.deb)
-[ -f "${debs[0]}" ] && [ "${#debs[@]}" -eq 1 ] || { echo "cpack made no single $package .deb"; exit 1; }
+if [ ! -f "${debs[0]}" ] || [ "${#debs[@]}" -ne 1 ]; then
+  echo "cpack made no single $package .deb"
+  exit 1
+fi
 deb=$(realpath "${debs[0]}")
 echo "   $deb"
 

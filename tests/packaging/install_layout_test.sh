@@ -6,6 +6,7 @@
 # Usage: install_layout_test.sh BUILD_DIR
 set -uo pipefail
 build=${1:?usage: install_layout_test.sh BUILD_DIR}
+# shellcheck source=tests/packaging/check.sh
 source "$(dirname "$0")/check.sh"
 
 app_id=com.orvanto.tagbench3
