@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the release build of what users run with a smoke check
-# and one short run of each benchmark, then the tests once as a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs first.
+# and one short run of each benchmark, the tests as a normal build, the Debian package built,
+# installed, tried and removed (as root), then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,9 +23,7 @@ echo "== release build, smoke check and short benchmark runs"
 bash scripts/release-check.sh
 echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
-echo "== the main window against the simulator, short benchmark run"
-cmake -S . -B build/test -DTAGBENCH_BUILD_BENCH=ON >/dev/null
-cmake --build build/test --target main_window_view_bench --parallel "$jobs"
-build/test/bench/main_window_view_bench --short
+echo "== Debian package: built in Release, installed with apt-get, tried and removed"
+bash tests/packaging/deb_package_test.sh build/package
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON

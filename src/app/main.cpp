@@ -7,6 +7,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Wayland desktops match the window to its menu entry (name, icon) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanto.tagbench3"));
     tagbench::LoggingNotifier::installFilter();
 
     tagbench::ServiceRegistry services;
