@@ -5,6 +5,8 @@
 namespace tagbench {
 
 class ConnectionControl;
+class DeviceActionsCard;
+class InventoryControl;
 class ServiceRegistry;
 class StatusBar;
 
@@ -19,9 +21,15 @@ public:
 
     ConnectionControl* connectionControl() const { return m_connectionControl; }
     StatusBar* statusBar() const { return m_statusBar; }
+    InventoryControl* inventoryControl() const { return m_inventory; }
+    DeviceActionsCard* deviceActions() const { return m_actions; }
 
 private:
+    void bindShortcuts();
+
     ConnectionControl* m_connectionControl;
+    InventoryControl* m_inventory;
+    DeviceActionsCard* m_actions;
     StatusBar* m_statusBar;
 };
 
