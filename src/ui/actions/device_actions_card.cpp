@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "reader/reader.h"
 #include "reader/settings/reader_settings.h"
@@ -229,6 +230,11 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     beeperLayout->setSpacing(kSpacing);
     m_positive = feedbackButton(icons::thumbUp(Qt::black), Qt::green, m_beeperRow);
     m_negative = feedbackButton(icons::thumbDown(Qt::black), errorColour(), m_beeperRow);
+    for (auto [button, name] :
+         {std::pair{m_positive, "Positive feedback"}, std::pair{m_negative, "Negative feedback"}}) {
+        button->setAccessibleName(QString::fromLatin1(name));
+        button->setToolTip(QString::fromLatin1(name));
+    }
     beeperLayout->addWidget(m_positive, 1);
     beeperLayout->addWidget(m_negative, 1);
     rows->addWidget(m_beeperRow);
@@ -317,6 +323,8 @@ void DeviceActionsCard::rebuild() {
     const int selected = m_config.inventoryAntenna();
     for (int i = 0; i < m_antennas.size(); ++i) {
         m_antennas[i]->setColor(i + 1 == selected ? QColor(Qt::green) : QColor(128, 128, 128));
+        m_antennas[i]->setStateText(i + 1 == selected ? QStringLiteral("selected")
+                                                      : QStringLiteral("not selected"));
     }
 
     m_beeperRow->setVisible(m_config.hasBeeper());
