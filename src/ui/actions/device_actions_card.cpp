@@ -1,6 +1,7 @@
 #include "ui/actions/device_actions_card.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,9 +157,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     // The count box keeps its width to the count; it sits in a row with the outer space.
     m_countBox->setObjectName(QStringLiteral("countBox"));
     m_countBox->setFixedHeight(kCountBoxHeight);
-    m_countBox->setStyleSheet(
-        QStringLiteral("#countBox { border: 2px solid %1; border-radius: 15px; }")
-            .arg(rgba(dividerColour(palette()))));
+    applyCountBoxStyle();
     auto* countLayout = new QHBoxLayout(m_countBox);
     countLayout->setContentsMargins(0, 0, 0, 0);
     m_count->setAlignment(Qt::AlignCenter);
@@ -277,6 +276,19 @@ void DeviceActionsCard::buildInventoryButtons(QWidget* list) {
 void DeviceActionsCard::scheduleRebuild() {
     if (!m_rebuildTimer->isActive()) {
         m_rebuildTimer->start();
+    }
+}
+
+void DeviceActionsCard::applyCountBoxStyle() {
+    m_countBox->setStyleSheet(
+        QStringLiteral("#countBox { border: 2px solid %1; border-radius: 15px; }")
+            .arg(rgba(dividerColour(palette()))));
+}
+
+void DeviceActionsCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyCountBoxStyle();
     }
 }
 

@@ -131,9 +131,12 @@ void LedDisplay::lampClicked() {
 }
 
 void LedDisplay::applyLabelStyle() {
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, m_active ? this->palette().color(QPalette::WindowText)
-                                                    : QColor(128, 128, 128));
+    // Only the grey of an inactive label is set; every other colour comes from the palette in
+    // force, so a theme switch reaches the label.
+    QPalette palette;
+    if (!m_active) {
+        palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    }
     m_label->setPalette(palette);
 }
 
