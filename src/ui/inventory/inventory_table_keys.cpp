@@ -16,6 +16,8 @@ InventoryTableKeys::InventoryTableKeys(InventoryTable* table, SelectCallback sel
                                        OpenCallback open)
     : QObject(table), m_table(table), m_select(std::move(select)), m_open(std::move(open)) {
     m_table->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the table for the next control instead of walking its cells.
+    m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid()) {
