@@ -194,6 +194,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     modeLayout->setSpacing(kModeLabelGap);
     modeLayout->addWidget(new QLabel(QStringLiteral("Reader Mode:"), m_hfModeRow));
     m_hfMode = new QComboBox(m_hfModeRow);
+    m_hfMode->setAccessibleName(QStringLiteral("Reader Mode"));
     for (const auto& mode : enumValues<HfReaderMode>()) {
         m_hfMode->addItem(QString(mode.text), static_cast<int>(mode.value));
     }
