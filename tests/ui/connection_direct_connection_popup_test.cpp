@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,11 +17,11 @@
 #include "services/discovery/serial_port_list.h"
 #include "services/service_registry.h"
 #include "sim/sim_process.h"
+#include "support/eventually.h"
 #include "support/recording_message_area.h"
 #include "support/temporary_documents.h"
 #include "ui/connection/direct_connection_popup.h"
 #include "ui/controls/scaffold_dialog.h"
-#include "support/eventually.h"
 
 namespace tagbench {
 namespace {
@@ -178,6 +179,34 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     EXPECT_FALSE(connector().connectionSettings().has_value());
     ScaffoldDialog::of(popup)->reject();
     QCoro::waitFor(*result);
+}
+
+// A screen reader or form filler sets the field's text without typing it; Enter in the field then
+// connects (it pressed "Scan Devices" before) with that address.
+TEST_F(DirectConnectionPopupTest, AnAddressSetThroughAccessibilityIsUsedAndEnterConnects) {
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::optional<QCoro::Task<int>> result;
+    DirectConnectionPopup* popup = openInDialog(result);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), popup->addressField());
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(popup->addressField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), "IP Address/URL");
+    // Nobody listens there: the attempt fails at once, and only the settings matter here.
+    field->setText(QAccessible::Value, QStringLiteral("127.0.0.78"));
+    EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("127.0.0.78"));
+
+    QTest::keyClick(popup->addressField(), Qt::Key_Return);
+    EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
+    ASSERT_TRUE(connector().connectionSettings().has_value());
+    EXPECT_EQ(connector().connectionSettings()->ipAddr, QStringLiteral("127.0.0.78"));
+    EXPECT_FALSE(registry.networkDeviceProvider()->isScanning());
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
+                                          DeviceConnectionState::disconnected));
 }
 
 // The simulator listens on the default port, on a loopback address of its own.

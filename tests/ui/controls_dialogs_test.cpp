@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +23,8 @@ protected:
     DialogTest() {
         m_window.resize(800, 600);
         m_window.show();
+        m_window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&m_window));
     }
 
     // The dialog the awaited call has opened, once it is shown.
@@ -28,7 +32,7 @@ protected:
     Dialog* openDialog() {
         Dialog* dialog = nullptr;
         const bool shown = QTest::qWaitFor([&] {
-            dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            dialog = qobject_cast<Dialog*>(ScaffoldDialog::shownOver(&m_window));
             return dialog != nullptr && dialog->isVisible();
         });
         return shown ? dialog : nullptr;
@@ -154,6 +158,90 @@ TEST_F(DialogTest, ScaffoldDialogEscapeRejects) {
     auto* dialog = openDialog<ScaffoldDialog>();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
+}
+
+// A form with a field, a default button and another button, as the dialogs of the program have.
+struct Form {
+    QWidget* content = new QWidget;
+    QLineEdit* field = new QLineEdit(content);
+    QPushButton* other = new QPushButton("Scan", content);
+    QPushButton* save = new QPushButton("Save", content);
+
+    Form() {
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(new QLabel("Name", content));
+        layout->addWidget(field);
+        layout->addWidget(other);
+        layout->addWidget(save);
+        save->setDefault(true);
+        QObject::connect(save, &QPushButton::clicked,
+                         [this] { ScaffoldDialog::of(save)->done(7); });
+    }
+};
+
+TEST_F(DialogTest, ScaffoldDialogIsAnOverlayInsideTheWindowThatFollowsItsSize) {
+    auto task = showScaffoldDialog(&m_window, new QLabel("x"));
+    auto* dialog = openDialog<ScaffoldDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // A child widget, drawn by the window itself: no compositor, no window manager involved.
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), &m_window);
+    EXPECT_EQ(dialog->geometry(), m_window.rect());
+    m_window.resize(900, 700);
+    EXPECT_TRUE(test::eventually([&] { return dialog->geometry() == m_window.rect(); }));
+    dialog->reject();
+    QCoro::waitFor(task);
+}
+
+TEST_F(DialogTest, ScaffoldDialogOverAHiddenWindowIsAWindowOfItsOwn) {
+    QWidget hidden;
+    auto task = showScaffoldDialog(&hidden, new QLabel("x"));
+    ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = hidden.findChild<ScaffoldDialog*>();
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    EXPECT_TRUE(dialog->isWindow());
+    dialog->reject();
+    QCoro::waitFor(task);
+}
+
+TEST_F(DialogTest, ScaffoldDialogKeyboardFocusesTheFieldKeepsTabInsideAndEnterPressesTheDefault) {
+    auto* behind = new QLineEdit(&m_window);
+    behind->show();
+    behind->setFocus();
+    Form form;
+    auto task = showScaffoldDialog(&m_window, form.content);
+    auto* dialog = openDialog<ScaffoldDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(test::eventually([&] { return QApplication::focusWidget() == form.field; }));
+
+    // Tab goes round the dialog's own controls and never reaches the window behind it.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    EXPECT_EQ(visited.mid(0, 3), (QList<QWidget*>{form.other, form.save, form.field}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form.save);
+
+    // Enter in the field presses the default button, not the first button.
+    form.field->setFocus();
+    QTest::keyClick(form.field, Qt::Key_Return);
+    ASSERT_TRUE(test::eventually([&] { return task.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(task), 7);
+    // The operator is back where they were.
+    EXPECT_EQ(QApplication::focusWidget(), behind);
+}
+
+TEST_F(DialogTest, ScaffoldDialogEscapeFromAFieldRejects) {
+    Form form;
+    auto task = showScaffoldDialog(&m_window, form.content);
+    ASSERT_NE(openDialog<ScaffoldDialog>(), nullptr);
+    QTest::keyClick(form.field, Qt::Key_Escape);
     EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
 }
 

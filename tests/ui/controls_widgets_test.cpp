@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
 
 #include "services/frame/theme_notifier.h"
+#include "support/eventually.h"
 #include "ui/controls/app_logo.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
@@ -14,23 +17,53 @@
 namespace tagbench {
 namespace {
 
+// Runs an accessibility action on a widget, as a screen reader or test robot does.
+void runAccessibleAction(QWidget* widget, const QString& action) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(action))
+        << accessible->actionInterface()->actionNames().join(',').toStdString();
+    accessible->actionInterface()->doAction(action);
+}
+
+// Every way the operator can flip the switch is reported, so that the reader is told; the
+// program's own setValue() is not.
 TEST(LabeledSwitch, OnlyTheOperatorsFlipsAreReported) {
-    LabeledSwitch box("TID");
-    box.show();
-    QSignalSpy toggled(&box, &LabeledSwitch::toggled);
+    struct Case {
+        const char* name;
+        void (*flip)(QAbstractButton* button);
+    };
+    const Case cases[] = {
+        {"click", [](QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"space key", [](QAbstractButton* button) { QTest::keyClick(button, Qt::Key_Space); }},
+        {"accessibility toggle",
+         [](QAbstractButton* button) {
+             runAccessibleAction(button, QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabeledSwitch box("TID");
+        box.show();
+        QSignalSpy toggled(&box, &LabeledSwitch::toggled);
 
-    box.setValue(true);
-    EXPECT_TRUE(box.value());
-    EXPECT_EQ(toggled.count(), 0);
+        box.setValue(true);
+        EXPECT_TRUE(box.value());
+        EXPECT_EQ(toggled.count(), 0);
 
-    QTest::mouseClick(box.switchButton(), Qt::LeftButton);
-    EXPECT_FALSE(box.value());
-    ASSERT_EQ(toggled.count(), 1);
-    EXPECT_FALSE(toggled.at(0).at(0).toBool());
+        c.flip(box.switchButton());
+        ASSERT_TRUE(test::eventually([&] { return toggled.count() == 1; }, 1000));
+        EXPECT_FALSE(box.value());
+        EXPECT_FALSE(toggled.at(0).at(0).toBool());
 
-    QTest::mouseClick(box.switchButton(), Qt::LeftButton);
-    ASSERT_EQ(toggled.count(), 2);
-    EXPECT_TRUE(toggled.at(1).at(0).toBool());
+        c.flip(box.switchButton());
+        ASSERT_TRUE(test::eventually([&] { return toggled.count() == 2; }, 1000));
+        EXPECT_TRUE(toggled.at(1).at(0).toBool());
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(box.switchButton())->text(QAccessible::Name),
+            "TID");
+    }
 }
 
 TEST(LedDisplay, TapsReachTheHandlerOnlyWhenActiveAndTappable) {
@@ -49,6 +82,26 @@ TEST(LedDisplay, TapsReachTheHandlerOnlyWhenActiveAndTappable) {
         QTest::mouseClick(led.lamp(), Qt::LeftButton);
         EXPECT_EQ(tapped.count(), c.taps) << c.active << c.tappable;
     }
+}
+
+TEST(LedDisplay, SaysItsStateInWordsAndATappableLampPressesThroughAccessibility) {
+    LedDisplay led("Ant 2", Qt::green);
+    led.show();
+    QAccessibleInterface* lamp = QAccessible::queryAccessibleInterface(led.lamp());
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->text(QAccessible::Name), "Ant 2");
+    led.setStateText("selected");
+    EXPECT_EQ(lamp->text(QAccessible::Name), "Ant 2: selected");
+    led.setLabel("Ant 3");
+    EXPECT_EQ(lamp->text(QAccessible::Name), "Ant 3: selected");
+
+    QSignalSpy tapped(&led, &LedDisplay::tapped);
+    runAccessibleAction(led.lamp(), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(test::eventually([&] { return tapped.count() == 1; }, 1000));
+    // A lamp that is only a display takes no focus.
+    EXPECT_NE(led.lamp()->focusPolicy(), Qt::NoFocus);
+    led.setTappable(false);
+    EXPECT_EQ(led.lamp()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(LedDisplay, InactiveFadesTheColourHalfwayToWhiteAndGreysTheLabel) {

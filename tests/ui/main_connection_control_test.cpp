@@ -95,7 +95,7 @@ TEST(ConnectionControlDialog, PressingOpensTheDialogAndConnectStartsConnecting) 
     QTest::mouseClick(control->button(), Qt::LeftButton);
     DirectConnectionPopup* popup = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* dialog = qobject_cast<ScaffoldDialog*>(QApplication::activeModalWidget());
+        auto* dialog = ScaffoldDialog::shownOver(&window);
         popup = dialog ? qobject_cast<DirectConnectionPopup*>(dialog->content()) : nullptr;
         return popup != nullptr && popup->isVisible();
     }));

@@ -28,16 +28,6 @@ struct Session {
     bool buttonEnabledWhileOpen = true;
 };
 
-ScaffoldDialog* shownScaffold() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<ScaffoldDialog*>(widget);
-        if (dialog && dialog->isVisible()) {
-            return dialog;
-        }
-    }
-    return nullptr;
-}
-
 class TagOperationPopupButtonTest : public test::ServicesSimTest {
 protected:
     void TearDown() override {
@@ -70,7 +60,8 @@ protected:
         EXPECT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         ScaffoldDialog* scaffold = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (scaffold = shownScaffold()) != nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (scaffold = ScaffoldDialog::shownOver(window.get())) != nullptr; }));
         if (!scaffold) {
             return session;
         }
@@ -94,7 +85,7 @@ protected:
         // A tap outside the dialog's card closes it.
         QTest::mouseClick(scaffold, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_TRUE(QTest::qWaitFor([&] { return inventory().selectedResult() == nullptr; }));
-        EXPECT_EQ(shownScaffold(), nullptr);
+        EXPECT_EQ(ScaffoldDialog::shownOver(window.get()), nullptr);
         return session;
     }
 

@@ -89,7 +89,11 @@ inline void click(QAbstractButton* button) {
 // The question dialog open anywhere in the application, or nullptr. A dialog that is open must
 // belong to the screen's window.
 inline QDialog* openQuestion(const QWidget& screen) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Over a shown window the question lies inside it; over any other it is a window of its own.
+    QList<QWidget*> candidates =
+        screen.window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    candidates += QApplication::topLevelWidgets();
+    for (QWidget* widget : candidates) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog && dialog->isVisible() &&
             dialog->objectName() == QLatin1String("questionDialog")) {

@@ -1,6 +1,7 @@
 #include "ui/actions/device_actions_card.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "reader/reader.h"
 #include "reader/settings/reader_settings.h"
@@ -155,9 +157,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     // The count box keeps its width to the count; it sits in a row with the outer space.
     m_countBox->setObjectName(QStringLiteral("countBox"));
     m_countBox->setFixedHeight(kCountBoxHeight);
-    m_countBox->setStyleSheet(
-        QStringLiteral("#countBox { border: 2px solid %1; border-radius: 15px; }")
-            .arg(rgba(dividerColour(palette()))));
+    applyCountBoxStyle();
     auto* countLayout = new QHBoxLayout(m_countBox);
     countLayout->setContentsMargins(0, 0, 0, 0);
     m_count->setAlignment(Qt::AlignCenter);
@@ -194,6 +194,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     modeLayout->setSpacing(kModeLabelGap);
     modeLayout->addWidget(new QLabel(QStringLiteral("Reader Mode:"), m_hfModeRow));
     m_hfMode = new QComboBox(m_hfModeRow);
+    m_hfMode->setAccessibleName(QStringLiteral("Reader Mode"));
     for (const auto& mode : enumValues<HfReaderMode>()) {
         m_hfMode->addItem(QString(mode.text), static_cast<int>(mode.value));
     }
@@ -229,6 +230,11 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     beeperLayout->setSpacing(kSpacing);
     m_positive = feedbackButton(icons::thumbUp(Qt::black), Qt::green, m_beeperRow);
     m_negative = feedbackButton(icons::thumbDown(Qt::black), errorColour(), m_beeperRow);
+    for (auto [button, name] :
+         {std::pair{m_positive, "Positive feedback"}, std::pair{m_negative, "Negative feedback"}}) {
+        button->setAccessibleName(QString::fromLatin1(name));
+        button->setToolTip(QString::fromLatin1(name));
+    }
     beeperLayout->addWidget(m_positive, 1);
     beeperLayout->addWidget(m_negative, 1);
     rows->addWidget(m_beeperRow);
@@ -271,6 +277,19 @@ void DeviceActionsCard::buildInventoryButtons(QWidget* list) {
 void DeviceActionsCard::scheduleRebuild() {
     if (!m_rebuildTimer->isActive()) {
         m_rebuildTimer->start();
+    }
+}
+
+void DeviceActionsCard::applyCountBoxStyle() {
+    m_countBox->setStyleSheet(
+        QStringLiteral("#countBox { border: 2px solid %1; border-radius: 15px; }")
+            .arg(rgba(dividerColour(palette()))));
+}
+
+void DeviceActionsCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyCountBoxStyle();
     }
 }
 
@@ -317,6 +336,8 @@ void DeviceActionsCard::rebuild() {
     const int selected = m_config.inventoryAntenna();
     for (int i = 0; i < m_antennas.size(); ++i) {
         m_antennas[i]->setColor(i + 1 == selected ? QColor(Qt::green) : QColor(128, 128, 128));
+        m_antennas[i]->setStateText(i + 1 == selected ? QStringLiteral("selected")
+                                                      : QStringLiteral("not selected"));
     }
 
     m_beeperRow->setVisible(m_config.hasBeeper());

@@ -51,7 +51,12 @@ public:
     // Refreshes now instead of at the next frame.
     void rebuild();
 
+protected:
+    // The count box's border follows the theme.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyCountBoxStyle();
     void scheduleRebuild();
     void buildInventoryButtons(QWidget* list);
     void rebuildAntennas(int count);

@@ -1,5 +1,6 @@
 #include "ui/config/config_element_value_changer.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -94,6 +95,15 @@ void ConfigElementValueChanger::build() {
         case Editor::textField:
             buildTextField();
             break;
+    }
+    // The row's label stands beside the editor; a screen reader needs the name on the control.
+    for (QWidget* control : m_content->findChildren<QWidget*>()) {
+        const bool interactive = qobject_cast<QAbstractButton*>(control) ||
+                                 qobject_cast<QLineEdit*>(control) ||
+                                 qobject_cast<QComboBox*>(control);
+        if (interactive && control->accessibleName().isEmpty()) {
+            control->setAccessibleName(m_element->name);
+        }
     }
     refresh();
 }

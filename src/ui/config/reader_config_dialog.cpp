@@ -48,14 +48,22 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
       m_write(std::move(write)),
       m_showInfo(std::move(showInfo)),
       m_layout(new QVBoxLayout(this)),
+      m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
       m_saveButton(new QPushButton(this)) {
     setFixedWidth(kWidth);
     m_layout->setContentsMargins(0, 0, 0, 8);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(8, 0, 8, 0);
     buttonRow->addStretch();
+    buttonRow->addWidget(m_cancelButton);
     buttonRow->addWidget(m_saveButton);
     m_layout->addLayout(buttonRow);
+    // Enter saves; Cancel drops every edit, as Escape does.
+    m_saveButton->setDefault(true);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        if (ScaffoldDialog* dialog = ScaffoldDialog::of(this))
+            dialog->reject();
+    });
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
     setElements(std::move(elements));
@@ -242,6 +250,7 @@ void ReaderConfigDialog::refreshEditors() {
 void ReaderConfigDialog::refreshSaveButton() {
     m_saveButton->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
     m_saveButton->setEnabled(!m_saving);
+    m_cancelButton->setEnabled(!m_saving);
     // The dialog closes once saved: an edit made meanwhile would be lost without a word.
     if (m_pageView)
         m_pageView->setEnabled(!m_saving);

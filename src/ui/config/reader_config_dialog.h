@@ -55,6 +55,8 @@ public:
     QTabBar* tabBar() const { return m_tabBar; }
     CustomTabBarView* pageView() const { return m_pageView; }
     QPushButton* saveButton() const { return m_saveButton; }
+    // Closes the dialog without writing anything; disabled while saving.
+    QPushButton* cancelButton() const { return m_cancelButton; }
     // The editor in the row labelled with that name on the given page, or nullptr.
     ConfigElementValueChanger* editor(int page, const QString& rowName) const;
 
@@ -96,6 +98,7 @@ private:
     QVBoxLayout* m_layout;
     QTabBar* m_tabBar = nullptr;
     CustomTabBarView* m_pageView = nullptr;
+    QPushButton* m_cancelButton;
     QPushButton* m_saveButton;
     QList<Row> m_rows;
 };

@@ -37,6 +37,8 @@ void ValidatedTextField::setInputFilter(QValidator* filter) {
 
 void ValidatedTextField::setHint(const QString& hint) {
     m_edit->setPlaceholderText(hint);
+    // The hint is the field's only label.
+    m_edit->setAccessibleName(hint);
 }
 
 QString ValidatedTextField::text() const {

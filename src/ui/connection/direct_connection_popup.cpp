@@ -141,6 +141,11 @@ DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
     layout->addWidget(m_serialSection);
 
     layout->addWidget(m_actionButton, 0, Qt::AlignHCenter);
+    // Enter anywhere in the dialog connects; the scans only on their own button.
+    m_actionButton->setDefault(true);
+    m_addressField->setAccessibleName(QStringLiteral("IP Address/URL"));
+    m_deviceBox->setAccessibleName(QStringLiteral("Network device"));
+    m_portBox->setAccessibleName(QStringLiteral("Serial port"));
 
     connect(m_serialOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseSerial);
     connect(m_tcpOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseTcp);
@@ -150,7 +155,8 @@ DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
         startDetached(m_networkDevices.scanMulticastDns(), QStringLiteral("network scan"));
     });
     connect(m_scanPortsButton, &QPushButton::clicked, this, [this] { m_serialPorts.scan(); });
-    connect(m_addressField, &QLineEdit::textEdited, this, &DirectConnectionPopup::onAddressEdited);
+    // Any change counts as typed: a screen reader or form filler sets the text without typing.
+    connect(m_addressField, &QLineEdit::textChanged, this, &DirectConnectionPopup::onAddressEdited);
     connect(m_actionButton, &QPushButton::clicked, this, &DirectConnectionPopup::onSave);
 
     connect(&m_connector, &ReaderDeviceConnector::changed, this,
@@ -202,8 +208,9 @@ void DirectConnectionPopup::chooseNetworkDevice(int index) {
     const LocalNetworkDevice device = devices[index];
     m_copy.ipAddr = device.ipAddress;
     m_copy.ipPort = device.ipPort;
-    m_addressField->setText(device.ipAddress);
+    // The port first: the new address looks for the device with this port.
     m_portText = QString::number(device.ipPort);
+    m_addressField->setText(device.ipAddress);
     selectMatchingDevice();
 }
 

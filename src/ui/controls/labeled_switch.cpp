@@ -62,8 +62,13 @@ LabeledSwitch::LabeledSwitch(const QString& label, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_label->setBuddy(m_switch);
     m_switch->setAccessibleName(label);
-    // clicked() comes from the operator only; setChecked() stays silent.
-    connect(m_switch, &QAbstractButton::clicked, this, &LabeledSwitch::toggled);
+    // Every flip that does not come from setValue() is the operator's: a click, the Space key, or
+    // the accessibility toggle action, which flips the button without a click.
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!m_settingValue) {
+            emit toggled(on);
+        }
+    });
 }
 
 bool LabeledSwitch::value() const {
@@ -71,7 +76,9 @@ bool LabeledSwitch::value() const {
 }
 
 void LabeledSwitch::setValue(bool on) {
+    m_settingValue = true;
     m_switch->setChecked(on);
+    m_settingValue = false;
 }
 
 void LabeledSwitch::setLabel(const QString& label) {

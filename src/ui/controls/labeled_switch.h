@@ -27,6 +27,7 @@ signals:
 private:
     QLabel* m_label;
     QAbstractButton* m_switch;
+    bool m_settingValue = false;
 };
 
 }  // namespace tagbench

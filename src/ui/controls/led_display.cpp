@@ -1,5 +1,6 @@
 #include "ui/controls/led_display.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,10 +20,12 @@ QColor mixWithWhite(const QColor& color) {
 
 }  // namespace
 
-class LedLamp : public QWidget {
+// A button, so that the keyboard and the accessibility press action reach a tappable lamp.
+class LedLamp : public QAbstractButton {
 public:
-    explicit LedLamp(LedDisplay* owner) : QWidget(owner), m_owner(owner) {
+    explicit LedLamp(LedDisplay* owner) : QAbstractButton(owner), m_owner(owner) {
         setFixedSize(kLedSize, kLedSize);
+        connect(this, &QAbstractButton::clicked, owner, &LedDisplay::lampClicked);
     }
 
 protected:
@@ -33,26 +36,15 @@ protected:
         painter.setPen(QPen(fill.darker(130), 1));
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool tap = m_pressed && event->button() == Qt::LeftButton &&
-                         rect().contains(event->position().toPoint());
-        m_pressed = false;
-        event->accept();
-        if (tap) {
-            m_owner->lampClicked();
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
 
 private:
     LedDisplay* m_owner;
-    bool m_pressed = false;
 };
 
 LedDisplay::LedDisplay(const QString& label, const QColor& color, Direction direction,
@@ -72,6 +64,8 @@ LedDisplay::LedDisplay(const QString& label, const QColor& color, Direction dire
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     applyLabelStyle();
+    setTappable(true);
+    applyAccessibleName();
 }
 
 QColor LedDisplay::shownColor() const {
@@ -88,6 +82,23 @@ void LedDisplay::setColor(const QColor& color) {
 
 void LedDisplay::setLabel(const QString& label) {
     m_label->setText(label);
+    applyAccessibleName();
+}
+
+void LedDisplay::setStateText(const QString& words) {
+    if (words == m_stateText) {
+        return;
+    }
+    m_stateText = words;
+    applyAccessibleName();
+}
+
+void LedDisplay::applyAccessibleName() {
+    // A colour says nothing to a screen reader: the name carries the state in words.
+    const QString name =
+        m_stateText.isEmpty() ? label() : label() + QStringLiteral(": ") + m_stateText;
+    setAccessibleName(name);
+    m_lamp->setAccessibleName(name);
 }
 
 QString LedDisplay::label() const {
@@ -106,6 +117,7 @@ void LedDisplay::setActive(bool active) {
 void LedDisplay::setTappable(bool tappable) {
     m_tappable = tappable;
     m_lamp->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_lamp->setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 QWidget* LedDisplay::lamp() const {
@@ -119,9 +131,12 @@ void LedDisplay::lampClicked() {
 }
 
 void LedDisplay::applyLabelStyle() {
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, m_active ? this->palette().color(QPalette::WindowText)
-                                                    : QColor(128, 128, 128));
+    // Only the grey of an inactive label is set; every other colour comes from the palette in
+    // force, so a theme switch reaches the label.
+    QPalette palette;
+    if (!m_active) {
+        palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    }
     m_label->setPalette(palette);
 }
 

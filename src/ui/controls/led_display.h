@@ -24,6 +24,9 @@ public:
 
     void setLabel(const QString& label);
     QString label() const;
+    // The state in words ("on", "selected"), added to the accessible name after the label.
+    void setStateText(const QString& words);
+    QString stateText() const { return m_stateText; }
 
     void setActive(bool active);
     bool isActive() const { return m_active; }
@@ -42,10 +45,12 @@ private:
     friend class LedLamp;
     void lampClicked();
     void applyLabelStyle();
+    void applyAccessibleName();
 
     QColor m_color;
     bool m_active = true;
     bool m_tappable = true;
+    QString m_stateText;
     QWidget* m_lamp;
     QLabel* m_label;
 };

@@ -1,21 +1,46 @@
 #include "ui/controls/scaffold_dialog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
 namespace tagbench {
 
+namespace {
+
+// How much the backdrop darkens the window behind a dialog.
+constexpr int kBackdropAlpha = 110;
+
+bool isTextField(const QWidget* widget) {
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    return (line != nullptr && !line->isReadOnly()) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+}  // namespace
+
 ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+    : QDialog(context ? context->window() : nullptr),
       m_window(context ? context->window() : nullptr),
       m_card(new QFrame(this)),
       m_content(content) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
+    if (m_window && m_window->isVisible()) {
+        // A child of the window, not a window of its own: no compositor is needed for the
+        // backdrop, and the window manager never places it apart from the window.
+        setWindowFlags(Qt::Widget);
+        m_window->installEventFilter(this);
+    } else {
+        // Over a window nobody sees, an overlay could not be seen either.
+        setModal(true);
+    }
 
     auto* frame = static_cast<QFrame*>(m_card);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -27,6 +52,15 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_card, 0, 0, Qt::AlignCenter);
+
+    // A default button chosen before the content lived in a dialog is only known to the dialog
+    // once it is chosen again.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault()) {
+            button->setDefault(false);
+            button->setDefault(true);
+        }
+    }
     coverWindow();
 }
 
@@ -39,17 +73,115 @@ ScaffoldDialog* ScaffoldDialog::of(QWidget* inside) {
     return nullptr;
 }
 
+ScaffoldDialog* ScaffoldDialog::shownOver(const QWidget* inside) {
+    if (inside == nullptr) {
+        return nullptr;
+    }
+    // Children are kept in stacking order: the last shown one is on top.
+    const QObjectList& children = inside->window()->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* dialog = qobject_cast<ScaffoldDialog*>(*it);
+        if (dialog != nullptr && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
 void ScaffoldDialog::coverWindow() {
-    if (m_window) {
-        setGeometry(m_window->geometry());
+    if (!isWindow()) {
+        setGeometry(m_window->rect());
     } else {
         resize(m_card->sizeHint().grownBy(QMargins(40, 40, 40, 40)));
     }
 }
 
+bool ScaffoldDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        coverWindow();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QList<QWidget*> ScaffoldDialog::tabChain() const {
+    QList<QWidget*> chain;
+    // The window's focus chain is a ring; the guard only protects against a broken one.
+    int guard = 100000;
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this && guard > 0;
+         widget = widget->nextInFocusChain(), --guard) {
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr) {
+            chain.append(widget);
+        }
+    }
+    return chain;
+}
+
+bool ScaffoldDialog::focusNextPrevChild(bool next) {
+    if (isWindow()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    // Tab and Backtab go round the dialog's own fields, never into the window behind it.
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const QWidget* current = QApplication::focusWidget();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        if (chain[i] == current || chain[i]->isAncestorOf(current)) {
+            index = i;
+            break;
+        }
+    }
+    const qsizetype count = chain.size();
+    const qsizetype target =
+        index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ScaffoldDialog::focusFirstField() {
+    const QList<QWidget*> chain = tabChain();
+    QWidget* first = nullptr;
+    for (QWidget* widget : chain) {
+        if (isTextField(widget)) {
+            first = widget;
+            break;
+        }
+    }
+    if (first == nullptr && !chain.isEmpty()) {
+        first = chain.first();
+    }
+    // With nothing to focus the dialog itself takes the keys, so that Escape still closes it.
+    (first != nullptr ? first : this)->setFocus(Qt::TabFocusReason);
+}
+
 void ScaffoldDialog::showEvent(QShowEvent* event) {
     coverWindow();
+    if (!isWindow()) {
+        raise();
+        m_focusBefore = m_window->focusWidget();
+    }
     QDialog::showEvent(event);
+    focusFirstField();
+}
+
+void ScaffoldDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ScaffoldDialog::paintEvent(QPaintEvent* event) {
+    if (isWindow()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QColor backdrop = palette().color(QPalette::Shadow);
+    backdrop.setAlpha(kBackdropAlpha);
+    QPainter(this).fillRect(rect(), backdrop);
 }
 
 void ScaffoldDialog::mousePressEvent(QMouseEvent* event) {

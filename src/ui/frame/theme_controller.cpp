@@ -12,10 +12,11 @@ namespace tagbench {
 
 namespace {
 
+// The desktop's own font family: the theme's designed family has no licence that lets the
+// program ship it, and asking for a family that is not there hands the choice to the font
+// matcher, which differs from machine to machine.
 void applyThemeFonts() {
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Euclid"), font.family()});
-    QApplication::setFont(font);
+    const QFont font = QApplication::font();
     QFont buttonFont = font;
     buttonFont.setWeight(QFont::Medium);
     QApplication::setFont(buttonFont, "QPushButton");

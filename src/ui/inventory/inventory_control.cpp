@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -15,6 +17,7 @@
 #include "ui/controls/labeled_switch.h"
 #include "ui/inventory/flow_layout.h"
 #include "ui/inventory/inventory_table.h"
+#include "ui/inventory/inventory_table_keys.h"
 #include "ui/inventory/table_header_selector.h"
 #include "ui/tag_operations/tag_operation_popup_button.h"
 
@@ -56,7 +59,17 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
       m_contLogging(new LabeledSwitch(QStringLiteral("Cont. Logging"), this)),
       m_rebuildTimer(new QTimer(this)) {
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
+    m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setClearButtonEnabled(true);
+    // The field's own clear button is an icon without a name.
+    for (QToolButton* clear : m_filter->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("Clear filter"));
+        clear->setToolTip(QStringLiteral("Clear filter"));
+    }
+    auto* clearFilter = new QShortcut(QKeySequence(Qt::Key_Escape), m_filter);
+    clearFilter->setContext(Qt::WidgetShortcut);
+    connect(clearFilter, &QShortcut::activated, m_filter, &QLineEdit::clear);
+    m_table->setAccessibleName(QStringLiteral("Tags"));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(kSpacing);
@@ -80,6 +93,13 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
     InventoryNotifier* inventory = &m_inventory;
     m_table->setSelectionCallback(
         [inventory](const InventoryResultPtr& row) { inventory->selectData(row); });
+    new InventoryTableKeys(
+        m_table, [inventory](const InventoryResultPtr& row) { inventory->selectData(row); },
+        [this] {
+            if (m_tagOperations->isEnabled()) {
+                m_tagOperations->click();
+            }
+        });
     m_selector->setOnChanged([inventory](const QList<TableHeaderElementPtr>& shown) {
         inventory->setSelectedHeaders(shown);
     });

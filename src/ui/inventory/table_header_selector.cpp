@@ -27,6 +27,7 @@ const QString& chipStyle() {
 TableHeaderSelector::TableHeaderSelector(QWidget* parent)
     : QToolButton(parent), m_menu(new QMenu(this)), m_chipBox(new QWidget) {
     setToolTip(QStringLiteral("Change table view"));
+    setAccessibleName(toolTip());
     setAutoRaise(true);
     setIconSize({24, 24});
     applyIcon();

@@ -1,5 +1,6 @@
 #include "ui/main/connection_control.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -93,6 +94,14 @@ QCoro::Task<void> ConnectionControl::openConnectionDialog() {
                                             Baudrate::b115200);
     auto shown = showScaffoldDialog(this, popup);
     co_await shown;
+}
+
+void ConnectionControl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The icon is drawn in the text colour of the theme in force.
+    if (event->type() == QEvent::PaletteChange) {
+        refresh();
+    }
 }
 
 void ConnectionControl::refresh() {

@@ -29,6 +29,9 @@ public:
     QLabel* connectionIcon() const { return m_icon; }
     QLabel* connectionText() const { return m_text; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<void> openConnectionDialog();
     void refresh();

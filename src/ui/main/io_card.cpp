@@ -42,10 +42,18 @@ void IoCard::setStates(const QList<bool>& outputStates, const QList<bool>& input
     m_inputStates = inputStates;
     for (qsizetype i = 0; i < m_outputs.size(); ++i) {
         m_outputs[i]->setIcon(icons::swipeRight(stateColor(outputStates[i])));
+        m_outputs[i]->setAccessibleName(
+            QStringLiteral("Output %1: %2")
+                .arg(i + 1)
+                .arg(outputStates[i] ? QStringLiteral("on") : QStringLiteral("off")));
     }
     for (qsizetype i = 0; i < m_inputs.size(); ++i) {
         m_inputs[i]->setPixmap(
             icons::swipeLeft(stateColor(inputStates[i])).pixmap(kIconSize, kIconSize));
+        m_inputs[i]->setAccessibleName(
+            QStringLiteral("Input %1: %2")
+                .arg(i + 1)
+                .arg(inputStates[i] ? QStringLiteral("active") : QStringLiteral("inactive")));
     }
     setVisible(!outputStates.isEmpty() || !inputStates.isEmpty());
     updateGeometry();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "ui/controls/app_logo.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/main/connection_control.h"
+#include "ui/main/main_shortcuts.h"
 #include "ui/main/status_bar.h"
 
 namespace tagbench {
@@ -19,6 +21,8 @@ namespace tagbench {
 MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_connectionControl(new ConnectionControl(services, this)),
+      m_inventory(new InventoryControl(services, this)),
+      m_actions(new DeviceActionsCard(services, this)),
       m_statusBar(new StatusBar(services, this)),
       m_consolePanel(new ProtocolConsolePanel(services, this)) {
     auto* top = new QHBoxLayout;
@@ -26,11 +30,10 @@ MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
     top->addStretch(1);
     top->addWidget(new AppLogo(*services.themeProvider(), this));
 
-    auto* actions = new DeviceActionsCard(services, this);
-    actions->setFixedWidth(kActionsWidth);
+    m_actions->setFixedWidth(kActionsWidth);
     auto* middle = new QHBoxLayout;
-    middle->addWidget(new InventoryControl(services, this), 1);
-    middle->addWidget(actions);
+    middle->addWidget(m_inventory, 1);
+    middle->addWidget(m_actions);
     m_consolePanel->hide();
 
     auto* consoleButton = new QToolButton(this);
@@ -50,6 +53,26 @@ MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
     layout->addLayout(middle, 3);
     layout->addWidget(m_consolePanel, 2);
     layout->addWidget(m_statusBar);
+    bindShortcuts();
+}
+
+void MainLayout::bindShortcuts() {
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_K), m_connectionControl->button(),
+                 QStringLiteral("Open the connection dialog"));
+    const QList<QPushButton*>& inventory = m_actions->inventoryButtons();
+    bindShortcut(this, QKeySequence(Qt::Key_F5), inventory.at(0), QStringLiteral("Inventory"));
+    bindShortcut(this, QKeySequence(Qt::Key_F6), inventory.at(1),
+                 QStringLiteral("Start or stop the continuous inventory"));
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), m_inventory->exportButton(),
+                 QStringLiteral("Export the table, or start or stop logging"));
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_L), m_inventory->clearButton(),
+                 QStringLiteral("Clear the table"));
+    QLineEdit* filter = m_inventory->filterField();
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_F), filter,
+                 QStringLiteral("Filter the table; Escape clears the filter"), [filter] {
+                     filter->setFocus(Qt::ShortcutFocusReason);
+                     filter->selectAll();
+                 });
 }
 
 void MainLayout::toggleConsole() {

@@ -8,6 +8,8 @@ namespace tagbench {
 
 class ConnectionControl;
 class ProtocolConsolePanel;
+class DeviceActionsCard;
+class InventoryControl;
 class ServiceRegistry;
 class StatusBar;
 
@@ -26,9 +28,15 @@ public:
     QAbstractButton* consoleButton() const { return m_consoleButton; }
     // Shows or hides the protocol console (Ctrl+T and the status bar's "Console" button).
     void toggleConsole();
+    InventoryControl* inventoryControl() const { return m_inventory; }
+    DeviceActionsCard* deviceActions() const { return m_actions; }
 
 private:
+    void bindShortcuts();
+
     ConnectionControl* m_connectionControl;
+    InventoryControl* m_inventory;
+    DeviceActionsCard* m_actions;
     StatusBar* m_statusBar;
     ProtocolConsolePanel* m_consolePanel;
     QAbstractButton* m_consoleButton = nullptr;

@@ -74,13 +74,16 @@ void StatusBar::addControl(QWidget* control) {
 }
 
 void StatusBar::refreshLeds() {
-    m_connected->setColor(m_connector.connectionState() == DeviceConnectionState::connected
-                              ? QColor(Qt::green)
-                              : kOff);
-    m_rfOn->setColor(m_inventory.rfOn() ? QColor(Qt::yellow) : kOff);
-    m_tagDetect->setColor(m_inventory.tagDetected() ? QColor(Qt::blue) : kOff);
+    const auto show = [](LedDisplay* led, bool on, const QColor& colour) {
+        led->setColor(on ? colour : kOff);
+        led->setStateText(on ? QStringLiteral("on") : QStringLiteral("off"));
+    };
+    show(m_connected, m_connector.connectionState() == DeviceConnectionState::connected,
+         QColor(Qt::green));
+    show(m_rfOn, m_inventory.rfOn(), QColor(Qt::yellow));
+    show(m_tagDetect, m_inventory.tagDetected(), QColor(Qt::blue));
     // Nothing drives the error LED: it stays off.
-    m_error->setColor(kOff);
+    show(m_error, false, kOff);
 }
 
 void StatusBar::refreshIo() {

@@ -21,6 +21,7 @@ MfcAuthFields::MfcAuthFields(QFormLayout* layout, QWidget* parent)
     for (const auto& entry : enumValues<MfcKeyType>()) {
         m_keyType->addItem(entry.text);
     }
+    m_keyType->setAccessibleName(QStringLiteral("Key type"));
     // Named so that the screens' tests can reach them.
     m_key->setObjectName(QStringLiteral("authKeyField"));
     m_keyType->setObjectName(QStringLiteral("keyTypeBox"));

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotimer.h>
@@ -95,6 +96,7 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
       m_save(new QPushButton(this)),
       m_lock(new WarningButton(QStringLiteral("Permanently lock configs"), this)) {
     m_mirrorMode->setObjectName(QStringLiteral("mirrorModeBox"));
+    m_mirrorMode->setAccessibleName(QStringLiteral("Mirror mode"));
     for (const auto& entry : enumValues<NtagMirrorMode>()) {
         m_mirrorMode->addItem(QString(entry.name), static_cast<int>(entry.value));
     }
@@ -117,6 +119,13 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
     form->addRow(QStringLiteral("Modulation enabled"), m_modulationEnabled);
     form->addRow(m_save);
     form->addRow(m_lock);
+    // The form's labels stand beside the switches; the switches carry the same words.
+    for (auto [toggle, name] : {std::pair{m_readProtection, "Access read protection"},
+                                std::pair{m_counterEnabled, "Counter enabled"},
+                                std::pair{m_counterProtected, "Counter protected"},
+                                std::pair{m_modulationEnabled, "Modulation enabled"}}) {
+        toggle->switchButton()->setAccessibleName(QString::fromLatin1(name));
+    }
 
     bindNumber(m_accessPage, &m_access.page);
     bindNumber(m_authLimit, &m_access.authLimit);

@@ -61,6 +61,7 @@ QCoro::Task<void> TagOperationPopupButton::showScreens() {
     const auto activity = std::make_shared<TagOperationActivity>();
     auto* dialog = new TagOperationsDialog(tagOperationScreens(
         m_services, reader ? &reader->settings() : nullptr, selected.get(), activity));
+    dialog->setTarget(selected.get());
     if (const QScreen* shown = screen()) {
         dialog->fitToScreenHeight(shown->geometry().height());
     }

@@ -1,10 +1,13 @@
 #include "ui/tag_operations/tag_operations_dialog.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/tag_operations/tag_operation_display.h"
 
@@ -30,7 +33,11 @@ QScrollArea* verticalScrollView(QWidget* content) {
 
 TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& screens,
                                          QWidget* parent)
-    : QWidget(parent), m_screens(screens), m_tabBar(new QTabBar(this)) {
+    : QWidget(parent), m_screens(screens), m_title(new QLabel(this)), m_tabBar(new QTabBar(this)) {
+    m_title->setObjectName(QStringLiteral("tagOperationsTitle"));
+    m_title->setContentsMargins(kSpaceAroundPages, kSpaceAroundPages, kSpaceAroundPages, 0);
+    m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_title->hide();
     QFont bold = m_tabBar->font();
     bold.setBold(true);
     m_tabBar->setFont(bold);
@@ -50,6 +57,7 @@ TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& scre
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_title);
     layout->addWidget(m_tabBar);
     layout->addSpacing(kGapBelowTabs);
     auto* pageFrame = new QVBoxLayout;
@@ -59,6 +67,25 @@ TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& scre
     layout->addLayout(pageFrame, 1);
 
     setFixedWidth(kWidth);
+}
+
+QString TagOperationsDialog::titleFor(const InventoryResult* target) {
+    const QString separator = QStringLiteral("  \u00b7  ");
+    if (const auto* hf = dynamic_cast<const HfInventoryResult*>(target)) {
+        return QStringLiteral("UID ") + hf->tag.uid + separator + displayText(hf->tag.tagType);
+    }
+    if (const auto* uhf = dynamic_cast<const UhfInventoryResult*>(target)) {
+        return QStringLiteral("EPC ") + uhf->tag.epc + separator + QStringLiteral("UHF tag");
+    }
+    return {};
+}
+
+void TagOperationsDialog::setTarget(const InventoryResult* target) {
+    const QString title = titleFor(target);
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    setAccessibleName(title.isEmpty() ? QStringLiteral("Tag operations")
+                                      : QStringLiteral("Tag operations on ") + title);
 }
 
 int TagOperationsDialog::minimumHeightFor(int screenHeight) {

@@ -3,11 +3,13 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QTabBar;
 
 namespace tagbench {
 
 class CustomTabBarView;
+class InventoryResult;
 class TagOperationDisplay;
 
 // The content of the tag operations dialog: a tab bar with one bold tab per screen over the
@@ -23,6 +25,13 @@ public:
 
     // Height limits for a screen of this height: at least half of it but no more than 350, at
     // most all of it but 64.
+    // The title naming the tag the screens act on: "EPC E200…  ·  UHF tag" or
+    // "UID E004…  ·  Mifare Ultralight EV1"; empty without a tag.
+    static QString titleFor(const InventoryResult* target);
+    // Shown above the tabs, so that the operator always sees which tag a write will reach.
+    void setTarget(const InventoryResult* target);
+    QLabel* titleLabel() const { return m_title; }
+
     static int minimumHeightFor(int screenHeight);
     static int maximumHeightFor(int screenHeight);
     void fitToScreenHeight(int screenHeight);
@@ -33,6 +42,7 @@ public:
 
 private:
     QList<TagOperationDisplay*> m_screens;
+    QLabel* m_title;
     QTabBar* m_tabBar;
     CustomTabBarView* m_pages;
 };

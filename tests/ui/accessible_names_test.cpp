@@ -1,0 +1,155 @@
+// Every control a screen-reader user can reach has a name: the main page before and after
+// connecting, the connection and configuration dialogs, and every tag operation screen of every
+// tag family. The test walks the widget trees and lists each interactive control without one.
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include "integration/services_sim_fixture.h"
+#include "reader/reader.h"
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/tag_operations/tag_operation_activity.h"
+#include "support/eventually.h"
+#include "ui/actions/device_actions_card.h"
+#include "ui/config/reader_config_popup_button.h"
+#include "ui/controls/scaffold_dialog.h"
+#include "ui/main/connection_control.h"
+#include "ui/main/main_layout.h"
+#include "ui/tag_operations/tag_operation_display.h"
+#include "ui/tag_operations/tag_operation_screens.h"
+#include "ui/tag_operations/tag_operations_dialog.h"
+
+namespace tagbench::test {
+namespace {
+
+bool isInteractive(const QWidget* widget) {
+    // Parts of a composite control, named through the control itself.
+    const QWidget* parent = widget->parentWidget();
+    if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
+        qobject_cast<const QTabBar*>(parent) || qobject_cast<const QAbstractItemView*>(parent)) {
+        return false;
+    }
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget);
+}
+
+QString describe(const QWidget* widget) {
+    QStringList path;
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        path.prepend(QString::fromLatin1(w->metaObject()->className()) +
+                     (w->objectName().isEmpty() ? QString() : '#' + w->objectName()));
+    }
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = " text=\"" + button->text() + "\" tooltip=\"" + button->toolTip() + '"';
+    }
+    return path.join(" > ") + text;
+}
+
+// The interactive controls under `root` (shown or not) that a screen reader would read out
+// without a name.
+QStringList unnamedControls(const QWidget* root) {
+    QStringList unnamed;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!isInteractive(widget)) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << describe(widget);
+        }
+    }
+    return unnamed;
+}
+
+class AccessibleNamesTest : public ServicesSimTest {
+protected:
+    void SetUp() override {
+        page = std::make_unique<MainLayout>(registry);
+        page->resize(1050, 650);
+        page->show();
+    }
+
+    void TearDown() override {
+        page.reset();
+        ServicesSimTest::TearDown();
+    }
+
+    // Presses the button and walks the dialog it opens over the page, then closes it.
+    QStringList unnamedInDialogOf(QAbstractButton* button) {
+        EXPECT_TRUE(eventually([&] { return button->isEnabled(); }));
+        button->click();
+        ScaffoldDialog* dialog = nullptr;
+        EXPECT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+        if (dialog == nullptr) {
+            return {"no dialog"};
+        }
+        const QStringList unnamed = unnamedControls(dialog);
+        dialog->reject();
+        EXPECT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+        return unnamed;
+    }
+
+    std::unique_ptr<MainLayout> page;
+};
+
+TEST_F(AccessibleNamesTest, TheMainPageAndItsDialogsNameEveryControl) {
+    EXPECT_EQ(unnamedControls(page.get()), QStringList()) << "disconnected";
+
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_LR", "--tags", "2"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_TRUE(eventually([&] { return !page->deviceActions()->antennaLeds().isEmpty(); }));
+    EXPECT_EQ(unnamedControls(page.get()), QStringList()) << "connected";
+
+    EXPECT_EQ(unnamedInDialogOf(page->deviceActions()->configButton()), QStringList())
+        << "configuration dialog";
+    EXPECT_EQ(unnamedInDialogOf(page->connectionControl()->button()), QStringList())
+        << "connection dialog";
+}
+
+TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
+    struct Case {
+        const char* model;
+        InventoryResultPtr row;
+    };
+    const auto hfRow = [](TagType type) {
+        return std::make_shared<HfInventoryResult>(HfTag{"E004010000000001", type});
+    };
+    const Case cases[] = {
+        {"KESTREL_LR", std::make_shared<UhfInventoryResult>(UhfTag{"E2000001", "", 0}, 1)},
+        {"BENCHTAG_NFC", hfRow(TagType::MFC_1k)},
+        {"BENCHTAG_NFC", hfRow(TagType::NTAG_213)},
+        {"BENCHTAG_NFC", hfRow(TagType::ISO15)},
+        {"BENCHTAG_NFC", hfRow(TagType::MF_UL)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row->toString().toStdString());
+        ASSERT_TRUE(connectTo({"--model", c.model}));
+        const auto activity = std::make_shared<TagOperationActivity>();
+        TagOperationsDialog dialog(tagOperationScreens(registry, &connector().reader()->settings(),
+                                                       c.row.get(), activity));
+        dialog.setTarget(c.row.get());
+        ASSERT_FALSE(dialog.screens().isEmpty());
+        EXPECT_EQ(unnamedControls(&dialog), QStringList());
+        QCoro::waitFor(connector().disconnect());
+        sim.stop();
+    }
+}
+
+}  // namespace
+}  // namespace tagbench::test

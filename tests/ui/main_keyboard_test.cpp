@@ -1,0 +1,189 @@
+// The main page with the keyboard alone, against a simulated UHF reader: the window-wide keys
+// and their tooltips, the tag table's keys, and the keys being ignored while a dialog is open.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "integration/services_sim_fixture.h"
+#include "support/eventually.h"
+#include "ui/actions/device_actions_card.h"
+#include "ui/connection/direct_connection_popup.h"
+#include "ui/controls/scaffold_dialog.h"
+#include "ui/inventory/inventory_control.h"
+#include "ui/inventory/inventory_filter_proxy.h"
+#include "ui/inventory/inventory_table.h"
+#include "ui/main/connection_control.h"
+#include "ui/main/main_layout.h"
+#include "ui/tag_operations/tag_operation_popup_button.h"
+#include "ui/tag_operations/tag_operations_dialog.h"
+
+namespace tagbench::test {
+namespace {
+
+class MainKeyboardTest : public ServicesSimTest {
+protected:
+    void SetUp() override {
+        page = std::make_unique<MainLayout>(registry);
+        page->resize(1050, 650);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+
+    void TearDown() override {
+        page.reset();
+        ServicesSimTest::TearDown();
+    }
+
+    InventoryControl& panel() { return *page->inventoryControl(); }
+    InventoryTable& table() { return *panel().table(); }
+    QPushButton* button(int index) { return page->deviceActions()->inventoryButtons().at(index); }
+
+    // Presses keys where the operator's focus is.
+    void press(QKeySequence keys) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page.get();
+        QTest::keySequence(target, keys);
+    }
+
+    QStringList tableKeys() {
+        QStringList keys;
+        for (int line = 0; line < table().lineCount(); ++line) {
+            keys << table().rowInLine(line)->tagKey();
+        }
+        return keys;
+    }
+
+    QString selectedKey() {
+        const InventoryResultPtr selected = inventory().selectedResult();
+        return selected ? selected->tagKey() : QString();
+    }
+
+    std::unique_ptr<MainLayout> page;
+};
+
+TEST_F(MainKeyboardTest, TheTooltipsNameTheKeys) {
+    const QList<std::pair<QWidget*, QString>> cases{
+        {page->connectionControl()->button(), "Ctrl+K"},
+        {button(0), "F5"},
+        {button(1), "F6"},
+        {panel().filterField(), "Ctrl+F"},
+        {panel().exportButton(), "Ctrl+E"},
+        {panel().clearButton(), "Ctrl+L"},
+    };
+    for (const auto& [widget, keys] : cases) {
+        EXPECT_TRUE(widget->toolTip().endsWith(" (" + keys + ")"))
+            << widget->toolTip().toStdString();
+    }
+}
+
+TEST_F(MainKeyboardTest, TheWindowKeysRunTheirActionsOnlyWhenTheButtonsCould) {
+    // Disconnected, F5 presses nothing.
+    QSignalSpy inventoryPresses(button(0), &QPushButton::clicked);
+    press(QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(inventoryPresses.count(), 0);
+
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "3"}));
+    ASSERT_TRUE(eventually([&] { return button(0)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F5));
+    ASSERT_TRUE(waitUntil([&] { return inventory().results().size() == 3; }));
+
+    // Ctrl+F goes to the filter; Escape there clears it.
+    press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(QApplication::focusWidget(), panel().filterField());
+    QTest::keyClicks(panel().filterField(), "zz");
+    ASSERT_TRUE(eventually([&] { return table().lineCount() == 0; }));
+    press(QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(panel().filterField()->text(), "");
+    ASSERT_TRUE(eventually([&] { return table().lineCount() == 3; }));
+
+    // F6 starts the continuous inventory and stops it again.
+    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F6));
+    ASSERT_TRUE(waitUntil([&] { return inventory().isContInventoryRunning(); }));
+    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F6));
+    ASSERT_TRUE(waitUntil([&] { return !inventory().isContInventoryRunning(); }));
+
+    // Ctrl+L clears the table.
+    ASSERT_TRUE(eventually([&] { return panel().clearButton()->isEnabled(); }));
+    press(QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(inventory().results().isEmpty());
+
+    // Ctrl+E exports: the folder question comes up.
+    QSignalSpy exports(panel().exportButton(), &QPushButton::clicked);
+    press(QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(exports.count(), 1);
+    QFileDialog* folder = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        folder = page->findChild<QFileDialog*>();
+        return folder != nullptr && folder->isVisible();
+    }));
+    folder->reject();
+
+    // Ctrl+K opens the connection dialog; the window's keys rest while it is open.
+    ASSERT_TRUE(eventually([&] { return !folder || !folder->isVisible(); }));
+    press(QKeySequence(Qt::CTRL | Qt::Key_K));
+    ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+    EXPECT_NE(qobject_cast<DirectConnectionPopup*>(dialog->content()), nullptr);
+    const int pressesBefore = static_cast<int>(inventoryPresses.count());
+    press(QKeySequence(Qt::Key_F5));
+    press(QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(inventoryPresses.count(), pressesBefore);
+    press(QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+}
+
+TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperations) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "4"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_TRUE(eventually([&] { return table().lineCount() == 4; }));
+    const QStringList keys = tableKeys();
+    EXPECT_NE(table().focusPolicy() & Qt::TabFocus, 0);
+    table().setFocus();
+
+    struct Step {
+        Qt::Key key;
+        int line;  // selected afterwards
+    };
+    // From no selection Down takes the first line; the ends hold.
+    const Step steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1},    {Qt::Key_End, 3},
+                          {Qt::Key_Down, 3}, {Qt::Key_Up, 2},      {Qt::Key_Home, 0},
+                          {Qt::Key_Up, 0},   {Qt::Key_PageDown, 3}};
+    for (const Step& step : steps) {
+        QTest::keyClick(&table(), step.key);
+        EXPECT_EQ(selectedKey(), keys[step.line]) << step.key;
+    }
+
+    QTest::keyClick(&table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), keys[3]);
+
+    // Enter opens the tag operations, whose title names the tag.
+    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
+    QTest::keyClick(&table(), Qt::Key_Return);
+    ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+    auto* operations = qobject_cast<TagOperationsDialog*>(dialog->content());
+    ASSERT_NE(operations, nullptr);
+    EXPECT_EQ(operations->titleLabel()->text(), "EPC " + keys[3] + "  \u00b7  UHF tag");
+    dialog->reject();
+    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &table());
+
+    // A double-click on a line selects it and opens the tag operations too.
+    const QRect line = table().visualRect(table().proxy()->index(1, 0));
+    QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, line.center());
+    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+    EXPECT_EQ(selectedKey(), keys[1]);
+    dialog->reject();
+    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
+}
+
+}  // namespace
+}  // namespace tagbench::test
