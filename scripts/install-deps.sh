@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 util-linux python3 python3-zeroconf
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev gnuplot-nox
 )
 
 missing=()

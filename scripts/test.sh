@@ -21,3 +21,5 @@ echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON
+echo "== fuzz targets, 30 s each"
+bash fuzz/run.sh 30
