@@ -14,6 +14,7 @@ packages=(
   socat iproute2 util-linux python3 python3-zeroconf
   xvfb xauth x11-utils fonts-dejavu-core
   librsvg2-bin desktop-file-utils appstream man-db file binutils dpkg-dev
+  clang libclang-rt-14-dev gnuplot-nox
 )
 
 missing=()

@@ -27,3 +27,5 @@ echo "== Debian package: built in Release, installed with apt-get, tried and rem
 bash tests/packaging/deb_package_test.sh build/package
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON
+echo "== fuzz targets, 30 s each"
+bash fuzz/run.sh 30

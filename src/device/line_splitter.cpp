@@ -32,6 +32,10 @@ void LineSplitter::appendPartial(const char* data, qsizetype size) {
 void LineSplitter::feed(const QByteArray& chunk) {
     const char* data = chunk.constData();
     const qsizetype size = chunk.size();
+    if (size == 0) {
+        // Nothing arrived: a CR held from the previous chunk still waits for its LF.
+        return;
+    }
     qsizetype start = 0;
     if (m_lastWasCr && size > 0 && data[0] == '\n') {
         start = 1;

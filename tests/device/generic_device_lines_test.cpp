@@ -42,6 +42,8 @@ const QByteArray kMaxLine(LineSplitter::defaultMaxLineLength, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Splitting, GenericDeviceLines,
     testing::Values(SplitCase{"CrLfSplitAcrossChunks", {"OK\r", "\nOK\r\n"}, {"OK", "OK"}},
+                    // An empty read between the two bytes of one line end changes nothing.
+                    SplitCase{"EmptyChunkInsideCrLf", {"A\r", "", "\nB\n"}, {"A", "B"}},
                     SplitCase{"TwoCrGiveAnEmptyLine", {"A\r\rB\n"}, {"A", "", "B"}},
                     SplitCase{"LfCrIsTwoTerminators", {"A\n\rB\r"}, {"A", "", "B"}},
                     SplitCase{"PartialLineIsHeld", {"+SW: A", "B 01", "02\r"}, {"+SW: AB 0102"}},

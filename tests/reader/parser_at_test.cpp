@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -375,6 +376,24 @@ TEST(ParserAtConnectTest, DisconnectStopsListeningAndLeavesAPendingCommandToItsT
     auto timed = parser.sendCommand(QStringLiteral("AT+INV"), 30, {});
     QCoro::waitFor(parser.disconnect());
     EXPECT_EQ(QCoro::waitFor(timed), CmdExitCode::timeout);
+}
+
+TEST(ParserAtLifetimeTest, DestroyingTheParserEndsItsPendingCommandAsTimedOut) {
+    for (const int timeoutMs : {0, 60000}) {
+        FakeTransport transport;
+        auto parser = std::make_unique<ParserAt>(&transport);
+        ASSERT_TRUE(QCoro::waitFor(parser->connect()));
+        // A caller one level up, as every reader operation is; its frame must end too.
+        auto caller = [](ParserAt& p, int ms) -> QCoro::Task<CmdExitCode> {
+            co_return co_await p.sendCommand(QStringLiteral("AT+INV"), ms, {});
+        };
+        auto task = caller(*parser, timeoutMs);
+        parser.reset();
+        EXPECT_FALSE(task.isReady());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(task.isReady());
+        EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::timeout);
+    }
 }
 
 }  // namespace

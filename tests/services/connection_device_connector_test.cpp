@@ -180,13 +180,16 @@ TEST_F(ConnectorFixture, MalformedFileIsIgnoredAsAWhole) {
         R"({"connType":1,"serialPort":"/dev/ttyUSB0",)",
         R"([1,null,null,"/dev/ttyUSB0",115200])",
         "",
+        // Deep nesting followed by another key once crashed the program while it started.
+        "{\"a\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + ",\"b\":0}",
+        R"({"connType":0,"ipAddr":"10.0.0.1","ipPort":70000,"serialPort":null,"baudrate":0})",
     };
     for (const QByteArray& content : cases) {
         writeSettingsFile(content);
         auto connector = makeConnector();
         QCoro::waitFor(connector->loadConnectionSettings());
-        EXPECT_FALSE(connector->connectionSettings().has_value()) << content.constData();
-        EXPECT_EQ(connector->transport(), nullptr) << content.constData();
+        EXPECT_FALSE(connector->connectionSettings().has_value()) << content.left(80).constData();
+        EXPECT_EQ(connector->transport(), nullptr) << content.left(80).constData();
         EXPECT_EQ(readSettingsFile(), content);
     }
 }

@@ -58,10 +58,64 @@ TEST(ConnectionSettingsJson, WrongShapesAreRejected) {
         R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":-4294967296})",
         R"([1,null,null,"x",115200])",
         R"("settings")",
+        // A port the TCP layer would cut to 16 bits, and rates no serial port runs at.
+        R"({"connType":0,"ipAddr":"a","ipPort":70000,"serialPort":null,"baudrate":0})",
+        R"({"connType":0,"ipAddr":"a","ipPort":65536,"serialPort":null,"baudrate":0})",
+        R"({"connType":0,"ipAddr":"a","ipPort":0,"serialPort":null,"baudrate":0})",
+        R"({"connType":0,"ipAddr":"a","ipPort":-1,"serialPort":null,"baudrate":0})",
+        R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":0})",
+        R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":115201})",
+        R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":-115200})",
+        R"({"connType":0,"ipAddr":"a","ipPort":1,"serialPort":null,"baudrate":12345})",
     };
     for (const char* text : cases) {
         const auto json = nlohmann::ordered_json::parse(text);
         EXPECT_THROW(ConnectionSettings::fromJson(json), std::invalid_argument) << text;
+    }
+}
+
+TEST(ConnectionSettingsJson, PortAndRateLimitsAreAccepted) {
+    const char* cases[] = {
+        R"({"connType":0,"ipAddr":"a","ipPort":1,"serialPort":null,"baudrate":0})",
+        R"({"connType":0,"ipAddr":"a","ipPort":65535,"serialPort":null,"baudrate":115200})",
+        R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":50})",
+        R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":4000000})",
+    };
+    for (const char* text : cases) {
+        EXPECT_NO_THROW(ConnectionSettings::fromJsonText(text)) << text;
+    }
+}
+
+TEST(ConnectionSettingsText, RefusesOversizedDeepOrBrokenFilesBeforeBuildingThem) {
+    const QByteArray valid = serialSettings().toJsonText();
+    const QByteArray body = valid.chopped(1);
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"valid", valid, true},
+        {"deepest allowed", body + ",\"x\":" + nested(ConnectionSettings::kMaxJsonDepth - 1) + "}",
+         true},
+        {"brackets in a string", body + ",\"x\":\"[[[[[[[[[[[[\\\"[[[[\"}", true},
+        {"largest allowed",
+         valid + QByteArray(ConnectionSettings::kMaxJsonTextSize - valid.size(), ' '), true},
+        {"one level too deep", body + ",\"x\":" + nested(ConnectionSettings::kMaxJsonDepth) + "}",
+         false},
+        {"deep value before a key", "{\"a\":" + nested(100000) + ",\"b\":0}", false},
+        {"one byte too large",
+         valid + QByteArray(ConnectionSettings::kMaxJsonTextSize - valid.size() + 1, ' '), false},
+        {"not JSON", "{\"connType\":", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        if (c.accepted) {
+            EXPECT_EQ(ConnectionSettings::fromJsonText(c.text), serialSettings()) << c.name;
+        } else {
+            EXPECT_THROW(ConnectionSettings::fromJsonText(c.text), std::invalid_argument) << c.name;
+        }
     }
 }
 

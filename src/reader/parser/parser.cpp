@@ -1,5 +1,6 @@
 #include "reader/parser/parser.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 #include "reader/parser/parser_log.h"
@@ -23,8 +24,21 @@ Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
                      [this] { finishCommand(CmdExitCode::timeout); });
 }
 
-// A command still pending here is never completed: its caller is going away with this parser.
-Parser::~Parser() = default;
+// A command still pending ends as timed out, as its timer would have ended it: left waiting, its
+// caller's coroutine frames could never be freed. The caller resumes from the event loop, after
+// the owner of this parser is gone, and takes its time-out path.
+Parser::~Parser() {
+    const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr);
+    if (!entry) {
+        return;
+    }
+    entry->result = CmdExitCode::timeout;
+    const auto waiter = std::exchange(entry->waiter, {});
+    if (waiter && QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
 
 QCoro::Task<bool> Parser::connect(ErrorCallback onError) {
     if (m_transport->isConnected()) {

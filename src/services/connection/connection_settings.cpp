@@ -1,6 +1,9 @@
 #include "services/connection/connection_settings.h"
 
+#include "device/comm/baudrate.h"
+
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -65,6 +68,33 @@ std::optional<QString> readOptionalText(const Json& json, const char* key) {
     return QString::fromStdString(value.get<std::string>());
 }
 
+// Depth of the deepest array or object in a JSON text; brackets inside strings do not count.
+// Counted on the bytes, so that a hostile file never reaches a recursive step of the parser.
+int nestingDepth(const QByteArray& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 Json ConnectionSettings::toJson() const {
@@ -93,9 +123,34 @@ ConnectionSettings ConnectionSettings::fromJson(const Json& json) {
     settings.connType = kConnectionTypes[typeIndex];
     settings.ipAddr = readOptionalText(json, "ipAddr");
     settings.ipPort = readOptionalInt(json, "ipPort");
+    if (settings.ipPort && (*settings.ipPort < 1 || *settings.ipPort > 65535)) {
+        reject("ipPort", "a TCP port from 1 to 65535 or null");
+    }
     settings.serialPort = readOptionalText(json, "serialPort");
     settings.baudrate = readInt(json, "baudrate");
+    // A TCP connection never uses its rate and is stored with 0 when none was chosen.
+    const bool unusedRate = settings.connType == ConnectionType::tcp && settings.baudrate == 0;
+    if (!unusedRate && !isSerialBaudrate(settings.baudrate)) {
+        reject("baudrate", "a baud rate the serial ports offer");
+    }
     return settings;
+}
+
+ConnectionSettings ConnectionSettings::fromJsonText(const QByteArray& text) {
+    if (text.size() > kMaxJsonTextSize) {
+        throw std::invalid_argument("connection settings: the file is too large");
+    }
+    if (nestingDepth(text) > kMaxJsonDepth) {
+        throw std::invalid_argument("connection settings: values are nested too deeply");
+    }
+    // nlohmann reports syntax errors as its own exceptions; they are broken files like the rest.
+    Json json;
+    try {
+        json = Json::parse(text.toStdString());
+    } catch (const Json::exception& e) {
+        throw std::invalid_argument(std::string("connection settings: ") + e.what());
+    }
+    return fromJson(json);
 }
 
 QString ConnectionSettings::toString() const {

@@ -24,8 +24,16 @@ struct ConnectionSettings {
     nlohmann::ordered_json toJson() const;
     // Compact text of toJson(), as stored in the settings file.
     QByteArray toJsonText() const;
-    // Throws std::invalid_argument when a key holds a value of the wrong kind.
+    // Throws std::invalid_argument when a key holds a value of the wrong kind, a TCP port outside
+    // 1 to 65535 or a baud rate no serial port offers.
     static ConnectionSettings fromJson(const nlohmann::ordered_json& json);
+    // The settings file's text; throws std::invalid_argument for a text that is not valid JSON,
+    // that is larger or nested more deeply than any settings file, or that fromJson refuses.
+    static ConnectionSettings fromJsonText(const QByteArray& text);
+
+    // A settings file is about 100 bytes; anything far beyond is not one.
+    static constexpr qsizetype kMaxJsonTextSize = 16 * 1024;
+    static constexpr int kMaxJsonDepth = 8;
     // Map notation for logs.
     QString toString() const;
 

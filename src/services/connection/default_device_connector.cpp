@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <exception>
 #include <utility>
 
 #include "rfid/detached_task.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/transport_factory.h"
+#include "services/csv/atomic_file_writer.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/snack_bar_state_notifier.h"
@@ -65,14 +65,12 @@ QCoro::Task<void> DefaultDeviceConnector::saveConnectionSettings(ConnectionSetti
         qCWarning(lcConnector).noquote() << "Could not create the folder" << folder;
         co_return;
     }
-    // Written aside and renamed over the old file, so an interrupted save never leaves a
-    // truncated file behind.
-    QSaveFile file(folder + QLatin1String(settingsFileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(settings.toJsonText()) < 0 ||
-        !file.commit()) {
-        qCWarning(lcConnector).noquote()
-            << "Could not save the connection settings:" << file.errorString();
-        file.cancelWriting();
+    // Written aside, synced and renamed over the old file, so an interrupted save or a full disk
+    // never leaves a truncated file behind.
+    const QString failure =
+        AtomicFileWriter::writeNow(folder + QLatin1String(settingsFileName), settings.toJsonText());
+    if (!failure.isEmpty()) {
+        qCWarning(lcConnector).noquote() << "Could not save the connection settings:" << failure;
     }
 }
 
@@ -87,8 +85,9 @@ QCoro::Task<void> DefaultDeviceConnector::loadConnectionSettings() {
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(file.errorString().toStdString());
         }
-        const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString());
-        settings = ConnectionSettings::fromJson(json);
+        // Read one byte past the limit, so that a larger file is refused without loading it.
+        settings =
+            ConnectionSettings::fromJsonText(file.read(ConnectionSettings::kMaxJsonTextSize + 1));
     } catch (const std::exception& e) {
         qCWarning(lcConnector).noquote()
             << "Ignoring the connection settings file" << file.fileName() << ":" << e.what();

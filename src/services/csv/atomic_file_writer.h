@@ -31,10 +31,11 @@ public:
     // Throws FileWriteError when the file could not be written.
     QCoro::Task<void> write(QString path, QByteArray bytes);
 
-private:
-    // Runs on the worker thread; returns the reason of a failure, or an empty text.
+    // The same replacement, done on the calling thread, for files small enough not to hold up the
+    // event loop. Returns the reason of a failure, or an empty text.
     static QString writeNow(const QString& path, const QByteArray& bytes);
 
+private:
     struct Awaiter;
 
     QThreadPool m_worker;

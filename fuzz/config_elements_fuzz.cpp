@@ -1,0 +1,60 @@
+// Editor text handed to every kind of configuration element.
+#include "fuzz_support.h"
+#include "rfid/bool_config_element.h"
+#include "rfid/config_element_group.h"
+#include "rfid/list_config_element.h"
+#include "rfid/num_config_element.h"
+#include "rfid/string_config_element.h"
+
+using namespace tagbench;
+
+namespace {
+
+// What an element shows must read back as the same value.
+void requireStableText(ConfigElement& element) {
+    const ConfigElementPtr copy = element.copy();
+    copy->setValueByString(element.valueText());
+    FUZZ_REQUIRE(copy->valueText() == element.valueText());
+    FUZZ_REQUIRE(copy->hasValue() == element.hasValue());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    BoolConfigElement flag(QStringLiteral("Flag"), true);
+    flag.setValueByString(text);
+    FUZZ_REQUIRE(flag.hasValue() == (text == u"true" || text == u"false"));
+
+    NumConfigElement<int> whole(QStringLiteral("Whole"), 1);
+    whole.setValueByString(text);
+    if (whole.hasValue()) {
+        requireStableText(whole);
+    }
+    NumConfigElement<double> real(QStringLiteral("Real"), 1.0);
+    real.setValueByString(text);
+
+    StringConfigElement words(QStringLiteral("Words"), QStringLiteral("x"));
+    words.setValueByString(text);
+    FUZZ_REQUIRE(words.valueText() == text);
+
+    ListConfigElement<int> order(QStringLiteral("Order"), QList<int>{1, 2}, {}, parseIntItem);
+    const QString before = order.valueText();
+    try {
+        order.setValueByString(text);
+        requireStableText(order);
+    } catch (const std::exception&) {
+        // A rejected piece leaves the value as it was.
+        FUZZ_REQUIRE(order.valueText() == before);
+    }
+
+    ConfigElementGroup group(QStringLiteral("Group"), {flag.copy(), whole.copy(), words.copy()},
+                             {});
+    group.setValueByString(text);
+    for (ConfigElement* element :
+         std::initializer_list<ConfigElement*>{&flag, &whole, &real, &words, &order, &group}) {
+        (void)element->toString();
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The tag table written as CSV reads back cell for cell through a reader written apart from the
+// writer, following RFC 4180, for any cell texts: quotes, commas, CR, LF and non-ASCII included.
+#include "fuzz_support.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/csv/csv_table.h"
+
+using namespace tagbench;
+
+namespace {
+
+using Table = QList<QStringList>;
+
+// RFC 4180: records end at CRLF or LF (a final line end is optional), fields are separated by
+// commas, a field in double quotes may hold commas, line ends and doubled quotes.
+std::optional<Table> readCsv(const QString& text) {
+    Table table;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool afterQuote = false;
+    qsizetype i = 0;
+    const auto endRecord = [&] {
+        record << field;
+        table << record;
+        record.clear();
+        field.clear();
+    };
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    i += 2;
+                    continue;
+                }
+                quoted = false;
+                afterQuote = true;
+            } else {
+                field += c;
+            }
+            ++i;
+            continue;
+        }
+        if (c == u',') {
+            record << field;
+            field.clear();
+            afterQuote = false;
+        } else if (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+            i += c == u'\r' ? 1 : 0;
+            endRecord();
+            afterQuote = false;
+        } else if (c == u'"' && field.isEmpty() && !afterQuote) {
+            quoted = true;
+        } else if (c == u'"' || c == u'\r' || afterQuote) {
+            return std::nullopt;  // a quote inside a plain field, or text after a closing quote
+        } else {
+            field += c;
+        }
+        ++i;
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    if (!field.isEmpty() || !record.isEmpty() || afterQuote) {
+        endRecord();
+    }
+    return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput input(data, size);
+    QList<InventoryResultPtr> rows;
+    const QDateTime when(QDate(2026, 12, 14), QTime(9, 5, 3));
+    while (!input.atEnd() && rows.size() < 64) {
+        UhfTag tag;
+        tag.epc = QString::fromUtf8(input.until('\0'));
+        tag.tid = QString::fromUtf8(input.until('\0'));
+        tag.rssi = -int(input.byte());
+        rows << std::make_shared<UhfInventoryResult>(std::move(tag), input.byte() % 5, when);
+    }
+    const QStringList columns = UhfInventoryResult::getTableHeaders(true, true, true);
+
+    const auto table = readCsv(QString::fromUtf8(csvText(columns, rows)));
+    FUZZ_REQUIRE(table.has_value());
+    FUZZ_REQUIRE(table->size() == rows.size() + 1);
+    FUZZ_REQUIRE(table->first() == columns);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        FUZZ_REQUIRE(table->at(i + 1) == rows[i]->toTableData(columns));
+    }
+    return 0;
+}
