@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 util-linux python3 python3-zeroconf
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   xvfb xauth fonts-dejavu-core
 )
 
