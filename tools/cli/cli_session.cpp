@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <chrono>
 
+#include "reader/models/reader_catalogue.h"
 #include "services/config/reader_config_notifier.h"
+#include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
@@ -87,6 +89,16 @@ QCoro::Task<InventoryResultPtr> CliSession::findTag(const QString& tagKey) {
     }
     fail(QStringLiteral("Tag %1 not found").arg(tagKey));
     co_return InventoryResultPtr{};
+}
+
+nlohmann::ordered_json CliSession::deviceDescription() {
+    const DeviceInfo& info = m_services.deviceInfoProvider()->deviceInfo();
+    const ReaderModel* model = findReaderModel(info.hardwareName.value_or(QString()).toUpper());
+    const std::optional<QString> readerClass =
+        model ? std::optional<QString>(QString::fromLatin1(model->className.data(),
+                                                           qsizetype(model->className.size())))
+              : std::nullopt;
+    return deviceJson(info, m_serialNumber, readerClass);
 }
 
 void CliSession::fail(const QString& text) {

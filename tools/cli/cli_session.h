@@ -43,6 +43,8 @@ public:
     // Learnt from the device while it identified itself: the window does not show it, so the
     // device info service does not keep it.
     const std::optional<QString>& serialNumber() const { return m_serialNumber; }
+    // The connected device as `identify` shows it.
+    nlohmann::ordered_json deviceDescription();
 
 private:
     QCoro::Task<void> waitForInventoryActions();

@@ -56,6 +56,12 @@ const QList<CommandSpec>& commandTable() {
          true,
          &runHfWrite},
         {S("discover"), S("discover [--seconds N]"), {}, {{S("--seconds")}}, false, &runDiscover},
+        {S("bridge"),
+         S("bridge --config FILE"),
+         {},
+         {{S("--config"), true, true}},
+         false,
+         &runBridge},
     };
     return table;
 }
@@ -73,6 +79,7 @@ QString usageText() {
     QString text = QStringLiteral(
         "Usage: tagbench-cli [--trace FILE] (--tcp HOST[:PORT] | --serial PORT) COMMAND [options]\n"
         "       tagbench-cli discover [--seconds N]\n"
+        "       tagbench-cli bridge --config FILE\n"
         "       tagbench-cli --version | --help\n"
         "\n"
         "PORT of --tcp defaults to 10001. --trace writes every line sent to and received from\n"

@@ -17,5 +17,6 @@ QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call);
 QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call);
 QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call);
 QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call);
+QCoro::Task<int> runBridge(CliSession& session, const Invocation& call);
 
 }  // namespace tagbench::cli

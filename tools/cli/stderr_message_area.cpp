@@ -6,7 +6,8 @@
 
 namespace tagbench::cli {
 
-StderrMessageArea::StderrMessageArea(SnackBarStateNotifier& snackBar) : m_snackBar(snackBar) {
+StderrMessageArea::StderrMessageArea(SnackBarStateNotifier& snackBar, QString prefix)
+    : m_snackBar(snackBar), m_prefix(std::move(prefix)) {
     m_snackBar.attachMessageArea(this);
 }
 
@@ -15,12 +16,14 @@ StderrMessageArea::~StderrMessageArea() {
 }
 
 void StderrMessageArea::enqueueMessage(const OperatorMessage& message) {
-    if (message.kind == OperatorMessage::Kind::error) {
-        ++m_errors;
-    }
     // A message is one line on the bar; a stray line break must not split it here either.
     QString line = message.text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (message.kind == OperatorMessage::Kind::error) {
+        ++m_errors;
+        m_lastError = line;
+    }
+    line.prepend(m_prefix);
     std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
     std::fflush(stderr);
 }

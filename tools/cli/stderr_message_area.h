@@ -11,10 +11,11 @@ class SnackBarStateNotifier;
 namespace tagbench::cli {
 
 // Shows operator messages as the window's message bar would, one line each on standard error,
-// and remembers whether any of them reported a failure.
+// and remembers whether any of them reported a failure. With several readers in one process each
+// line starts with the reader's prefix.
 class StderrMessageArea final : public MessageArea {
 public:
-    explicit StderrMessageArea(SnackBarStateNotifier& snackBar);
+    explicit StderrMessageArea(SnackBarStateNotifier& snackBar, QString prefix = QString());
     ~StderrMessageArea();
     StderrMessageArea(const StderrMessageArea&) = delete;
     StderrMessageArea& operator=(const StderrMessageArea&) = delete;
@@ -23,10 +24,13 @@ public:
 
     bool errorShown() const { return m_errors > 0; }
     int errorCount() const { return m_errors; }
+    const QString& lastError() const { return m_lastError; }
 
 private:
     SnackBarStateNotifier& m_snackBar;
+    QString m_prefix;
     int m_errors = 0;
+    QString m_lastError;
 };
 
 }  // namespace tagbench::cli

@@ -1,0 +1,168 @@
+// The bridge's configuration file: defaults, every kind of value, and the one line that names a
+// bad field.
+
+#include <gtest/gtest.h>
+#include <QTemporaryFile>
+
+#include "bridge_config.h"
+#include "usage_error.h"
+
+namespace tagbench::cli {
+namespace {
+
+TEST(BridgeConfigTest, TheIssuesExampleGetsItsReadersAndTheDefaults) {
+    const BridgeConfig config = parseBridgeConfig(R"({
+        "broker": {"host": "127.0.0.1", "port": 1883, "prefix": "tagbench", "qos": 1},
+        "readers": [{"name": "dock1", "tcp": "10.0.0.5:10001", "inventory": "continuous"},
+                    {"name": "dock2", "serial": "/dev/ttyUSB0", "inventory": "mux",
+                     "tid": true, "rssi": false,
+                     "settings": {"Region": "FCC", "Inventory Settings/Only new Tags": true}}]})");
+    EXPECT_EQ(config.broker.endpoint.host, "127.0.0.1");
+    EXPECT_EQ(config.broker.endpoint.port, 1883);
+    EXPECT_EQ(config.broker.prefix, "tagbench");
+    EXPECT_EQ(config.broker.qos.tags, 1);
+    EXPECT_EQ(config.broker.qos.status, 1);
+    EXPECT_EQ(config.broker.bufferLimit, 100000);
+    EXPECT_FALSE(config.broker.endpoint.password.has_value());
+    ASSERT_EQ(config.readers.size(), 2);
+    const BridgeReader& dock1 = config.readers[0];
+    EXPECT_EQ(dock1.name, "dock1");
+    EXPECT_EQ(dock1.connection.connType, ConnectionType::tcp);
+    EXPECT_EQ(dock1.connection.ipAddr, "10.0.0.5");
+    EXPECT_EQ(dock1.connection.ipPort, 10001);
+    EXPECT_EQ(dock1.inventory, BridgeInventory::continuous);
+    EXPECT_FALSE(dock1.tid.has_value());
+    const BridgeReader& dock2 = config.readers[1];
+    EXPECT_EQ(dock2.connection.connType, ConnectionType::serial);
+    EXPECT_EQ(dock2.connection.serialPort, "/dev/ttyUSB0");
+    EXPECT_EQ(dock2.inventory, BridgeInventory::mux);
+    EXPECT_EQ(dock2.tid, true);
+    EXPECT_EQ(dock2.rssi, false);
+    // In the order of the file, values as texts.
+    ASSERT_EQ(dock2.settings.size(), 2);
+    EXPECT_EQ(dock2.settings[0], (QPair<QString, QString>{"Region", "FCC"}));
+    EXPECT_EQ(dock2.settings[1],
+              (QPair<QString, QString>{"Inventory Settings/Only new Tags", "true"}));
+}
+
+TEST(BridgeConfigTest, QosPerTopicKindAndTlsMoveTheDefaultPort) {
+    const BridgeConfig config = parseBridgeConfig(R"({
+        "broker": {"qos": {"tags": 0, "reply": 0}, "caFile": "/ca.pem", "certFile": "/c.pem",
+                   "keyFile": "/k.pem"},
+        "readers": [{"name": "a", "tcp": "h", "inventory": "single"}]})");
+    EXPECT_EQ(config.broker.qos.tags, 0);
+    EXPECT_EQ(config.broker.qos.status, 1);
+    EXPECT_EQ(config.broker.qos.reply, 0);
+    EXPECT_EQ(config.broker.endpoint.port, 8883);
+    EXPECT_EQ(config.broker.endpoint.caFile, "/ca.pem");
+    EXPECT_EQ(config.readers[0].connection.ipPort, 10001);
+}
+
+TEST(BridgeConfigTest, ThePasswordComesFromItsFileWithoutTheLineEndOrFromTheEnvironment) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("s3cret pass\n");
+    file.close();
+    const QByteArray fromFile =
+        QStringLiteral(R"({"broker": {"username": "u", "passwordFile": "%1"},
+                           "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})")
+            .arg(file.fileName())
+            .toUtf8();
+    EXPECT_EQ(parseBridgeConfig(fromFile).broker.endpoint.password, QByteArray("s3cret pass"));
+
+    qputenv("TAGBENCH_TEST_BROKER_PASSWORD", "from env");
+    const BridgeConfig fromEnv = parseBridgeConfig(R"({
+        "broker": {"username": "u", "passwordEnv": "TAGBENCH_TEST_BROKER_PASSWORD"},
+        "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})");
+    EXPECT_EQ(fromEnv.broker.endpoint.password, QByteArray("from env"));
+    EXPECT_EQ(fromEnv.broker.endpoint.username, "u");
+}
+
+struct Rejected {
+    const char* name;
+    const char* json;
+    const char* message;
+};
+
+class BridgeConfigRejectTest : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(BridgeConfigRejectTest, NamesTheField) {
+    try {
+        parseBridgeConfig(GetParam().json);
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.message().toStdString(), GetParam().message);
+    }
+}
+
+#define READER R"("readers": [{"name": "a", "tcp": "h", "inventory": "mux"}])"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BridgeConfigRejectTest,
+    ::testing::Values(
+        Rejected{"NotAnObject", "[]", "must be a JSON object"},
+        Rejected{"NoBroker", "{" READER "}", "broker is missing"},
+        Rejected{"BrokerNotObject", R"({"broker": 3, )" READER "}", "broker must be an object"},
+        Rejected{"EmptyHost", R"({"broker": {"host": ""}, )" READER "}",
+                 "broker.host must be a non-empty text"},
+        Rejected{"PortZero", R"({"broker": {"port": 0}, )" READER "}",
+                 "broker.port must be a whole number from 1 to 65535"},
+        Rejected{"QosTwo", R"({"broker": {"qos": 2}, )" READER "}",
+                 "broker.qos must be a whole number from 0 to 1"},
+        Rejected{"QosWord", R"({"broker": {"qos": "high"}, )" READER "}",
+                 "broker.qos must be 0, 1 or an object"},
+        Rejected{"UnknownQosKind", R"({"broker": {"qos": {"tag": 1}}, )" READER "}",
+                 "broker.qos.tag is not a known setting"},
+        Rejected{"WildcardPrefix", R"({"broker": {"prefix": "a/#"}, )" READER "}",
+                 "broker.prefix must not contain +, # or a leading or trailing /"},
+        Rejected{"CertWithoutKey", R"({"broker": {"caFile": "c", "certFile": "x"}, )" READER "}",
+                 "broker.keyFile is missing: a client certificate needs its key and the other "
+                 "way round"},
+        Rejected{"CertWithoutTls", R"({"broker": {"certFile": "x", "keyFile": "y"}, )" READER "}",
+                 "broker.caFile is missing: a client certificate needs TLS"},
+        Rejected{"PasswordWithoutUser", R"({"broker": {"passwordEnv": "HOME"}, )" READER "}",
+                 "broker.username is missing: a password needs it"},
+        Rejected{
+            "UnsetVariable",
+            R"({"broker": {"username": "u", "passwordEnv": "TAGBENCH_NO_SUCH_VARIABLE"}, )" READER
+            "}",
+            "broker.passwordEnv names the variable TAGBENCH_NO_SUCH_VARIABLE, which is not "
+            "set"},
+        Rejected{"MissingPasswordFile",
+                 R"({"broker": {"username": "u", "passwordFile": "/nonexistent/pw"}, )" READER "}",
+                 "broker.passwordFile cannot be read: No such file or directory"},
+        Rejected{"NoReaders", R"({"broker": {}, "readers": []})",
+                 "readers must be a non-empty list"},
+        Rejected{"ReaderNotObject", R"({"broker": {}, "readers": [1]})",
+                 "readers[0] must be an object"},
+        Rejected{"NoName", R"({"broker": {}, "readers": [{"tcp": "h", "inventory": "mux"}]})",
+                 "readers[0].name is missing"},
+        Rejected{"NoAddress", R"({"broker": {}, "readers": [{"name": "a", "inventory": "mux"}]})",
+                 "readers[0].tcp or readers[0].serial must be given, and only one of them"},
+        Rejected{
+            "BadTcpPort",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h:99999", "inventory": "mux"}]})",
+            "readers[0].tcp is not usable: Invalid TCP port \"99999\""},
+        Rejected{"NoInventory", R"({"broker": {}, "readers": [{"name": "a", "tcp": "h"}]})",
+                 "readers[0].inventory is missing"},
+        Rejected{"UnknownInventory",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "report"}]})",
+                 "readers[0].inventory must be one of single, continuous, mux, not \"report\""},
+        Rejected{
+            "TidText",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "tid": "yes"}]})",
+            "readers[0].tid must be true or false"},
+        Rejected{
+            "SettingList",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "settings": {"Region": []}}]})",
+            "readers[0].settings.Region must be a text, a number or true or false"},
+        Rejected{"SameName",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"},
+                                               {"name": "a", "tcp": "g", "inventory": "mux"}]})",
+                 "readers[1].name \"a\" is given to two readers"},
+        Rejected{"UnknownTopKey", R"({"broker": {}, "reader": [], )" READER "}",
+                 "reader is not a known setting"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tagbench::cli

@@ -1,0 +1,448 @@
+// tagbench-cli bridge against a real mosquitto broker on loopback and several simulated readers:
+// every reader's sightings arrive, commands are answered, a lost reader and a lost broker are
+// reconnected, a bad configuration file is named in one line.
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "integration/cli_process.h"
+#include "sim/sim_process.h"
+#include "support/mqtt_broker.h"
+
+namespace tagbench {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using mqtttest::MosquittoBroker;
+using mqtttest::MqttSubscriber;
+using mqtttest::ReceivedMessage;
+
+constexpr auto kArrival = 15s;
+
+// The bridge as an operator runs it; stopped with SIGTERM like a service.
+class BridgeProcess {
+public:
+    ~BridgeProcess() { stop(); }
+
+    bool start(const Json& config) {
+        QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(config.dump(2)));
+        file.close();
+        m_process.start(clitest::CliRunner::program(),
+                        {QStringLiteral("bridge"), QStringLiteral("--config"), file.fileName()});
+        return m_process.waitForStarted(5000);
+    }
+
+    // Standard error of the whole run.
+    QString stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000)) {
+                ADD_FAILURE() << "bridge did not stop on SIGTERM";
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_err;
+    }
+
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_err;
+};
+
+Json parse(const ReceivedMessage& message) {
+    return Json::parse(message.payload, nullptr, false);
+}
+
+// Sightings per EPC or UID in the tag messages of one topic.
+struct TagTally {
+    std::map<std::string, int> counts;
+    std::set<int> antennas;
+    std::vector<std::uint64_t> sequences;
+    int sightings = 0;
+};
+
+TagTally tally(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+    TagTally result;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic != topic) {
+            continue;
+        }
+        const Json batch = parse(message);
+        result.sequences.push_back(batch["sequence"].get<std::uint64_t>());
+        for (const Json& tag : batch["tags"]) {
+            const std::string key = tag.contains("epc") ? tag["epc"] : tag["uid"];
+            result.counts[key] += tag["count"].get<int>();
+            result.sightings += tag["count"].get<int>();
+            if (tag.contains("antenna")) {
+                result.antennas.insert(tag["antenna"].get<int>());
+            }
+        }
+    }
+    return result;
+}
+
+int sightingsOn(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+    int total = 0;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            for (const Json& tag : parse(message)["tags"]) {
+                total += tag["count"].get<int>();
+            }
+        }
+    }
+    return total;
+}
+
+// The last status message of a reader, parsed (null when there is none or it is no JSON).
+Json lastStatus(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        if (it->topic == topic) {
+            return Json::parse(it->payload, nullptr, false);
+        }
+    }
+    return Json();
+}
+
+bool stateIs(const std::vector<ReceivedMessage>& messages, const std::string& topic,
+             const std::string& state) {
+    const Json status = lastStatus(messages, topic);
+    return status.is_object() && status["state"] == state;
+}
+
+Json reader(const std::string& name, quint16 port, const std::string& inventory) {
+    return Json{
+        {"name", name}, {"tcp", "127.0.0.1:" + std::to_string(port)}, {"inventory", inventory}};
+}
+
+// Only new tags: each tag of the population is reported exactly once per continuous run, so
+// the number the simulator sent is known.
+Json onlyNewTags(Json reader) {
+    reader["settings"] = Json{{"Inventory Settings/Only new Tags", true}};
+    return reader;
+}
+
+class BridgeMqttTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+        ASSERT_TRUE(subscriber.subscribe(broker.port(), "tb/#"));
+    }
+
+    Json config(Json readers, Json brokerExtra = Json::object()) {
+        Json brokerSection{{"host", "127.0.0.1"},
+                           {"port", broker.port()},
+                           {"prefix", "tb"},
+                           {"qos", 1},
+                           {"clientId", "bridge-test"}};
+        brokerSection.update(brokerExtra);
+        return Json{{"broker", brokerSection}, {"readers", std::move(readers)}};
+    }
+
+    // Sends a command and waits for the reply carrying its id.
+    Json command(const std::string& reader, Json request) {
+        const Json id = request["id"];
+        const std::string replies = "tb/" + reader + "/reply";
+        EXPECT_TRUE(subscriber.publish("tb/" + reader + "/cmd", request.dump()));
+        Json answer;
+        subscriber.waitFor(
+            [&](const std::vector<ReceivedMessage>& messages) {
+                for (const ReceivedMessage& message : messages) {
+                    if (message.topic == replies && parse(message)["id"] == id) {
+                        answer = parse(message);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kArrival);
+        return answer;
+    }
+
+    bool waitForSightings(const std::string& topic, int sightings) {
+        return subscriber.waitFor(
+            [&](const auto& messages) { return sightingsOn(messages, topic) >= sightings; },
+            kArrival);
+    }
+
+    MosquittoBroker broker;
+    MqttSubscriber subscriber;
+    BridgeProcess bridge;
+};
+
+TEST_F(BridgeMqttTest, EveryReadersSightingsArriveAndMatchWhatTheSimulatorsSent) {
+    simtest::SimProcess dock1;
+    simtest::SimProcess dock2;
+    simtest::SimProcess shelf;
+    ASSERT_TRUE(dock1.start({"--model", "MINNOWG2_V2", "--tags", "6", "--seed", "11"}));
+    ASSERT_TRUE(dock2.start({"--model", "KESTREL_LR", "--tags", "8", "--seed", "12"}));
+    ASSERT_TRUE(shelf.start({"--model", "MINNOWG2_V2", "--tags", "3", "--seed", "13"}));
+    Json shelfReader = reader("shelf", shelf.port(), "single");
+    shelfReader["tid"] = true;
+    shelfReader["rssi"] = true;
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({onlyNewTags(reader("dock1", dock1.port(), "continuous")),
+                            onlyNewTags(reader("dock2", dock2.port(), "mux")), shelfReader}))));
+
+    ASSERT_TRUE(waitForSightings("tb/dock1/tags", 6)) << bridge.stop().toStdString();
+    ASSERT_TRUE(waitForSightings("tb/dock2/tags", 8)) << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return tally(messages, "tb/shelf/tags").sequences.size() >= 3; },
+        kArrival));
+    // A late extra sighting would show up here.
+    subscriber.waitFor([](const auto&) { return false; }, 300ms);
+    const auto messages = subscriber.messages();
+
+    const TagTally dock1Tags = tally(messages, "tb/dock1/tags");
+    EXPECT_EQ(dock1Tags.sightings, 6);
+    EXPECT_EQ(dock1Tags.counts.size(), 6u);
+    const TagTally dock2Tags = tally(messages, "tb/dock2/tags");
+    EXPECT_EQ(dock2Tags.sightings, 8);
+    EXPECT_EQ(dock2Tags.counts.size(), 8u);
+    // Multiplexed: the tags sit at all four antennas.
+    EXPECT_EQ(dock2Tags.antennas, (std::set<int>{1, 2, 3, 4}));
+    for (const TagTally* tags : {&dock1Tags, &dock2Tags}) {
+        for (std::size_t i = 0; i < tags->sequences.size(); ++i) {
+            EXPECT_EQ(tags->sequences[i], i + 1);
+        }
+    }
+
+    // Repeated single inventories: every message holds the whole population, with TID and RSSI.
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic != "tb/shelf/tags") {
+            continue;
+        }
+        const Json batch = parse(message);
+        EXPECT_EQ(batch["reader"], "shelf");
+        ASSERT_EQ(batch["tags"].size(), 3u) << message.payload;
+        for (const Json& tag : batch["tags"]) {
+            EXPECT_FALSE(tag["tid"].get<std::string>().empty()) << message.payload;
+            EXPECT_LT(tag["rssi"].get<int>(), 0) << message.payload;
+        }
+    }
+
+    for (const std::string name : {"dock1", "dock2", "shelf"}) {
+        const Json status = lastStatus(messages, "tb/" + name + "/status");
+        ASSERT_TRUE(status.is_object()) << name;
+        EXPECT_EQ(status["state"], "connected") << status.dump();
+        EXPECT_EQ(status["running"], true) << status.dump();
+    }
+    EXPECT_EQ(lastStatus(messages, "tb/dock2/status")["device"]["hardwareName"], "KESTREL_LR");
+
+    // A bridge that stops says so on every status topic, retained for later subscribers.
+    bridge.stop();
+    MqttSubscriber late(mqtttest::subscriberNamed("late-subscriber"));
+    ASSERT_TRUE(late.subscribe(broker.port(), "tb/+/status"));
+    ASSERT_TRUE(late.waitFor([](const auto& received) { return received.size() >= 3; }, kArrival));
+    for (const ReceivedMessage& message : late.messages()) {
+        EXPECT_EQ(message.payload, "offline") << message.topic;
+        EXPECT_TRUE(message.retained) << message.topic;
+    }
+}
+
+TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "21"}));
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({onlyNewTags(reader("dock", dock.port(), "continuous"))}))));
+    ASSERT_TRUE(waitForSightings("tb/dock/tags", 4)) << bridge.stop().toStdString();
+
+    const Json identity = command("dock", {{"id", "q1"}, {"command", "identify"}});
+    EXPECT_EQ(identity["ok"], true) << identity.dump();
+    EXPECT_EQ(identity["reader"], "dock");
+    EXPECT_EQ(identity["device"]["hardwareName"], "MINNOWG2_V2") << identity.dump();
+
+    struct Failing {
+        Json request;
+        std::string error;
+    };
+    const std::vector<Failing> failing{
+        {{{"id", 2}, {"command", "set"}, {"name", "Nope"}, {"value", "1"}},
+         "Setting Nope not found"},
+        {{{"id", 3}, {"command", "set"}, {"name", "Region"}}, "set needs \"name\" and \"value\""},
+        {{{"id", 4}, {"command", "jump"}},
+         "Unknown command \"jump\"; expected start, stop, set or identify"},
+        {{{"id", 5}}, "A command is a JSON object with \"command\" and \"id\""},
+    };
+    for (const Failing& entry : failing) {
+        const Json answer = command("dock", entry.request);
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_EQ(answer["error"], entry.error) << answer.dump();
+    }
+
+    const Json written =
+        command("dock", {{"id", "w"}, {"command", "set"}, {"name", "Region"}, {"value", "FCC"}});
+    EXPECT_EQ(written["ok"], true) << written.dump();
+
+    const Json stopped = command("dock", {{"id", "s"}, {"command", "stop"}});
+    EXPECT_EQ(stopped["ok"], true) << stopped.dump();
+    EXPECT_EQ(stopped["running"], false);
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            const Json status = lastStatus(messages, "tb/dock/status");
+            return status.is_object() && status["running"] == false;
+        },
+        kArrival));
+
+    // A new run reports every tag once more.
+    const Json started = command("dock", {{"id", "r"}, {"command", "start"}});
+    EXPECT_EQ(started["ok"], true) << started.dump();
+    EXPECT_TRUE(waitForSightings("tb/dock/tags", 8));
+}
+
+TEST_F(BridgeMqttTest, AKilledReaderIsReportedLostAndReconnectedWhenItIsBack) {
+    simtest::SimProcess dock;
+    simtest::SimProcess other;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "5", "--seed", "31"}));
+    ASSERT_TRUE(other.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "32"}));
+    const quint16 port = dock.port();
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({onlyNewTags(reader("dock", port, "continuous")),
+                            onlyNewTags(reader("other", other.port(), "continuous"))}))));
+    ASSERT_TRUE(waitForSightings("tb/dock/tags", 5)) << bridge.stop().toStdString();
+
+    dock.stop();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "lost"); }, kArrival))
+        << bridge.stop().toStdString();
+    const Json lost = lastStatus(subscriber.messages(), "tb/dock/status");
+    EXPECT_GE(lost["retryInMs"].get<int>(), 1000) << lost.dump();
+    EXPECT_LE(lost["retryInMs"].get<int>(), 30000) << lost.dump();
+    EXPECT_FALSE(lost["error"].get<std::string>().empty()) << lost.dump();
+    // The other reader is not disturbed.
+    EXPECT_TRUE(stateIs(subscriber.messages(), "tb/other/status", "connected"));
+
+    simtest::SimProcess back;
+    ASSERT_TRUE(back.start({"--model", "MINNOWG2_V2", "--tags", "5", "--seed", "31", "--tcp",
+                            QStringLiteral("127.0.0.1:%1").arg(port)}));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "connected"); },
+        std::chrono::seconds(40)))
+        << bridge.stop().toStdString();
+    // The new connection is a new run: every tag once more.
+    EXPECT_TRUE(waitForSightings("tb/dock/tags", 10));
+}
+
+TEST_F(BridgeMqttTest, ABrokerKilledAndRestartedLosesNothingWithinTheBound) {
+    // The subscriber's session outlives the broker's restart, so it sees what the bridge sends
+    // whenever that is.
+    MqttSubscriber persistent(mqtttest::subscriberNamed("persistent-subscriber", false));
+    ASSERT_TRUE(persistent.subscribe(broker.port(), "tb/dock/tags"));
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "5", "--rate", "500"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}))));
+    ASSERT_TRUE(persistent.waitFor([](const auto& m) { return m.size() >= 20; }, kArrival))
+        << bridge.stop().toStdString();
+
+    broker.stop();
+    const std::size_t before = persistent.messages().size();
+    // Tag events pile up in the bridge meanwhile.
+    QTest::qWait(1500);
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    ASSERT_TRUE(persistent.waitFor([before](const auto& m) { return m.size() >= before + 100; },
+                                   std::chrono::seconds(40)))
+        << bridge.stop().toStdString();
+    bridge.stop();
+
+    std::set<std::uint64_t> sequences;
+    for (const ReceivedMessage& message : persistent.messages()) {
+        sequences.insert(parse(message)["sequence"].get<std::uint64_t>());
+    }
+    // Every batch from the first to the last, none missing (a repeat is allowed at QoS 1).
+    ASSERT_FALSE(sequences.empty());
+    EXPECT_EQ(*sequences.begin(), 1u);
+    EXPECT_EQ(sequences.size(), *sequences.rbegin());
+}
+
+TEST_F(BridgeMqttTest, BeyondTheBoundTheOldestAreDroppedAndTheNumberIsPublished) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "5", "--rate", "1000"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}),
+                                    Json{{"bufferLimit", 200}})));
+    ASSERT_TRUE(waitForSightings("tb/dock/tags", 50)) << bridge.stop().toStdString();
+
+    broker.stop();
+    QTest::qWait(1500);
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    MqttSubscriber after(mqtttest::subscriberNamed("after-restart"));
+    ASSERT_TRUE(after.subscribe(broker.port(), "tb/dock/dropped"));
+    ASSERT_TRUE(after.waitFor([](const auto& m) { return !m.empty(); }, std::chrono::seconds(40)))
+        << bridge.stop().toStdString();
+    const Json notice = parse(after.messages().front());
+    // About 1,500 sightings came in the outage; at most 200 were kept.
+    EXPECT_GE(notice["dropped"].get<int>(), 500) << notice.dump();
+    EXPECT_EQ(notice["reader"], "dock");
+}
+
+struct BadConfig {
+    const char* name;
+    const char* json;
+    const char* field;
+};
+
+class BridgeConfigFileTest : public ::testing::TestWithParam<BadConfig> {};
+
+TEST_P(BridgeConfigFileTest, ABadConfigurationGetsOneLineNamingTheField) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("bridge.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().json);
+    file.close();
+    clitest::CliRunner cli;
+    const auto result = cli.run({"bridge", "--config", file.fileName()});
+    EXPECT_EQ(result.status, 2) << result.describe();
+    ASSERT_EQ(result.errLines().size(), 1) << result.describe();
+    EXPECT_TRUE(result.errLines().front().contains(QString::fromLatin1(GetParam().field)))
+        << result.describe();
+    EXPECT_TRUE(result.errLines().front().contains(file.fileName())) << result.describe();
+    EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BridgeConfigFileTest,
+    ::testing::Values(
+        BadConfig{"NotJson", "{\"broker\": ", "not valid JSON"},
+        BadConfig{"NoReaders", R"({"broker": {}, "readers": []})", "readers"},
+        BadConfig{
+            "BadInventory",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "127.0.0.1:1", "inventory": "fast"}]})",
+            "readers[0].inventory"},
+        BadConfig{
+            "BothAddresses",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "serial": "/dev/x", "inventory": "mux"}]})",
+            "readers[0].tcp"},
+        BadConfig{
+            "BadPort",
+            R"({"broker": {"port": 70000}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.port"},
+        BadConfig{
+            "Misspelt",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "rsi": true}]})",
+            "readers[0].rsi"},
+        BadConfig{"NameWithSlash",
+                  R"({"broker": {}, "readers": [{"name": "a/b", "tcp": "h", "inventory": "mux"}]})",
+                  "readers[0].name"},
+        BadConfig{
+            "QosTwo",
+            R"({"broker": {"qos": {"tags": 2}}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.qos.tags"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tagbench

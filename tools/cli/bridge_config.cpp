@@ -1,0 +1,331 @@
+#include "bridge_config.h"
+
+#include <QFile>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <array>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "argument_parser.h"
+#include "usage_error.h"
+
+namespace tagbench::cli {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::array kInventories{
+    std::pair{std::string_view("single"), BridgeInventory::single},
+    std::pair{std::string_view("continuous"), BridgeInventory::continuous},
+    std::pair{std::string_view("mux"), BridgeInventory::mux},
+};
+
+[[noreturn]] void reject(const QString& field, const QString& problem) {
+    throw UsageError(field + QLatin1Char(' ') + problem);
+}
+
+// One object of the file with its path for messages ("readers[1]"); every key read is
+// remembered, so that a misspelt one is reported instead of silently ignored.
+class Section {
+public:
+    Section(const Json& value, QString path) : m_value(value), m_path(std::move(path)) {
+        if (!m_value.is_object()) {
+            reject(m_path, QStringLiteral("must be an object"));
+        }
+    }
+
+    QString field(const char* key) const {
+        return m_path.isEmpty() ? QString::fromLatin1(key)
+                                : m_path + QLatin1Char('.') + QLatin1String(key);
+    }
+
+    const Json* find(const char* key) {
+        m_known.insert(QString::fromLatin1(key));
+        const auto it = m_value.find(key);
+        return it == m_value.end() ? nullptr : &*it;
+    }
+
+    std::optional<QString> text(const char* key, bool required = false) {
+        const Json* value = find(key);
+        if (!value) {
+            if (required) {
+                reject(field(key), QStringLiteral("is missing"));
+            }
+            return std::nullopt;
+        }
+        if (!value->is_string() || value->get<std::string>().empty()) {
+            reject(field(key), QStringLiteral("must be a non-empty text"));
+        }
+        return QString::fromStdString(value->get<std::string>());
+    }
+
+    std::optional<int> number(const char* key, int minimum, int maximum) {
+        const Json* value = find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->is_number_integer() || value->get<qint64>() < minimum ||
+            value->get<qint64>() > maximum) {
+            reject(
+                field(key),
+                QStringLiteral("must be a whole number from %1 to %2").arg(minimum).arg(maximum));
+        }
+        return int(value->get<qint64>());
+    }
+
+    std::optional<bool> flag(const char* key) {
+        const Json* value = find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->is_boolean()) {
+            reject(field(key), QStringLiteral("must be true or false"));
+        }
+        return value->get<bool>();
+    }
+
+    void checkKnown() const {
+        for (const auto& [key, value] : m_value.items()) {
+            if (!m_known.contains(QString::fromStdString(key))) {
+                reject(field(key.c_str()), QStringLiteral("is not a known setting"));
+            }
+        }
+    }
+
+private:
+    const Json& m_value;
+    QString m_path;
+    QSet<QString> m_known;
+};
+
+// Topic levels must not contain MQTT wildcards; reader names also no level separator.
+void checkTopicPart(const QString& field, const QString& text, bool allowSlash) {
+    static const QRegularExpression wildcard(QStringLiteral("[+#\\x00]"));
+    if (text.contains(wildcard) || (!allowSlash && text.contains(QLatin1Char('/'))) ||
+        text.startsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('/'))) {
+        reject(field, allowSlash
+                          ? QStringLiteral("must not contain +, # or a leading or trailing /")
+                          : QStringLiteral("must not contain /, + or #"));
+    }
+}
+
+QByteArray readPassword(Section& broker) {
+    const std::optional<QString> file = broker.text("passwordFile");
+    const std::optional<QString> variable = broker.text("passwordEnv");
+    if (file && variable) {
+        reject(broker.field("passwordFile"),
+               QStringLiteral("and broker.passwordEnv cannot both be given"));
+    }
+    QByteArray password;
+    if (file) {
+        QFile source(*file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            reject(broker.field("passwordFile"),
+                   QStringLiteral("cannot be read: %1").arg(source.errorString()));
+        }
+        password = source.readAll();
+        // The file's own line end is not part of the password.
+        while (password.endsWith('\n') || password.endsWith('\r')) {
+            password.chop(1);
+        }
+    } else if (variable) {
+        if (!qEnvironmentVariableIsSet(variable->toLocal8Bit().constData())) {
+            reject(broker.field("passwordEnv"),
+                   QStringLiteral("names the variable %1, which is not set").arg(*variable));
+        }
+        password = qgetenv(variable->toLocal8Bit().constData());
+    }
+    return password;
+}
+
+void readQos(Section& broker, BridgeQos& qos) {
+    const Json* value = broker.find("qos");
+    if (!value) {
+        return;
+    }
+    if (value->is_number_integer()) {
+        const int level = broker.number("qos", 0, 1).value_or(1);
+        qos = BridgeQos{level, level, level};
+        return;
+    }
+    if (!value->is_object()) {
+        reject(broker.field("qos"), QStringLiteral("must be 0, 1 or an object"));
+    }
+    Section kinds(*value, broker.field("qos"));
+    qos.tags = kinds.number("tags", 0, 1).value_or(qos.tags);
+    qos.status = kinds.number("status", 0, 1).value_or(qos.status);
+    qos.reply = kinds.number("reply", 0, 1).value_or(qos.reply);
+    kinds.checkKnown();
+}
+
+BridgeBroker readBroker(const Json& root) {
+    const auto it = root.find("broker");
+    if (it == root.end()) {
+        reject(QStringLiteral("broker"), QStringLiteral("is missing"));
+    }
+    Section broker(*it, QStringLiteral("broker"));
+    BridgeBroker result;
+    MqttEndpoint& endpoint = result.endpoint;
+    endpoint.host = broker.text("host").value_or(endpoint.host);
+    endpoint.caFile = broker.text("caFile").value_or(QString());
+    endpoint.certFile = broker.text("certFile").value_or(QString());
+    endpoint.keyFile = broker.text("keyFile").value_or(QString());
+    endpoint.port =
+        broker.number("port", 1, 65535).value_or(endpoint.caFile.isEmpty() ? 1883 : 8883);
+    endpoint.keepAliveSeconds = broker.number("keepAlive", 5, 3600).value_or(30);
+    endpoint.username = broker.text("username").value_or(QString());
+    endpoint.clientId =
+        broker.text("clientId")
+            .value_or(QStringLiteral("tagbench-bridge-") + QHostInfo::localHostName());
+    if (endpoint.certFile.isEmpty() != endpoint.keyFile.isEmpty()) {
+        reject(broker.field(endpoint.certFile.isEmpty() ? "certFile" : "keyFile"),
+               QStringLiteral("is missing: a client certificate needs its key and the other way "
+                              "round"));
+    }
+    if (!endpoint.certFile.isEmpty() && endpoint.caFile.isEmpty()) {
+        reject(broker.field("caFile"),
+               QStringLiteral("is missing: a client certificate needs TLS"));
+    }
+    const QByteArray password = readPassword(broker);
+    if (broker.find("passwordFile") || broker.find("passwordEnv")) {
+        if (endpoint.username.isEmpty()) {
+            reject(broker.field("username"), QStringLiteral("is missing: a password needs it"));
+        }
+        endpoint.password = password;
+    }
+    result.prefix = broker.text("prefix").value_or(result.prefix);
+    checkTopicPart(broker.field("prefix"), result.prefix, true);
+    readQos(broker, result.qos);
+    result.bufferLimit = broker.number("bufferLimit", 1, 100000000).value_or(100000);
+    result.window = broker.number("window", 1, 65535).value_or(result.window);
+    broker.checkKnown();
+    return result;
+}
+
+ConnectionSettings readConnection(Section& reader) {
+    const std::optional<QString> tcp = reader.text("tcp");
+    const std::optional<QString> serial = reader.text("serial");
+    if (tcp.has_value() == serial.has_value()) {
+        reject(reader.field("tcp"), QStringLiteral("or %1 must be given, and only one of them")
+                                        .arg(reader.field("serial")));
+    }
+    try {
+        return tcp ? tcpSettings(*tcp) : serialSettings(*serial);
+    } catch (const UsageError& error) {
+        reject(reader.field(tcp ? "tcp" : "serial"),
+               QStringLiteral("is not usable: ") + error.message());
+    }
+}
+
+QString settingText(const Json& value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return QString::fromStdString(value.dump());
+}
+
+BridgeReader readReader(const Json& value, const QString& path) {
+    Section reader(value, path);
+    BridgeReader result;
+    result.name = *reader.text("name", true);
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    if (!allowed.match(result.name).hasMatch()) {
+        reject(reader.field("name"),
+               QStringLiteral("may hold only letters, digits, '_', '.' and '-'"));
+    }
+    result.connection = readConnection(reader);
+    const QString inventory = *reader.text("inventory", true);
+    bool known = false;
+    for (const auto& [word, kind] : kInventories) {
+        if (inventory.toStdString() == word) {
+            result.inventory = kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        reject(reader.field("inventory"),
+               QStringLiteral("must be one of single, continuous, mux, not \"%1\"").arg(inventory));
+    }
+    result.tid = reader.flag("tid");
+    result.rssi = reader.flag("rssi");
+    if (const Json* settings = reader.find("settings")) {
+        if (!settings->is_object()) {
+            reject(reader.field("settings"), QStringLiteral("must be an object of NAME: VALUE"));
+        }
+        for (const auto& [name, setting] : settings->items()) {
+            if (setting.is_object() || setting.is_array() || setting.is_null()) {
+                reject(reader.field("settings") + QLatin1Char('.') + QString::fromStdString(name),
+                       QStringLiteral("must be a text, a number or true or false"));
+            }
+            result.settings.append({QString::fromStdString(name), settingText(setting)});
+        }
+    }
+    reader.checkKnown();
+    return result;
+}
+
+}  // namespace
+
+QString inventoryName(BridgeInventory inventory) {
+    for (const auto& [word, kind] : kInventories) {
+        if (kind == inventory) {
+            return QString::fromLatin1(word.data(), qsizetype(word.size()));
+        }
+    }
+    return {};
+}
+
+BridgeConfig parseBridgeConfig(const QByteArray& json) {
+    const Json root = Json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (root.is_discarded()) {
+        throw UsageError(QStringLiteral("is not valid JSON"));
+    }
+    if (!root.is_object()) {
+        throw UsageError(QStringLiteral("must be a JSON object"));
+    }
+    BridgeConfig config;
+    config.broker = readBroker(root);
+    const auto readers = root.find("readers");
+    if (readers == root.end() || !readers->is_array() || readers->empty()) {
+        reject(QStringLiteral("readers"), QStringLiteral("must be a non-empty list"));
+    }
+    QSet<QString> names;
+    for (std::size_t i = 0; i < readers->size(); ++i) {
+        const QString path = QStringLiteral("readers[%1]").arg(i);
+        BridgeReader reader = readReader(readers->at(i), path);
+        if (names.contains(reader.name)) {
+            reject(path + QStringLiteral(".name"),
+                   QStringLiteral("\"%1\" is given to two readers").arg(reader.name));
+        }
+        names.insert(reader.name);
+        config.readers.append(std::move(reader));
+    }
+    for (const auto& [key, value] : root.items()) {
+        if (key != "broker" && key != "readers") {
+            reject(QString::fromStdString(key), QStringLiteral("is not a known setting"));
+        }
+    }
+    return config;
+}
+
+BridgeConfig loadBridgeConfig(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw UsageError(QStringLiteral("Bridge configuration %1 cannot be read: %2")
+                             .arg(path, file.errorString()));
+    }
+    try {
+        return parseBridgeConfig(file.readAll());
+    } catch (const UsageError& error) {
+        throw UsageError(QStringLiteral("Bridge configuration %1: %2").arg(path, error.message()));
+    }
+}
+
+}  // namespace tagbench::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include "mqtt_client.h"
+#include "services/connection/connection_settings.h"
+
+namespace tagbench::cli {
+
+// How a bridged reader inventories: single-shot inventories one after the other, or one of the
+// continuous kinds.
+enum class BridgeInventory { single, continuous, mux };
+
+// Quality of service per kind of topic.
+struct BridgeQos {
+    int tags = 1;
+    int status = 1;
+    int reply = 1;
+};
+
+struct BridgeBroker {
+    // Without client id; each reader gets its own connection (its own last will).
+    MqttEndpoint endpoint;
+    QString prefix = QStringLiteral("tagbench");
+    BridgeQos qos;
+    // Sightings kept per reader while the broker is away; beyond it the oldest are dropped.
+    qsizetype bufferLimit = 100000;
+    // Tag messages on the wire without acknowledgement, per reader.
+    int window = 64;
+};
+
+struct BridgeReader {
+    QString name;
+    ConnectionSettings connection;
+    BridgeInventory inventory = BridgeInventory::continuous;
+    std::optional<bool> tid;
+    std::optional<bool> rssi;
+    // Written in this order through the configuration service on every connect, before the
+    // inventory starts ("Group/Child" names a child of a group).
+    QList<QPair<QString, QString>> settings;
+};
+
+struct BridgeConfig {
+    BridgeBroker broker;
+    QList<BridgeReader> readers;
+};
+
+// Reads a bridge configuration (JSON). Throws UsageError with one line naming the offending
+// field. The password is read here from its file or environment variable.
+BridgeConfig parseBridgeConfig(const QByteArray& json);
+// The same for a file; the line names the file too.
+BridgeConfig loadBridgeConfig(const QString& path);
+
+QString inventoryName(BridgeInventory inventory);
+
+}  // namespace tagbench::cli

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+struct mosquitto;
+struct mosquitto_message;
+
+class QSocketNotifier;
+
+namespace tagbench::cli {
+
+// Where and how to reach the broker. The password is held only in memory: it comes from a file
+// or an environment variable, never from the command line.
+struct MqttEndpoint {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 1883;
+    QString clientId;
+    int keepAliveSeconds = 30;
+    QString username;
+    std::optional<QByteArray> password;
+    // TLS is used when a CA file is given; certificate and key authenticate the client.
+    QString caFile;
+    QString certFile;
+    QString keyFile;
+};
+
+// A message the broker publishes on the client's behalf when the client goes without saying
+// goodbye.
+struct MqttWill {
+    QString topic;
+    QByteArray payload;
+    int qos = 1;
+    bool retain = true;
+};
+
+// One connection to an MQTT broker through libmosquitto, driven by the Qt event loop: socket
+// notifiers do the reading and writing, a timer the keep-alive. Nothing here blocks or spins
+// a thread. A lost connection is not retried here; its owner decides when to call open() again,
+// and every open() starts a fresh libmosquitto client, so no message of an earlier connection
+// is resent behind the owner's back.
+class MqttClient final : public QObject {
+    Q_OBJECT
+public:
+    MqttClient(MqttEndpoint endpoint, std::optional<MqttWill> will, QObject* parent = nullptr);
+    ~MqttClient() override;
+    MqttClient(const MqttClient&) = delete;
+    MqttClient& operator=(const MqttClient&) = delete;
+
+    // Starts connecting; connected() or connectionLost() follows, always from the event loop.
+    void open();
+    // Says goodbye to the broker, so the will is not published.
+    void close();
+    bool isConnected() const { return m_connected; }
+    QString lastError() const { return m_lastError; }
+
+    // Message id, or nothing when the message could not be handed to the connection. A QoS 1
+    // message is done when published() names its id.
+    std::optional<int> publish(const QString& topic, const QByteArray& payload, int qos,
+                               bool retain = false);
+    bool subscribe(const QString& topic, int qos);
+    // Pending packets are written before this returns, as far as the socket takes them.
+    void flush();
+
+signals:
+    void connected();
+    // The connection is gone (or the attempt failed); the text says why in one line. Emitted from
+    // inside libmosquitto: a slot must not call open() directly, only schedule it.
+    void connectionLost(const QString& reason);
+    void published(int messageId);
+    void messageReceived(const QString& topic, const QByteArray& payload);
+
+private:
+    static void onConnect(mosquitto* client, void* self, int code);
+    static void onDisconnect(mosquitto* client, void* self, int code);
+    static void onPublish(mosquitto* client, void* self, int messageId);
+    static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+
+    void watchSocket();
+    void unwatchSocket();
+    void readReady();
+    void writeReady();
+    void housekeeping();
+    void updateWriteInterest();
+    // Ends the connection on the client's side and tells the owner, once.
+    void lose(const QString& reason);
+    void destroyClient();
+    void destroyLater();
+
+    MqttEndpoint m_endpoint;
+    std::optional<MqttWill> m_will;
+    mosquitto* m_client = nullptr;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    QTimer m_misc;
+    bool m_connected = false;
+    bool m_open = false;
+    QString m_lastError;
+};
+
+}  // namespace tagbench::cli

@@ -1,0 +1,496 @@
+#include "reader_bridge.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include <qcoro/qcorotimer.h>
+
+#include "json_output.h"
+#include "rfid/detached_task.h"
+#include "services/config/reader_config_notifier.h"
+#include "services/connection/reader_device_connector.h"
+#include "services/frame/snack_bar_state_notifier.h"
+#include "services/inventory/inventory_notifier.h"
+#include "setting_writer.h"
+#include "signal_wait.h"
+
+namespace tagbench::cli {
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstRetry{1000};
+constexpr std::chrono::milliseconds kRetryLimit{30000};
+constexpr double kJitter = 0.25;
+// A switch is one short command; this only keeps a silent reader from holding the connect.
+constexpr std::chrono::milliseconds kSwitchLimit{5000};
+// The worker looks at the connection at least this often while nothing happens.
+constexpr std::chrono::milliseconds kIdleWake{1000};
+// After a failed single inventory, before the next one.
+constexpr std::chrono::milliseconds kFailurePause{1000};
+
+using Action = QCoro::Task<void> (InventoryNotifier::*)();
+using Running = bool (InventoryNotifier::*)() const;
+
+// The inventory service's operations for each kind the bridge runs; single inventories are
+// repeated by the bridge itself.
+struct InventoryKind {
+    BridgeInventory kind;
+    Action single;
+    Action start;
+    Action stop;
+    Running running;
+};
+
+constexpr std::array kInventoryKinds{
+    InventoryKind{BridgeInventory::single, &InventoryNotifier::inventory, nullptr, nullptr,
+                  nullptr},
+    InventoryKind{BridgeInventory::continuous, nullptr, &InventoryNotifier::startContInventory,
+                  &InventoryNotifier::stopContInventory,
+                  &InventoryNotifier::isContInventoryRunning},
+    InventoryKind{BridgeInventory::mux, nullptr, &InventoryNotifier::startContMuxInventory,
+                  &InventoryNotifier::stopContMuxInventory,
+                  &InventoryNotifier::isContMuxInventoryRunning},
+};
+
+const InventoryKind& inventoryKind(BridgeInventory kind) {
+    for (const InventoryKind& entry : kInventoryKinds) {
+        if (entry.kind == kind) {
+            return entry;
+        }
+    }
+    return kInventoryKinds.front();
+}
+
+QString now() {
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+const char* stateName(int state) {
+    static constexpr std::array names{"idle", "connecting", "connected", "lost", "stopped"};
+    return names.at(std::size_t(state));
+}
+
+QString settingValue(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return QString::fromStdString(value.dump());
+}
+
+// A command that cannot be carried out; its text is the reply's error.
+struct CommandFailure {
+    QString text;
+};
+
+}  // namespace
+
+struct ReaderBridge::CommandKind {
+    const char* word;
+    QCoro::Task<nlohmann::ordered_json> (ReaderBridge::*run)(const Request&);
+};
+
+const std::array<ReaderBridge::CommandKind, 4>& ReaderBridge::commandKinds() {
+    static const std::array<CommandKind, 4> kinds{
+        CommandKind{"start", &ReaderBridge::runStart},
+        CommandKind{"stop", &ReaderBridge::runStop},
+        CommandKind{"set", &ReaderBridge::runSet},
+        CommandKind{"identify", &ReaderBridge::runIdentify},
+    };
+    return kinds;
+}
+
+ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
+                           QObject* parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_messages(*m_services.snackBarProvider(), m_config.name + QStringLiteral(": ")),
+      m_session(m_services, m_messages, output),
+      m_publisher(broker, m_config.name),
+      m_backoff(kFirstRetry, kRetryLimit, kJitter,
+                [] { return QRandomGenerator::global()->generateDouble(); }) {
+    m_retry.setSingleShot(true);
+    QObject::connect(&m_retry, &QTimer::timeout, this, [this] {
+        startDetached(connectReader(), m_config.name + QStringLiteral(" reconnect"));
+    });
+    QObject::connect(m_services.connectionProvider(), &DeviceConnector::changed, this,
+                     &ReaderBridge::onConnectorChanged);
+    QObject::connect(&m_publisher, &BridgePublisher::commandReceived, this,
+                     &ReaderBridge::onCommand);
+}
+
+ReaderBridge::~ReaderBridge() = default;
+
+void ReaderBridge::start() {
+    m_publisher.start();
+    startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
+}
+
+QCoro::Task<void> ReaderBridge::stop() {
+    const QPointer<ReaderBridge> self(this);
+    const bool wasConnected = m_state == State::connected;
+    m_state = State::stopped;
+    ++m_generation;
+    m_retry.stop();
+    emit wake();
+    if (wasConnected && inventoryRunning()) {
+        co_await stopInventory();
+        if (!self) {
+            co_return;
+        }
+    }
+    QObject::disconnect(m_batches);
+    co_await m_session.disconnect();
+    if (!self) {
+        co_return;
+    }
+    m_publisher.stop();
+}
+
+// --- Reader connection -------------------------------------------------------------------------
+
+QCoro::Task<void> ReaderBridge::connectReader() {
+    const QPointer<ReaderBridge> self(this);
+    if (m_state == State::stopped || m_state == State::connecting || m_state == State::connected) {
+        co_return;
+    }
+    m_state = State::connecting;
+    publishStatus();
+    const int errorsBefore = m_messages.errorCount();
+    const bool connected = co_await m_session.connect(m_config.connection);
+    if (!self || m_state != State::connecting) {
+        co_return;
+    }
+    if (connected) {
+        co_await prepareReader();
+        if (!self || m_state != State::connecting) {
+            co_return;
+        }
+    }
+    ReaderDeviceConnector* connector = m_services.connectionProvider();
+    const std::shared_ptr<Reader> reader = connector->reader();
+    if (!connected || !reader || connector->connectionState() != DeviceConnectionState::connected) {
+        readerLost(newErrorSince(errorsBefore, QStringLiteral("Could not connect")));
+        co_return;
+    }
+    m_state = State::connected;
+    m_backoff.reset();
+    // Connected before the inventory service subscribes, so every batch is seen here exactly
+    // as the reader delivered it.
+    QObject::disconnect(m_batches);
+    m_batches =
+        QObject::connect(reader.get(), &Reader::batchReceived, this, &ReaderBridge::onBatch);
+    say(QStringLiteral("reader connected"));
+    const int generation = ++m_generation;
+    if (m_wantRunning && m_config.inventory != BridgeInventory::single) {
+        co_await startInventory();
+        if (!self || generation != m_generation) {
+            co_return;
+        }
+    }
+    publishStatus();
+    startDetached(work(generation), m_config.name + QStringLiteral(" worker"));
+}
+
+QCoro::Task<void> ReaderBridge::prepareReader() {
+    const QPointer<ReaderBridge> self(this);
+    ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const std::shared_ptr<Reader> reader = m_services.connectionProvider()->reader();
+    if (reader && reader->settings().isUhfDevice()) {
+        // Each switch is sent by the service on its own; the next waits for the service to tell
+        // that the first is through, as the reader takes one command at a time.
+        using Setter = void (ReaderConfigNotifier::*)(bool);
+        using Getter = bool (ReaderConfigNotifier::*)() const;
+        const std::array<std::tuple<std::optional<bool>, Getter, Setter>, 2> switches{
+            std::tuple{m_config.tid, &ReaderConfigNotifier::withTid,
+                       &ReaderConfigNotifier::setWithTid},
+            std::tuple{m_config.rssi, &ReaderConfigNotifier::withRssi,
+                       &ReaderConfigNotifier::setWithRssi},
+        };
+        for (const auto& [wanted, get, set] : switches) {
+            if (!wanted || (config->*get)() == *wanted) {
+                continue;
+            }
+            SignalWait written(config, &ReaderConfigNotifier::changed, kSwitchLimit);
+            (config->*set)(*wanted);
+            co_await written;
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    for (const auto& [name, value] : m_config.settings) {
+        const SettingOutcome outcome = co_await writeSetting(*config, name, value);
+        if (!self) {
+            co_return;
+        }
+        if (outcome.kind == SettingOutcome::Kind::unavailable ||
+            outcome.kind == SettingOutcome::Kind::invalidValue) {
+            say(outcome.text);
+        }
+    }
+}
+
+void ReaderBridge::onConnectorChanged() {
+    const DeviceConnectionState state = m_services.connectionProvider()->connectionState();
+    if (m_state == State::connected && state == DeviceConnectionState::disconnected) {
+        readerLost(m_messages.lastError().isEmpty() ? QStringLiteral("Connection lost")
+                                                    : m_messages.lastError());
+    }
+}
+
+void ReaderBridge::readerLost(const QString& reason) {
+    QObject::disconnect(m_batches);
+    m_state = State::lost;
+    ++m_generation;
+    emit wake();
+    const auto delay = m_backoff.next();
+    say(QStringLiteral("reader lost (%1); retrying in %2 s")
+            .arg(reason)
+            .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
+    publishStatus(reason, delay.count());
+    m_retry.start(delay);
+}
+
+// --- Worker and inventories --------------------------------------------------------------------
+
+QCoro::Task<void> ReaderBridge::work(int generation) {
+    const QPointer<ReaderBridge> self(this);
+    while (self && generation == m_generation) {
+        if (!m_requests.empty()) {
+            Request request = std::move(m_requests.front());
+            m_requests.pop_front();
+            co_await execute(std::move(request));
+            continue;
+        }
+        if (m_config.inventory == BridgeInventory::single && m_wantRunning) {
+            co_await singleInventory();
+            continue;
+        }
+        SignalWait woken(this, &ReaderBridge::wake, kIdleWake);
+        co_await woken;
+    }
+}
+
+QCoro::Task<void> ReaderBridge::singleInventory() {
+    const QPointer<ReaderBridge> self(this);
+    const int generation = m_generation;
+    InventoryNotifier* inventory = m_services.inventoryProvider();
+    const int errorsBefore = m_messages.errorCount();
+    // The table holds this inventory's rows only: each tag once, with its sightings.
+    inventory->clearInventory();
+    co_await inventory->inventory();
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    if (m_messages.errorCount() > errorsBefore) {
+        co_await QCoro::sleepFor(kFailurePause);
+        co_return;
+    }
+    publishBatch(inventory->results());
+}
+
+bool ReaderBridge::inventoryRunning() {
+    const InventoryKind& kind = inventoryKind(m_config.inventory);
+    if (!kind.running) {
+        return m_wantRunning;
+    }
+    return (m_services.inventoryProvider()->*kind.running)();
+}
+
+QCoro::Task<bool> ReaderBridge::startInventory() {
+    const InventoryKind& kind = inventoryKind(m_config.inventory);
+    if (!kind.start) {
+        co_return true;
+    }
+    InventoryNotifier* inventory = m_services.inventoryProvider();
+    co_await (inventory->*kind.start)();
+    co_return (inventory->*kind.running)();
+}
+
+QCoro::Task<bool> ReaderBridge::stopInventory() {
+    const InventoryKind& kind = inventoryKind(m_config.inventory);
+    if (!kind.stop) {
+        co_return true;
+    }
+    InventoryNotifier* inventory = m_services.inventoryProvider();
+    co_await (inventory->*kind.stop)();
+    co_return !(inventory->*kind.running)();
+}
+
+void ReaderBridge::onBatch(const InventoryBatch& batch) {
+    publishBatch(batch);
+}
+
+void ReaderBridge::publishBatch(const InventoryBatch& rows) {
+    TagBatch batch;
+    batch.tags.reserve(std::size_t(rows.size()));
+    for (const InventoryResultPtr& row : rows) {
+        if (!row) {
+            continue;
+        }
+        const nlohmann::ordered_json tag = rowJson(*row);
+        if (tag.is_null()) {
+            continue;
+        }
+        batch.tags.push_back(TagEntry{tag.dump(), row->count});
+        m_sightings += quint64(row->count);
+    }
+    if (batch.tags.empty()) {
+        return;
+    }
+    batch.sequence = ++m_sequence;
+    batch.time = now();
+    m_publisher.publishTags(std::move(batch));
+}
+
+// --- Commands ----------------------------------------------------------------------------------
+
+void ReaderBridge::onCommand(const QByteArray& payload) {
+    const nlohmann::json request =
+        nlohmann::json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
+    const nlohmann::json id =
+        request.is_object() && request.contains("id") ? request["id"] : nlohmann::json();
+    if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
+        reply(id,
+              {{"ok", false}, {"error", "A command is a JSON object with \"command\" and \"id\""}});
+        return;
+    }
+    if (m_state != State::connected) {
+        reply(id, {{"ok", false}, {"error", "Reader is not connected"}});
+        return;
+    }
+    m_requests.push_back(
+        Request{id, QString::fromStdString(request["command"].get<std::string>()), request});
+    emit wake();
+}
+
+QCoro::Task<void> ReaderBridge::execute(Request request) {
+    const QPointer<ReaderBridge> self(this);
+    const CommandKind* kind = nullptr;
+    for (const CommandKind& candidate : commandKinds()) {
+        if (request.command == QLatin1String(candidate.word)) {
+            kind = &candidate;
+        }
+    }
+    nlohmann::ordered_json answer;
+    if (!kind) {
+        answer = {{"ok", false},
+                  {"error", QStringLiteral("Unknown command \"%1\"; expected start, stop, set or "
+                                           "identify")
+                                .arg(request.command)
+                                .toStdString()}};
+    } else {
+        try {
+            answer = co_await (this->*kind->run)(request);
+            answer["ok"] = true;
+        } catch (const CommandFailure& failure) {
+            answer = {{"ok", false}, {"error", failure.text.toStdString()}};
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    reply(request.id, std::move(answer));
+}
+
+QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStart(const Request&) {
+    const int errorsBefore = m_messages.errorCount();
+    m_wantRunning = true;
+    const bool running = inventoryRunning() || co_await startInventory();
+    publishStatus();
+    if (!running) {
+        throw CommandFailure{
+            newErrorSince(errorsBefore, QStringLiteral("Inventory did not start"))};
+    }
+    co_return nlohmann::ordered_json{{"running", true}};
+}
+
+QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
+    const int errorsBefore = m_messages.errorCount();
+    const bool wasRunning = inventoryRunning();
+    m_wantRunning = false;
+    const bool stopped = !wasRunning || co_await stopInventory();
+    publishStatus();
+    if (!stopped) {
+        throw CommandFailure{newErrorSince(errorsBefore, QStringLiteral("Inventory did not stop"))};
+    }
+    co_return nlohmann::ordered_json{{"running", false}};
+}
+
+QCoro::Task<nlohmann::ordered_json> ReaderBridge::runSet(const Request& request) {
+    const nlohmann::json& body = request.body;
+    if (!body.contains("name") || !body["name"].is_string() || !body.contains("value")) {
+        throw CommandFailure{QStringLiteral("set needs \"name\" and \"value\"")};
+    }
+    const int errorsBefore = m_messages.errorCount();
+    const QString name = QString::fromStdString(body["name"].get<std::string>());
+    const SettingOutcome outcome = co_await writeSetting(*m_services.readerConfigProvider(), name,
+                                                         settingValue(body["value"]));
+    switch (outcome.kind) {
+        case SettingOutcome::Kind::written:
+            break;
+        case SettingOutcome::Kind::refused:
+            throw CommandFailure{newErrorSince(errorsBefore, QStringLiteral("Setting refused"))};
+        case SettingOutcome::Kind::unavailable:
+        case SettingOutcome::Kind::invalidValue:
+            throw CommandFailure{outcome.text};
+    }
+    co_return nlohmann::ordered_json{{"name", name.toStdString()}};
+}
+
+QCoro::Task<nlohmann::ordered_json> ReaderBridge::runIdentify(const Request&) {
+    co_return nlohmann::ordered_json{{"device", m_session.deviceDescription()}};
+}
+
+// --- Status and replies ------------------------------------------------------------------------
+
+void ReaderBridge::publishStatus(const QString& error, qint64 retryMs) {
+    nlohmann::ordered_json status{{"reader", m_config.name.toStdString()},
+                                  {"state", stateName(int(m_state))},
+                                  {"time", now().toStdString()},
+                                  {"inventory", inventoryName(m_config.inventory).toStdString()},
+                                  {"running", m_state == State::connected && inventoryRunning()}};
+    if (m_state == State::connected) {
+        status["device"] = m_session.deviceDescription();
+    }
+    if (!error.isEmpty()) {
+        status["error"] = error.toStdString();
+    }
+    if (retryMs >= 0) {
+        status["retryInMs"] = retryMs;
+        status["attempt"] = m_backoff.attempts();
+    }
+    status["sightings"] = m_sightings;
+    status["dropped"] = m_publisher.droppedTotal();
+    m_publisher.setStatus(QByteArray::fromStdString(status.dump()));
+}
+
+void ReaderBridge::reply(const nlohmann::json& id, nlohmann::ordered_json answer) {
+    nlohmann::ordered_json message{
+        {"id", id}, {"reader", m_config.name.toStdString()}, {"ok", answer.value("ok", false)}};
+    for (auto& [key, value] : answer.items()) {
+        if (key != "ok") {
+            message[key] = std::move(value);
+        }
+    }
+    m_publisher.reply(QByteArray::fromStdString(message.dump()));
+}
+
+QString ReaderBridge::newErrorSince(int errorCount, const QString& fallback) const {
+    return m_messages.errorCount() > errorCount ? m_messages.lastError() : fallback;
+}
+
+void ReaderBridge::say(const QString& line) const {
+    std::fputs((m_config.name + QStringLiteral(": ") + line).toLocal8Bit().append('\n').constData(),
+               stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace tagbench::cli

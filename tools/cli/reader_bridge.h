@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
+
+#include "bridge_config.h"
+#include "bridge_publisher.h"
+#include "cli_session.h"
+#include "reader/reader.h"
+#include "retry_backoff.h"
+#include "services/service_registry.h"
+#include "stderr_message_area.h"
+
+namespace tagbench::cli {
+
+class JsonOutput;
+
+// One reader of the bridge: its own services (connector, inventory, configuration) exactly as
+// the other commands use them, its inventory kept running, reconnects with back-off, and its
+// broker side. The reader side never waits for the broker.
+class ReaderBridge final : public QObject {
+    Q_OBJECT
+public:
+    ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
+                 QObject* parent = nullptr);
+    ~ReaderBridge() override;
+
+    void start();
+    // Stops the inventory, lets go of the reader and marks it offline on the broker.
+    QCoro::Task<void> stop();
+
+signals:
+    // Something for the worker: a command arrived or the inventory was switched.
+    void wake();
+
+private:
+    enum class State { idle, connecting, connected, lost, stopped };
+    struct Request {
+        nlohmann::json id;
+        QString command;
+        nlohmann::json body;
+    };
+    struct CommandKind;
+    static const std::array<CommandKind, 4>& commandKinds();
+
+    QCoro::Task<void> connectReader();
+    // Settings and switches of the configuration file, written on every connect.
+    QCoro::Task<void> prepareReader();
+    // Serves commands one after the other and, for single inventories, runs them in between.
+    QCoro::Task<void> work(int generation);
+    QCoro::Task<void> singleInventory();
+    QCoro::Task<bool> startInventory();
+    QCoro::Task<bool> stopInventory();
+    bool inventoryRunning();
+
+    QCoro::Task<nlohmann::ordered_json> runStart(const Request& request);
+    QCoro::Task<nlohmann::ordered_json> runStop(const Request& request);
+    QCoro::Task<nlohmann::ordered_json> runSet(const Request& request);
+    QCoro::Task<nlohmann::ordered_json> runIdentify(const Request& request);
+    QCoro::Task<void> execute(Request request);
+
+    void onCommand(const QByteArray& payload);
+    void onConnectorChanged();
+    void onBatch(const InventoryBatch& batch);
+    void publishBatch(const InventoryBatch& rows);
+    void readerLost(const QString& reason);
+    void publishStatus(const QString& error = QString(), qint64 retryMs = -1);
+    void reply(const nlohmann::json& id, nlohmann::ordered_json answer);
+    QString newErrorSince(int errorCount, const QString& fallback) const;
+    void say(const QString& line) const;
+
+    BridgeReader m_config;
+    ServiceRegistry m_services;
+    StderrMessageArea m_messages;
+    CliSession m_session;
+    BridgePublisher m_publisher;
+    RetryBackoff m_backoff;
+    QTimer m_retry;
+    State m_state = State::idle;
+    // Stays as the last start or stop command left it, across reconnects.
+    bool m_wantRunning = true;
+    int m_generation = 0;
+    quint64 m_sequence = 0;
+    quint64 m_sightings = 0;
+    std::deque<Request> m_requests;
+    QMetaObject::Connection m_batches;
+};
+
+}  // namespace tagbench::cli

@@ -1,0 +1,68 @@
+#include "setting_writer.h"
+
+#include <exception>
+
+#include "rfid/config_element_group.h"
+#include "services/config/reader_config_notifier.h"
+
+namespace tagbench::cli {
+
+namespace {
+
+ConfigElementPtr byName(const ConfigElementList& elements, const QString& name) {
+    for (const ConfigElementPtr& element : elements) {
+        if (element && element->name == name) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+QString exceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+QCoro::Task<SettingOutcome> writeSetting(ReaderConfigNotifier& config, QString path,
+                                         QString value) {
+    using Kind = SettingOutcome::Kind;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString topName = slash < 0 ? path : path.left(slash);
+    const QString childName = slash < 0 ? QString() : path.mid(slash + 1);
+
+    const ConfigElementList elements = config.config().value_or(ConfigElementList());
+    const ConfigElementPtr written = byName(elements, topName);
+    ConfigElementPtr edited = written;
+    ConfigElementList siblings = elements;
+    if (written && slash >= 0) {
+        const auto* group = dynamic_cast<const ConfigElementGroup*>(written.get());
+        siblings = group ? group->children() : ConfigElementList();
+        edited = group ? group->child(childName) : nullptr;
+    }
+    if (!edited || (slash < 0 && edited->kind() == ConfigElement::Kind::group)) {
+        co_return SettingOutcome{Kind::unavailable,
+                                 QStringLiteral("Setting %1 not found").arg(path)};
+    }
+    if (!edited->enabledAmong(siblings)) {
+        co_return SettingOutcome{Kind::unavailable,
+                                 QStringLiteral("Setting %1 cannot be changed now").arg(path)};
+    }
+    try {
+        edited->setValueByString(value);
+    } catch (...) {
+        co_return SettingOutcome{Kind::invalidValue,
+                                 QStringLiteral("Invalid value \"%1\" for %2: %3")
+                                     .arg(value, path, exceptionText(std::current_exception()))};
+    }
+    const bool accepted = co_await config.changeConfigValue(written);
+    co_return SettingOutcome{accepted ? Kind::written : Kind::refused, QString()};
+}
+
+}  // namespace tagbench::cli

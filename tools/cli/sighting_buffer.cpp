@@ -1,0 +1,79 @@
+#include "sighting_buffer.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tagbench::cli {
+
+qsizetype TagBatch::sightings() const {
+    qsizetype total = 0;
+    for (const TagEntry& tag : tags) {
+        total += tag.count;
+    }
+    return total;
+}
+
+void SightingBuffer::push(TagBatch batch) {
+    m_sightings += batch.sightings();
+    m_batches.push_back(std::move(batch));
+    trim();
+}
+
+void SightingBuffer::restore(std::vector<TagBatch> batches) {
+    for (auto it = batches.rbegin(); it != batches.rend(); ++it) {
+        m_sightings += it->sightings();
+        m_batches.push_front(std::move(*it));
+    }
+    trim();
+}
+
+TagBatch SightingBuffer::takeFirst() {
+    TagBatch batch = std::move(m_batches.front());
+    m_batches.pop_front();
+    m_sightings -= batch.sightings();
+    return batch;
+}
+
+quint64 SightingBuffer::takeDropped() {
+    const quint64 dropped = m_dropped;
+    m_dropped = 0;
+    return dropped;
+}
+
+void SightingBuffer::trim() {
+    while (m_sightings > m_limit && !m_batches.empty()) {
+        TagBatch& oldest = m_batches.front();
+        // Whole tags go, oldest first; a batch left empty goes too.
+        std::size_t gone = 0;
+        qsizetype freed = 0;
+        while (gone < oldest.tags.size() && m_sightings - freed > m_limit) {
+            freed += oldest.tags[gone].count;
+            ++gone;
+        }
+        oldest.tags.erase(oldest.tags.begin(), oldest.tags.begin() + qsizetype(gone));
+        m_sightings -= freed;
+        m_dropped += quint64(freed);
+        m_droppedTotal += quint64(freed);
+        if (oldest.tags.empty()) {
+            m_batches.pop_front();
+        }
+    }
+}
+
+QByteArray tagMessage(const QString& reader, const TagBatch& batch) {
+    // The tags are already JSON; only the frame is built here.
+    const nlohmann::json name = reader.toStdString();
+    const nlohmann::json time = batch.time.toStdString();
+    std::string text = "{\"reader\":" + name.dump() +
+                       ",\"sequence\":" + std::to_string(batch.sequence) +
+                       ",\"time\":" + time.dump() + ",\"tags\":[";
+    for (std::size_t i = 0; i < batch.tags.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += batch.tags[i].json;
+    }
+    text += "]}";
+    return QByteArray::fromStdString(text);
+}
+
+}  // namespace tagbench::cli
