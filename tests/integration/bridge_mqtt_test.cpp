@@ -103,7 +103,8 @@ int sightingsOn(const std::vector<ReceivedMessage>& messages, const std::string&
     int total = 0;
     for (const ReceivedMessage& message : messages) {
         if (message.topic == topic) {
-            for (const Json& tag : parse(message)["tags"]) {
+            const Json batch = parse(message);
+            for (const Json& tag : batch["tags"]) {
                 total += tag["count"].get<int>();
             }
         }
