@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include "bridge_config.h"
+#include "support/qstring_printer.h"
 #include "usage_error.h"
 
 namespace tagbench::cli {

@@ -3,6 +3,7 @@
 // reconnected, a bad configuration file is named in one line.
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -102,7 +103,8 @@ int sightingsOn(const std::vector<ReceivedMessage>& messages, const std::string&
     int total = 0;
     for (const ReceivedMessage& message : messages) {
         if (message.topic == topic) {
-            for (const Json& tag : parse(message)["tags"]) {
+            const Json batch = parse(message);
+            for (const Json& tag : batch["tags"]) {
                 total += tag["count"].get<int>();
             }
         }
@@ -388,6 +390,120 @@ TEST_F(BridgeMqttTest, BeyondTheBoundTheOldestAreDroppedAndTheNumberIsPublished)
     // About 1,500 sightings came in the outage; at most 200 were kept.
     EXPECT_GE(notice["dropped"].get<int>(), 500) << notice.dump();
     EXPECT_EQ(notice["reader"], "dock");
+}
+
+// Throw-away certificates made with openssl for this test only.
+class TestCertificates {
+public:
+    bool make() {
+        const QString ec = QStringLiteral("ec_paramgen_curve:prime256v1");
+        QFile ext(path("server.ext"));
+        ext.open(QIODevice::WriteOnly);
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+        ext.close();
+        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
+                    path("ca.key"), "-out", path("ca.crt"), "-days", "2", "-subj",
+                    "/CN=tagbench test CA"}) &&
+               signed_("server", {"-extfile", path("server.ext")}) && signed_("client", {});
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    bool signed_(const QString& name, const QStringList& extra) {
+        return run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", path(name + ".key"), "-out", path(name + ".csr"), "-subj",
+                    "/CN=127.0.0.1"}) &&
+               run(QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.crt"),
+                               "-CAkey", path("ca.key"), "-CAcreateserial", "-out",
+                               path(name + ".crt"), "-days", "2"} +
+                   extra);
+    }
+
+    bool run(const QStringList& arguments) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        const bool done = openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+        EXPECT_TRUE(done) << openssl.readAll().toStdString();
+        return done;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TEST(BridgeTlsTest, ConnectsWithTlsAClientCertificateAndAPasswordFileAndNeverShowsThePassword) {
+    const QByteArray password = "Pw-7fq2-never-shown";
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    MosquittoBroker broker;
+    // The broker's password file is hashed in place, so the password is on no command line.
+    const QString passwords = broker.path(QStringLiteral("passwords"));
+    writeFile(passwords, "bridge:" + password + "\n");
+    QProcess hash;
+    hash.start(QStringLiteral("mosquitto_passwd"), {"-U", passwords});
+    ASSERT_TRUE(hash.waitForFinished(10000) && hash.exitCode() == 0);
+    ASSERT_TRUE(broker.start(
+        {"cafile " + certificates.path("ca.crt"), "certfile " + certificates.path("server.crt"),
+         "keyfile " + certificates.path("server.key"), "require_certificate true",
+         "password_file " + passwords, "allow_anonymous false"}))
+        << broker.error().toStdString();
+
+    mqtttest::SubscriberOptions options = mqtttest::subscriberNamed("tls-subscriber");
+    options.caFile = certificates.path("ca.crt").toStdString();
+    options.certFile = certificates.path("client.crt").toStdString();
+    options.keyFile = certificates.path("client.key").toStdString();
+    options.username = "bridge";
+    options.password = password.toStdString();
+    MqttSubscriber subscriber(options);
+    ASSERT_TRUE(subscriber.subscribe(broker.port(), "tls/#"));
+
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "3"}));
+    QTemporaryDir secrets;
+    const QString passwordFile = secrets.filePath(QStringLiteral("broker-password"));
+    writeFile(passwordFile, password + "\n");
+    Json brokerSection{{"port", broker.port()},
+                       {"prefix", "tls"},
+                       {"caFile", certificates.path("ca.crt").toStdString()},
+                       {"certFile", certificates.path("client.crt").toStdString()},
+                       {"keyFile", certificates.path("client.key").toStdString()},
+                       {"username", "bridge"},
+                       {"passwordFile", passwordFile.toStdString()}};
+    const Json config{
+        {"broker", brokerSection},
+        {"readers", Json::array({onlyNewTags(reader("dock", dock.port(), "continuous"))})}};
+    BridgeProcess bridge;
+    ASSERT_TRUE(bridge.start(config));
+    EXPECT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return sightingsOn(messages, "tls/dock/tags") >= 3; },
+        kArrival));
+    EXPECT_TRUE(stateIs(subscriber.messages(), "tls/dock/status", "connected"));
+    const QString err = bridge.stop();
+    EXPECT_FALSE(err.contains(QString::fromLatin1(password))) << err.toStdString();
+
+    // A wrong password: refused, said once in one line, and the password is not in it either.
+    writeFile(passwordFile, "wrong-" + password + "\n");
+    BridgeProcess refused;
+    ASSERT_TRUE(refused.start(config));
+    QProcess& process = refused.process();
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("not authorised") && clock.elapsed() < 10000) {
+        process.waitForReadyRead(200);
+        said += process.readAllStandardError();
+    }
+    const QString all = QString::fromLocal8Bit(said) + refused.stop();
+    EXPECT_EQ(all.count(QStringLiteral("dock: Broker refused the connection: not authorised")), 1)
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QString::fromLatin1(password))) << all.toStdString();
 }
 
 struct BadConfig {

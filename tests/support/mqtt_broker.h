@@ -50,10 +50,13 @@ public:
         }
         QFile config(m_dir.filePath(QStringLiteral("mosquitto.conf")));
         config.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QStringList lines{
-            QStringLiteral("per_listener_settings false"), QStringLiteral("persistence true"),
-            QStringLiteral("persistence_location %1/").arg(m_dir.path()),
-            QStringLiteral("log_dest stderr"), QStringLiteral("listener %1 127.0.0.1").arg(m_port)};
+        // Tests run as root; the broker must keep reading and writing the test's own folder.
+        QStringList lines{QStringLiteral("user root"),
+                          QStringLiteral("per_listener_settings false"),
+                          QStringLiteral("persistence true"),
+                          QStringLiteral("persistence_location %1/").arg(m_dir.path()),
+                          QStringLiteral("log_dest stderr"),
+                          QStringLiteral("listener %1 127.0.0.1").arg(m_port)};
         if (!extra.join('\n').contains(QStringLiteral("allow_anonymous"))) {
             lines << QStringLiteral("allow_anonymous true");
         }
@@ -79,7 +82,9 @@ public:
             }
             QThread::msleep(20);
         }
-        m_error = QString::fromUtf8(m_process.readAll());
+        m_process.waitForFinished(500);
+        m_error =
+            QStringLiteral("mosquitto does not listen: ") + QString::fromUtf8(m_process.readAll());
         return false;
     }
 

@@ -16,7 +16,8 @@ namespace tagbench::cli {
 
 namespace {
 
-using Json = nlohmann::json;
+// Keeps the keys in the order of the file: settings are written in that order.
+using Json = nlohmann::ordered_json;
 
 constexpr std::array kInventories{
     std::pair{std::string_view("single"), BridgeInventory::single},

@@ -247,8 +247,13 @@ void MqttClient::onConnect(mosquitto*, void* self, int code) {
     auto* client = static_cast<MqttClient*>(self);
     if (code != 0) {
         // The broker refused; its reason is the one to tell, not the closed socket that follows.
-        client->lose(QStringLiteral("Broker refused the connection: ") +
-                     QString::fromUtf8(mosquitto_connack_string(code)));
+        // libmosquitto's text reads "Connection Refused: not authorised."
+        QString why = QString::fromUtf8(mosquitto_connack_string(code));
+        why.remove(QStringLiteral("Connection Refused: "));
+        if (why.endsWith(QLatin1Char('.'))) {
+            why.chop(1);
+        }
+        client->lose(QStringLiteral("Broker refused the connection: ") + why);
         client->destroyLater();
         return;
     }

@@ -392,6 +392,9 @@ QCoro::Task<void> ReaderBridge::execute(Request request) {
             answer["ok"] = true;
         } catch (const CommandFailure& failure) {
             answer = {{"ok", false}, {"error", failure.text.toStdString()}};
+        } catch (const std::exception& error) {
+            // Whatever went wrong, the worker goes on serving this reader.
+            answer = {{"ok", false}, {"error", error.what()}};
         }
     }
     if (!self) {
@@ -403,7 +406,11 @@ QCoro::Task<void> ReaderBridge::execute(Request request) {
 QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStart(const Request&) {
     const int errorsBefore = m_messages.errorCount();
     m_wantRunning = true;
-    const bool running = inventoryRunning() || co_await startInventory();
+    bool running = inventoryRunning();
+    if (!running) {
+        // Awaited on a line of its own: g++ 12 mishandles a co_await inside a condition.
+        running = co_await startInventory();
+    }
     publishStatus();
     if (!running) {
         throw CommandFailure{
@@ -416,7 +423,10 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
     const int errorsBefore = m_messages.errorCount();
     const bool wasRunning = inventoryRunning();
     m_wantRunning = false;
-    const bool stopped = !wasRunning || co_await stopInventory();
+    bool stopped = !wasRunning;
+    if (!stopped) {
+        stopped = co_await stopInventory();
+    }
     publishStatus();
     if (!stopped) {
         throw CommandFailure{newErrorSince(errorsBefore, QStringLiteral("Inventory did not stop"))};
