@@ -165,6 +165,8 @@ bool InventoryFilterProxy::matches(int sourceRow) const {
 }
 
 void InventoryFilterProxy::measure(int sourceRow) {
+    // The search text too, filter or not: the first filter typed then only searches.
+    m_source->searchText(sourceRow);
     if (!m_widthsStale) {
         m_widths.setWidths(sourceRow, m_source->cellWidths(sourceRow),
                            m_kept[static_cast<size_t>(sourceRow)] != 0);

@@ -60,7 +60,7 @@ private:
     // Moves the given rows (ascending source order) to their places in the kept order.
     void placeRows(const std::vector<int>& rows);
     void setKept(int sourceRow, bool kept);
-    // Takes the row's current cell widths into the tally.
+    // Works out the row's search text and takes its cell widths into the tally.
     void measure(int sourceRow);
     // Shows the kept rows in the kept order, telling the views as one change of layout.
     void relayout();
