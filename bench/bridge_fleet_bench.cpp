@@ -1,6 +1,7 @@
 // A fleet through one bridge: N simulated readers streaming continuous inventories at a given
 // rate each, one tagbench-cli bridge, a local mosquitto broker and a subscriber counting what
-// arrives. Run on demand (not by the test suite):
+// arrives. Run on demand; the test suite runs it once short (TAGBENCH_BENCH_SHORT set: two
+// readers at 500 sightings/s for ten seconds):
 //
 //     bridge_fleet_bench [--seconds 300] [--readers 8] [--rate 5000] [--tags 50]
 //
@@ -35,6 +36,10 @@ struct Options {
 
 Options parse(const QStringList& arguments) {
     Options options;
+    // A short run only shows that the fleet still streams end to end.
+    if (!qEnvironmentVariableIsEmpty("TAGBENCH_BENCH_SHORT")) {
+        options = Options{10, 2, 500, 20};
+    }
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         const int value = arguments.at(i + 1).toInt();
         if (arguments.at(i) == QLatin1String("--seconds")) {
