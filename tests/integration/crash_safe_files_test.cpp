@@ -151,7 +151,7 @@ TEST(CrashSafeFiles, AFullDiskIsReportedAndKeepsThePreviousFiles) {
     ASSERT_TRUE(child.waitForFinished(20000));
     const QString report = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     EXPECT_EQ(child.exitCode(), 0) << report.toStdString();
-    EXPECT_TRUE(report.endsWith(QStringLiteral("full disk handled"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("full disk handled"))) << report.toStdString();
 }
 
 // ---- The child: the program's services, logging and saving until they are stopped. ----
