@@ -1,6 +1,7 @@
 // The received bytes of a reader, cut into chunks at arbitrary places (empty chunks included):
 // the lines must not depend on where the chunks were cut.
 #include <QStringList>
+#include <algorithm>
 
 #include "device/line_splitter.h"
 #include "fuzz_support.h"
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = input.byte() % 16; n > 0; --n) {
         cuts.append(input.byte() % 8);
     }
+    if (std::all_of(cuts.begin(), cuts.end(), [](qsizetype cut) { return cut == 0; })) {
+        cuts.append(1);  // empty reads only would never get through the stream
+    }
     const QByteArray stream = input.rest();
 
     QStringList whole;
@@ -25,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineSplitter pieces([&chunked](const QString& line) { chunked << line; }, maxLength);
     qsizetype pos = 0;
     for (qsizetype i = 0; pos < stream.size(); ++i) {
-        const qsizetype length = cuts.isEmpty() ? 1 : cuts[i % cuts.size()];
+        const qsizetype length = cuts[i % cuts.size()];
         pieces.feed(stream.mid(pos, length));
         pos += length;
     }

@@ -396,5 +396,21 @@ TEST(ParserAtLifetimeTest, DestroyingTheParserEndsItsPendingCommandAsTimedOut) {
     }
 }
 
+TEST(ParserAtLifetimeTest, ACommandFinishedJustBeforeTheParserGoesStillReturnsItsCode) {
+    FakeTransport transport;
+    auto parser = std::make_unique<ParserAt>(&transport);
+    ASSERT_TRUE(QCoro::waitFor(parser->connect()));
+    auto caller = [](ParserAt& p) -> QCoro::Task<CmdExitCode> {
+        co_return co_await p.sendCommand(QStringLiteral("AT+INV"), 0, {});
+    };
+    auto task = caller(*parser);
+    // The answer and the end of the parser's owner come in one turn of the event loop.
+    transport.inject("OK\r\n");
+    parser.reset();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(task.isReady());
+    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+}
+
 }  // namespace
 }  // namespace tagbench

@@ -24,19 +24,27 @@ Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
                      [this] { finishCommand(CmdExitCode::timeout); });
 }
 
-// A command still pending ends as timed out, as its timer would have ended it: left waiting, its
-// caller's coroutine frames could never be freed. The caller resumes from the event loop, after
-// the owner of this parser is gone, and takes its time-out path.
-Parser::~Parser() {
-    const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr);
-    if (!entry) {
-        return;
-    }
-    entry->result = CmdExitCode::timeout;
-    const auto waiter = std::exchange(entry->waiter, {});
+namespace {
+
+// Resumes a waiting caller from the event loop, not from inside line handling: it may send the
+// next command or drop this parser, neither of which is safe halfway through a chunk. The
+// resumption belongs to the application, so it still happens when the parser is gone by then;
+// the caller's frame touches nothing of the parser after it resumes.
+void resumeLater(std::coroutine_handle<> waiter) {
     if (waiter && QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+}  // namespace
+
+// A command still pending ends as timed out, as its timer would have ended it: left waiting, its
+// caller's coroutine frames could never be freed.
+Parser::~Parser() {
+    if (const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr)) {
+        entry->result = CmdExitCode::timeout;
+        resumeLater(std::exchange(entry->waiter, {}));
     }
 }
 
@@ -122,12 +130,7 @@ void Parser::finishCommand(CmdExitCode code) {
         return;
     }
     entry->result = code;
-    if (const auto waiter = std::exchange(entry->waiter, {})) {
-        // The caller resumes from the event loop, not from inside line handling: it may send the
-        // next command or drop this parser, neither of which is safe halfway through a chunk.
-        QMetaObject::invokeMethod(
-            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
+    resumeLater(std::exchange(entry->waiter, {}));
 }
 
 void Parser::registerEvent(ParserResponse event) {

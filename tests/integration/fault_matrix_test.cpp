@@ -1,0 +1,222 @@
+// How the program's services hold up when the reader or the link misbehave, one row per fault:
+// the operator's one-line messages, the state the program ends in, no continuous inventory left
+// running, and a program that connects again to a sound reader and runs an inventory.
+#include <gtest/gtest.h>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <ostream>
+
+#include <qcoro/qcorotask.h>
+
+#include "integration/services_sim_fixture.h"
+#include "support/qstring_printer.h"
+
+namespace tagbench::test {
+namespace {
+
+using State = DeviceConnectionState;
+
+// Sits between the program and the simulator and plays a link fault on one command, chosen by
+// the start of its line: the link is cut as the command passes, or its answer is held back, or
+// the answer loses its line ends. Every other byte passes unchanged.
+class FaultRelay : public QObject {
+public:
+    enum class Fault { none, drop, delay, noLineEnd };
+
+    FaultRelay(quint16 readerPort, Fault fault, QByteArray trigger, int delayMs)
+        : m_readerPort(readerPort),
+          m_fault(fault),
+          m_trigger(std::move(trigger)),
+          m_delayMs(delayMs) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void accept() {
+        while (QTcpSocket* client = m_server.nextPendingConnection()) {
+            auto* reader = new QTcpSocket(client);
+            auto triggered = std::make_shared<bool>(false);
+            QObject::connect(client, &QTcpSocket::readyRead, reader, [=, this] {
+                const QByteArray bytes = client->readAll();
+                if (m_fault != Fault::none && bytes.startsWith(m_trigger)) {
+                    *triggered = true;
+                    if (m_fault == Fault::drop) {
+                        client->abort();
+                        reader->abort();
+                        return;
+                    }
+                }
+                reader->write(bytes);
+            });
+            QObject::connect(reader, &QTcpSocket::readyRead, client, [=, this] {
+                QByteArray bytes = reader->readAll();
+                if (!*triggered) {
+                    client->write(bytes);
+                    return;
+                }
+                *triggered = false;
+                if (m_fault == Fault::noLineEnd) {
+                    client->write(bytes.replace("\r", "").replace("\n", ""));
+                    return;
+                }
+                QTimer::singleShot(m_delayMs, client, [client, bytes] { client->write(bytes); });
+            });
+            QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            reader->connectToHost(QHostAddress::LocalHost, m_readerPort);
+        }
+    }
+
+    QTcpServer m_server;
+    quint16 m_readerPort;
+    Fault m_fault;
+    QByteArray m_trigger;
+    int m_delayMs;
+};
+
+enum class Action { connect, singleInventory, continuousInventory, configSave };
+
+struct FaultCase {
+    const char* name;
+    QStringList simArguments;
+    FaultRelay::Fault fault = FaultRelay::Fault::none;
+    const char* trigger = "";
+    int delayMs = 0;
+    Action action = Action::connect;
+    QStringList messages;
+    State state = State::connected;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using Fault = FaultRelay::Fault;
+const QString kLost = QStringLiteral("Lost connection to device");
+const QString kLinkError = QStringLiteral("A connection error occurred. Disconnecting...");
+const QString kNoInfo = QStringLiteral("Could not get device information. Disconnecting...");
+
+class FaultMatrix : public ServicesSimTest, public testing::WithParamInterface<FaultCase> {
+protected:
+    bool runAction(Action action) {
+        switch (action) {
+            case Action::connect:
+                return true;
+            case Action::singleInventory:
+                QCoro::waitFor(inventory().inventory());
+                return true;
+            case Action::continuousInventory:
+                QCoro::waitFor(inventory().startContInventory());
+                // Runs until the fault ends it or a few rounds have come in.
+                waitUntil([this] { return !inventory().isContInventoryRunning(); }, 1500);
+                if (inventory().isContInventoryRunning()) {
+                    QCoro::waitFor(inventory().stopContInventory());
+                }
+                return true;
+            case Action::configSave: {
+                QSignalSpy changes(&config(), &ReaderConfigNotifier::changed);
+                config().setWithTid(true);
+                return QTest::qWaitFor([&] { return changes.count() >= 2; }, 5000);
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
+    const FaultCase& c = GetParam();
+    ASSERT_TRUE(sim.start(QStringList{"--model", "KESTREL_LR", "--tags", "5"} + c.simArguments));
+    FaultRelay relay(sim.port(), c.fault, c.trigger, c.delayMs);
+    inventory();
+    QCoro::waitFor(connector().setConnectionSettings(
+        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), relay.port(), std::nullopt, 115200},
+        false));
+    QCoro::waitFor(connector().connect());
+    if (connector().connectionState() == State::connected) {
+        waitUntil([this] {
+            return inventory().inventoryEnabled() ||
+                   connector().connectionState() != State::connected;
+        });
+    }
+    ASSERT_TRUE(runAction(c.action));
+    // A dropped link is noticed from the event loop; give it the time to be.
+    waitUntil([&] { return connector().connectionState() == c.state; }, 3000);
+
+    EXPECT_EQ(messages.errorTexts(), c.messages);
+    EXPECT_EQ(connector().connectionState(), c.state);
+    EXPECT_FALSE(inventory().isContInventoryRunning());
+    if (c.state == State::connected) {
+        QCoro::waitFor(connector().disconnect());
+    }
+
+    // A sound reader afterwards: the program connects and reads its tags.
+    sim.stop();
+    messages.messages.clear();
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_LR", "--tags", "5"}));
+    QCoro::waitFor(inventory().inventory());
+    EXPECT_FALSE(inventory().results().isEmpty());
+    EXPECT_EQ(messages.errorTexts(), QStringList());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultMatrix,
+    testing::Values(
+        FaultCase{"SilentReader", {"--silent"}, Fault::none, "", 0, Action::connect,
+                  {kNoInfo}, State::disconnected},
+        FaultCase{"BootLoader", {"--bootloader"}, Fault::none, "", 0, Action::connect,
+                  {kNoInfo}, State::disconnected},
+        FaultCase{"GarbageLines", {"--garbage"}, Fault::none, "", 0, Action::singleInventory, {}},
+        FaultCase{"OneByteChunks", {"--split"}, Fault::none, "", 0, Action::singleInventory, {}},
+        FaultCase{"DropDuringIdentification", {}, Fault::drop, "ATI", 0, Action::connect,
+                  {kLost}, State::disconnected},
+        FaultCase{"ErrorToInventory", {"--fail", "AT+INV"}, Fault::none, "", 0,
+                  Action::singleInventory, {"Failed to get inventory"}},
+        FaultCase{"ErrorToContinuousStart", {"--fail", "AT+CINV"}, Fault::none, "", 0,
+                  Action::continuousInventory, {"Failed to start cont. inventory"}},
+        FaultCase{"ErrorToConfigSave", {"--fail", "AT+INVS="}, Fault::none, "", 0,
+                  Action::configSave, {"Failed to change inventory settings"}},
+        // The first reading of the switches, while the settings load after connecting, has one
+        // second to answer; a late answer is only logged, and the reader stays usable.
+        FaultCase{"LateJustUnderTheTimeOut", {}, Fault::delay, "AT+INVS?", 850,
+                  Action::singleInventory, {}},
+        FaultCase{"LateJustOverTheTimeOut", {}, Fault::delay, "AT+INVS?", 1150,
+                  Action::singleInventory, {}},
+        FaultCase{"AnswerWithoutLineEnd", {}, Fault::noLineEnd, "AT+INVS?", 0,
+                  Action::singleInventory, {"Failed to get inventory"}}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// Faults the program does not yet handle as the rows say; disabled until they are mended:
+// - a link cut while a single inventory or a configuration save waits for its answer is logged
+//   as a connection error, but the operator is not told, the program stays "connected", and the
+//   next command fails with "Another command is already running!";
+// - a link cut as a continuous inventory is being stopped: the operator gets the right messages,
+//   but the next connection's first inventory fails with "Another command is already running!",
+//   and what is left over disturbs the next test in the same process (once it crashed);
+// - a link cut while the settings load after connecting leaves the load waiting for its
+//   time-out, whose "Failed to check inventory settings" then reaches the operator after they
+//   have connected again.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_KnownFaults, FaultMatrix,
+    testing::Values(
+        FaultCase{"DropDuringSettingsLoad", {}, Fault::drop, "AT+PWR?", 0, Action::connect,
+                  {kLinkError}, State::disconnected},
+        FaultCase{"DropDuringSingleInventory", {}, Fault::drop, "AT+INV\r", 0,
+                  Action::singleInventory, {kLinkError, "Failed to get inventory"},
+                  State::disconnected},
+        FaultCase{"DropDuringConfigSave", {}, Fault::drop, "AT+INVS=", 0, Action::configSave,
+                  {kLinkError, "Failed to change inventory settings"}, State::disconnected},
+        // Cut as the stop command passes: the stop fails too, and says so.
+        FaultCase{"DropDuringContinuousInventory", {}, Fault::drop, "AT+BINV", 0,
+                  Action::continuousInventory, {kLinkError, "Failed to stop cont. inventory"},
+                  State::disconnected}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+// clang-format on
+
+}  // namespace
+}  // namespace tagbench::test
