@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the release build of what users run with a smoke check
 # and one short run of each benchmark, the tests as a normal build, the Debian package built,
-# installed, tried and removed (as root), then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what it needs first.
+# installed, tried and removed (as root), every fuzz target for 30 s, then the tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,7 +25,7 @@ echo "== test suite"
 run_suite build/test -DTAGBENCH_BUILD_BENCH=OFF
 echo "== Debian package: built in Release, installed with apt-get, tried and removed"
 bash tests/packaging/deb_package_test.sh build/package
-echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON
 echo "== fuzz targets, 30 s each"
 bash fuzz/run.sh 30
+echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+run_suite build/asan -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON
