@@ -10,6 +10,7 @@
 #include "reader/parser/parser.h"
 #include "support/fake_transport.h"
 #include "support/qstring_printer.h"
+#include "support/task_failure.h"
 
 namespace tagbench {
 namespace {
@@ -59,8 +60,8 @@ TEST(LineTapTest, AFailedWriteShowsNothingAndNoTapCostsNothing) {
 
     transport.setLineTap(&tap);
     transport.setWriteResult(false);
-    EXPECT_THROW(QCoro::waitFor(parser.sendCommand(QStringLiteral("AT+INV"), 1000, {})),
-                 ParserException);
+    auto failed = parser.sendCommand(QStringLiteral("AT+INV"), 1000, {});
+    EXPECT_TRUE(test::failureOf(failed) != nullptr);
     EXPECT_TRUE(record.lines.isEmpty());
 }
 
