@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the release configuration of what users run (program, command-line tool, simulator) and
-# of the benchmarks, then checks what the run command starts: the simulator answers, the
+# Builds the release configuration of everything (program, command-line tool, simulator, tests
+# and benchmarks), then checks what the run command starts: the simulator answers, the
 # command-line tool identifies it, the program shows its window; then runs each benchmark once
-# in its short mode.
+# in its short mode. The test command runs the tests of this build afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build/release
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGBENCH_BUILD_TESTS=OFF \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGBENCH_BUILD_TESTS=ON \
   -DTAGBENCH_BUILD_BENCH=ON >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 
