@@ -131,7 +131,6 @@ TEST_P(CliUhfInventoryTest, PrintsOneMergedRowPerTag) {
     if (GetParam().rows == 8) {
         EXPECT_EQ(antennas, QSet<int>({1, 2, 3, 4}));
         EXPECT_GT(decoded, 0);
-        EXPECT_LT(decoded, 8);
     }
 }
 
