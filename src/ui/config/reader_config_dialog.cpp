@@ -51,15 +51,19 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
       m_saveButton(new QPushButton(this)) {
     setFixedWidth(kWidth);
     m_layout->setContentsMargins(0, 0, 0, 8);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(8, 0, 8, 0);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_saveButton);
-    m_layout->addLayout(buttonRow);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(8, 0, 8, 0);
+    m_buttonRow->addStretch();
+    m_buttonRow->addWidget(m_saveButton);
+    m_layout->addLayout(m_buttonRow);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
     setElements(std::move(elements));
     refreshSaveButton();
+}
+
+void ReaderConfigDialog::addFooterWidget(QWidget* widget) {
+    m_buttonRow->insertWidget(0, widget);
 }
 
 void ReaderConfigDialog::setElements(ConfigElementList elements) {
