@@ -14,7 +14,6 @@ namespace {
 
 // A whole second ahead of the clock, so that the chart's own ticks never move past it.
 const qint64 kStart = (QDateTime::currentMSecsSinceEpoch() / 1000 + 3600) * 1000;
-const QColor kSightings(0x1e, 0x88, 0xe5);
 
 class ReadRateChartTest : public ::testing::Test {
 protected:
@@ -55,12 +54,12 @@ TEST_F(ReadRateChartTest, DrawsTheSightingsLineScaledToItsPeak) {
     chart.paint(painter, image.rect());
     painter.end();
 
+    // Blue, also where antialiasing blends it with the background (the tags line is orange, the
+    // grid grey).
     const auto hasSightingsColour = [&](int x, int yFrom, int yTo) {
         for (int y = yFrom; y <= yTo; ++y) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - kSightings.red()) < 40 &&
-                std::abs(c.green() - kSightings.green()) < 40 &&
-                std::abs(c.blue() - kSightings.blue()) < 40) {
+            if (c.blue() - c.red() > 60) {
                 return true;
             }
         }
