@@ -2,12 +2,18 @@
 // simulated reader on the loopback interface.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
+
+#include <nlohmann/json.hpp>
 
 #include "integration/services_sim_fixture.h"
 #include "rfid/hf_reader_mode.h"
@@ -15,9 +21,11 @@
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/inventory/inventory_notifier.h"
+#include "support/eventually.h"
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/reader_config_dialog.h"
 #include "ui/config/reader_config_popup_button.h"
+#include "ui/config/reader_profile_buttons.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench {
@@ -158,6 +166,112 @@ TEST_F(ReaderConfigPopupButtonTest, ATapOutsideClosesWithoutSaving) {
     EXPECT_EQ(closedWith(finished), QDialog::Rejected);
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(readerSession(), before);
+}
+
+// The profile buttons of an open dialog, answering their file question with `path`.
+ReaderProfileButtons* profileButtonsOf(ReaderConfigDialog* dialog, const QString& path) {
+    auto* buttons = dialog ? dialog->findChild<ReaderProfileButtons*>() : nullptr;
+    if (buttons) {
+        buttons->setFilePicker(
+            [path](QWidget*, QString, bool) -> QCoro::Task<std::optional<QString>> {
+                co_return path;
+            });
+    }
+    return buttons;
+}
+
+// The profile file with the session set to a text, and the model to another when given.
+void editProfile(const QString& path, const QString& session, const QString& model = {}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    file.close();
+    for (auto& setting : json["settings"]) {
+        if (setting["name"] == "Session") {
+            setting["value"] = session.toStdString();
+        }
+    }
+    if (!model.isEmpty()) {
+        json["model"] = model.toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(json.dump(2)));
+}
+
+TEST_F(ReaderConfigPopupButtonTest, AProfileIsSavedAndLoadedBackAfterShowingWhatChanges) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
+    const QString before = readerSession();
+    const QString other = before == "2" ? "1" : "2";
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kestrel.json");
+
+    ScaffoldDialog* scaffold = openDialog();
+    ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return !messages.messages.isEmpty(); }));
+    EXPECT_EQ(takeMessages(), QStringList{"info: Profile saved to " + path});
+    EXPECT_TRUE(QFile::exists(path));
+    scaffold->reject();
+    ASSERT_TRUE(test::eventually([&] { return window.findChild<ScaffoldDialog*>() == nullptr; }));
+
+    // The reader already holds the profile's values: nothing to ask, nothing written.
+    scaffold = openDialog();
+    buttons = profileButtonsOf(contentOf(scaffold), path);
+    QTest::mouseClick(buttons->loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return !messages.messages.isEmpty(); }));
+    EXPECT_EQ(takeMessages(),
+              QStringList{"info: The reader already has the settings of this profile"});
+
+    // A changed session is shown first; cancelled, nothing is written.
+    editProfile(path, other);
+    QTest::mouseClick(buttons->loadButton(), Qt::LeftButton);
+    QPointer<QDialog> question;
+    ASSERT_TRUE(test::eventually([&] {
+        question = window.findChild<QDialog*>("questionDialog");
+        return question && question->isVisible();
+    }));
+    auto* text = question->findChild<QLabel*>("questionMessage");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(),
+              "Loading the profile changes:\nSession: " + before + " \u2192 " + other);
+    QTest::mouseClick(question->findChild<QWidget*>("cancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return question.isNull() || !question->isVisible(); }));
+    EXPECT_TRUE(messages.messages.isEmpty());
+    EXPECT_EQ(readerSession(), before);
+
+    // Confirmed: written, told, and the dialog, whose values are outdated now, closes.
+    QSignalSpy finished(scaffold, &QDialog::finished);
+    QTest::mouseClick(buttons->loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] {
+        question = window.findChild<QDialog*>("questionDialog");
+        return question && question->isVisible();
+    }));
+    QTest::mouseClick(question->findChild<QWidget*>("confirmButton"), Qt::LeftButton);
+    EXPECT_EQ(closedWith(finished), QDialog::Accepted);
+    EXPECT_EQ(takeMessages(), QStringList{"info: Profile loaded from " + path});
+    EXPECT_EQ(readerSession(), other);
+}
+
+TEST_F(ReaderConfigPopupButtonTest, AProfileOfAnotherModelIsRefusedWithoutAsking) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("other.json");
+    ScaffoldDialog* scaffold = openDialog();
+    ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return QFile::exists(path); }));
+    editProfile(path, "0", "KESTREL_LR");
+    messages.messages.clear();
+
+    QTest::mouseClick(buttons->loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return !messages.messages.isEmpty(); }));
+    EXPECT_EQ(takeMessages(), QStringList{"error: The profile is for a KESTREL_LR reader and "
+                                          "cannot be loaded onto a KESTREL_FL reader"});
+    EXPECT_EQ(window.findChild<QDialog*>("questionDialog"), nullptr);
+    EXPECT_TRUE(scaffold->isVisible());
+    scaffold->reject();
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
 
 TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "12"}));
-    QCoro::waitFor(inventory().inventory());
+    // Over every antenna, so that all the tags are in the table.
+    QCoro::waitFor(inventory().muxInventory());
     ASSERT_EQ(inventory().results().size(), 12);
     TableHeaderSelector* selector = panel->headerSelector();
     ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));

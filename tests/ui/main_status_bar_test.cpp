@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -8,6 +12,7 @@
 
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "sim/sim_process.h"
@@ -16,6 +21,7 @@
 #include "support/temporary_documents.h"
 #include "ui/controls/led_display.h"
 #include "ui/main/io_card.h"
+#include "ui/main/message_history_view.h"
 #include "ui/main/status_bar.h"
 
 namespace tagbench {
@@ -49,7 +55,8 @@ TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
     for (LedDisplay* led :
          {bar.connectedLed(), bar.rfOnLed(), bar.tagDetectLed(), bar.errorLed()}) {
         EXPECT_TRUE(led->isActive());
-        EXPECT_FALSE(led->isTappable());
+        // Only the error LED answers a tap: it opens the message history.
+        EXPECT_EQ(led->isTappable(), led == bar.errorLed());
     }
     EXPECT_EQ(bar.connectedLed()->label(), "Connected");
     EXPECT_EQ(bar.rfOnLed()->label(), "RF On");
@@ -112,6 +119,65 @@ TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
     QTest::mouseClick(bar.ioCard()->outputButtons()[0], Qt::LeftButton);
     ASSERT_TRUE(::tagbench::test::eventually([&] { return config.outputStates()[0]; }, 5000));
     QCoro::waitFor(connector().disconnect());
+}
+
+// The open history view, or nullptr.
+MessageHistoryView* openHistory() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            if (auto* view = widget->findChild<MessageHistoryView*>()) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(StatusBarTest, ATapOnTheErrorLedOpensTheMessageHistoryWhichFollowsAndCopies) {
+    QWidget window;
+    window.resize(900, 600);
+    auto* bar = new StatusBar(registry, &window);
+    window.show();
+    SnackBarStateNotifier& snackBar = *registry.snackBarProvider();
+    snackBar.showError("Failed to read data from tag E200");
+    snackBar.showInfo("Logging stopped.");
+
+    QTest::mouseClick(bar->errorLed()->lamp(), Qt::LeftButton);
+    MessageHistoryView* view = nullptr;
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return (view = openHistory()) != nullptr; }));
+    EXPECT_EQ(bar->errorLed()->color(), kGrey);
+    QStringList lines = view->textView()->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << view->textView()->toPlainText().toStdString();
+    EXPECT_TRUE(lines[0].endsWith("  Error  Failed to read data from tag E200"));
+    EXPECT_TRUE(lines[1].endsWith("  Info   Logging stopped."));
+
+    // A message raised while the history is open joins at the bottom.
+    snackBar.showError("Could not export data to csv");
+    lines = view->textView()->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].endsWith("  Error  Could not export data to csv"));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), snackBar.history().toText());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textView()->toPlainText());
+
+    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(::tagbench::test::eventually([&] { return openHistory() == nullptr; }));
+}
+
+TEST_F(StatusBarTest, AnEmptyHistorySaysSoAndHasNothingToCopy) {
+    QWidget window;
+    auto* bar = new StatusBar(registry, &window);
+    window.show();
+    QTest::mouseClick(bar->errorLed()->lamp(), Qt::LeftButton);
+    MessageHistoryView* view = nullptr;
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return (view = openHistory()) != nullptr; }));
+    EXPECT_TRUE(view->textView()->toPlainText().isEmpty());
+    EXPECT_EQ(view->textView()->placeholderText(), "No messages yet.");
+    EXPECT_FALSE(view->copyButton()->isEnabled());
+    QTest::keyClick(view->textView(), Qt::Key_Escape);
+    EXPECT_TRUE(::tagbench::test::eventually([&] { return openHistory() == nullptr; }));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "services/connection/reader_device_connector.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
+#include "ui/actions/read_rate_chart.h"
 #include "ui/config/reader_config_popup_button.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
@@ -172,6 +173,7 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
 
     m_rate->setAlignment(Qt::AlignCenter);
     column->addWidget(m_rate);
+    column->addWidget(new ReadRateChart(m_inventory, this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

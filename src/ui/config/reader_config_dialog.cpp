@@ -52,12 +52,12 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
       m_saveButton(new QPushButton(this)) {
     setFixedWidth(kWidth);
     m_layout->setContentsMargins(0, 0, 0, 8);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(8, 0, 8, 0);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_cancelButton);
-    buttonRow->addWidget(m_saveButton);
-    m_layout->addLayout(buttonRow);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(8, 0, 8, 0);
+    m_buttonRow->addStretch();
+    m_buttonRow->addWidget(m_cancelButton);
+    m_buttonRow->addWidget(m_saveButton);
+    m_layout->addLayout(m_buttonRow);
     // Enter saves; Cancel drops every edit, as Escape does.
     m_saveButton->setDefault(true);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
@@ -68,6 +68,10 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
             [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
     setElements(std::move(elements));
     refreshSaveButton();
+}
+
+void ReaderConfigDialog::addFooterWidget(QWidget* widget) {
+    m_buttonRow->insertWidget(0, widget);
 }
 
 void ReaderConfigDialog::setElements(ConfigElementList elements) {

@@ -13,6 +13,7 @@
 #include "ui/config/config_edit.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 class QTabBar;
 class QVBoxLayout;
@@ -36,6 +37,9 @@ public:
 
     ReaderConfigDialog(ConfigElementList elements, WriteElement write, ShowInfo showInfo,
                        QWidget* parent = nullptr);
+
+    // Puts a widget at the left of the Save button, e.g. actions on the whole configuration.
+    void addFooterWidget(QWidget* widget);
 
     // Takes new elements: every edit is dropped and the pages are built anew.
     void setElements(ConfigElementList elements);
@@ -96,6 +100,7 @@ private:
     bool m_saving = false;
 
     QVBoxLayout* m_layout;
+    QHBoxLayout* m_buttonRow = nullptr;
     QTabBar* m_tabBar = nullptr;
     CustomTabBarView* m_pageView = nullptr;
     QPushButton* m_cancelButton;

@@ -6,6 +6,7 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
 #include "ui/config/reader_config_dialog.h"
+#include "ui/config/reader_profile_buttons.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench {
@@ -37,6 +38,14 @@ QCoro::Task<void> ReaderConfigPopupButton::openDialog() {
             return config->changeConfigValue(std::move(element));
         },
         [snackBar](const QString& text) { snackBar->showInfo(text); });
+    auto* profiles = new ReaderProfileButtons(m_services);
+    dialog->addFooterWidget(profiles);
+    // The dialog's values are outdated once a profile was loaded.
+    connect(profiles, &ReaderProfileButtons::profileLoaded, dialog, [dialog] {
+        if (ScaffoldDialog* scaffold = ScaffoldDialog::of(dialog)) {
+            scaffold->accept();
+        }
+    });
     auto closed = showScaffoldDialog(this, dialog);
     co_await closed;
 }

@@ -5,11 +5,14 @@
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "ui/controls/led_display.h"
+#include "ui/controls/scaffold_dialog.h"
 #include "ui/inventory/flow_layout.h"
 #include "ui/main/io_card.h"
+#include "ui/main/message_history_view.h"
 #include "ui/main/version_strings.h"
 
 namespace tagbench {
@@ -59,6 +62,15 @@ StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
     layout->addWidget(leds);
     layout->addWidget(m_ioCard);
     layout->addWidget(m_versions);
+
+    // The error LED stays grey; a tap on it opens the history of the operator messages.
+    m_error->setTappable(true);
+    m_error->setToolTip(QStringLiteral("Message history"));
+    SnackBarStateNotifier* messages = services.snackBarProvider();
+    connect(m_error, &LedDisplay::tapped, this, [this, messages] {
+        startDetached(showScaffoldDialog(this, new MessageHistoryView(*messages)),
+                      QStringLiteral("showing the message history"));
+    });
 
     connect(&m_connector, &ReaderDeviceConnector::changed, this, &StatusBar::refreshLeds);
     connect(&m_inventory, &InventoryNotifier::changed, this, &StatusBar::refreshLeds);
