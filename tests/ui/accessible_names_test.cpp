@@ -142,9 +142,17 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         {"BENCHTAG_NFC", hfRow(TagType::ISO15)},
         {"BENCHTAG_NFC", hfRow(TagType::MF_UL)},
     };
+    QString connectedModel;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row->toString().toStdString());
-        ASSERT_TRUE(connectTo({"--model", c.model}));
+        // One connection per model: the screens of a made-up tag may still complain about it
+        // while the next connection is made.
+        if (connectedModel != c.model) {
+            QCoro::waitFor(connector().disconnect());
+            sim.stop();
+            ASSERT_TRUE(connectTo({"--model", c.model}));
+            connectedModel = c.model;
+        }
         // As the dialog's button does: the screens act on the selected row.
         inventory().selectData(c.row);
         const auto activity = std::make_shared<TagOperationActivity>();
@@ -153,10 +161,6 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         dialog.setTarget(c.row.get());
         ASSERT_FALSE(dialog.screens().isEmpty());
         EXPECT_EQ(unnamedControls(&dialog), QStringList());
-        QCoro::waitFor(connector().disconnect());
-        sim.stop();
-        // What the screens said about the made-up tag is not this test's concern.
-        takeMessages();
     }
 }
 
