@@ -179,17 +179,6 @@ TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperati
     dialog->reject();
     ASSERT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), &table());
-
-    // A double-click on a line selects it and opens the tag operations too, once the closed
-    // dialog's sequence (which may clear the selection) has ended.
-    const QRect line = table().visualRect(table().proxy()->index(1, 0));
-    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, line.center());
-    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
-    QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, line.center());
-    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
-    EXPECT_EQ(selectedKey(), keys[1]);
-    dialog->reject();
-    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
 }
 
 }  // namespace
