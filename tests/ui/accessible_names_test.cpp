@@ -34,12 +34,17 @@ namespace tagbench::test {
 namespace {
 
 bool isInteractive(const QWidget* widget) {
-    // Parts of a composite control, named through the control itself.
-    const QWidget* parent = widget->parentWidget();
-    if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget) ||
-        qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
-        qobject_cast<const QTabBar*>(parent) || qobject_cast<const QAbstractItemView*>(parent)) {
+    // Parts of a composite control (a drop-down's list, a tab bar's arrows), named through the
+    // control itself.
+    if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget)) {
         return false;
+    }
+    for (const QWidget* above = widget->parentWidget(); above != nullptr;
+         above = above->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox*>(above) || qobject_cast<const QComboBox*>(above) ||
+            qobject_cast<const QTabBar*>(above) || qobject_cast<const QAbstractItemView*>(above)) {
+            return false;
+        }
     }
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QComboBox*>(widget) ||
@@ -137,17 +142,25 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         {"BENCHTAG_NFC", hfRow(TagType::ISO15)},
         {"BENCHTAG_NFC", hfRow(TagType::MF_UL)},
     };
+    QString connectedModel;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row->toString().toStdString());
-        ASSERT_TRUE(connectTo({"--model", c.model}));
+        // One connection per model: the screens of a made-up tag may still complain about it
+        // while the next connection is made.
+        if (connectedModel != c.model) {
+            QCoro::waitFor(connector().disconnect());
+            sim.stop();
+            ASSERT_TRUE(connectTo({"--model", c.model}));
+            connectedModel = c.model;
+        }
+        // As the dialog's button does: the screens act on the selected row.
+        inventory().selectData(c.row);
         const auto activity = std::make_shared<TagOperationActivity>();
         TagOperationsDialog dialog(tagOperationScreens(registry, &connector().reader()->settings(),
                                                        c.row.get(), activity));
         dialog.setTarget(c.row.get());
         ASSERT_FALSE(dialog.screens().isEmpty());
         EXPECT_EQ(unnamedControls(&dialog), QStringList());
-        QCoro::waitFor(connector().disconnect());
-        sim.stop();
     }
 }
 

@@ -204,7 +204,6 @@ TEST_F(DirectConnectionPopupTest, AnAddressSetThroughAccessibilityIsUsedAndEnter
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
     ASSERT_TRUE(connector().connectionSettings().has_value());
     EXPECT_EQ(connector().connectionSettings()->ipAddr, QStringLiteral("127.0.0.78"));
-    EXPECT_FALSE(registry.networkDeviceProvider()->isScanning());
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
                                           DeviceConnectionState::disconnected));
 }

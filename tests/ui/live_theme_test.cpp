@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,10 @@ protected:
     // The widget as drawn now, after every pending refresh.
     static QImage rendered(QWidget* widget) {
         QApplication::processEvents();
+        // The focus mark depends on which window is active, not on the theme.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
         return widget->grab().toImage();
     }
 
@@ -80,8 +85,16 @@ TEST_F(LiveThemeTest, AfterLightDarkLightEveryPartLooksAsOnAFreshStartInThatThem
             const std::unique_ptr<QWidget> fresh = c.make();
             fresh->resize(running->size());
             fresh->show();
-            EXPECT_EQ(rendered(running.get()), rendered(fresh.get()))
-                << (dark ? "dark" : "light again");
+            const QImage now = rendered(running.get());
+            const QImage expected = rendered(fresh.get());
+            EXPECT_EQ(now.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < std::min(now.height(), expected.height()); ++y) {
+                for (int x = 0; x < std::min(now.width(), expected.width()); ++x) {
+                    differing += now.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << (dark ? "dark" : "light again");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,12 +54,11 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_card, 0, 0, Qt::AlignCenter);
 
-    // A default button chosen before the content lived in a dialog is only known to the dialog
-    // once it is chosen again.
+    // The content's default buttons, kept here: a push button inside a dialog that is not a
+    // window of its own drops its default mark once it has had the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (button->isDefault()) {
-            button->setDefault(false);
-            button->setDefault(true);
+            m_defaultButtons.append(button);
         }
     }
     coverWindow();
@@ -172,6 +172,25 @@ void ScaffoldDialog::hideEvent(QHideEvent* event) {
     if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) {
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void ScaffoldDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (enter && plain) {
+        // A focused button took its own Enter already; here it reaches the default button.
+        for (const QPointer<QPushButton>& button : std::as_const(m_defaultButtons)) {
+            if (button && button->isVisible()) {
+                if (button->isEnabled()) {
+                    button->click();
+                }
+                event->accept();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ScaffoldDialog::paintEvent(QPaintEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QPushButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +32,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,7 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focusBefore;
+    QList<QPointer<QPushButton>> m_defaultButtons;
     QWidget* m_card;
     QWidget* m_content;
     bool m_pressedOutside = false;

@@ -28,6 +28,7 @@ HfWriteOperation::HfWriteOperation(Operations operations, int blockDataLength, b
     if (m_isIso15) {
         m_optionsFlag = new LabeledSwitch(QString(), this);
         layout->addRow(QStringLiteral("Options Flag:"), m_optionsFlag);
+        m_optionsFlag->switchButton()->setAccessibleName(QStringLiteral("Options Flag"));
     }
     layout->addRow(m_writeButton);
 
