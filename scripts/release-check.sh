@@ -14,9 +14,11 @@ cmake --build "$dir" --parallel "$(nproc)"
 work=$(mktemp -d)
 sim_pid=""
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
-  return 0
 }
 trap cleanup EXIT
 fail() { echo "release check: $*" >&2; exit 1; }

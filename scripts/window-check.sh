@@ -5,11 +5,16 @@ set -euo pipefail
 title=$1; shift
 work=$(mktemp -d)
 xvfb_pid="" app_pid=""
+# Runs under `set -e`: a stopped process's exit status must not end the clean-up half way.
+stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop "$app_pid"
+  stop "$xvfb_pid"
   rm -rf "$work"
-  return 0
 }
 trap cleanup EXIT
 
