@@ -204,6 +204,12 @@ TEST_F(DirectConnectionPopupTest, AnAddressSetThroughAccessibilityIsUsedAndEnter
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
     ASSERT_TRUE(connector().connectionSettings().has_value());
     EXPECT_EQ(connector().connectionSettings()->ipAddr, QStringLiteral("127.0.0.78"));
+    // The refused attempt ends with its message; until then it would disturb the next test.
+    ASSERT_TRUE(::tagbench::test::eventually([&] {
+        return !messages.errorTexts()
+                    .filter(QRegularExpression("^(?!Network discovery)"))
+                    .isEmpty();
+    }));
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
                                           DeviceConnectionState::disconnected));
 }

@@ -103,7 +103,11 @@ TEST_F(ConsolePanelTest, ARawCommandNeedsAReaderAndPrintableText) {
     EXPECT_TRUE(console.rawWarningPending());
     // The field does not take what cannot be sent.
     panel->show();
-    QTest::keyClicks(panel->commandField(), QStringLiteral("AT+\u00e9X"));
+    // QTest types ASCII only; the accented letter goes in as the key event a keyboard sends.
+    QTest::keyClicks(panel->commandField(), QStringLiteral("AT+"));
+    QTest::sendKeyEvent(QTest::Click, panel->commandField(), Qt::Key_Eacute,
+                        QStringLiteral("\u00e9"), Qt::NoModifier);
+    QTest::keyClicks(panel->commandField(), QStringLiteral("X"));
     EXPECT_EQ(panel->commandField()->text(), QStringLiteral("AT+X"));
 }
 

@@ -27,6 +27,7 @@
 #include "services/service_registry.h"
 #include "ui/console/protocol_console_model.h"
 #include "ui/controls/labeled_switch.h"
+#include "ui/controls/named_clear_button.h"
 
 namespace tagbench {
 
@@ -71,7 +72,7 @@ ProtocolConsolePanel::ProtocolConsolePanel(ServiceRegistry& services, QWidget* p
     m_view->setAccessibleName(QStringLiteral("Protocol lines"));
 
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
-    m_filter->setClearButtonEnabled(true);
+    enableNamedClearButton(m_filter, QStringLiteral("Clear filter"));
     m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_command->setPlaceholderText(QStringLiteral("Raw command, e.g. AT+INVS?"));
     m_command->setAccessibleName(QStringLiteral("Raw command"));

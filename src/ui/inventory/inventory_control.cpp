@@ -15,6 +15,7 @@
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "ui/controls/labeled_switch.h"
+#include "ui/controls/named_clear_button.h"
 #include "ui/inventory/flow_layout.h"
 #include "ui/inventory/inventory_table.h"
 #include "ui/inventory/inventory_table_keys.h"
@@ -60,12 +61,7 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
       m_rebuildTimer(new QTimer(this)) {
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
     m_filter->setAccessibleName(QStringLiteral("Filter"));
-    m_filter->setClearButtonEnabled(true);
-    // The field's own clear button is an icon without a name.
-    for (QToolButton* clear : m_filter->findChildren<QToolButton*>()) {
-        clear->setAccessibleName(QStringLiteral("Clear filter"));
-        clear->setToolTip(QStringLiteral("Clear filter"));
-    }
+    enableNamedClearButton(m_filter, QStringLiteral("Clear filter"));
     auto* clearFilter = new QShortcut(QKeySequence(Qt::Key_Escape), m_filter);
     clearFilter->setContext(Qt::WidgetShortcut);
     connect(clearFilter, &QShortcut::activated, m_filter, &QLineEdit::clear);
