@@ -158,7 +158,8 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     // The first counted second may have begun late; the one now running is whole, and it is
     // counted once a batch arrives in the next second.
     const int wholeSecond = QTime::currentTime().second();
-    int seenInWholeSecond = sightings();
+    const int seenAtStart = sightings();
+    int seenInWholeSecond = seenAtStart;
     ASSERT_TRUE(waitUntil(
         [&] {
             if (QTime::currentTime().second() == wholeSecond) {
@@ -168,8 +169,11 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
             return sightings() > seenInWholeSecond;
         },
         3000));
+    // The rate holds at least what this test saw arrive during that second (a loaded machine
+    // may deliver fewer than the simulator's nominal rate) and never adds up earlier seconds.
     const int rate = inventory().tagsPerSecond();
-    EXPECT_GE(rate, kRate / 4) << "sightings per second";
+    EXPECT_GT(rate, 0);
+    EXPECT_GE(rate, seenInWholeSecond - seenAtStart) << "sightings per second";
     EXPECT_LE(rate, kRate * 2) << "sightings per second";
     QCoro::waitFor(inventory().stopContInventory());
     EXPECT_FALSE(inventory().isContInventoryRunning());

@@ -1,6 +1,8 @@
 // The link to a reader drops again and again in the middle of a continuous inventory; every drop
 // ends with the operator's message, the program connects again on request each time, and neither
 // its open file descriptors nor its memory grow from one round to the next.
+#include <cstddef>
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,11 @@
 #include <QTcpSocket>
 
 #include <qcoro/qcorotask.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the heap's live bytes (g++ ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "integration/services_sim_fixture.h"
 #include "support/qstring_printer.h"
@@ -57,7 +64,13 @@ int openDescriptors() {
                    .size());
 }
 
-qint64 residentKiB() {
+// The memory the program holds. Under AddressSanitizer the resident size mostly measures the
+// quarantine of freed blocks, which fills up to its limit whatever the program does, so there the
+// heap's live bytes are measured instead.
+qint64 memoryKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
@@ -68,6 +81,7 @@ qint64 residentKiB() {
         }
     }
     return -1;
+#endif
 }
 
 class ReconnectStorm : public ServicesSimTest {
@@ -112,16 +126,16 @@ TEST_F(ReconnectStorm, EveryDropIsReportedAndTheProgramConnectsAgain) {
         messages.messages.clear();
         if (drop + 1 == warmUp) {
             descriptorsAfterWarmUp = openDescriptors();
-            memoryAfterWarmUp = residentKiB();
+            memoryAfterWarmUp = memoryKiB();
         }
     }
     // The deferred deletions of the last link run from the event loop.
     QCoreApplication::processEvents();
     EXPECT_LE(openDescriptors(), descriptorsAfterWarmUp);
-    const qint64 memory = residentKiB();
-    std::printf("file descriptors %d -> %d, resident memory %lld KiB -> %lld KiB\n",
-                descriptorsAfterWarmUp, openDescriptors(),
-                static_cast<long long>(memoryAfterWarmUp), static_cast<long long>(memory));
+    const qint64 memory = memoryKiB();
+    std::printf("file descriptors %d -> %d, memory %lld KiB -> %lld KiB\n", descriptorsAfterWarmUp,
+                openDescriptors(), static_cast<long long>(memoryAfterWarmUp),
+                static_cast<long long>(memory));
     EXPECT_LE(memory, memoryAfterWarmUp + memoryAfterWarmUp / 10);
 }
 
