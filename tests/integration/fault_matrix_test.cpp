@@ -188,22 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LateJustOverTheTimeOut", {}, Fault::delay, "AT+INVS?", 1150,
                   Action::singleInventory, {}},
         FaultCase{"AnswerWithoutLineEnd", {}, Fault::noLineEnd, "AT+INVS?", 0,
-                  Action::singleInventory, {"Failed to get inventory"}}),
-    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
-
-// Faults the program does not yet handle as the rows say; disabled until they are mended:
-// - a link cut while a single inventory or a configuration save waits for its answer is logged
-//   as a connection error, but the operator is not told, the program stays "connected", and the
-//   next command fails with "Another command is already running!";
-// - a link cut as a continuous inventory is being stopped: the operator gets the right messages,
-//   but the next connection's first inventory fails with "Another command is already running!",
-//   and what is left over disturbs the next test in the same process (once it crashed);
-// - a link cut while the settings load after connecting leaves the load waiting for its
-//   time-out, whose "Failed to check inventory settings" then reaches the operator after they
-//   have connected again.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_KnownFaults, FaultMatrix,
-    testing::Values(
+                  Action::singleInventory, {"Failed to get inventory"}},
+        // A link cut while a command waits for its answer: the operator is told once, the
+        // program ends disconnected, and what was waiting on the old link neither offers the
+        // actions on the next connection nor reports there.
         FaultCase{"DropDuringSettingsLoad", {}, Fault::drop, "AT+PWR?", 0, Action::connect,
                   {kLinkError}, State::disconnected},
         FaultCase{"DropDuringSingleInventory", {}, Fault::drop, "AT+INV\r", 0,

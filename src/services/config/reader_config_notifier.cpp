@@ -98,7 +98,13 @@ bool ReaderConfigNotifier::isConfigAvailable() const {
 
 QCoro::Task<void> ReaderConfigNotifier::onConnected() {
     m_invSettings.reset();
+    const std::shared_ptr<Reader> reader = currentReader();
     co_await checkDeviceSettings();
+    // A link lost while the settings loaded has been reported already; the switches of a reader
+    // that is gone are nothing to check.
+    if (reader && currentReader() != reader) {
+        co_return;
+    }
     co_await checkInventorySettings();
 }
 

@@ -196,12 +196,12 @@ QCoro::Task<void> InventoryNotifier::runSingleShot(const SingleShotInventory& ki
     try {
         disableInventoryButtons();
         const InventoryBatch rows = co_await kind.run(*reader);
-        enableInventoryButtons();
+        enableInventoryButtons(*reader);
         handleNewInventoryResults(rows);
     } catch (...) {
         logError(QString::fromLatin1(kind.failure), std::current_exception());
         showError(QString::fromLatin1(kind.failure));
-        enableInventoryButtons();
+        enableInventoryButtons(*reader);
     }
     m_rfOn = false;
     emit changed();
@@ -236,7 +236,7 @@ QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& 
         logError(QString::fromLatin1(kind.name) +
                  QStringLiteral(" is not offered by the connected reader"));
         showError(QString::fromLatin1(kind.otherKind));
-        enableInventoryButtons();
+        enableInventoryButtons(*reader);
         co_return;
     }
     QMetaObject::Connection& subscription = this->*kind.subscription;
@@ -256,7 +256,7 @@ QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& 
         logError(QString::fromLatin1(kind.startFailure), std::current_exception());
         showError(QString::fromLatin1(kind.startFailure));
         dropSubscription(subscription);
-        enableInventoryButtons();
+        enableInventoryButtons(*reader);
         m_rfOn = false;
         emit changed();
     }
@@ -282,7 +282,7 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
             emit changed();
             dropSubscription(subscription);
             co_await kind.stop(*reader);
-            enableInventoryButtons();
+            enableInventoryButtons(*reader);
             stopped = true;
         } catch (...) {
             logError(QString::fromLatin1(kind.stopFailure), std::current_exception());
@@ -290,10 +290,13 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
     }
     if (!stopped) {
         // Whatever the reader is doing, it was not told to stop: RF On stays lit and the actions
-        // stay offered, so that the operator can try again.
+        // stay offered, so that the operator can try again. A reader whose link is gone is
+        // doing nothing this program can see, so then nothing is lit.
         showError(QString::fromLatin1(kind.stopFailure));
-        enableInventoryButtons();
-        m_rfOn = true;
+        if (isCurrent(*reader)) {
+            enableInventoryButtons(*reader);
+            m_rfOn = true;
+        }
     }
     dropSubscription(subscription);
     emit changed();
@@ -350,7 +353,12 @@ void InventoryNotifier::disableInventoryButtons() {
     emit changed();
 }
 
-void InventoryNotifier::enableInventoryButtons() {
+// An action that ran on a link which has gone meanwhile offers nothing: the disconnect has taken
+// the actions away, and the next connection offers them once its settings are loaded.
+void InventoryNotifier::enableInventoryButtons(const Reader& ranOn) {
+    if (!isCurrent(ranOn)) {
+        return;
+    }
     m_inventoryEnabled = true;
     m_contInventoryEnabled = true;
     m_contMuxInventoryEnabled = true;
@@ -516,15 +524,15 @@ void InventoryNotifier::onConnectionChanged() {
 }
 
 QCoro::Task<void> InventoryNotifier::onConnected() {
+    const std::shared_ptr<Reader> reader = currentReader();
     reloadAvailableHeaders();
     if (m_services.loadReaderConfig) {
         co_await m_services.loadReaderConfig();
     }
-    m_inventoryEnabled = true;
-    m_contInventoryEnabled = true;
-    m_contMuxInventoryEnabled = true;
-    // Views redraw as soon as they are told, so the enabled actions need their own notice.
-    emit changed();
+    if (reader) {
+        // Views redraw as soon as they are told, so the enabled actions need their own notice.
+        enableInventoryButtons(*reader);
+    }
 }
 
 void InventoryNotifier::onDisconnected() {
@@ -552,6 +560,11 @@ void InventoryNotifier::onDisconnected() {
 
 std::shared_ptr<Reader> InventoryNotifier::currentReader() const {
     return m_services.reader ? m_services.reader() : nullptr;
+}
+
+bool InventoryNotifier::isCurrent(const Reader& reader) const {
+    // The caller holds its reader, so a later connection's reader cannot take its address.
+    return currentReader().get() == &reader;
 }
 
 void InventoryNotifier::logReaderMissing() const {

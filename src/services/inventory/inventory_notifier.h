@@ -149,7 +149,9 @@ private:
     void handleNewContModeInventoryResults(const InventoryBatch& batch);
     void onConnectionChanged();
     void disableInventoryButtons();
-    void enableInventoryButtons();
+    void enableInventoryButtons(const Reader& ranOn);
+    // True while `reader` is the connected reader, not one whose link has gone.
+    bool isCurrent(const Reader& reader) const;
     void dropSubscription(QMetaObject::Connection& subscription);
 
     std::shared_ptr<Reader> currentReader() const;
