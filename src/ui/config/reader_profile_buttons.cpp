@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <qcoro/qcorosignal.h>
-
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/config/reader_profile.h"
@@ -14,6 +12,7 @@
 #include "services/frame/application_directory_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
+#include "ui/controls/file_dialog_answer.h"
 #include "ui/controls/question_dialog.h"
 
 namespace tagbench {
@@ -131,24 +130,13 @@ QCoro::Task<std::optional<QString>> ReaderProfileButtons::pickWithDialog(QWidget
     if (!context) {
         co_return std::nullopt;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(context, QString(), initialFolder);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QPointer<QFileDialog> dialog = makeFileDialog(context, QString(), initialFolder);
     dialog->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Reader profiles (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
-    auto answered = qCoro(dialog.data(), &QDialog::finished);
-    dialog->open();
-    const int result = co_await answered;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return chosen.first();
+    const std::optional<QString> chosen = co_await chosenPath(dialog);
+    co_return chosen;
 }
 
 }  // namespace tagbench

@@ -19,13 +19,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include "rfid/detached_task.h"
 #include "services/console/protocol_console.h"
 #include "services/frame/application_directory_notifier.h"
 #include "services/service_registry.h"
 #include "ui/console/protocol_console_model.h"
+#include "ui/controls/file_dialog_answer.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/named_clear_button.h"
 
@@ -167,24 +166,12 @@ QCoro::Task<std::optional<QString>> ProtocolConsolePanel::pickFile(QPointer<QWid
     if (!context) {
         co_return std::nullopt;
     }
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(context, QStringLiteral("Trace file"), suggested);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QPointer<QFileDialog> dialog = makeFileDialog(context, QStringLiteral("Trace file"), suggested);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter(QStringLiteral("JSON lines (*.jsonl)"));
     dialog->selectFile(suggested);
-    auto answered = qCoro(dialog.data(), &QDialog::finished);
-    dialog->open();
-    const int result = co_await answered;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return chosen.first();
+    const std::optional<QString> chosen = co_await chosenPath(dialog);
+    co_return chosen;
 }
 
 QString ProtocolConsolePanel::selectedText() const {

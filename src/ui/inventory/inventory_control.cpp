@@ -9,11 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include "rfid/detached_task.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
+#include "ui/controls/file_dialog_answer.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/named_clear_button.h"
 #include "ui/inventory/flow_layout.h"
@@ -171,24 +170,12 @@ QCoro::Task<std::optional<QString>> InventoryControl::pickFolder(QPointer<QWidge
     if (!context) {
         co_return std::nullopt;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(context, QString(), initialFolder);
-    // The platform's own dialog would ignore the confirm text.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QPointer<QFileDialog> dialog = makeFileDialog(context, QString(), initialFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, confirmText);
-    auto answered = qCoro(dialog.data(), &QDialog::finished);
-    dialog->open();
-    const int result = co_await answered;
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return chosen.first();
+    const std::optional<QString> chosen = co_await chosenPath(dialog);
+    co_return chosen;
 }
 
 }  // namespace tagbench

@@ -1,0 +1,34 @@
+#include "ui/controls/file_dialog_answer.h"
+
+#include <QFileDialog>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tagbench {
+
+QFileDialog* makeFileDialog(QWidget* context, const QString& title, const QString& folder) {
+    auto* dialog = new QFileDialog(context, title, folder);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog) {
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    // Subscribed before opening, so an answer given at once is not missed.
+    auto answered = qCoro(dialog.data(), &QDialog::finished);
+    dialog->open();
+    const int result = co_await answered;
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return chosen.first();
+}
+
+}  // namespace tagbench
