@@ -13,6 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "integration/services_sim_fixture.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/tag_operations/uhf_tag_operations.h"
 #include "support/qstring_printer.h"
 
 namespace tagbench::test {
@@ -79,7 +81,7 @@ private:
     int m_delayMs;
 };
 
-enum class Action { connect, singleInventory, continuousInventory, configSave };
+enum class Action { connect, singleInventory, continuousInventory, configSave, tagWrite };
 
 struct FaultCase {
     const char* name;
@@ -123,9 +125,36 @@ protected:
                 config().setWithTid(true);
                 return QTest::qWaitFor([&] { return changes.count() >= 2; }, 5000);
             }
+            case Action::tagWrite: {
+                QCoro::waitFor(inventory().inventory());
+                if (inventory().results().isEmpty()) {
+                    return false;
+                }
+                const auto row =
+                    std::dynamic_pointer_cast<UhfInventoryResult>(inventory().results().first());
+                if (!row) {
+                    return false;
+                }
+                m_selectedEpc = row->tag.epc;
+                inventory().selectData(row);
+                QCoro::waitFor(registry.uhfTagOperationsProvider()->writeUhfTagData(
+                    Membank::user, 0, QStringLiteral("CAFE")));
+                return true;
+            }
         }
         return false;
     }
+
+    // The operator's error lines, the selected tag's EPC written as <EPC>.
+    QStringList errorLines() const {
+        QStringList lines = messages.errorTexts();
+        if (!m_selectedEpc.isEmpty()) {
+            lines.replaceInStrings(m_selectedEpc, QStringLiteral("<EPC>"));
+        }
+        return lines;
+    }
+
+    QString m_selectedEpc;
 };
 
 TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
@@ -147,7 +176,7 @@ TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
     // A dropped link is noticed from the event loop; give it the time to be.
     waitUntil([&] { return connector().connectionState() == c.state; }, 3000);
 
-    EXPECT_EQ(messages.errorTexts(), c.messages);
+    EXPECT_EQ(errorLines(), c.messages);
     EXPECT_EQ(connector().connectionState(), c.state);
     EXPECT_FALSE(inventory().isContInventoryRunning());
     if (c.state == State::connected) {
@@ -196,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {kLinkError}, State::disconnected},
         FaultCase{"DropDuringSingleInventory", {}, Fault::drop, "AT+INV\r", 0,
                   Action::singleInventory, {kLinkError, "Failed to get inventory"},
+                  State::disconnected},
+        FaultCase{"DropDuringTagWrite", {}, Fault::drop, "AT+WRT=", 0, Action::tagWrite,
+                  {kLinkError, "Failed to write data to tag <EPC>: Command timed out!"},
                   State::disconnected},
         FaultCase{"DropDuringConfigSave", {}, Fault::drop, "AT+INVS=", 0, Action::configSave,
                   {kLinkError, "Failed to change inventory settings"}, State::disconnected},
