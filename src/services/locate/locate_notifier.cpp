@@ -102,6 +102,12 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         m_restore = *before;
     }
 
+    if (m_stopWanted) {
+        // Closed while the switches were being set: no inventory to start, only switches to undo.
+        co_await windDown(run);
+        co_return;
+    }
+
     // Subscribed before the start command, like the inventory service, so no round is missed.
     dropSubscription();
     m_subscription =
