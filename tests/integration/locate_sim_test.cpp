@@ -162,6 +162,32 @@ TEST_F(LocateSimTest, TheAgeGrowsOnceTheTagIsNoLongerSeen) {
     EXPECT_EQ(takeMessages(), QStringList());
 }
 
+TEST_F(LocateSimTest, ClosedWhileStartingItWindsBackWithoutLeavingAnythingRunning) {
+    ASSERT_TRUE(connectTo(kSim));
+    const QStringList epcs = epcsAtAntennaOne();
+    ASSERT_EQ(epcs.size(), 2);
+
+    // The view closed while the switches are still being read: the start goes on to a point
+    // where it can be undone, then undoes everything.
+    QCoro::Task<void> starting = locate().start(epcs[0]);
+    ASSERT_EQ(locate().phase(), Phase::starting);
+    QCoro::waitFor(locate().stop());
+    QCoro::waitFor(std::move(starting));
+    ASSERT_TRUE(waitForPhase(Phase::idle));
+    EXPECT_FALSE(inventory().isContInventoryRunning());
+    EXPECT_FALSE(inventory().rfOn());
+    EXPECT_TRUE(inventory().inventoryEnabled());
+    EXPECT_EQ(text(readerSwitches()), "0,0,0,0");
+    EXPECT_EQ(takeMessages(), QStringList());
+
+    // Locating works again afterwards.
+    QCoro::waitFor(locate().start(epcs[0]));
+    EXPECT_EQ(locate().phase(), Phase::locating);
+    ASSERT_TRUE(waitUntil([this] { return locate().sightings() >= 20; }));
+    QCoro::waitFor(locate().stop());
+    EXPECT_EQ(text(readerSwitches()), "0,0,0,0");
+}
+
 TEST_F(LocateSimTest, ACutLinkEndsLocatingAtOnceWithOneLine) {
     ASSERT_TRUE(connectTo(kSim));
     const QStringList epcs = epcsAtAntennaOne();

@@ -1,5 +1,6 @@
 #include "services/locate/locate_notifier.h"
 
+#include <QPointer>
 #include <chrono>
 
 #include "reader/uhf_reader.h"
@@ -51,6 +52,8 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         co_return;
     }
     const int run = ++m_run;
+    // The service may go while a command is out (the registry ends with the program).
+    const QPointer<LocateNotifier> self(this);
     m_epc = epc;
     m_sightings.clear();
     m_restore.reset();
@@ -77,7 +80,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
     }
 
     const std::optional<UhfInvSettings> before = co_await m_services.readInvSettings();
-    if (!isCurrent(run)) {
+    if (!self || !isCurrent(run)) {
         co_return;
     }
     if (!before) {
@@ -91,7 +94,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
     if (!sameSwitches(wanted, *before)) {
         // The configuration service tells the operator when the reader refuses.
         const bool written = co_await m_services.writeInvSettings(wanted);
-        if (!isCurrent(run)) {
+        if (!self || !isCurrent(run)) {
             co_return;
         }
         if (!written) {
@@ -113,7 +116,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
     m_subscription =
         QObject::connect(reader.get(), &Reader::batchReceived, this, &LocateNotifier::takeBatch);
     co_await inventory->startContInventory();
-    if (!isCurrent(run)) {
+    if (!self || !isCurrent(run)) {
         co_return;
     }
     if (!inventory->isContInventoryRunning()) {
@@ -142,13 +145,14 @@ QCoro::Task<void> LocateNotifier::stop() {
 }
 
 QCoro::Task<void> LocateNotifier::windDown(int run) {
+    const QPointer<LocateNotifier> self(this);
     setPhase(Phase::stopping);
     dropSubscription();
     InventoryNotifier* inventory = m_services.inventory;
     if (inventory->isContInventoryRunning()) {
         // A failed stop is the inventory service's to report; it leaves its stop action offered.
         co_await inventory->stopContInventory();
-        if (!isCurrent(run)) {
+        if (!self || !isCurrent(run)) {
             co_return;
         }
     }
@@ -156,7 +160,7 @@ QCoro::Task<void> LocateNotifier::windDown(int run) {
         const UhfInvSettings before = *m_restore;
         m_restore.reset();
         co_await m_services.writeInvSettings(before);
-        if (!isCurrent(run)) {
+        if (!self || !isCurrent(run)) {
             co_return;
         }
     }
