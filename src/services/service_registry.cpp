@@ -15,6 +15,7 @@
 #include "services/frame/theme_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/inventory/tag_operation_preparation.h"
+#include "services/locate/locate_notifier.h"
 #include "services/tag_operations/hf_tag_operations.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 
@@ -59,6 +60,22 @@ InventoryNotifier* ServiceRegistry::inventoryProvider() {
             [this] { return readerConfigProvider()->antennaCount(); },
             [this] { return readerConfigProvider()->invSettings(); }, snackBarProvider(),
             loggingProvider(), applicationDirectoryProvider()});
+    });
+}
+
+LocateNotifier* ServiceRegistry::locateProvider() {
+    return obtain(m_locate, [this] {
+        return std::make_unique<LocateNotifier>(
+            LocateNotifier::Services{connectionProvider(),
+                                     [this] { return connectionProvider()->reader(); },
+                                     inventoryProvider(),
+                                     [this] { return readerConfigProvider()->readInvSettings(); },
+                                     [this](UhfInvSettings switches) {
+                                         return readerConfigProvider()->writeInvSettings(switches);
+                                     },
+                                     {},
+                                     snackBarProvider(),
+                                     loggingProvider()});
     });
 }
 

@@ -14,6 +14,7 @@ class DeviceInfoNotifier;
 class FrameScheduler;
 class HfTagOperations;
 class InventoryNotifier;
+class LocateNotifier;
 class LoggingNotifier;
 class NetworkDeviceProvider;
 class ProtocolConsole;
@@ -43,6 +44,7 @@ public:
     FrameScheduler* frameSchedulerProvider();
     HfTagOperations* hfTagOperationsProvider();
     InventoryNotifier* inventoryProvider();
+    LocateNotifier* locateProvider();
     LoggingNotifier* loggingProvider();
     NetworkDeviceProvider* networkDeviceProvider();
     ProtocolConsole* protocolConsoleProvider();
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<FrameScheduler> m_frameScheduler;
     std::unique_ptr<HfTagOperations> m_hfTagOperations;
     std::unique_ptr<InventoryNotifier> m_inventory;
+    std::unique_ptr<LocateNotifier> m_locate;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
     std::unique_ptr<ProtocolConsole> m_protocolConsole;

@@ -20,15 +20,16 @@ TEST_P(BadOption, EndsWithOneLineAndExitCodeTwo) {
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadOption,
-                         ::testing::Values(QStringList{"--model", "NOPE"},
-                                           QStringList{"--rate", "0"}, QStringList{"--tags", "-1"},
-                                           QStringList{"--tcp", "127.0.0.1:70000"},
-                                           QStringList{"--tcp", ":10001"},
-                                           QStringList{"--delay", "soon"},
-                                           QStringList{"--stream-on-connect", "FAST"},
-                                           QStringList{"--serial", "--announce"},
-                                           QStringList{"--unknown"}, QStringList{"extra"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadOption,
+    ::testing::Values(QStringList{"--model", "NOPE"}, QStringList{"--rate", "0"},
+                      QStringList{"--tags", "-1"}, QStringList{"--tcp", "127.0.0.1:70000"},
+                      QStringList{"--tcp", ":10001"}, QStringList{"--delay", "soon"},
+                      QStringList{"--stream-on-connect", "FAST"},
+                      QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
+                      QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
+                      QStringList{"--tag-rssi", "-40"}, QStringList{"--unknown"},
+                      QStringList{"extra"}));
 
 TEST(Options, HelpListsEveryOption) {
     QProcess process;
@@ -36,9 +37,10 @@ TEST(Options, HelpListsEveryOption) {
     ASSERT_TRUE(process.waitForFinished(kWaitMs));
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
-    for (const char* option : {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate",
-                               "--announce", "--delay", "--silent", "--fail", "--drop-after",
-                               "--garbage", "--split", "--heartbeat", "--bootloader"})
+    for (const char* option :
+         {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
+          "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
+          "--bootloader"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 #include "sim_process.h"
 
@@ -105,6 +106,62 @@ TEST(UhfInventory, AntennasSplitThePopulationAndMuxFollowsTheSequence) {
         EXPECT_TRUE(perAntenna[fields.last().toInt() - 1].contains(fields.first()))
             << line.constData();
     }
+}
+
+// The RSSI field of the one tag line whose EPC is `epc`, or nothing.
+std::optional<int> rssiIn(const QList<QByteArray>& data, const QByteArray& epc) {
+    for (const QByteArray& line : data) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() == 2 && fields[0] == epc)
+            return fields[1].toInt();
+    }
+    return std::nullopt;
+}
+
+TEST(UhfInventory, TagRssiSetsAChosenTagsLevelUnderPowerAndNoise) {
+    SimSession s;
+    // Tags 0 and 4 sit at antenna 1, tag 2 at antenna 3; tag 4 keeps its level from the seed.
+    ASSERT_TRUE(s.open(
+        {"--model", "KESTREL_LR", "--tags", "8", "--tag-rssi", "0:-30", "--tag-rssi", "2:-90"}));
+    ASSERT_EQ(s.client.command("AT+INVS=0,1,0,0").value(0), "OK");
+    const QList<QByteArray> first = epcs(dataOf(s.client.command("AT+INV"), "+INV"));
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(s.client.command("AT+ANT=3").value(0), "OK");
+    const QList<QByteArray> third = epcs(dataOf(s.client.command("AT+INV"), "+INV"));
+    ASSERT_EQ(third.size(), 2);
+    ASSERT_EQ(s.client.command("AT+ANT=1").value(0), "OK");
+
+    const auto rssiAt = [&s](int antenna, const QByteArray& epc) {
+        EXPECT_EQ(s.client.command("AT+ANT=" + QByteArray::number(antenna)).value(0), "OK");
+        return rssiIn(dataOf(s.client.command("AT+INV"), "+INV"), epc);
+    };
+    struct Case {
+        QByteArray power;
+        int antenna;
+        QByteArray epc;
+        int low;
+        int high;
+    };
+    // Full power: the level within the noise. Ten steps less on antenna 1: ten dB weaker there.
+    const Case cases[] = {
+        {"AT+PWR=30,30,30,30", 1, first[0], -32, -28},
+        {"AT+PWR=30,30,30,30", 3, third[0], -92, -88},
+        {"AT+PWR=20,30,30,30", 1, first[0], -42, -38},
+        {"AT+PWR=20,30,30,30", 3, third[0], -92, -88},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(s.client.command(c.power).value(0), "OK");
+        for (int round = 0; round < 20; ++round) {
+            const std::optional<int> rssi = rssiAt(c.antenna, c.epc);
+            ASSERT_TRUE(rssi) << c.epc.constData();
+            EXPECT_GE(*rssi, c.low) << c.power.constData() << " antenna " << c.antenna;
+            EXPECT_LE(*rssi, c.high) << c.power.constData() << " antenna " << c.antenna;
+        }
+    }
+    // The other tag of antenna 1 keeps the seed's range.
+    const std::optional<int> other = rssiAt(1, first[1]);
+    ASSERT_TRUE(other);
+    EXPECT_LE(*other, -42 - 10 + 2);
 }
 
 TEST(UhfInventory, NoTagsIsSaidEverywhere) {

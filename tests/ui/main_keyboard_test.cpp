@@ -18,6 +18,7 @@
 #include "ui/inventory/inventory_control.h"
 #include "ui/inventory/inventory_filter_proxy.h"
 #include "ui/inventory/inventory_table.h"
+#include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
 #include "ui/main/main_layout.h"
 #include "ui/tag_operations/tag_operation_popup_button.h"
@@ -75,6 +76,7 @@ TEST_F(MainKeyboardTest, TheTooltipsNameTheKeys) {
         {panel().filterField(), "Ctrl+F"},
         {panel().exportButton(), "Ctrl+E"},
         {panel().clearButton(), "Ctrl+L"},
+        {panel().locateButton(), "Ctrl+G"},
     };
     for (const auto& [widget, keys] : cases) {
         EXPECT_TRUE(widget->toolTip().endsWith(" (" + keys + ")"))

@@ -11,6 +11,8 @@ namespace {
 constexpr int kMaxTags = 100000;
 constexpr int kMaxRate = 1000000;
 constexpr int kMaxMs = 3600000;
+constexpr int kMinRssi = -120;
+constexpr int kMaxRssi = 0;
 
 std::optional<int> boundedInt(const QString& text, int min, int max) {
     bool ok = false;
@@ -39,6 +41,18 @@ bool parseTcp(const QString& text, SimOptions& options) {
     options.tcpHost = host;
     options.tcpPort = static_cast<quint16>(*number);
     return true;
+}
+
+// "INDEX:DBM": the tag at that place of the population and its level at full power.
+std::optional<QPair<int, int>> parseTagRssi(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const auto index = boundedInt(parts[0], 0, kMaxTags - 1);
+    const auto level = boundedInt(parts[1], kMinRssi, kMaxRssi);
+    if (!index || !level)
+        return std::nullopt;
+    return QPair<int, int>(*index, *level);
 }
 
 }  // namespace
@@ -74,6 +88,11 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("stream-on-connect"),
         QStringLiteral("Start every connection inside a running inventory: CINV, CMINV or CINVR."),
         QStringLiteral("KIND"));
+    const QCommandLineOption tagRssi(
+        QStringLiteral("tag-rssi"),
+        QStringLiteral("Give UHF tag INDEX (from 0) the level DBM (-120 to 0) at full power; "
+                       "repeatable."),
+        QStringLiteral("INDEX:DBM"));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Answer every command MS milliseconds late."),
                                    QStringLiteral("MS"));
@@ -105,8 +124,9 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help, model, tcp, serial, tags, seed, rate, announce, stream, delay, silent,
-                       fail, dropAfter, garbage, split, heartbeat, bootloader, replay, replayFast});
+    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,      rate,
+                       announce, stream, tagRssi,   delay,      silent, fail,      dropAfter,
+                       garbage,  split,  heartbeat, bootloader, replay, replayFast});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -176,6 +196,17 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                 QStringLiteral("Invalid --stream-on-connect value: %1 (CINV, CMINV or CINVR)")
                     .arg(parser.value(stream)));
         options.streamOnConnect = "AT+" + kind;
+    }
+
+    for (const QString& value : parser.values(tagRssi)) {
+        const auto level = parseTagRssi(value);
+        if (!level || level->first >= options.tags)
+            return bad(QStringLiteral("Invalid --tag-rssi value: %1 (INDEX:DBM, INDEX below "
+                                      "--tags, DBM %2 to %3)")
+                           .arg(value)
+                           .arg(kMinRssi)
+                           .arg(kMaxRssi));
+        options.tagRssi.append(*level);
     }
 
     options.announce = parser.isSet(announce);

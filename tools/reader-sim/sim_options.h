@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,8 @@ struct SimOptions {
     int rate = 200;
     bool announce = false;
     QByteArray streamOnConnect;  // a command run silently when a client connects
+    // Full-power levels chosen for single UHF tags, by population index (from 0), in dBm.
+    QList<QPair<int, int>> tagRssi;
 
     int delayMs = 0;
     bool silent = false;

@@ -11,6 +11,8 @@ UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options
         muxSequence.append(antenna);
         multiplexer.append(0);
     }
+    for (const auto& [index, level] : options.tagRssi)
+        population.tags()[index].rssi = level;
     QRandomGenerator random(options.seed ^ 0x1f2e3du);
     for (int pin = 0; pin < model.pins; ++pin) {
         outputs.append(false);

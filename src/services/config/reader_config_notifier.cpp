@@ -123,24 +123,61 @@ QCoro::Task<void> ReaderConfigNotifier::checkDeviceSettings() {
 }
 
 QCoro::Task<void> ReaderConfigNotifier::checkInventorySettings() {
+    co_await readInvSettings();
+}
+
+QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings() {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
         reportMissingReader(checkFailedText);
-        co_return;
+        co_return std::nullopt;
     }
     auto* uhf = qobject_cast<UhfReader*>(reader.get());
     if (!uhf)
-        co_return;
+        co_return std::nullopt;
     try {
         m_invSettings = co_await uhf->getInventorySettings();
         m_switchesOf = reader;
     } catch (...) {
         logError(QStringLiteral("Failed to read the inventory settings"), std::current_exception());
-        co_return;
+        co_return std::nullopt;
     }
+    const UhfInvSettings read = *m_invSettings;
     // Only now, so the columns follow the reader's TID and RSSI from the first inventory on.
     reloadHeaders();
     emit changed();
+    co_return read;
+}
+
+QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches) {
+    const std::shared_ptr<Reader> reader = currentReader();
+    if (!reader) {
+        reportMissingReader(invSettingsFailedText);
+        co_return false;
+    }
+    auto* uhf = qobject_cast<UhfReader*>(reader.get());
+    if (!uhf) {
+        logError(QStringLiteral("Inventory switches need a UHF reader"));
+        showError(invSettingsFailedText);
+        co_return false;
+    }
+    try {
+        co_await uhf->setInventorySettings(switches);
+    } catch (...) {
+        logError(invSettingsFailedText, std::current_exception());
+        showError(invSettingsFailedText);
+        co_return false;
+    }
+    // A disconnect meanwhile left a new reader or none; its switches are not these.
+    if (currentReader() != reader)
+        co_return true;
+    m_invSettings = switches;
+    m_switchesOf = reader;
+    if (auto* record = dynamic_cast<UhfAtReaderSettings*>(&uhf->settings()))
+        record->inventorySettings = switches;
+    reloadHeaders();
+    emit changed();
+    co_return true;
 }
 
 // ---- Actions ----

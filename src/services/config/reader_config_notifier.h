@@ -81,6 +81,12 @@ public:
     QCoro::Task<void> setHfReaderMode(std::optional<HfReaderMode> mode);
     // Sends the switches; the flags name the switch just flipped, which a failure flips back.
     QCoro::Task<void> changeInvSettings(bool changedWithRssi = false, bool changedWithTid = false);
+    // For a caller that changes the switches for a while and must put back exactly what was
+    // there: reads all four from the UHF reader (absent on failure, which is logged, or with
+    // another kind of reader), and writes all four as given. A write keeps the columns and the
+    // record in step with the reader; its failure is shown to the operator.
+    QCoro::Task<std::optional<UhfInvSettings>> readInvSettings();
+    QCoro::Task<bool> writeInvSettings(UhfInvSettings switches);
 
 signals:
     void changed();

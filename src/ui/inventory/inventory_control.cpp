@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "ui/inventory/inventory_table.h"
 #include "ui/inventory/inventory_table_keys.h"
 #include "ui/inventory/table_header_selector.h"
+#include "ui/locate/locate_button.h"
 #include "ui/tag_operations/tag_operation_popup_button.h"
 
 namespace tagbench {
@@ -54,6 +56,7 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
       m_selector(new TableHeaderSelector(this)),
       m_table(new InventoryTable(this)),
       m_tagOperations(new TagOperationPopupButton(services, this)),
+      m_locate(new LocateButton(services, this)),
       m_clear(new QPushButton(QStringLiteral("Clear"), this)),
       m_export(new QPushButton(QStringLiteral("Export"), this)),
       m_contLogging(new LabeledSwitch(QStringLiteral("Cont. Logging"), this)),
@@ -74,6 +77,7 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
     auto* bottomBand = new QWidget(this);
     auto* bottom = new FlowLayout(bottomBand, kSpacing, kSpacing, FlowLayout::RowAlignment::end);
     bottom->addWidget(m_tagOperations);
+    bottom->addWidget(m_locate);
     bottom->addWidget(m_clear);
     bottom->addWidget(m_export);
     bottom->addWidget(m_contLogging);
@@ -98,6 +102,9 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
     m_selector->setOnChanged([inventory](const QList<TableHeaderElementPtr>& shown) {
         inventory->setSelectedHeaders(shown);
     });
+
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &InventoryControl::showRowMenu);
 
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filterText = text;
@@ -162,6 +169,28 @@ void InventoryControl::onExportPressed() {
     } else {
         m_inventory.stopCsvLogging();
     }
+}
+
+void InventoryControl::showRowMenu(const QPoint& position) {
+    const QModelIndex index = m_table->indexAt(position);
+    if (!index.isValid()) {
+        return;
+    }
+    const InventoryResultPtr row = m_table->rowInLine(index.row());
+    if (!row) {
+        return;
+    }
+    m_inventory.selectData(row);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("inventoryRowMenu"));
+    // The button decides, for the row just selected, whether locating is possible now.
+    QAction* locate = menu->addAction(QStringLiteral("Locate"), m_locate, &QPushButton::click);
+    locate->setEnabled(m_locate->isEnabled());
+    QAction* operations =
+        menu->addAction(QStringLiteral("Tag Operations"), m_tagOperations, &QPushButton::click);
+    operations->setEnabled(m_tagOperations->isEnabled());
+    menu->popup(m_table->viewport()->mapToGlobal(position));
 }
 
 QCoro::Task<std::optional<QString>> InventoryControl::pickFolder(QPointer<QWidget> context,

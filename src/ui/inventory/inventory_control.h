@@ -16,14 +16,15 @@ namespace tagbench {
 class InventoryNotifier;
 class InventoryTable;
 class LabeledSwitch;
+class LocateButton;
 class ServiceRegistry;
 class TableHeaderSelector;
 class TagOperationPopupButton;
 
 // The inventory panel: the filter field and the column chooser, the tag table, and the actions
-// below it (tag operations, "Clear", export or logging, the "Cont. Logging" switch). It follows
-// the inventory service; since the service notifies on every batch, the panel refreshes at most
-// once per frame.
+// below it (tag operations, locate, "Clear", export or logging, the "Cont. Logging" switch). It
+// follows the inventory service; since the service notifies on every batch, the panel refreshes at
+// most once per frame.
 class InventoryControl : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
     QPushButton* exportButton() const { return m_export; }
     LabeledSwitch* contLoggingSwitch() const { return m_contLogging; }
     TagOperationPopupButton* tagOperationsButton() const { return m_tagOperations; }
+    LocateButton* locateButton() const { return m_locate; }
 
     // Refreshes now instead of at the next frame.
     void rebuild();
@@ -44,6 +46,8 @@ public:
 private:
     void scheduleRebuild();
     void onExportPressed();
+    // The table's context menu: selects the row under the pointer and offers to locate it.
+    void showRowMenu(const QPoint& position);
     // Asks the operator for a folder with a folder dialog over this panel; none when cancelled.
     static QCoro::Task<std::optional<QString>> pickFolder(QPointer<QWidget> context,
                                                           QString initialFolder,
@@ -55,6 +59,7 @@ private:
     TableHeaderSelector* m_selector;
     InventoryTable* m_table;
     TagOperationPopupButton* m_tagOperations;
+    LocateButton* m_locate;
     QPushButton* m_clear;
     QPushButton* m_export;
     LabeledSwitch* m_contLogging;

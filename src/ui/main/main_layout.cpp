@@ -12,6 +12,7 @@
 #include "ui/console/protocol_console_panel.h"
 #include "ui/controls/app_logo.h"
 #include "ui/inventory/inventory_control.h"
+#include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
 #include "ui/main/main_shortcuts.h"
 #include "ui/main/status_bar.h"
@@ -65,6 +66,8 @@ void MainLayout::bindShortcuts() {
                  QStringLiteral("Start or stop the continuous inventory"));
     bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), m_inventory->exportButton(),
                  QStringLiteral("Export the table, or start or stop logging"));
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_G), m_inventory->locateButton(),
+                 QStringLiteral("Locate the selected tag"));
     bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_L), m_inventory->clearButton(),
                  QStringLiteral("Clear the table"));
     QLineEdit* filter = m_inventory->filterField();
