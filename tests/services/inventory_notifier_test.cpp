@@ -3,7 +3,6 @@
 // the connection hooks.
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 #include <cctype>
 
 #include "rfid/hf_inventory_result.h"
@@ -626,47 +625,6 @@ TEST_F(InventoryNotifierTest, ClearKeepsTheSelection) {
     EXPECT_EQ(notifier.selectedResult(), row);
     QCoro::waitFor(notifier.inventory());
     EXPECT_EQ(rows(), QStringList{"E200 x1"});
-}
-
-}  // namespace
-}  // namespace tagbench::test
-
-namespace tagbench::test {
-namespace {
-
-// A round over more tags than one frame should merge: the rows reach the table a slice at a time
-// with the event loop running in between, the rate counts the whole round at once, a "Clear"
-// meanwhile drops the rows not merged yet, and a settled log holds every merged row.
-TEST_F(InventoryNotifierTest, AHugeRoundIsMergedOverSeveralFrames) {
-    const int tags = 3 * MergePacer::kSliceRows;
-    QStringList round;
-    for (int i = 0; i < tags; ++i) {
-        round << QStringLiteral("+CINV: %1").arg(0xE2000000ULL + i, 8, 16).toUpper();
-    }
-    round << QStringLiteral("+CINV: <ROUND FINISHED, ANT=1>");
-    ScriptedReader& r = uhfReader();
-    r.on("AT+CINV", {"OK"});
-    r.on("AT+BINV", {"OK"});
-    QCoro::waitFor(notifier.startContInventory());
-    ASSERT_TRUE(notifier.isContInventoryRunning());
-
-    r.feed(round);
-    EXPECT_EQ(notifier.results().size(), MergePacer::kSliceRows);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.results().size() == tags; }, 5000));
-    EXPECT_EQ(notifier.results().first()->tagKey(), QStringLiteral("E2000000"));
-    EXPECT_EQ(notifier.results().last()->tagKey(), QStringLiteral("E2000BB7"));
-
-    // The next round, cleared after its first slice: the rest never arrives.
-    r.feed(round);
-    notifier.clearInventory();
-    QTest::qWait(5 * MergePacer::kTickMs);
-    EXPECT_TRUE(notifier.results().isEmpty());
-
-    // Stopped with rows still waiting: they are merged, and the settled log comes after them.
-    r.feed(round);
-    QCoro::waitFor(notifier.stopContInventory());
-    QCoro::waitFor(notifier.csvLogSettled());
-    EXPECT_EQ(notifier.results().size(), tags);
 }
 
 }  // namespace

@@ -129,7 +129,6 @@ const InventoryNotifier::ContinuousInventory& InventoryNotifier::muxContinuous()
 InventoryNotifier::InventoryNotifier(Services services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
-      m_pacer([this](const InventoryBatch& batch) { handleNewInventoryResults(batch); }),
       m_fileWriter(std::make_unique<AtomicFileWriter>()) {
     if (m_services.connector) {
         m_lastState = m_services.connector->connectionState();
@@ -198,8 +197,7 @@ QCoro::Task<void> InventoryNotifier::runSingleShot(const SingleShotInventory& ki
         disableInventoryButtons();
         const InventoryBatch rows = co_await kind.run(*reader);
         enableInventoryButtons(*reader);
-        // Behind any rows of a continuous inventory still waiting to be merged.
-        m_pacer.push(rows);
+        handleNewInventoryResults(rows);
     } catch (...) {
         logError(QString::fromLatin1(kind.failure), std::current_exception());
         showError(QString::fromLatin1(kind.failure));
@@ -327,7 +325,7 @@ int sightingsIn(const InventoryBatch& batch) {
 
 void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
     m_rate.add(QTime::currentTime().second(), sightingsIn(batch));
-    m_pacer.push(batch);
+    handleNewInventoryResults(batch);
 }
 
 void InventoryNotifier::handleNewInventoryResults(const InventoryBatch& batch) {
@@ -370,8 +368,6 @@ void InventoryNotifier::enableInventoryButtons(const Reader& ranOn) {
 // --- Table, selection and columns ------------------------------------------------------------
 
 void InventoryNotifier::clearInventory() {
-    // Rows seen before the clear go too, also those not merged yet.
-    m_pacer.clear();
     m_results.clear();
     emit changed();
 }
@@ -553,7 +549,6 @@ void InventoryNotifier::onDisconnected() {
     }
     m_selectedResult.reset();
     m_rate.reset();
-    m_pacer.clear();
     m_results.clear();
     emit changed();
     // The link is gone, so the reader is not told to stop.

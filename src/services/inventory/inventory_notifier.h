@@ -16,7 +16,6 @@
 #include "rfid/uhf_inv_settings.h"
 #include "services/connection/device_connection_state.h"
 #include "services/inventory/inventory_list.h"
-#include "services/inventory/merge_pacer.h"
 #include "services/inventory/tag_rate_counter.h"
 
 namespace tagbench {
@@ -125,7 +124,7 @@ public:
                                   bool showSnackBar = true, std::function<void()> onError = {});
     QCoro::Task<void> startCsvLogging();
     void stopCsvLogging(bool showSnackBar = true);
-    // Ends once every row received is merged and no rewrite of the log file runs or waits.
+    // Ends once no rewrite of the log file runs or waits.
     QCoro::Task<void> csvLogSettled();
 
     // The connection hooks, run when the connector's state becomes connected or disconnected.
@@ -167,8 +166,6 @@ private:
     DeviceConnectionState m_lastState = DeviceConnectionState::disconnected;
 
     InventoryList m_results;
-    // Rows of continuous inventories on their way into m_results, a frame's worth at a time.
-    MergePacer m_pacer;
     InventoryResultPtr m_selectedResult;
     QList<TableHeaderElementPtr> m_availableHeaders;
     QList<TableHeaderElementPtr> m_selectedHeaders;

@@ -1,8 +1,6 @@
 // CSV export and logging of the inventory service.
 #include <QDateTime>
 
-#include <qcoro/qcorosignal.h>
-
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_file_name.h"
 #include "services/csv/csv_log_writer.h"
@@ -109,10 +107,6 @@ void InventoryNotifier::stopCsvLogging(bool showSnackBar) {
 }
 
 QCoro::Task<void> InventoryNotifier::csvLogSettled() {
-    // Rows still on their way into the table reach the log with it.
-    while (!m_pacer.isEmpty()) {
-        co_await qCoro(&m_pacer, &MergePacer::drained);
-    }
     if (const std::shared_ptr<CsvLogWriter> writer = m_logWriter) {
         co_await writer->settled();
     }
