@@ -3,6 +3,7 @@
 // the connection hooks.
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <cctype>
 
 #include "rfid/hf_inventory_result.h"
@@ -625,6 +626,31 @@ TEST_F(InventoryNotifierTest, ClearKeepsTheSelection) {
     EXPECT_EQ(notifier.selectedResult(), row);
     QCoro::waitFor(notifier.inventory());
     EXPECT_EQ(rows(), QStringList{"E200 x1"});
+}
+
+// The service goes (the program closes) while a command of it waits for the reader; the answer
+// that comes afterwards must not touch it (AddressSanitizer reports it otherwise).
+TEST_F(InventoryNotifierTest, AServiceGoneWhileItsCommandWaitsIsLeftAlone) {
+    struct Case {
+        const char* name;
+        QCoro::Task<void> (InventoryNotifier::*action)();
+        QStringList answer;
+    };
+    const Case cases[] = {
+        {"single inventory", &InventoryNotifier::inventory, {"+INV: E200", "OK"}},
+        {"continuous start", &InventoryNotifier::startContInventory, {"OK"}},
+        {"failed continuous start", &InventoryNotifier::startContInventory, {"ERROR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedReader& r = uhfReader();
+        auto gone = std::make_unique<InventoryNotifier>(services());
+        QCoro::Task<void> running = ((*gone).*c.action)();
+        ASSERT_FALSE(running.isReady());
+        gone.reset();
+        r.feed(c.answer);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 2000));
+    }
 }
 
 }  // namespace

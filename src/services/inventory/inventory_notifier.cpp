@@ -1,5 +1,6 @@
 #include "services/inventory/inventory_notifier.h"
 
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 #include <stdexcept>
@@ -193,15 +194,24 @@ QCoro::Task<void> InventoryNotifier::runSingleShot(const SingleShotInventory& ki
         emit changed();
         co_return;
     }
+    const QPointer<InventoryNotifier> alive(this);
+    disableInventoryButtons();
+    InventoryBatch rows;
+    std::exception_ptr failure;
     try {
-        disableInventoryButtons();
-        const InventoryBatch rows = co_await kind.run(*reader);
-        enableInventoryButtons(*reader);
-        handleNewInventoryResults(rows);
+        rows = co_await kind.run(*reader);
     } catch (...) {
-        logError(QString::fromLatin1(kind.failure), std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;  // the program is closing
+    }
+    enableInventoryButtons(*reader);
+    if (failure) {
+        logError(QString::fromLatin1(kind.failure), failure);
         showError(QString::fromLatin1(kind.failure));
-        enableInventoryButtons(*reader);
+    } else {
+        handleNewInventoryResults(rows);
     }
     m_rfOn = false;
     emit changed();
@@ -239,27 +249,36 @@ QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& 
         enableInventoryButtons(*reader);
         co_return;
     }
-    QMetaObject::Connection& subscription = this->*kind.subscription;
+    const QPointer<InventoryNotifier> alive(this);
+    disableInventoryButtons();
+    m_rfOn = true;
+    emit changed();
+    m_rate.reset();
+    // Subscribed before the start command, so the first round cannot be missed.
+    dropSubscription(this->*kind.subscription);
+    this->*kind.subscription =
+        QObject::connect(reader.get(), &Reader::batchReceived, this,
+                         &InventoryNotifier::handleNewContModeInventoryResults);
+    std::exception_ptr failure;
     try {
-        disableInventoryButtons();
-        m_rfOn = true;
-        emit changed();
-        m_rate.reset();
-        // Subscribed before the start command, so the first round cannot be missed.
-        dropSubscription(subscription);
-        subscription = QObject::connect(reader.get(), &Reader::batchReceived, this,
-                                        &InventoryNotifier::handleNewContModeInventoryResults);
         co_await kind.start(*reader);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return;  // the program is closing
+    }
+    if (!failure) {
         this->*kind.enabled = true;
         emit changed();
-    } catch (...) {
-        logError(QString::fromLatin1(kind.startFailure), std::current_exception());
-        showError(QString::fromLatin1(kind.startFailure));
-        dropSubscription(subscription);
-        enableInventoryButtons(*reader);
-        m_rfOn = false;
-        emit changed();
+        co_return;
     }
+    logError(QString::fromLatin1(kind.startFailure), failure);
+    showError(QString::fromLatin1(kind.startFailure));
+    dropSubscription(this->*kind.subscription);
+    enableInventoryButtons(*reader);
+    m_rfOn = false;
+    emit changed();
 }
 
 QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& kind) {
@@ -269,23 +288,31 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
         showError(QStringLiteral("Failed to stop cont. inventory"));
         co_return;
     }
-    QMetaObject::Connection& subscription = this->*kind.subscription;
+    const QPointer<InventoryNotifier> alive(this);
     bool stopped = false;
     if (!kind.accepts(*reader)) {
         logError(QString::fromLatin1(kind.name) +
                  QStringLiteral(" is not offered by the connected reader"));
         showError(QString::fromLatin1(kind.otherKind));
     } else {
+        this->*kind.enabled = false;
+        m_rfOn = false;
+        emit changed();
+        dropSubscription(this->*kind.subscription);
+        std::exception_ptr failure;
         try {
-            this->*kind.enabled = false;
-            m_rfOn = false;
-            emit changed();
-            dropSubscription(subscription);
             co_await kind.stop(*reader);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive) {
+            co_return;  // the program is closing
+        }
+        if (failure) {
+            logError(QString::fromLatin1(kind.stopFailure), failure);
+        } else {
             enableInventoryButtons(*reader);
             stopped = true;
-        } catch (...) {
-            logError(QString::fromLatin1(kind.stopFailure), std::current_exception());
         }
     }
     if (!stopped) {
@@ -298,7 +325,7 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
             m_rfOn = true;
         }
     }
-    dropSubscription(subscription);
+    dropSubscription(this->*kind.subscription);
     emit changed();
 }
 
@@ -442,8 +469,12 @@ QCoro::Task<void> InventoryNotifier::detectHFTagTypes() {
         showError(failure);
         co_return;
     }
+    const QPointer<InventoryNotifier> alive(this);
     try {
         const QHash<QString, TagType> types = co_await hf->detectTagTypes();
+        if (!alive) {
+            co_return;  // the program is closing
+        }
         auto retype = [&types](const InventoryResultPtr& row) {
             if (auto* hfRow = dynamic_cast<HfInventoryResult*>(row.get())) {
                 const TagType type = types.value(hfRow->tag.uid, TagType::unknown);
@@ -459,6 +490,9 @@ QCoro::Task<void> InventoryNotifier::detectHFTagTypes() {
         retype(m_selectedResult);
         emit changed();
     } catch (...) {
+        if (!alive) {
+            co_return;
+        }
         logError(failure, std::current_exception());
         showError(failure);
     }
@@ -480,6 +514,7 @@ QCoro::Task<void> InventoryNotifier::selectHfTag() {
         co_return;
     }
     const InventoryResultPtr selected = m_selectedResult;
+    const QPointer<InventoryNotifier> alive(this);
     try {
         const auto* row = dynamic_cast<const HfInventoryResult*>(selected.get());
         if (!row) {
@@ -487,6 +522,9 @@ QCoro::Task<void> InventoryNotifier::selectHfTag() {
         }
         co_await hf->selectTag(row->tag);
     } catch (...) {
+        if (!alive) {
+            co_return;  // the program is closing
+        }
         const QString failure = QStringLiteral("Failed to selected tag ") + uidOf(selected);
         logError(failure, std::current_exception());
         showError(failure);
@@ -499,9 +537,13 @@ QCoro::Task<void> InventoryNotifier::deselectHfTag() {
     if (!hf) {
         co_return;
     }
+    const QPointer<InventoryNotifier> alive(this);
     try {
         co_await hf->deselectTag();
     } catch (...) {
+        if (!alive) {
+            co_return;  // the program is closing
+        }
         const QString failure = QStringLiteral("Failed to selected tag ") + uidOf(m_selectedResult);
         logError(failure, std::current_exception());
         showError(failure);
@@ -525,11 +567,12 @@ void InventoryNotifier::onConnectionChanged() {
 
 QCoro::Task<void> InventoryNotifier::onConnected() {
     const std::shared_ptr<Reader> reader = currentReader();
+    const QPointer<InventoryNotifier> alive(this);
     reloadAvailableHeaders();
     if (m_services.loadReaderConfig) {
         co_await m_services.loadReaderConfig();
     }
-    if (reader) {
+    if (alive && reader) {
         // Views redraw as soon as they are told, so the enabled actions need their own notice.
         enableInventoryButtons(*reader);
     }
