@@ -216,5 +216,24 @@ TEST_F(TagOperationPopupButtonTest, TagTheDetectionDoesNotKnowGetsTheGeneralScre
               QStringList{QStringLiteral("error: Failed to selected tag 04FFFFFFFFFFFF")});
 }
 
+// The window closes while the press still waits for the reader to detect the tag: the preparation
+// ends on its own, shows no screens and puts the reader's mode back (AddressSanitizer reports a
+// button used after it was gone).
+TEST_F(TagOperationPopupButtonTest, ButtonGoneWhileTheTagIsDetectedShowsNothing) {
+    makeButton();
+    ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_EQ(inventory().results().size(), 5);
+    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
+    ntag->tag.tagType = TagType::unknown;
+    inventory().selectData(ntag);
+    QTest::mouseClick(button, Qt::LeftButton);
+    window.reset();
+    button = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inventory().selectedResult() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mode() == HfReaderMode::auto_; }));
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
 }  // namespace
 }  // namespace tagbench

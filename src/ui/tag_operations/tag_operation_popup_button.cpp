@@ -45,12 +45,20 @@ QCoro::Task<void> TagOperationPopupButton::openTagOperations() {
     m_running = true;
     refresh();
     const QPointer<TagOperationPopupButton> self(this);
-    std::function<QCoro::Task<void>()> operation = [this] { return showScreens(); };
+    // Called after the preparation's own waits, by when this button may be gone.
+    std::function<QCoro::Task<void>()> operation = [self] { return showScreensIfAlive(self); };
     auto sequence = m_services.tagOperationPreparationProvider()->run(std::move(operation));
     co_await sequence;
     if (self) {
         m_running = false;
         refresh();
+    }
+}
+
+QCoro::Task<void> TagOperationPopupButton::showScreensIfAlive(
+    QPointer<TagOperationPopupButton> button) {
+    if (button) {
+        co_await button->showScreens();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +24,8 @@ public:
 private:
     void refresh();
     QCoro::Task<void> showScreens();
+    // The screens, unless the button went away while the preparation waited for the reader.
+    static QCoro::Task<void> showScreensIfAlive(QPointer<TagOperationPopupButton> button);
 
     ServiceRegistry& m_services;
     // A second press while one sequence runs would interleave two preparations of the reader.
