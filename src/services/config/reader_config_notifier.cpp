@@ -1,5 +1,7 @@
 #include "services/config/reader_config_notifier.h"
 
+#include <QPointer>
+
 #include "reader/hf_reader.h"
 #include "reader/settings/config_tree.h"
 #include "reader/uhf/uhf_reader_at.h"
@@ -99,7 +101,11 @@ bool ReaderConfigNotifier::isConfigAvailable() const {
 QCoro::Task<void> ReaderConfigNotifier::onConnected() {
     m_invSettings.reset();
     const std::shared_ptr<Reader> reader = currentReader();
+    const QPointer<ReaderConfigNotifier> alive(this);
     co_await checkDeviceSettings();
+    if (!alive) {
+        co_return;  // the program is closing
+    }
     // A link lost while the settings loaded has been reported already; the switches of a reader
     // that is gone are nothing to check.
     if (reader && currentReader() != reader) {
@@ -114,10 +120,17 @@ QCoro::Task<void> ReaderConfigNotifier::checkDeviceSettings() {
         reportMissingReader(checkFailedText);
         co_return;
     }
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
         co_await reader->loadDeviceSettings();
     } catch (...) {
+        if (!alive) {
+            co_return;
+        }
         logError(QStringLiteral("Failed to load the device settings"), std::current_exception());
+    }
+    if (!alive) {
+        co_return;  // the program is closing
     }
     emit changed();
 }
@@ -135,10 +148,18 @@ QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings
     auto* uhf = qobject_cast<UhfReader*>(reader.get());
     if (!uhf)
         co_return std::nullopt;
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        m_invSettings = co_await uhf->getInventorySettings();
+        const UhfInvSettings read = co_await uhf->getInventorySettings();
+        if (!alive) {
+            co_return std::nullopt;  // the program is closing
+        }
+        m_invSettings = read;
         m_switchesOf = reader;
     } catch (...) {
+        if (!alive) {
+            co_return std::nullopt;
+        }
         logError(QStringLiteral("Failed to read the inventory settings"), std::current_exception());
         co_return std::nullopt;
     }
@@ -161,12 +182,19 @@ QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches
         showError(invSettingsFailedText);
         co_return false;
     }
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
         co_await uhf->setInventorySettings(switches);
     } catch (...) {
+        if (!alive) {
+            co_return false;
+        }
         logError(invSettingsFailedText, std::current_exception());
         showError(invSettingsFailedText);
         co_return false;
+    }
+    if (!alive) {
+        co_return true;  // the program is closing
     }
     // A disconnect meanwhile left a new reader or none; its switches are not these.
     if (currentReader() != reader)
@@ -185,6 +213,7 @@ QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches
 QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr element) {
     const QString failedText =
         QStringLiteral("Failed to set config ") + (element ? element->name : QString());
+    const QPointer<ReaderConfigNotifier> alive(this);
     std::exception_ptr failure;
     try {
         // Held until the write is done, so the element's reader stays alive meanwhile.
@@ -196,6 +225,9 @@ QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr eleme
         co_await element->callSetter();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!alive) {
+        co_return false;  // the program is closing
     }
     if (failure) {
         logError(failedText, failure);
@@ -214,10 +246,17 @@ QCoro::Task<void> ReaderConfigNotifier::toggleAntenna(int index) {
         co_return;
     }
     if (auto* uhf = qobject_cast<UhfReader*>(reader.get())) {
+        const QPointer<ReaderConfigNotifier> alive(this);
         try {
             co_await uhf->setInvAntenna(index + 1);
         } catch (...) {
+            if (!alive) {
+                co_return;
+            }
             logError(QStringLiteral("Failed to toggle antenna"), std::current_exception());
+        }
+        if (!alive) {
+            co_return;  // the program is closing
         }
     }
     emit changed();
@@ -237,13 +276,20 @@ QCoro::Task<void> ReaderConfigNotifier::toggleOutput(int index) {
         QList<bool>& states = at->settings().outputStates;
         const bool before = states.at(index);
         states[index] = !before;
+        const QPointer<ReaderConfigNotifier> alive(this);
         try {
             co_await at->setOutputStates(states);
         } catch (...) {
+            if (!alive) {
+                co_return;
+            }
             logError(QStringLiteral("Failed to toggle output"), std::current_exception());
             // The reader kept its outputs; showing the flipped state would claim otherwise.
             if (index < states.size())
                 states[index] = before;
+        }
+        if (!alive) {
+            co_return;  // the program is closing
         }
     }
     emit changed();
@@ -263,12 +309,16 @@ QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
         reportMissingReader(QStringLiteral("Failed to play feedback"));
         co_return;
     }
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
         if (auto* hf = qobject_cast<HfReader*>(reader.get()))
             co_await hf->playFeedback(code);
         else if (auto* uhf = qobject_cast<UhfReader*>(reader.get()))
             co_await uhf->playFeedback(code);
     } catch (...) {
+        if (!alive) {
+            co_return;  // the program is closing
+        }
         logError(QStringLiteral("Failed to play feedback"), std::current_exception());
     }
 }
@@ -283,12 +333,19 @@ QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMo
         showError(readerModeFailedText);
         co_return;
     }
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
         co_await hf->setMode(protocolWord(*mode));
     } catch (...) {
+        if (!alive) {
+            co_return;
+        }
         logError(readerModeFailedText, std::current_exception());
         showError(readerModeFailedText);
         co_return;
+    }
+    if (!alive) {
+        co_return;  // the program is closing
     }
     emit changed();
 }
@@ -333,9 +390,13 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
         switches.ont = record->inventorySettings->ont;
         switches.fs = record->inventorySettings->fs;
     }
+    const QPointer<ReaderConfigNotifier> alive(this);
     try {
         co_await uhf->setInventorySettings(switches);
     } catch (...) {
+        if (!alive) {
+            co_return;
+        }
         logError(invSettingsFailedText, std::current_exception());
         if (m_invSettings && changedWithTid)
             m_invSettings->tid = !m_invSettings->tid;
@@ -344,6 +405,9 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
         showError(invSettingsFailedText);
         emit changed();
         co_return;
+    }
+    if (!alive) {
+        co_return;  // the program is closing
     }
     // Both copies now hold what the reader has, so neither side's next write undoes the other.
     if (m_invSettings) {
