@@ -2,6 +2,7 @@
 // the operator's one-line messages, the state the program ends in, no continuous inventory left
 // running, and a program that connects again to a sound reader and runs an inventory.
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -9,13 +10,18 @@
 #include <QTimer>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "integration/services_sim_fixture.h"
 #include "rfid/uhf_inventory_result.h"
+#include "services/console/protocol_console.h"
 #include "services/tag_operations/uhf_tag_operations.h"
+#include "support/fake_usb_serial_ports.h"
 #include "support/qstring_printer.h"
+#include "support/serial_relay.h"
 
 namespace tagbench::test {
 namespace {
@@ -24,10 +30,11 @@ using State = DeviceConnectionState;
 
 // Sits between the program and the simulator and plays a link fault on one command, chosen by
 // the start of its line: the link is cut as the command passes, or its answer is held back, or
-// the answer loses its line ends. Every other byte passes unchanged.
+// the answer loses its line ends, or the relay stops taking the program's bytes from then on (and
+// lets the kernel's buffers fill). Every other byte passes unchanged.
 class FaultRelay : public QObject {
 public:
-    enum class Fault { none, drop, delay, noLineEnd };
+    enum class Fault { none, drop, delay, noLineEnd, stopReading };
 
     FaultRelay(quint16 readerPort, Fault fault, QByteArray trigger, int delayMs)
         : m_readerPort(readerPort),
@@ -51,6 +58,12 @@ private:
                     if (m_fault == Fault::drop) {
                         client->abort();
                         reader->abort();
+                        return;
+                    }
+                    if (m_fault == Fault::stopReading) {
+                        // Qt reads no more than this from the kernel, and nobody takes it.
+                        client->setReadBufferSize(1);
+                        QObject::disconnect(client, &QTcpSocket::readyRead, reader, nullptr);
                         return;
                     }
                 }
@@ -81,10 +94,18 @@ private:
     int m_delayMs;
 };
 
-enum class Action { connect, singleInventory, continuousInventory, configSave, tagWrite };
+enum class Action {
+    connect,
+    singleInventory,
+    continuousInventory,
+    configSave,
+    tagWrite,
+    bigCommand
+};
+enum class Link { tcp, serial };
 
 struct FaultCase {
-    const char* name;
+    std::string name;
     QStringList simArguments;
     FaultRelay::Fault fault = FaultRelay::Fault::none;
     const char* trigger = "";
@@ -92,6 +113,7 @@ struct FaultCase {
     Action action = Action::connect;
     QStringList messages;
     State state = State::connected;
+    Link link = Link::tcp;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -125,6 +147,12 @@ protected:
                 config().setWithTid(true);
                 return QTest::qWaitFor([&] { return changes.count() >= 2; }, 5000);
             }
+            case Action::bigCommand: {
+                // Far more than the kernel buffers on both ends hold: the rest waits in ours.
+                QCoro::waitFor(registry.protocolConsoleProvider()->sendRawCommand(
+                    QStringLiteral("AT+X") + QString(8 << 20, QLatin1Char('0'))));
+                return true;
+            }
             case Action::tagWrite: {
                 QCoro::waitFor(inventory().inventory());
                 if (inventory().results().isEmpty()) {
@@ -155,17 +183,56 @@ protected:
     }
 
     QString m_selectedEpc;
+    // Connects to a simulator started with these arguments over the link: on TCP through a relay
+    // that plays the link fault, on serial through a fake USB serial port wired to the
+    // simulator's pseudo-terminal.
+    void connectOver(Link link, const QStringList& simArguments, Fault fault = Fault::none,
+                     const QByteArray& trigger = {}, int delayMs = 0) {
+        m_serialRelay.reset();
+        m_simEnd.reset();
+        m_relay.reset();
+        const QStringList common{"--model", "KESTREL_LR", "--tags", "5"};
+        inventory();
+        ConnectionSettings settings;
+        if (link == Link::tcp) {
+            ASSERT_TRUE(sim.start(common + simArguments));
+            m_relay = std::make_unique<FaultRelay>(sim.port(), fault, trigger, delayMs);
+            settings = {ConnectionType::tcp, QStringLiteral("127.0.0.1"), m_relay->port(),
+                        std::nullopt, 115200};
+        } else {
+            if (!m_ports) {
+                m_ports = std::make_unique<FakeUsbSerialPorts>(QList<FakeUsbPortInfo>{
+                    {7, QStringLiteral("Orvanto"), QStringLiteral("Kestrel LR")}});
+            }
+            ASSERT_TRUE(m_ports->error().isEmpty()) << m_ports->error().toStdString();
+            ASSERT_TRUE(sim.start(QStringList{"--serial"} + common + simArguments));
+            const QByteArray prefix("Serial port ");
+            ASSERT_TRUE(sim.firstLine().startsWith(prefix)) << sim.firstLine().constData();
+            m_simEnd = std::make_unique<RawTerminal>(sim.firstLine().mid(prefix.size()));
+            ASSERT_GE(m_simEnd->fd(), 0);
+            m_serialRelay = std::make_unique<ByteRelay>(m_ports->masterFd(0), m_simEnd->fd());
+            settings = {ConnectionType::serial, std::nullopt, std::nullopt, m_ports->portName(0),
+                        115200};
+        }
+        QCoro::waitFor(connector().setConnectionSettings(settings, false));
+        QCoro::waitFor(connector().connect());
+    }
+
+    std::unique_ptr<FakeUsbSerialPorts> m_ports;
+    std::unique_ptr<RawTerminal> m_simEnd;
+    std::unique_ptr<ByteRelay> m_serialRelay;
+    std::unique_ptr<FaultRelay> m_relay;
 };
 
 TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
     const FaultCase& c = GetParam();
-    ASSERT_TRUE(sim.start(QStringList{"--model", "KESTREL_LR", "--tags", "5"} + c.simArguments));
-    FaultRelay relay(sim.port(), c.fault, c.trigger, c.delayMs);
-    inventory();
-    QCoro::waitFor(connector().setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), relay.port(), std::nullopt, 115200},
-        false));
-    QCoro::waitFor(connector().connect());
+    if (c.link == Link::serial) {
+        TAGBENCH_REQUIRE_FAKE_SERIAL_PORTS();
+    }
+    connectOver(c.link, c.simArguments, c.fault, c.trigger, c.delayMs);
+    if (HasFatalFailure()) {
+        return;
+    }
     if (connector().connectionState() == State::connected) {
         waitUntil([this] {
             return inventory().inventoryEnabled() ||
@@ -180,22 +247,27 @@ TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
     EXPECT_EQ(connector().connectionState(), c.state);
     EXPECT_FALSE(inventory().isContInventoryRunning());
     if (c.state == State::connected) {
+        // Also when the peer takes nothing more: closing gives up on what is still unsent.
+        QElapsedTimer closing;
+        closing.start();
         QCoro::waitFor(connector().disconnect());
+        EXPECT_LT(closing.elapsed(), 3000);
+        EXPECT_EQ(connector().connectionState(), State::disconnected);
     }
 
-    // A sound reader afterwards: the program connects and reads its tags.
+    // A sound reader afterwards, on the same kind of link: the program connects and reads its
+    // tags.
     sim.stop();
     messages.messages.clear();
-    ASSERT_TRUE(connectTo({"--model", "KESTREL_LR", "--tags", "5"}));
+    connectOver(c.link, {});
+    ASSERT_TRUE(waitUntil([this] { return inventory().inventoryEnabled(); }));
     QCoro::waitFor(inventory().inventory());
     EXPECT_FALSE(inventory().results().isEmpty());
     EXPECT_EQ(messages.errorTexts(), QStringList());
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FaultMatrix,
-    testing::Values(
+const std::vector<FaultCase> kFaults{
         FaultCase{"SilentReader", {"--silent"}, Fault::none, "", 0, Action::connect,
                   {kNoInfo}, State::disconnected},
         FaultCase{"BootLoader", {"--bootloader"}, Fault::none, "", 0, Action::connect,
@@ -234,9 +306,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut as the stop command passes: the stop fails too, and says so.
         FaultCase{"DropDuringContinuousInventory", {}, Fault::drop, "AT+BINV", 0,
                   Action::continuousInventory, {kLinkError, "Failed to stop cont. inventory"},
-                  State::disconnected}),
-    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+                  State::disconnected},
+        // A peer that stops taking bytes while the program sends megabytes: the command times
+        // out, the program stays connected and closing does not wait for the peer.
+        FaultCase{"PeerStopsReading", {}, Fault::stopReading, "AT+X", 0, Action::bigCommand,
+                  {"Command timed out!"}}};
 // clang-format on
+
+// The faults of the bytes on the line also over a serial port (the reader's answers to commands
+// are the same whatever carries them).
+std::vector<FaultCase> serialFaults() {
+    std::vector<FaultCase> rows;
+    for (FaultCase row : kFaults) {
+        if (row.fault == Fault::none && !row.name.starts_with("ErrorTo")) {
+            row.link = Link::serial;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::string rowName(const testing::TestParamInfo<FaultCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, FaultMatrix, testing::ValuesIn(kFaults), rowName);
+INSTANTIATE_TEST_SUITE_P(Serial, FaultMatrix, testing::ValuesIn(serialFaults()), rowName);
 
 }  // namespace
 }  // namespace tagbench::test

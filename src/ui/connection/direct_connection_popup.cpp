@@ -179,8 +179,11 @@ void DirectConnectionPopup::showEvent(QShowEvent* event) {
 }
 
 void DirectConnectionPopup::afterFirstFrame() {
-    // The dialog replaces the connection: whatever was connected is closed now.
-    startDetached(m_connector.disconnect(), QStringLiteral("disconnect"));
+    // The dialog replaces the connection: whatever was connected is closed now, unless the
+    // operator was quicker and has already asked for the new one.
+    if (!m_connectRequested) {
+        startDetached(m_connector.disconnect(), QStringLiteral("disconnect"));
+    }
     selectMatchingDevice();
 }
 
@@ -260,6 +263,7 @@ void DirectConnectionPopup::onSave() {
             return;
         }
     }
+    m_connectRequested = true;
     ReaderDeviceConnector& connector = m_connector;
     ConnectionSettings settings = m_copy;
     // The new transport is in place before the first wait, so connect() below already uses it.

@@ -79,6 +79,7 @@ private:
     ConnectionSettings m_copy;
     QString m_portText;
     bool m_shownOnce = false;
+    bool m_connectRequested = false;
 
     QRadioButton* m_serialOption;
     QRadioButton* m_tcpOption;
