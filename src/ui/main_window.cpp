@@ -26,7 +26,8 @@ void MainWindow::setContentWidget(QWidget* content) {
     if (content == nullptr || content == m_content) {
         return;
     }
-    m_host->layout()->replaceWidget(m_content, content);
+    // The layout hands back the item that held the old content; it is ours to delete.
+    delete m_host->layout()->replaceWidget(m_content, content);
     delete m_content;
     m_content = content;
     m_messageBar->raise();

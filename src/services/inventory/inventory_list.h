@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <typeindex>
+#include <vector>
 
 #include "rfid/inventory_result.h"
 
@@ -13,8 +17,21 @@ namespace tagbench {
 // merge costs the same whatever the table's length. A repeated tag keeps its place, takes the new
 // row and counts one sighting more; UHF and HF rows never match each other; keys compare as exact,
 // case-sensitive texts.
+//
+// A view that follows the table asks what changed since it last looked: the positions whose row
+// was replaced (appended rows are the ones past the size it knows). Without an answer (the table
+// was cleared, re-indexed or edited in place since, or more replacements came than are kept) it
+// compares every row.
 class InventoryList {
 public:
+    // Where a view stands in the table's history. Epochs are unique across all lists, so a mark
+    // never matches another list.
+    struct Mark {
+        std::uint64_t epoch = 0;
+        std::uint64_t replacements = 0;
+        bool operator==(const Mark&) const = default;
+    };
+
     const QList<InventoryResultPtr>& rows() const { return m_rows; }
     qsizetype size() const { return m_rows.size(); }
 
@@ -23,6 +40,16 @@ public:
     void clear();
     // To be called after a listed row's key changed in place.
     void reindex();
+    // To be called after listed rows were changed in place otherwise.
+    void markAllChanged() { forgetReplacements(); }
+
+    Mark mark() const { return {m_epoch, m_replacementsBefore + m_replaced.size()}; }
+    // The positions replaced since `since`, in order, possibly repeated; nothing when they are no
+    // longer all known.
+    std::optional<std::span<const qsizetype>> replacedSince(Mark since) const;
+
+    // How many replacements are kept for views that have not looked yet.
+    static constexpr size_t kKeptReplacements = 1 << 16;
 
 private:
     struct Key {
@@ -33,10 +60,16 @@ private:
     friend size_t qHash(const Key& key, size_t seed) noexcept;
 
     static Key keyOf(const InventoryResult& row) { return {typeid(row), row.tagKey()}; }
+    void forgetReplacements();
 
     QList<InventoryResultPtr> m_rows;
     // Position + 1 of the first row of each key.
     QHash<Key, qsizetype> m_positions;
+    // Positions replaced in this epoch, after the first m_replacementsBefore ones were dropped.
+    std::vector<qsizetype> m_replaced;
+    std::uint64_t m_replacementsBefore = 0;
+    std::uint64_t m_epoch = newEpoch();
+    static std::uint64_t newEpoch();
 };
 
 }  // namespace tagbench

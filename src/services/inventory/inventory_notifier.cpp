@@ -486,6 +486,7 @@ QCoro::Task<void> InventoryNotifier::detectHFTagTypes() {
         for (const InventoryResultPtr& row : m_results.rows()) {
             retype(row);
         }
+        m_results.markAllChanged();
         // The selected row may be one that is no longer listed.
         retype(m_selectedResult);
         emit changed();

@@ -65,6 +65,8 @@ public:
 
     // The table in order of first sighting.
     const QList<InventoryResultPtr>& results() const { return m_results.rows(); }
+    // The same rows with what changed in them, for views that follow them.
+    const InventoryList& resultList() const { return m_results; }
     // The target of tag operations; may be a row that is no longer in the table.
     const InventoryResultPtr& selectedResult() const { return m_selectedResult; }
 

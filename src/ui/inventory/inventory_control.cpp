@@ -145,7 +145,7 @@ void InventoryControl::rebuild() {
     m_selector->setColumns(available, shown);
 
     m_table->setColumns(available, namesOf(shown));
-    m_table->setRows(m_inventory.results());
+    m_table->setRows(m_inventory.resultList());
     m_table->setSelectedRow(m_inventory.selectedResult());
     m_table->setFilterText(m_filterText);
 

@@ -77,6 +77,10 @@ void InventoryTable::setRows(const QList<InventoryResultPtr>& rows) {
     m_model->syncRows(rows);
 }
 
+void InventoryTable::setRows(const InventoryList& list) {
+    m_model->syncRows(list);
+}
+
 void InventoryTable::setSelectedRow(const InventoryResultPtr& row) {
     m_model->setSelectedRow(row);
 }

@@ -13,6 +13,8 @@
 
 namespace tagbench {
 
+class InventoryList;
+
 class InventoryCellDelegate;
 class InventoryFilterProxy;
 class InventoryHeaderView;
@@ -34,6 +36,8 @@ public:
     void setColumns(const QList<TableHeaderElementPtr>& all, const QStringList& shownNames);
     // Brings the table in step with the given rows (first-sighting order). The list is not kept.
     void setRows(const QList<InventoryResultPtr>& rows);
+    // Follows the service's list: only what it changed since the last call is compared.
+    void setRows(const InventoryList& list);
     void setSelectedRow(const InventoryResultPtr& row);
     void setFilterText(const QString& text);
     // Rows can be tapped only while a callback is set.

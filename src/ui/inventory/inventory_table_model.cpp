@@ -58,19 +58,52 @@ bool InventoryTableModel::isStale(const Entry& entry, const InventoryResultPtr& 
     return entry.hf && entry.hf->tag.tagType != entry.hfType;
 }
 
+void InventoryTableModel::syncRows(const InventoryList& list) {
+    const QList<InventoryResultPtr>& rows = list.rows();
+    const auto replaced = m_followed ? list.replacedSince(*m_followed) : std::nullopt;
+    if (!replaced || rows.size() < static_cast<qsizetype>(m_rows.size())) {
+        syncRows(rows);
+        m_followed = list.mark();
+        return;
+    }
+    m_followed = list.mark();
+    const auto known = static_cast<qsizetype>(m_rows.size());
+    std::vector<int> candidates;
+    candidates.reserve(replaced->size());
+    for (const qsizetype position : *replaced) {
+        if (position < known) {
+            candidates.push_back(static_cast<int>(position));
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    renew(rows, candidates);
+}
+
 void InventoryTableModel::syncRows(const QList<InventoryResultPtr>& rows) {
-    const size_t known = m_rows.size();
-    const size_t now = static_cast<size_t>(rows.size());
-    if (now < known) {
+    m_followed.reset();
+    if (rows.size() < static_cast<qsizetype>(m_rows.size())) {
         resetRows(rows);
         return;
     }
+    std::vector<int> all(m_rows.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<int>(i);
+    }
+    renew(rows, all);
+}
+
+void InventoryTableModel::renew(const QList<InventoryResultPtr>& rows,
+                                const std::vector<int>& candidates) {
+    const size_t known = m_rows.size();
+    const size_t now = static_cast<size_t>(rows.size());
     std::vector<int> changed;
-    for (size_t i = 0; i < known; ++i) {
-        const InventoryResultPtr& row = rows[static_cast<qsizetype>(i)];
-        if (isStale(m_rows[i], row)) {
-            m_rows[i] = makeEntry(row);
-            changed.push_back(static_cast<int>(i));
+    for (const int i : candidates) {
+        const InventoryResultPtr& row = rows[i];
+        Entry& entry = m_rows[static_cast<size_t>(i)];
+        if (isStale(entry, row)) {
+            entry = makeEntry(row);
+            changed.push_back(i);
         }
     }
     if (now > known) {

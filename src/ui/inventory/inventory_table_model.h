@@ -10,6 +10,7 @@
 
 #include "rfid/inventory_result.h"
 #include "rfid/tag_type.h"
+#include "services/inventory/inventory_list.h"
 
 namespace tagbench {
 
@@ -18,7 +19,9 @@ class HfInventoryResult;
 // The inventory rows as table cells. The service only appends rows, replaces a row at its place
 // (a new sighting of the same tag) or empties the table, so syncRows() finds what changed by
 // comparing row identities and reports appends as inserted rows and replacements as renewed and
-// changed rows; the table is reset only when it shrank or the columns changed. Cell texts, their
+// changed rows; the table is reset only when it shrank or the columns changed. Following the
+// service's InventoryList itself, only the rows it names as replaced since the last call are
+// compared, so a frame costs what changed, not the table's length. Cell texts, their
 // lower-case search text and their widths are worked out once per row object, when first asked for.
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -36,6 +39,8 @@ public:
     const QStringList& columns() const { return m_columns; }
 
     // Brings the rows in step with the service's list.
+    void syncRows(const InventoryList& list);
+    // The same for rows from elsewhere: every row is compared.
     void syncRows(const QList<InventoryResultPtr>& rows);
     void setSelectedRow(const InventoryResultPtr& row);
     const InventoryResultPtr& selectedRow() const { return m_selected; }
@@ -85,6 +90,8 @@ private:
     static Entry makeEntry(const InventoryResultPtr& row);
     static bool isStale(const Entry& entry, const InventoryResultPtr& row);
     void resetRows(const QList<InventoryResultPtr>& rows);
+    // Renews the given rows where stale, appends the rows past the known ones and reports both.
+    void renew(const QList<InventoryResultPtr>& rows, const std::vector<int>& candidates);
     void emitChangedRanges(const std::vector<int>& changed);
     int measure(const QString& text) const;
     int indexOf(const InventoryResultPtr& row) const;
@@ -92,6 +99,8 @@ private:
 
     QStringList m_columns;
     mutable std::vector<Entry> m_rows;
+    // Where the followed list stood at the last sync; no mark after rows from elsewhere.
+    std::optional<InventoryList::Mark> m_followed;
     InventoryResultPtr m_selected;
     QFont m_font;
     // Widths by text: EPCs, TIDs, counts and the timestamp of a second repeat across sightings,

@@ -1,0 +1,140 @@
+// The table model following the service's list by what the list says changed must end every sync
+// exactly where comparing every row ends: the same row objects, cell texts and reported rows.
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "rfid/hf_inventory_result.h"
+#include "rfid/uhf_inventory_result.h"
+#include "services/inventory/inventory_list.h"
+#include "ui/inventory/inventory_table_model.h"
+
+namespace tagbench {
+namespace {
+
+const QDateTime kStart(QDate(2024, 3, 7), QTime(9, 0, 0));
+
+// Two models over one list: one follows the list, one is handed its rows.
+struct Pair {
+    Pair() {
+        following.setColumns({"EPC", "UID", "Tag Type", "Count"});
+        comparing.setColumns(following.columns());
+    }
+
+    static std::set<int> renewedRows(const QSignalSpy& spy) {
+        std::set<int> rows;
+        for (const QList<QVariant>& call : spy) {
+            for (const int row : call[0].value<std::vector<int>>()) {
+                rows.insert(row);
+            }
+        }
+        return rows;
+    }
+
+    void sync(const InventoryList& list) {
+        QSignalSpy renewedByFollowing(&following, &InventoryTableModel::rowsRenewed);
+        QSignalSpy renewedByComparing(&comparing, &InventoryTableModel::rowsRenewed);
+        following.syncRows(list);
+        comparing.syncRows(list.rows());
+        // Every row the list changed is reported, once.
+        EXPECT_EQ(renewedRows(renewedByFollowing), renewedRows(renewedByComparing));
+        ASSERT_EQ(following.rowCount(), comparing.rowCount());
+        for (int row = 0; row < following.rowCount(); ++row) {
+            ASSERT_EQ(following.rowAt(row), comparing.rowAt(row)) << "row " << row;
+            ASSERT_EQ(following.cellTexts(row), comparing.cellTexts(row)) << "row " << row;
+        }
+        // In step, the next call has nothing to do.
+        QSignalSpy idle(&following, &InventoryTableModel::rowsRenewed);
+        following.syncRows(list);
+        EXPECT_EQ(idle.count(), 0);
+    }
+
+    InventoryTableModel following;
+    InventoryTableModel comparing;
+};
+
+TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
+    qRegisterMetaType<std::vector<int>>();
+    std::mt19937 random(11);
+    QStringList epcs;
+    for (int i = 0; i < 40; ++i) {
+        epcs << QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));
+    }
+    const auto uhf = [&](const QString& epc) -> InventoryResultPtr {
+        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    };
+    const auto hf = [&](int i) -> InventoryResultPtr {
+        return std::make_shared<HfInventoryResult>(
+            HfTag{QStringLiteral("U%1").arg(i), TagType::unknown}, kStart);
+    };
+
+    InventoryList list;
+    Pair models;
+    for (int step = 0; step < 400; ++step) {
+        const unsigned what = random() % 20;
+        if (what == 0) {
+            list.clear();
+        } else if (what == 1 && list.size() > 0) {
+            // An EPC write changes a listed row's key in place.
+            for (const InventoryResultPtr& row : list.rows()) {
+                if (auto* written = dynamic_cast<UhfInventoryResult*>(row.get())) {
+                    written->tag.epc += QLatin1Char('9');
+                    break;
+                }
+            }
+            list.reindex();
+        } else if (what == 2) {
+            // Type detection changes HF rows in place.
+            for (const InventoryResultPtr& row : list.rows()) {
+                if (auto* detected = dynamic_cast<HfInventoryResult*>(row.get())) {
+                    detected->tag.tagType = TagType::MFC_1k;
+                }
+            }
+            list.markAllChanged();
+        } else {
+            QList<InventoryResultPtr> batch;
+            // Now and then more repeats than the list keeps for views that have not looked.
+            const int size = step == 200 ? static_cast<int>(InventoryList::kKeptReplacements) + 10
+                                         : 1 + static_cast<int>(random() % 30);
+            for (int i = 0; i < size; ++i) {
+                const unsigned tag = random() % 50;
+                batch << (tag < 40 ? uhf(epcs[tag]) : hf(static_cast<int>(tag)));
+            }
+            list.merge(batch);
+        }
+        // The views do not look after every change.
+        if (random() % 3 != 0) {
+            SCOPED_TRACE(step);
+            models.sync(list);
+            if (testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST(InventoryTableModelTest, AMarkOfAnotherListIsNeverTakenForOne) {
+    const auto row = [](const QString& epc) -> InventoryResultPtr {
+        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    };
+    InventoryTableModel model;
+    model.setColumns({"EPC", "Count"});
+    // Two lists with the same history so far: a view that followed one and is handed the other
+    // must not trust the first one's mark.
+    InventoryList first;
+    first.merge({row("A"), row("B")});
+    InventoryList second;
+    second.merge({row("C"), row("D")});
+    model.syncRows(first);
+    second.merge({row("C")});
+    model.syncRows(second);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.cellTexts(0), (QStringList{"C", "2"}));
+    EXPECT_EQ(model.cellTexts(1), (QStringList{"D", "1"}));
+}
+
+}  // namespace
+}  // namespace tagbench
