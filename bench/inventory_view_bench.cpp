@@ -139,12 +139,12 @@ struct LargeTable {
     std::unique_ptr<InventoryTable> table = makeTable();
     InventoryList list;
 
-    LargeTable() {
+    explicit LargeTable(int size = kLargeTable) {
         std::mt19937_64 random(99);
-        const QList<UhfTag> tags = makeTags(kLargeTable, random);
+        const QList<UhfTag> tags = makeTags(size, random);
         QList<InventoryResultPtr> rows;
         const QDateTime now = QDateTime::currentDateTime();
-        for (int i = 0; i < kLargeTable; ++i) {
+        for (int i = 0; i < size; ++i) {
             rows.append(std::make_shared<UhfInventoryResult>(tags[i], 1 + i % 4,
                                                              now.addSecs(i % 600), 1 + i % 97));
         }
@@ -187,6 +187,29 @@ void sortLargeTable(benchmark::State& state) {
     state.counters["sorts/iteration"] = 3;
 }
 
+// A reader that reports a whole round at once (every tag of 100,000 seen again) handed to a table
+// that follows the list, as the window's table does: the one long frame of a streaming session.
+void roundIntoLargeTable(benchmark::State& state) {
+    LargeTable large(bench::scaled(100'000));
+    large.table->setRows(large.list);
+    large.table->proxy()->keptColumnWidths();
+    QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<InventoryResultPtr> round;
+        round.reserve(large.list.size());
+        now = now.addMSecs(1500);
+        for (const InventoryResultPtr& row : large.list.rows()) {
+            const auto& listed = static_cast<const UhfInventoryResult&>(*row);
+            round.append(std::make_shared<UhfInventoryResult>(listed.tag, listed.lastAntenna, now));
+        }
+        large.list.merge(round);
+        state.ResumeTiming();
+        large.table->setRows(large.list);
+        benchmark::DoNotOptimize(large.table->proxy()->keptColumnWidths());
+    }
+}
+
 // The column proportions of 50,000 kept rows, texts already known.
 void columnWidthsLargeTable(benchmark::State& state) {
     LargeTable large;
@@ -200,6 +223,7 @@ BENCHMARK(streamPlain)->Unit(benchmark::kMillisecond)->Iterations(bench::iterati
 BENCHMARK(streamSortedFiltered)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 BENCHMARK(filterLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 BENCHMARK(sortLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(roundIntoLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 BENCHMARK(columnWidthsLargeTable)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 }  // namespace

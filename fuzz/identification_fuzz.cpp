@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
     auto device = std::make_unique<GenericDevice>(&transport);
+    // Answers arrive as each command is written: the dialogue's order of waits is kept, at a
+    // pace that runs many inputs a second.
+    device->setPace({1, 4, 0, 0});
     FUZZ_REQUIRE(QCoro::waitFor(device->connect()));
     const bool identified = QCoro::waitFor(device->identify());
     const DeviceInfo info = device->deviceInfo();

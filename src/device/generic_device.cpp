@@ -14,10 +14,6 @@ Q_LOGGING_CATEGORY(lcGenericDevice, "tagbench.device.generic")
 
 namespace {
 
-constexpr int kWakeWaitMs = 150;
-constexpr int kQueryWaitMs = 400;
-constexpr int kIdleTurnMs = 10;
-constexpr int kLineTurnMs = 5;
 // Bytes above 'z' never start a text line; the boot loader answers in binary.
 constexpr unsigned char kHighestTextByte = 122;
 
@@ -180,33 +176,33 @@ QCoro::Task<bool> GenericDevice::identify() {
     scheduleTurn(0);
 
     if (!m_bootLoaderSeen) {
-        co_await probe("WAK 5E70\r", kWakeWaitMs);
+        co_await probe("WAK 5E70\r", m_pace.wakeWaitMs);
         if (!m_errorSeen) {
-            co_await probe("WAK\r", kWakeWaitMs);
+            co_await probe("WAK\r", m_pace.wakeWaitMs);
         }
         if (!m_errorSeen) {
-            co_await probe("BRK 9977\r", kWakeWaitMs);
+            co_await probe("BRK 9977\r", m_pace.wakeWaitMs);
         }
         if (!m_errorSeen) {
-            co_await probe("BRK\r", kWakeWaitMs);
+            co_await probe("BRK\r", m_pace.wakeWaitMs);
         }
         if (!m_firmwareName && !m_hardwareName) {
-            co_await probe("ATI\r", kQueryWaitMs);
+            co_await probe("ATI\r", m_pace.queryWaitMs);
         }
         if (!m_firmwareName) {
             m_expectFirmware = true;
             m_expectHardware = false;
-            co_await probe("RFW\r", kQueryWaitMs);
+            co_await probe("RFW\r", m_pace.queryWaitMs);
         }
         if (!m_hardwareName) {
             m_expectFirmware = false;
             m_expectHardware = true;
-            co_await probe("RHW\r", kQueryWaitMs);
+            co_await probe("RHW\r", m_pace.queryWaitMs);
         }
         if (!m_firmwareName && !m_hardwareName) {
             m_expectFirmware = true;
             m_expectHardware = true;
-            co_await probe("REV\r", kQueryWaitMs);
+            co_await probe("REV\r", m_pace.queryWaitMs);
         }
     }
 
@@ -228,7 +224,7 @@ void GenericDevice::scheduleTurn(int delayMs) {
 void GenericDevice::runTurn() {
     while (m_identifying) {
         if (m_buffer.isEmpty()) {
-            scheduleTurn(kIdleTurnMs);
+            scheduleTurn(m_pace.idleTurnMs);
             return;
         }
         if (static_cast<unsigned char>(m_buffer.front()) > kHighestTextByte) {
@@ -241,7 +237,7 @@ void GenericDevice::runTurn() {
         const qsizetype cr = m_buffer.indexOf('\r');
         const qsizetype lf = m_buffer.indexOf('\n');
         if (cr < 0 && lf < 0) {
-            scheduleTurn(kIdleTurnMs);
+            scheduleTurn(m_pace.idleTurnMs);
             return;
         }
         const qsizetype end = (cr < 0) ? lf : (lf < 0) ? cr : std::min(cr, lf);
@@ -260,7 +256,7 @@ void GenericDevice::runTurn() {
             continue;
         }
         applyVersionLine(line);
-        scheduleTurn(kLineTurnMs);
+        scheduleTurn(m_pace.lineTurnMs);
         return;
     }
 }

@@ -23,6 +23,14 @@ class GenericDevice : public QObject {
     Q_OBJECT
 public:
     using LineListener = std::function<void(const QString& line)>;
+    // The dialogue's waits: after each wake-up and each query, and between turns of the line
+    // queue when it is idle and while it delivers.
+    struct Pace {
+        int wakeWaitMs = 150;
+        int queryWaitMs = 400;
+        int idleTurnMs = 10;
+        int lineTurnMs = 5;
+    };
 
     explicit GenericDevice(CommInterface* transport, QObject* parent = nullptr);
     ~GenericDevice() override;
@@ -38,6 +46,8 @@ public:
     void handleError(const CommError& error);
 
     CommInterface* transport() const { return m_transport; }
+    // A device that answers at once (a test's or a fuzzer's) needs no real waits.
+    void setPace(const Pace& pace) { m_pace = pace; }
     bool isIdentifying() const { return m_identifying; }
 
 private:
@@ -69,6 +79,7 @@ private:
     QCoro::Task<void> probe(const char* frame, int waitMs);
 
     CommInterface* m_transport;
+    Pace m_pace;
     LineSplitter m_splitter;
     QMetaObject::Connection m_bytesSubscription;
     QMetaObject::Connection m_errorSubscription;

@@ -1,6 +1,7 @@
 // The table model following the service's list by what the list says changed must end every sync
 // exactly where comparing every row ends: the same row objects, cell texts and reported rows.
 #include <gtest/gtest.h>
+#include <QFont>
 #include <QSignalSpy>
 #include <memory>
 #include <random>
@@ -20,6 +21,8 @@ const QDateTime kStart(QDate(2024, 3, 7), QTime(9, 0, 0));
 // Two models over one list: one follows the list, one is handed its rows.
 struct Pair {
     Pair() {
+        font.setPointSize(9);
+        following.setMeasureFont(font);
         following.setColumns({"EPC", "UID", "Tag Type", "Count"});
         comparing.setColumns(following.columns());
     }
@@ -42,9 +45,16 @@ struct Pair {
         // Every row the list changed is reported, once.
         EXPECT_EQ(renewedRows(renewedByFollowing), renewedRows(renewedByComparing));
         ASSERT_EQ(following.rowCount(), comparing.rowCount());
+        // Widths as a model measures them from scratch: a renewed row keeps the widths of the cells
+        // whose text it kept, and only those.
+        InventoryTableModel fresh;
+        fresh.setMeasureFont(font);
+        fresh.setColumns(following.columns());
+        fresh.syncRows(list.rows());
         for (int row = 0; row < following.rowCount(); ++row) {
             ASSERT_EQ(following.rowAt(row), comparing.rowAt(row)) << "row " << row;
             ASSERT_EQ(following.cellTexts(row), comparing.cellTexts(row)) << "row " << row;
+            ASSERT_EQ(following.cellWidths(row), fresh.cellWidths(row)) << "row " << row;
         }
         // In step, the next call has nothing to do.
         QSignalSpy idle(&following, &InventoryTableModel::rowsRenewed);
@@ -52,6 +62,7 @@ struct Pair {
         EXPECT_EQ(idle.count(), 0);
     }
 
+    QFont font;
     InventoryTableModel following;
     InventoryTableModel comparing;
 };
@@ -73,9 +84,20 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
 
     InventoryList list;
     Pair models;
+    const QStringList wide{"EPC", "UID", "Tag Type", "Count"};
+    const QStringList narrow{"Count", "EPC"};
     for (int step = 0; step < 400; ++step) {
         const unsigned what = random() % 20;
-        if (what == 0) {
+        if (what == 4) {
+            // Another font: every width is measured again, also those of renewed rows.
+            models.font.setPointSize(models.font.pointSize() == 9 ? 15 : 9);
+            models.following.setMeasureFont(models.font);
+        } else if (what == 3) {
+            // Other columns: other cells, so no width carries over.
+            const QStringList& columns = models.following.columns() == wide ? narrow : wide;
+            models.following.setColumns(columns);
+            models.comparing.setColumns(columns);
+        } else if (what == 0) {
             list.clear();
         } else if (what == 1 && list.size() > 0) {
             // An EPC write changes a listed row's key in place.
@@ -114,6 +136,34 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
             }
         }
     }
+}
+
+TEST(InventoryTableModelTest, ARowRenewedBeforeAFontChangeIsMeasuredInTheNewFont) {
+    const auto row = [](const QString& epc) -> InventoryResultPtr {
+        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    };
+    QFont small;
+    small.setPointSize(8);
+    QFont large;
+    large.setPointSize(20);
+    InventoryTableModel model;
+    model.setMeasureFont(small);
+    model.setColumns({"EPC", "Count"});
+    InventoryList list;
+    list.merge({row("ABCDEF0123")});
+    model.syncRows(list);
+    const QList<int> before = model.cellWidths(0);
+
+    list.merge({row("ABCDEF0123")});
+    model.syncRows(list);
+    model.setMeasureFont(large);
+
+    InventoryTableModel fresh;
+    fresh.setMeasureFont(large);
+    fresh.setColumns(model.columns());
+    fresh.syncRows(list.rows());
+    EXPECT_EQ(model.cellWidths(0), fresh.cellWidths(0));
+    EXPECT_GT(model.cellWidths(0)[0], before[0]);
 }
 
 TEST(InventoryTableModelTest, AMarkOfAnotherListIsNeverTakenForOne) {

@@ -102,7 +102,12 @@ void InventoryTableModel::renew(const QList<InventoryResultPtr>& rows,
         const InventoryResultPtr& row = rows[i];
         Entry& entry = m_rows[static_cast<size_t>(i)];
         if (isStale(entry, row)) {
-            entry = makeEntry(row);
+            Entry renewed = makeEntry(row);
+            if (entry.texts && entry.widths) {
+                renewed.previous =
+                    Entry::Previous{std::move(*entry.texts), std::move(*entry.widths)};
+            }
+            entry = std::move(renewed);
             changed.push_back(i);
         }
     }
@@ -188,6 +193,7 @@ void InventoryTableModel::setMeasureFont(const QFont& font) {
     m_widthCache.clear();
     for (Entry& entry : m_rows) {
         entry.widths.reset();
+        entry.previous.reset();
     }
     emit measureFontChanged();
 }
@@ -214,10 +220,15 @@ const QList<int>& InventoryTableModel::cellWidths(int row) const {
         QList<int> widths;
         const QStringList& texts = cellTexts(row);
         widths.reserve(texts.size());
-        for (const QString& text : texts) {
-            widths.append(measure(text));
+        const Entry::Previous* previous = entry.previous ? &*entry.previous : nullptr;
+        for (qsizetype cell = 0; cell < texts.size(); ++cell) {
+            const bool kept = previous && cell < previous->texts.size() &&
+                              cell < previous->widths.size() &&
+                              previous->texts[cell] == texts[cell];
+            widths.append(kept ? previous->widths[cell] : measure(texts[cell]));
         }
         entry.widths = std::move(widths);
+        entry.previous.reset();
     }
     return *entry.widths;
 }

@@ -85,6 +85,13 @@ private:
         std::optional<QStringList> texts;
         std::optional<QString> search;
         std::optional<QList<int>> widths;
+        // The texts and widths of the row this one renewed, until its own widths are measured:
+        // a new sighting changes its count and time, not its EPC or TID, whose widths are kept.
+        struct Previous {
+            QStringList texts;
+            QList<int> widths;
+        };
+        std::optional<Previous> previous;
     };
 
     static Entry makeEntry(const InventoryResultPtr& row);
