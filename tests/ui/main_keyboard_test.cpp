@@ -181,6 +181,23 @@ TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperati
     dialog->reject();
     ASSERT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), &table());
+
+    // A double-click on another line selects its tag and opens the tag operations for it.
+    const QRect second = table().visualRect(table().model()->index(1, 0));
+    ASSERT_TRUE(second.isValid());
+    // As a mouse does it: the first click selects, the second makes it double. (The tag
+    // operations end by dropping the selection; they have ended when it is gone.)
+    ASSERT_TRUE(eventually([&] { return selectedKey().isEmpty(); }));
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
+    QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+    operations = qobject_cast<TagOperationsDialog*>(dialog->content());
+    ASSERT_NE(operations, nullptr);
+    EXPECT_EQ(selectedKey(), keys[1]);
+    EXPECT_EQ(operations->titleLabel()->text(), "EPC " + keys[1] + "  \u00b7  UHF tag");
+    dialog->reject();
+    ASSERT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
 }
 
 }  // namespace
