@@ -28,7 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-coproc SIM { exec "$build/tools/reader-sim/tagbench-sim" --model KESTREL_LR --tcp 127.0.0.1:0 \
+# A one-antenna reader, so that every one of the tags is in the field of the inventory.
+coproc SIM { exec "$build/tools/reader-sim/tagbench-sim" --model MINNOWG2_V2 --tcp 127.0.0.1:0 \
   --tags 20000 --rate 5000; }
 sim_pid=$SIM_PID
 read -r first <&"${SIM[0]}"
@@ -64,6 +65,10 @@ while kill -0 "$app_pid" 2>/dev/null; do
 done
 wait "$app_pid" && status=0 || status=$?
 cat "$out/program.log" | grep -E 'rows|OK|FAILED' || true
+if ! grep -q '^rows 20000,' "$out/program.log"; then
+  echo "the table does not hold one row for each of the 20,000 tags" >&2
+  status=1
+fi
 
 gnuplot <<PLOT
 set datafile separator ","
