@@ -156,25 +156,36 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     EXPECT_EQ(inventory().tagsPerSecond(), 0);
     ASSERT_TRUE(waitUntil([this] { return inventory().tagsPerSecond() > 0; }, 3000));
     // The first counted second may have begun late; the one now running is whole, and it is
-    // counted once a batch arrives in the next second.
-    const int wholeSecond = QTime::currentTime().second();
-    const int seenAtStart = sightings();
-    int seenInWholeSecond = seenAtStart;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (QTime::currentTime().second() == wholeSecond) {
-                seenInWholeSecond = sightings();
-                return false;
-            }
-            return sightings() > seenInWholeSecond;
-        },
-        3000));
-    // The rate holds at least what this test saw arrive during that second (a loaded machine
-    // may deliver fewer than the simulator's nominal rate) and never adds up earlier seconds.
-    const int rate = inventory().tagsPerSecond();
-    EXPECT_GT(rate, 0);
-    EXPECT_GE(rate, seenInWholeSecond - seenAtStart) << "sightings per second";
-    EXPECT_LE(rate, kRate * 2) << "sightings per second";
+    // counted once a batch arrives in the next second. A measure holds only when that batch came
+    // in that next second: a loaded machine may answer a second later, when the rate already
+    // counts a later second; then it is measured again.
+    bool measured = false;
+    for (int attempt = 0; attempt < 10 && !measured; ++attempt) {
+        const int wholeSecond = QTime::currentTime().second();
+        const int seenAtStart = sightings();
+        int seenInWholeSecond = seenAtStart;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QTime::currentTime().second() == wholeSecond) {
+                    seenInWholeSecond = sightings();
+                    return false;
+                }
+                return sightings() > seenInWholeSecond;
+            },
+            3000));
+        const int rate = inventory().tagsPerSecond();
+        if (QTime::currentTime().second() != (wholeSecond + 1) % 60) {
+            continue;
+        }
+        measured = true;
+        // The rate holds at least what this test saw arrive during that second (a loaded
+        // machine may deliver fewer than the simulator's nominal rate) and never adds up earlier
+        // seconds.
+        EXPECT_GT(rate, 0);
+        EXPECT_GE(rate, seenInWholeSecond - seenAtStart) << "sightings per second";
+        EXPECT_LE(rate, kRate * 2) << "sightings per second";
+    }
+    EXPECT_TRUE(measured) << "the event loop never answered within the next second";
     QCoro::waitFor(inventory().stopContInventory());
     EXPECT_FALSE(inventory().isContInventoryRunning());
     EXPECT_FALSE(inventory().rfOn());
