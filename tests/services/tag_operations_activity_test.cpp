@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QList>
 #include <QTest>
 #include <coroutine>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +26,7 @@ struct Gate {
         void await_suspend(std::coroutine_handle<> waiting) noexcept { gate->waiting = waiting; }
         void await_resume() const noexcept {}
     };
+    static_assert(std::is_trivially_destructible_v<Awaiter>);
 
     QCoro::Task<int> pass(int value) {
         co_await Awaiter{this};
@@ -97,6 +100,29 @@ TEST(TagOperationActivity, AnOperationStartedRightAfterTheLastEndedIsWaitedForTo
     EXPECT_EQ(QCoro::waitFor(next), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.ended; }, 1000));
     EXPECT_FALSE(activity.busy());
+}
+
+TEST(TagOperationActivity, TellsItsListenerWhenTheFirstStartsAndTheLastEnds) {
+    TagOperationActivity activity;
+    QList<bool> told;
+    std::optional<TagOperationActivity::Hold> early = activity.hold();
+    // A listener that comes while an operation runs hears so at once.
+    activity.setBusyListener([&told](bool busy) { told << busy; });
+    EXPECT_EQ(told, QList<bool>{true});
+
+    Gate gate;
+    auto failing = heldWhileRunning(activity.hold(), gate.fail());
+    early.reset();
+    EXPECT_EQ(told, QList<bool>{true}) << "one of two ended: still busy";
+    gate.open();
+    EXPECT_NE(test::failureOf(failing), nullptr);
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+
+    {
+        const TagOperationActivity::Hold again = activity.hold();
+        EXPECT_EQ(told, (QList<bool>{true, false, true}));
+    }
+    EXPECT_EQ(told, (QList<bool>{true, false, true, false}));
 }
 
 }  // namespace

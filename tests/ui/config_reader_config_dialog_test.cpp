@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@
 #include "ui/config/reader_config_dialog.h"
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/custom_tab_bar_view.h"
+#include "ui/controls/scaffold_dialog.h"
 
 using tagbench::config_tree::integerRange;
 
@@ -124,8 +126,9 @@ public:
             value = children.join(QLatin1Char('/'));
         }
         writer->written << element->name + QLatin1Char('=') + value;
-        if (writer->gateClosed)
+        if (writer->gateClosed) {
             co_await qCoro(writer, &Writer::gateOpened);
+        }
         co_return !writer->refused.contains(element->name);
     }
 
@@ -410,6 +413,70 @@ TEST_F(ReaderConfigDialogTest, NewElementsDropEveryEdit) {
     dialog->setElements(readerTree());
     EXPECT_EQ(workingElement("Region")->valueText(), "ETSI");
     EXPECT_EQ(editor(kInventoryOptions, "Region")->dropDown()->currentText(), "ETSI");
+}
+
+TEST_F(ReaderConfigDialogTest, AChangedValueIsMarkedWithItsTabUntilItIsBackToTheReadersValue) {
+    open(readerTree());
+    const QString mark = QStringLiteral(" \u2022");
+    const QStringList unmarkedTabs = dialog->categories();
+    const auto tabs = [this] {
+        QStringList texts;
+        for (int i = 0; i < dialog->tabBar()->count(); ++i)
+            texts << dialog->tabBar()->tabText(i);
+        return texts;
+    };
+    const auto shown = [this](int page, const QString& name) {
+        const QLabel* label = dialog->label(page, name);
+        return label ? label->text() + (label->font().bold() ? "|bold" : "") : QString("none");
+    };
+    EXPECT_EQ(tabs(), unmarkedTabs);
+    EXPECT_EQ(shown(kInventoryOptions, "Region"), "Region");
+
+    choose(kInventoryOptions, "Region", "FCC");
+    EXPECT_TRUE(dialog->isChanged(kInventoryOptions, "Region"));
+    EXPECT_EQ(shown(kInventoryOptions, "Region"), "Region" + mark + "|bold");
+    EXPECT_EQ(tabs(), (QStringList{"Inventory Options" + mark, "Antenna/Mux", "Advanced Settings",
+                                   "Other"}));
+    // A value inside a group is marked on its own row.
+    choose(kInventoryOptions, "Q Start", "5");
+    EXPECT_EQ(shown(kInventoryOptions, "Q Start"), "Q Start" + mark + "|bold");
+    EXPECT_EQ(shown(kInventoryOptions, "Q Max"), "Q Max");
+    choose(kAdvanced, "Session", "2");
+    EXPECT_EQ(tabs()[2], "Advanced Settings" + mark);
+
+    // Back to what the reader holds: no longer marked; the tab keeps its mark while another row
+    // of its page is changed.
+    choose(kInventoryOptions, "Region", "ETSI");
+    EXPECT_FALSE(dialog->isChanged(kInventoryOptions, "Region"));
+    EXPECT_EQ(shown(kInventoryOptions, "Region"), "Region");
+    EXPECT_EQ(tabs()[0], "Inventory Options" + mark);
+    choose(kInventoryOptions, "Q Start", "4");
+    EXPECT_EQ(tabs()[0], "Inventory Options");
+
+    // New elements start unmarked.
+    dialog->setElements(readerTree());
+    EXPECT_EQ(tabs(), unmarkedTabs);
+    EXPECT_FALSE(dialog->isChanged(kAdvanced, "Session"));
+}
+
+TEST_F(ReaderConfigDialogTest, CancelClosesWithoutWritingAnything) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* shownDialog = new ReaderConfigDialog(readerTree(), writer.function(),
+                                               [this](const QString& text) { notices << text; });
+    auto closed = showScaffoldDialog(&window, shownDialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog->isVisible(); }));
+    QComboBox* region = shownDialog->editor(kInventoryOptions, "Region")->dropDown();
+    ASSERT_TRUE(region);
+    region->setCurrentIndex(region->findText("FCC"));
+    emit region->activated(region->currentIndex());
+    ASSERT_TRUE(shownDialog->isChanged(kInventoryOptions, "Region"));
+    QTest::mouseClick(shownDialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(closed), QDialog::Rejected);
+    EXPECT_TRUE(writer.written.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 }  // namespace

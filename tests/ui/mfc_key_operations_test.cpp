@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 #include <optional>
@@ -85,15 +86,25 @@ protected:
 
     void enterSectorKeys() {
         type(field(*m_screen, "sectorKeyAField"), kKeyA);
+        type(field(*m_screen, "repeatSectorKeyAField"), kKeyA);
         type(field(*m_screen, "sectorKeyBField"), kKeyB);
+        type(field(*m_screen, "repeatSectorKeyBField"), kKeyB);
     }
+
+    QString note() const { return test::control<QLabel>(*m_screen, "accessRightsNote")->text(); }
 
     void tick(const char* name) { click(test::control<QCheckBox>(*m_screen, name)); }
 
-    bool keyFieldsEnabled() const {
-        return field(*m_screen, "sectorKeyAField")->isEnabled() &&
-               field(*m_screen, "sectorKeyBField")->isEnabled();
+    // All four key fields alike, "on" or "off".
+    QString keyFields() const {
+        int enabled = 0;
+        for (const char* name : {"sectorKeyAField", "repeatSectorKeyAField", "sectorKeyBField",
+                                 "repeatSectorKeyBField"}) {
+            enabled += field(*m_screen, name)->isEnabled() ? 1 : 0;
+        }
+        return enabled == 4 ? "on" : enabled == 0 ? "off" : "mixed";
     }
+    bool keyFieldsEnabled() const { return keyFields() == "on"; }
 
     bool writeEnabled() const { return test::control(*m_screen, "writeKeysButton")->isEnabled(); }
 
@@ -101,16 +112,27 @@ protected:
     std::unique_ptr<MfcKeyOperations> m_screen;
 };
 
-TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEdited) {
+TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEditedAndTheNoteSaysWhy) {
+    const QString frozen =
+        QStringLiteral("No key may change these access bits: the sector keeps them for good.");
+    const QString noKeys = QStringLiteral("No key may write the sector keys.");
     struct Case {
         const char* read;
-        bool keys;
+        QString keys;
         QString boxes;
+        QString note;
     };
     const QList<Case> cases{
-        {"000", true, "000 off"},  {"001", true, "001 on"},   {"010", false, "010 off"},
-        {"011", true, "011 on"},   {"100", true, "100 off"},  {"101", false, "101 on"},
-        {"110", false, "110 off"}, {"111", false, "111 off"},
+        {"000", "on", "000 off", "Key A may write the sector keys. " + frozen},
+        {"001", "on", "001 on",
+         "Key A may write the sector keys. Key A may change the access bits."},
+        {"010", "off", "010 off", noKeys + " " + frozen},
+        {"011", "on", "011 on",
+         "Key B may write the sector keys. Key B may change the access bits."},
+        {"100", "on", "100 off", "Key B may write the sector keys. " + frozen},
+        {"101", "off", "101 on", noKeys + " Key B may change the access bits."},
+        {"110", "off", "110 off", noKeys + " " + frozen},
+        {"111", "off", "111 off", noKeys + " " + frozen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read);
@@ -119,16 +141,20 @@ TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEdited) {
         test::control<QComboBox>(*m_screen, "keyTypeBox")->setCurrentIndex(1);
         authenticate(bits(c.read));
         EXPECT_EQ(m_sector.calls, QStringList{"get 7 FFFFFFFFFFFF B"});
-        EXPECT_EQ(keyFieldsEnabled(), c.keys);
+        EXPECT_EQ(keyFields(), c.keys);
         EXPECT_EQ(checkboxes(*m_screen), c.boxes);
+        EXPECT_EQ(note(), c.note);
         // Without a key that may write the keys there is nothing to authenticate the write with.
-        EXPECT_EQ(writeEnabled(), c.keys);
+        EXPECT_EQ(writeEnabled(), c.keys == "on");
     }
 }
 
 TEST_F(MfcKeyOperationsTest, BeforeAnyReadNothingButAuthenticateWorks) {
     open();
-    EXPECT_FALSE(keyFieldsEnabled());
+    EXPECT_EQ(keyFields(), "off");
+    EXPECT_EQ(note(),
+              "Authenticate first: the access bits read from the sector decide what may "
+              "be changed.");
     EXPECT_EQ(checkboxes(*m_screen), "000 off");
     EXPECT_FALSE(writeEnabled());
     authenticate(std::nullopt);
@@ -148,27 +174,44 @@ TEST_F(MfcKeyOperationsTest, AFailedReadKeepsTheBitsReadBefore) {
 TEST_F(MfcKeyOperationsTest, AuthenticateAndWriteCheckTheirFieldsFirst) {
     struct Case {
         QString keyA;
+        QString repeatA;
         QString keyB;
-        QString keyAError;
-        QString keyBError;
+        QString repeatB;
+        QStringList errors;  // of key A, its repeat, key B, its repeat
     };
+    const QString empty = QStringLiteral("Please enter a sector key");
+    const QString shortKey = QStringLiteral("The sector key must be 12 characters long");
+    const QString repeat = QStringLiteral("Please repeat the sector key");
+    const QString mismatch = QStringLiteral("The sector keys do not match");
     const QList<Case> cases{
-        {"", "", "Please enter a sector key", "Please enter a sector key"},
-        {"A0A1A2A3A4A", kKeyB, "The sector key must be 12 characters long", ""},
+        {"", "", "", "", {empty, repeat, empty, repeat}},
+        {"A0A1A2A3A4A", "A0A1A2A3A4A", kKeyB, kKeyB, {shortKey, "", "", ""}},
         // Only hexadecimal digits are taken, so the key ends up one digit short.
-        {kKeyA, "B0B1B2B3B4Bx", "", "The sector key must be 12 characters long"},
+        {kKeyA, kKeyA, "B0B1B2B3B4Bx", "B0B1B2B3B4B", {"", "", shortKey, ""}},
+        // A slip in either second typing writes nothing.
+        {kKeyA, "A0A1A2A3A4A6", kKeyB, kKeyB, {"", mismatch, "", ""}},
+        {kKeyA, kKeyA, kKeyB, "", {"", "", "", repeat}},
     };
     open();
     authenticate(bits("001"));
     tick("C3");  // edited bits 000 would ask first; a wrong field must stop before that
+    const char* names[] = {"sectorKeyAField", "repeatSectorKeyAField", "sectorKeyBField",
+                           "repeatSectorKeyBField"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(("A '" + c.keyA + "' B '" + c.keyB + "'").toStdString());
+        SCOPED_TRACE(
+            ("A '" + c.keyA + "' '" + c.repeatA + "' B '" + c.keyB + "' '" + c.repeatB + "'")
+                .toStdString());
         m_sector.calls.clear();
-        type(field(*m_screen, "sectorKeyAField"), c.keyA);
-        type(field(*m_screen, "sectorKeyBField"), c.keyB);
+        const QString typed[] = {c.keyA, c.repeatA, c.keyB, c.repeatB};
+        for (int i = 0; i < 4; ++i) {
+            type(field(*m_screen, names[i]), typed[i]);
+        }
         click(test::control(*m_screen, "writeKeysButton"));
-        EXPECT_EQ(field(*m_screen, "sectorKeyAField")->errorText(), c.keyAError);
-        EXPECT_EQ(field(*m_screen, "sectorKeyBField")->errorText(), c.keyBError);
+        QStringList errors;
+        for (const char* name : names) {
+            errors << field(*m_screen, name)->errorText();
+        }
+        EXPECT_EQ(errors, c.errors);
         EXPECT_TRUE(m_sector.calls.isEmpty());
         EXPECT_EQ(test::openQuestion(*m_screen), nullptr);
     }

@@ -13,25 +13,45 @@ using test::field;
 using test::type;
 
 TEST(NTagAuthOperationTest,
-     ChangesThePasswordOnlyWithAnEightDigitPasswordAndAFourDigitAcknowledge) {
+     ChangesThePasswordOnlyWithAnEightDigitPasswordTypedTwiceAndAFourDigitAcknowledge) {
     struct Case {
         QString password;
+        QString repeat;
         QString acknowledge;
         QString passwordError;
+        QString repeatError;
         QString acknowledgeError;
         QStringList sent;
     };
     const QList<Case> cases{
-        {"", "", "Please enter a password", "Please enter a acknowledge value", {}},
-        {"1234567", "ABCD", "The password must be 8 characters long", "", {}},
-        {"12345678", "ABC", "", "The acknowledge value must be 4 characters long", {}},
-        {"12345678", "abcd", "", "", {"12345678 abcd"}},
+        {"",
+         "",
+         "",
+         "Please enter a password",
+         "Please repeat the new password",
+         "Please enter a acknowledge value",
+         {}},
+        {"1234567", "1234567", "ABCD", "The password must be 8 characters long", "", "", {}},
+        {"12345678",
+         "12345678",
+         "ABC",
+         "",
+         "",
+         "The acknowledge value must be 4 characters long",
+         {}},
+        {"12345678", "12345678", "abcd", "", "", "", {"12345678 abcd"}},
+        // A slip in the second typing sends nothing.
+        {"12345678", "12345679", "abcd", "", "The passwords do not match", "", {}},
+        {"12345678", "", "abcd", "", "Please repeat the new password", "", {}},
+        // The same hex value in other letter case is the same password.
+        {"1234abcd", "1234ABCD", "abcd", "", "", "", {"1234abcd abcd"}},
         // Non-hex characters are dropped and the fields stop at their length.
-        {"12-34 56 78 9A", "ab:cd:ef", "", "", {"12345678 abcd"}},
-        {"1234567G", "ABCD", "The password must be 8 characters long", "", {}},
+        {"12-34 56 78 9A", "12345678", "ab:cd:ef", "", "", "", {"12345678 abcd"}},
+        {"1234567G", "1234567", "ABCD", "The password must be 8 characters long", "", "", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(("'" + c.password + "' '" + c.acknowledge + "'").toStdString());
+        SCOPED_TRACE(
+            ("'" + c.password + "' '" + c.repeat + "' '" + c.acknowledge + "'").toStdString());
         QStringList calls;
         NTagAuthOperation::Operations ops;
         ops.changeNtagPassword = [&calls](QString password, QString acknowledge) {
@@ -41,9 +61,11 @@ TEST(NTagAuthOperationTest,
         NTagAuthOperation screen(ops);
         EXPECT_EQ(screen.tab(), "PWD");
         type(field(screen, "passwordField"), c.password);
+        type(field(screen, "repeatPasswordField"), c.repeat);
         type(field(screen, "acknowledgeField"), c.acknowledge);
         click(test::control(screen, "changePasswordButton"));
         EXPECT_EQ(field(screen, "passwordField")->errorText(), c.passwordError);
+        EXPECT_EQ(field(screen, "repeatPasswordField")->errorText(), c.repeatError);
         EXPECT_EQ(field(screen, "acknowledgeField")->errorText(), c.acknowledgeError);
         EXPECT_EQ(calls, c.sent);
     }
@@ -59,6 +81,7 @@ TEST(NTagAuthOperationTest, TheButtonDoesNotWaitForTheTag) {
     };
     NTagAuthOperation screen(ops);
     type(field(screen, "passwordField"), "12345678");
+    type(field(screen, "repeatPasswordField"), "12345678");
     type(field(screen, "acknowledgeField"), "ABCD");
     click(test::control(screen, "changePasswordButton"));
     click(test::control(screen, "changePasswordButton"));

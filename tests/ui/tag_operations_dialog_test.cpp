@@ -2,10 +2,12 @@
 // bound, and the dialog's own frame: tabs, first page, height limits.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <memory>
+#include <optional>
 
 #include "reader/settings/hf_at_reader_settings.h"
 #include "reader/settings/uhf_ascii_reader_settings.h"
@@ -14,15 +16,19 @@
 #include "rfid/uhf_inventory_result.h"
 #include "services/service_registry.h"
 #include "services/tag_operations/tag_operation_activity.h"
+#include "ui/config/validated_text_field.h"
 #include "ui/controls/custom_tab_bar_view.h"
+#include "ui/controls/scaffold_dialog.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/hf_write_operation.h"
 #include "ui/tag_operations/membank_combo_box.h"
+#include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_screens.h"
 #include "ui/tag_operations/tag_operations_dialog.h"
 #include "ui/tag_operations/uhf_lock_operation.h"
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
+#include "ui/tag_operations_test_support.h"
 
 namespace tagbench {
 namespace {
@@ -166,6 +172,130 @@ TEST(TagOperationsDialog, HeightFollowsTheScreen) {
         EXPECT_EQ(dialog.minimumWidth(), 400);
         EXPECT_EQ(dialog.maximumWidth(), 400);
     }
+}
+
+// A press while an operation still waits for the reader must not send a second command: every
+// screen is disabled until the operation ends, and the keyboard focus comes back afterwards.
+TEST(TagOperationsDialog, ScreensWaitWhileAnOperationRuns) {
+    const auto activity = std::make_shared<TagOperationActivity>();
+    test::Gate gate;
+    int reads = 0;
+    UhfReadOperation::Operations gated;
+    // Counted by the activity as the dialog's services are.
+    gated.readUhfTag = [&](Membank, int, int) -> QCoro::Task<QStringList> {
+        ++reads;
+        return heldWhileRunning(activity->hold(), [](test::Gate& g) -> QCoro::Task<QStringList> {
+            co_await g.passage();
+            co_return QStringList{QStringLiteral("3034")};
+        }(gate));
+    };
+    auto* first = new UhfReadOperation(gated, {Membank::epc});
+    auto* second = new UhfReadOperation(UhfReadOperation::Operations{}, {Membank::epc});
+    // Disabled by its screen: stays so after the operation.
+    second->lengthField()->setEnabled(false);
+    TagOperationsDialog dialog(QList<TagOperationDisplay*>{first, second});
+    dialog.followActivity(activity);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    first->readButton()->setFocus();
+    QTest::keyClick(first->readButton(), Qt::Key_Space);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(second->isEnabled());
+    EXPECT_TRUE(dialog.tabBar()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), dialog.tabBar());
+    // A second press reaches nothing.
+    QTest::keyClick(first->readButton(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(reads, 1);
+
+    gate.open();
+    ASSERT_TRUE(test::eventually([&] { return first->isEnabled(); }, 2000));
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_FALSE(second->lengthField()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), first->readButton())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+    EXPECT_EQ(first->result()->text(), QStringLiteral("3034"));
+
+    // The dialog may go before the activity does.
+    std::optional<TagOperationActivity::Hold> late;
+    {
+        TagOperationsDialog gone({});
+        gone.followActivity(activity);
+    }
+    late = activity->hold();
+    late.reset();
+    EXPECT_FALSE(activity->busy());
+}
+
+// Every screen of the dialog has its own default button, and all pages are shown side by side
+// for the sliding animation: Enter must press the one of the screen the operator works in.
+TEST(TagOperationsDialog, EnterPressesTheMainActionOfTheScreenInFront) {
+    QStringList calls;
+    UhfReadOperation::Operations reads;
+    reads.readUhfTag = [&calls](Membank, int start, int length) {
+        calls << QStringLiteral("read %1 %2").arg(start).arg(length);
+        return test::ready(QStringList{});
+    };
+    UhfWriteOperation::Operations writes;
+    writes.writeUhfTagData = [&calls](std::optional<Membank>, int start, QString data) {
+        calls << QStringLiteral("write %1 %2").arg(start).arg(data);
+        return test::ready();
+    };
+    UhfLockOperation::Operations locks;
+    locks.lockTagMemory = [&calls](Membank, QString) {
+        calls << QStringLiteral("lock");
+        return test::ready();
+    };
+    auto* read = new UhfReadOperation(reads, {Membank::epc});
+    auto* write = new UhfWriteOperation(writes, {Membank::epc});
+    auto* lock = new UhfLockOperation(locks, {Membank::epc});
+    auto* dialog = new TagOperationsDialog(QList<TagOperationDisplay*>{read, write, lock});
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto closed = showScaffoldDialog(&window, dialog);
+    ASSERT_TRUE(test::eventually([&] { return dialog->isVisible(); }, 2000));
+
+    // Keys go where the focus is, as the operator's would.
+    const auto typeAndEnter = [](ValidatedTextField* field, const QString& text) {
+        field->lineEdit()->setFocus();
+        test::type(field, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    typeAndEnter(read->lengthField(), QStringLiteral("4"));
+    EXPECT_EQ(calls, QStringList{"read 0 4"});
+
+    // Once a page has slid in, alone.
+    const auto shownAlone = [dialog](int index) {
+        return test::eventually(
+            [&] {
+                return dialog->pages()->visiblePages() ==
+                       QList<QWidget*>{dialog->pages()->page(index)};
+            },
+            2000);
+    };
+    dialog->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(shownAlone(1));
+    typeAndEnter(write->dataField(), QStringLiteral("ABCD"));
+    // From the tab bar, the screen in front.
+    dialog->tabBar()->setFocus();
+    QTest::keyClick(dialog->tabBar(), Qt::Key_Return);
+    EXPECT_EQ(calls, (QStringList{"read 0 4", "write 0 ABCD", "write 0 ABCD"}));
+
+    // A lock is never pressed by Enter.
+    dialog->tabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(shownAlone(2));
+    typeAndEnter(lock->passwordField(), QStringLiteral("00000000"));
+    EXPECT_EQ(calls.size(), 3);
+    EXPECT_EQ(test::openQuestion(*lock), nullptr);
+
+    ScaffoldDialog::of(dialog)->reject();
+    QCoro::waitFor(closed);
 }
 
 }  // namespace

@@ -218,39 +218,50 @@ protected:
     UhfPasswordOperations screen;
 };
 
-TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPassword) {
+TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPasswordTypedTwice) {
     EXPECT_EQ(screen.tab(), QStringLiteral("PWD"));
     struct Case {
         const char* current;
-        const char* newAccess;
-        const char* newKill;
-        bool accessButton;
+        const char* newPassword;
+        const char* repeat;
         const char* currentMessage;
-        const char* newAccessMessage;
-        const char* newKillMessage;
+        const char* newMessage;
+        const char* repeatMessage;
     };
     const Case cases[] = {
-        {"", "11112222", "33334444", true, "The current password is required", "", ""},
-        {"0000", "11112222", "33334444", false, "The password must be 8 characters long", "", ""},
-        {"00000000", "", "33334444", true, "", "Please enter new password", ""},
-        {"00000000", "111", "", true, "", "The password must be 8 characters long", ""},
-        {"00000000", "", "", false, "", "", "Please enter new password"},
-        {"00000000", "11112222", "333", false, "", "", "The password must be 8 characters long"},
-        {"", "", "", true, "The current password is required", "Please enter new password", ""},
+        {"", "11112222", "11112222", "The current password is required", "", ""},
+        {"0000", "11112222", "11112222", "The password must be 8 characters long", "", ""},
+        {"00000000", "", "", "", "Please enter new password", "Please repeat the new password"},
+        {"00000000", "111", "111", "", "The password must be 8 characters long", ""},
+        {"00000000", "11112222", "", "", "", "Please repeat the new password"},
+        {"00000000", "11112222", "11112223", "", "", "The passwords do not match"},
+        {"", "", "", "The current password is required", "Please enter new password",
+         "Please repeat the new password"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.current) + "/" + c.newAccess + "/" + c.newKill);
-        type(screen.currentPasswordField(), QString::fromLatin1(c.current));
-        type(screen.newAccessPasswordField(), QString::fromLatin1(c.newAccess));
-        type(screen.newKillPasswordField(), QString::fromLatin1(c.newKill));
-        click(c.accessButton ? screen.changeAccessButton() : screen.changeKillButton());
-        EXPECT_EQ(messageOf(screen.currentPasswordField()), QString::fromLatin1(c.currentMessage));
-        if (c.accessButton) {
-            EXPECT_EQ(messageOf(screen.newAccessPasswordField()),
-                      QString::fromLatin1(c.newAccessMessage));
-        } else {
-            EXPECT_EQ(messageOf(screen.newKillPasswordField()),
-                      QString::fromLatin1(c.newKillMessage));
+    struct Side {
+        const char* name;
+        ValidatedTextField* newField;
+        ValidatedTextField* repeatField;
+        QPushButton* button;
+    };
+    const Side sides[] = {
+        {"access", screen.newAccessPasswordField(), screen.repeatAccessPasswordField(),
+         screen.changeAccessButton()},
+        {"kill", screen.newKillPasswordField(), screen.repeatKillPasswordField(),
+         screen.changeKillButton()},
+    };
+    for (const Side& side : sides) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(side.name) + " " + c.current + "/" + c.newPassword + "/" +
+                         c.repeat);
+            type(screen.currentPasswordField(), QString::fromLatin1(c.current));
+            type(side.newField, QString::fromLatin1(c.newPassword));
+            type(side.repeatField, QString::fromLatin1(c.repeat));
+            click(side.button);
+            EXPECT_EQ(messageOf(screen.currentPasswordField()),
+                      QString::fromLatin1(c.currentMessage));
+            EXPECT_EQ(messageOf(side.newField), QString::fromLatin1(c.newMessage));
+            EXPECT_EQ(messageOf(side.repeatField), QString::fromLatin1(c.repeatMessage));
         }
     }
     EXPECT_EQ(recorder.calls, QStringList());
@@ -259,7 +270,9 @@ TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPassw
 TEST_F(UhfPasswordOperationsTest, ChangesEachPasswordWithTheCurrentOne) {
     type(screen.currentPasswordField(), QStringLiteral("00000000"));
     type(screen.newAccessPasswordField(), QStringLiteral("1111aaaa"));
+    type(screen.repeatAccessPasswordField(), QStringLiteral("1111AAAA"));
     type(screen.newKillPasswordField(), QStringLiteral("2222BBBB"));
+    type(screen.repeatKillPasswordField(), QStringLiteral("2222BBBB"));
     click(screen.changeAccessButton());
     click(screen.changeKillButton());
     EXPECT_EQ(recorder.calls,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,7 @@ class TagOperationActivity {
     struct State {
         int running = 0;
         std::vector<std::coroutine_handle<>> waiting;
+        std::function<void(bool busy)> busyChanged;
     };
 
 public:
@@ -42,6 +44,9 @@ public:
 
     Hold hold();
     bool busy() const { return m_state->running > 0; }
+    // Told when the first operation starts and when the last one ends (true and false), and at
+    // once when one is already running. One listener; a new one replaces the last.
+    void setBusyListener(std::function<void(bool busy)> listener);
     // Ends once no operation is running; resumes from the event loop, never from inside the end
     // of an operation.
     QCoro::Task<void> whenIdle();
@@ -58,7 +63,6 @@ QCoro::Task<T> heldWhileRunning(TagOperationActivity::Hold hold, QCoro::Task<T> 
     if constexpr (std::is_void_v<T>) {
         co_await task;
     } else {
-        // Never "co_return co_await": g++ 12 destroys that temporary twice.
         T result = co_await task;
         co_return result;
     }

@@ -25,6 +25,8 @@ namespace tagbench {
 namespace {
 
 const QString kOther = QStringLiteral("Other");
+// After the label of a changed value and the tab of its page.
+const QString kChangedMark = QStringLiteral(" \u2022");
 constexpr int kPageSpace = 10;
 constexpr int kGap = 16;
 constexpr int kPreferredMinHeight = 350;
@@ -178,7 +180,7 @@ void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex, const ConfigEl
     label->setBuddy(editor);
     grid->addWidget(label, row, 0, Qt::AlignVCenter);
     grid->addWidget(editor, row, 2);
-    m_rows.append({pageIndex, element->name, topName, std::move(childName), editor});
+    m_rows.append({pageIndex, element->name, topName, std::move(childName), editor, label});
 }
 
 void ReaderConfigDialog::addDividerRow(QGridLayout* grid) {
@@ -188,10 +190,37 @@ void ReaderConfigDialog::addDividerRow(QGridLayout* grid) {
     }
 }
 
-ConfigElementValueChanger* ReaderConfigDialog::editor(int page, const QString& rowName) const {
+const ReaderConfigDialog::Row* ReaderConfigDialog::row(int page, const QString& rowName) const {
     for (const Row& row : m_rows) {
         if (row.page == page && row.name == rowName)
-            return row.editor;
+            return &row;
+    }
+    return nullptr;
+}
+
+ConfigElementValueChanger* ReaderConfigDialog::editor(int page, const QString& rowName) const {
+    const Row* found = row(page, rowName);
+    return found ? found->editor : nullptr;
+}
+
+QLabel* ReaderConfigDialog::label(int page, const QString& rowName) const {
+    const Row* found = row(page, rowName);
+    return found ? found->label : nullptr;
+}
+
+bool ReaderConfigDialog::isChanged(int page, const QString& rowName) const {
+    const Row* found = row(page, rowName);
+    return found && found->changed;
+}
+
+ConfigElementPtr ReaderConfigDialog::given(const Row& row) const {
+    for (const ConfigElementPtr& element : m_given) {
+        if (element->name != row.topName)
+            continue;
+        if (!row.childName)
+            return element;
+        const ConfigElementGroup* group = asGroup(element);
+        return group ? group->child(*row.childName) : nullptr;
     }
     return nullptr;
 }
@@ -248,6 +277,33 @@ void ReaderConfigDialog::refreshEditors() {
         const ConfigElementGroup* group = asGroup(top);
         if (const ConfigElementPtr child = group ? group->child(*row.childName) : nullptr)
             row.editor->setElement(child, group->children());
+    }
+    refreshMarks();
+}
+
+void ReaderConfigDialog::refreshMarks() {
+    QList<bool> pageChanged(m_categories.size(), false);
+    for (Row& row : m_rows) {
+        const ConfigElementPtr top = working(row.topName);
+        const ConfigElementGroup* group = asGroup(top);
+        const ConfigElementPtr now =
+            row.childName ? (group ? group->child(*row.childName) : nullptr) : top;
+        const ConfigElementPtr before = given(row);
+        row.changed = now && before && !before->valueEquals(*now);
+        if (row.changed && row.page < pageChanged.size())
+            pageChanged[row.page] = true;
+        QFont font = row.label->font();
+        font.setBold(row.changed);
+        row.label->setFont(font);
+        row.label->setText(row.changed ? row.name + kChangedMark : row.name);
+        row.label->setToolTip(row.changed ? QStringLiteral("Changed, not saved yet") : QString());
+        // Screen readers hear the row's name on its editor and this in addition.
+        row.editor->setAccessibleDescription(row.changed ? QStringLiteral("changed") : QString());
+    }
+    if (m_tabBar) {
+        for (int i = 0; i < m_categories.size() && i < m_tabBar->count(); ++i)
+            m_tabBar->setTabText(i,
+                                 pageChanged[i] ? m_categories[i] + kChangedMark : m_categories[i]);
     }
 }
 

@@ -14,6 +14,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QTabBar;
 class QVBoxLayout;
@@ -24,8 +25,9 @@ class ConfigElementValueChanger;
 class CustomTabBarView;
 
 // The reader's configuration elements on one tab per category, each with its editor. Edits go
-// to copies of the given elements; Save writes the changed ones, one after the other, and closes
-// the dialog (the scaffold dialog it is shown in).
+// to copies of the given elements; the label of a changed value, and the tab of its page, are
+// marked until the value is back to what the reader holds. Save writes the changed ones, one
+// after the other, and closes the dialog (the scaffold dialog it is shown in); Cancel drops them.
 class ReaderConfigDialog : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +65,10 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     // The editor in the row labelled with that name on the given page, or nullptr.
     ConfigElementValueChanger* editor(int page, const QString& rowName) const;
+    // The label of that row, or nullptr.
+    QLabel* label(int page, const QString& rowName) const;
+    // Whether the row's value differs from the reader's.
+    bool isChanged(int page, const QString& rowName) const;
 
 signals:
     // Save is over and the dialog asks to be closed.
@@ -76,6 +82,8 @@ private:
         QString topName;
         std::optional<QString> childName;
         ConfigElementValueChanger* editor;
+        QLabel* label;
+        bool changed = false;
     };
 
     void build();
@@ -87,6 +95,9 @@ private:
     void topLevelEdit(const QString& name, const ConfigEdit& edit);
     void groupEdit(const QString& groupName, const QString& childName, const ConfigEdit& edit);
     void refreshEditors();
+    void refreshMarks();
+    const Row* row(int page, const QString& rowName) const;
+    ConfigElementPtr given(const Row& row) const;
     void refreshSaveButton();
     void fitHeight();
     ConfigElementPtr working(const QString& name) const;

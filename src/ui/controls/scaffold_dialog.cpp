@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include <qcoro/qcorosignal.h>
 
@@ -174,20 +175,66 @@ void ScaffoldDialog::hideEvent(QHideEvent* event) {
     }
 }
 
+namespace {
+
+// How many parents lie between `widget` and the nearest of its ancestors that also holds
+// `focus`; large when they share none.
+int distanceToFocus(const QWidget* widget, const QWidget* focus) {
+    int distance = 0;
+    for (const QWidget* ancestor = widget; ancestor != nullptr;
+         ancestor = ancestor->parentWidget(), ++distance) {
+        if (focus != nullptr && (ancestor == focus || ancestor->isAncestorOf(focus))) {
+            return distance;
+        }
+    }
+    return std::numeric_limits<int>::max();
+}
+
+// False when the widget, or one of its ancestors below `top`, lies wholly outside its parent:
+// a page slid away, not a button scrolled out of a page that is shown.
+bool onShownPage(const QWidget* widget, const QWidget* top) {
+    for (const QWidget* w = widget; w != nullptr && w != top; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (parent != nullptr && !w->geometry().intersects(parent->rect())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QPushButton* ScaffoldDialog::defaultButtonFor(const QWidget* focus) const {
+    // Content with several pages (tabs) has a default button on each: only those of the page
+    // shown count, and of those the one that shares the closest part of the content with the
+    // focus.
+    QPushButton* best = nullptr;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QPointer<QPushButton>& button : std::as_const(m_defaultButtons)) {
+        if (!button || !button->isVisible() || !onShownPage(button, this)) {
+            continue;
+        }
+        const int distance = distanceToFocus(button, focus);
+        if (best == nullptr || distance < bestDistance) {
+            best = button;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void ScaffoldDialog::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     if (enter && plain) {
         // A focused button took its own Enter already; here it reaches the default button.
-        for (const QPointer<QPushButton>& button : std::as_const(m_defaultButtons)) {
-            if (button && button->isVisible()) {
-                if (button->isEnabled()) {
-                    button->click();
-                }
-                event->accept();
-                return;
+        if (QPushButton* button = defaultButtonFor(QApplication::focusWidget())) {
+            if (button->isEnabled()) {
+                button->click();
             }
+            event->accept();
+            return;
         }
     }
     QDialog::keyPressEvent(event);

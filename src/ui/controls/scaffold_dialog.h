@@ -46,6 +46,8 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focusBefore;
+    QPushButton* defaultButtonFor(const QWidget* focus) const;
+
     QList<QPointer<QPushButton>> m_defaultButtons;
     QWidget* m_card;
     QWidget* m_content;

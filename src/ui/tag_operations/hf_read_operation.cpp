@@ -32,6 +32,8 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
       m_blockField(centred(digitsField(QStringLiteral("Enter block"), QStringLiteral("0"), this))),
       m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
       m_result(new ResultView(this)) {
+    // Enter in any field of the screen presses it.
+    m_readButton->setDefault(true);
     m_layout->addRow(QStringLiteral("Block:"), m_blockField);
     if (m_operations.authMfcBlock) {
         m_auth = std::make_unique<MfcAuthFields>(m_layout, this);

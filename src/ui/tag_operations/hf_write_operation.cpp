@@ -19,6 +19,8 @@ HfWriteOperation::HfWriteOperation(Operations operations, int blockDataLength, b
       m_blockField(centred(digitsField(QStringLiteral("Enter block"), QStringLiteral("0"), this))),
       m_dataField(centred(hexField(QStringLiteral("Enter data"), blockDataLength, this))),
       m_writeButton(new QPushButton(QStringLiteral("Write Data"), this)) {
+    // Enter in any field of the screen presses it.
+    m_writeButton->setDefault(true);
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Block:"), m_blockField);
     if (m_operations.authMfcBlock) {

@@ -17,6 +17,8 @@ Iso14RequestOperation::Iso14RequestOperation(Operations operations, QWidget* par
       m_commandField(isoCommandField(this)),
       m_sendButton(new QPushButton(QStringLiteral("Send"), this)),
       m_result(new ResultView(this)) {
+    // Enter in any field of the screen presses it.
+    m_sendButton->setDefault(true);
     m_sendButton->setEnabled(static_cast<bool>(m_operations.sendIso14Request));
 
     auto* table = new QGridLayout(this);

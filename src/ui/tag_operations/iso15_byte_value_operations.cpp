@@ -27,6 +27,8 @@ Iso15ByteValueOperations::Iso15ByteValueOperations(const QString& name, Write wr
       m_optionFlag(new LabeledSwitch(QStringLiteral("Options Flag:"), this)),
       m_writeButton(new QPushButton(QStringLiteral("Write ") + name, this)),
       m_lockButton(new WarningButton(QStringLiteral("Permanently lock ") + name, this)) {
+    // Enter in any field of the screen presses it.
+    m_writeButton->setDefault(true);
     m_field->setRule([name](const QString& text) -> std::optional<QString> {
         const std::optional<int> value = decimalValue(text);
         if (value && *value >= 0 && *value <= 255)

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -33,6 +34,35 @@ ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name) {
     return field;
 }
 
+ValidatedTextField* repeatKeyField(QWidget* parent, const ValidatedTextField* original,
+                                   const QString& name) {
+    auto* field = hexField(QStringLiteral("Repeat key"), kKeyLength, parent);
+    field->setObjectName(name);
+    field->setRule(sameAsRule(original, QStringLiteral("Please repeat the sector key"),
+                              QStringLiteral("The sector keys do not match")));
+    return field;
+}
+
+// What the access bits read last allow, in the operator's words.
+QString rightsNote(const std::optional<MfcAccessBits>& current) {
+    if (!current) {
+        return QStringLiteral(
+            "Authenticate first: the access bits read from the sector decide what may be changed.");
+    }
+    const MfcKeyRights rights = mfcKeyRights(*current);
+    const QString keys =
+        rights.keysWriter
+            ? QStringLiteral("Key %1 may write the sector keys.").arg(enumName(*rights.keysWriter))
+            : QStringLiteral("No key may write the sector keys.");
+    const QString bits =
+        rights.accessBitsWriter
+            ? QStringLiteral("Key %1 may change the access bits.")
+                  .arg(enumName(*rights.accessBitsWriter))
+            : QStringLiteral(
+                  "No key may change these access bits: the sector keeps them for good.");
+    return keys + QLatin1Char(' ') + bits;
+}
+
 }  // namespace
 
 MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
@@ -41,10 +71,16 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
       m_block(mfcBlockField(this)),
       m_authenticate(new QPushButton(QStringLiteral("Authenticate"), this)),
       m_keyA(sectorKeyField(this, QStringLiteral("sectorKeyAField"))),
+      m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"))),
       m_keyB(sectorKeyField(this, QStringLiteral("sectorKeyBField"))),
+      m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"))),
+      m_rightsNote(new QLabel(this)),
       m_write(new QPushButton(QStringLiteral("Write keys and access bits"), this)) {
     m_authenticate->setObjectName(QStringLiteral("authenticateButton"));
     m_write->setObjectName(QStringLiteral("writeKeysButton"));
+    m_authenticate->setDefault(true);
+    m_rightsNote->setObjectName(QStringLiteral("accessRightsNote"));
+    m_rightsNote->setWordWrap(true);
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Block:"), m_block);
@@ -52,7 +88,9 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
     form->addRow(m_authenticate);
     form->addRow(horizontalSeparator(this));
     form->addRow(QStringLiteral("Sector Key A:"), m_keyA);
+    form->addRow(QStringLiteral("Repeat Key A:"), m_repeatKeyA);
     form->addRow(QStringLiteral("Sector Key B:"), m_keyB);
+    form->addRow(QStringLiteral("Repeat Key B:"), m_repeatKeyB);
     auto* bits = new QHBoxLayout;
     const QStringList names{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")};
     for (std::size_t i = 0; i < m_bits.size(); ++i) {
@@ -63,6 +101,7 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
     }
     bits->addStretch();
     form->addRow(QStringLiteral("Access Bits:"), bits);
+    form->addRow(m_rightsNote);
     form->addRow(m_write);
 
     connect(m_authenticate, &QPushButton::clicked, this,
@@ -80,8 +119,10 @@ void MfcKeyOperations::refresh() {
     const bool bitsWritable = m_current && rights.accessBitsWriter;
 
     m_authenticate->setEnabled(bool(m_operations.getMfcAccessBits));
-    m_keyA->setEnabled(keysWritable);
-    m_keyB->setEnabled(keysWritable);
+    for (ValidatedTextField* key : {m_keyA, m_repeatKeyA, m_keyB, m_repeatKeyB}) {
+        key->setEnabled(keysWritable);
+    }
+    m_rightsNote->setText(rightsNote(m_current));
     const std::optional<MfcAccessBits>& shown = m_edited ? m_edited : m_current;
     for (std::size_t i = 0; i < m_bits.size(); ++i) {
         m_bits[i]->setEnabled(bitsWritable);
@@ -134,7 +175,7 @@ QCoro::Task<bool> MfcKeyOperations::confirmLockingAccessBits() {
 
 QCoro::Task<void> MfcKeyOperations::write() {
     const bool authValid = validateAuthentication();
-    const bool keysValid = validateAll({m_keyA, m_keyB});
+    const bool keysValid = validateAll({m_keyA, m_repeatKeyA, m_keyB, m_repeatKeyB});
     if (!authValid || !keysValid || !m_current) {
         co_return;
     }

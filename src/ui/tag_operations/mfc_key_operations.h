@@ -14,6 +14,7 @@
 #include "ui/tag_operations/tag_operation_display.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace tagbench {
@@ -23,7 +24,8 @@ class ValidatedTextField;
 // Mifare Classic sector keys and access bits: reads the access bits of a block, then writes new
 // keys and, when the operator changed them, new access bits. Which fields can be edited and
 // which key the write authenticates with follow from the access bits read last, taken as the
-// conditions of the sector trailer.
+// conditions of the sector trailer; a note under the access bits says which key may change what,
+// and why nothing can be edited when no key may. New keys are typed twice.
 class MfcKeyOperations : public TagOperationDisplay {
     Q_OBJECT
 public:
@@ -60,8 +62,11 @@ private:
     std::unique_ptr<MfcAuthFields> m_auth;
     QPushButton* m_authenticate;
     ValidatedTextField* m_keyA;
+    ValidatedTextField* m_repeatKeyA;
     ValidatedTextField* m_keyB;
+    ValidatedTextField* m_repeatKeyB;
     std::array<QCheckBox*, 3> m_bits{};
+    QLabel* m_rightsNote;
     QPushButton* m_write;
 };
 

@@ -103,6 +103,8 @@ MfcValueOperations::MfcValueOperations(Operations operations, QWidget* parent)
       m_reset(button(this, QStringLiteral("resetButton"), QStringLiteral("Reset"))),
       m_plus(button(this, QStringLiteral("incrementButton"), QStringLiteral("+"))),
       m_minus(button(this, QStringLiteral("decrementButton"), QStringLiteral("-"))) {
+    // Enter in any field of the screen presses it.
+    m_authenticate->setDefault(true);
     m_currentValue->setObjectName(QStringLiteral("currentValueLabel"));
     colourButton(m_plus, Qt::green, Qt::black);
     colourButton(m_minus, Qt::red, Qt::white);

@@ -20,19 +20,25 @@ NTagAuthOperation::NTagAuthOperation(Operations operations, QWidget* parent)
     : TagOperationDisplay(parent),
       m_operations(std::move(operations)),
       m_password(hexField(QStringLiteral("Enter new password"), kPasswordLength, this)),
+      m_repeat(hexField(QStringLiteral("Repeat new password"), kPasswordLength, this)),
       m_acknowledge(hexField(QStringLiteral("Enter acknowledge value"), kAcknowledgeLength, this)),
       m_change(new QPushButton(QStringLiteral("Change password"), this)) {
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setRule(passwordRule(QStringLiteral("Please enter a password")));
+    m_repeat->setObjectName(QStringLiteral("repeatPasswordField"));
+    m_repeat->setRule(sameAsRule(m_password, QStringLiteral("Please repeat the new password"),
+                                 QStringLiteral("The passwords do not match")));
     m_acknowledge->setObjectName(QStringLiteral("acknowledgeField"));
     m_acknowledge->setRule(
         exactLengthRule(QStringLiteral("Please enter a acknowledge value"), kAcknowledgeLength,
                         QStringLiteral("The acknowledge value must be 4 characters long")));
     m_change->setObjectName(QStringLiteral("changePasswordButton"));
     m_change->setEnabled(bool(m_operations.changeNtagPassword));
+    m_change->setDefault(true);
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("New password:"), m_password);
+    form->addRow(QStringLiteral("Repeat password:"), m_repeat);
     form->addRow(QStringLiteral("Acknowledge:"), m_acknowledge);
     form->addRow(m_change);
 
@@ -40,7 +46,7 @@ NTagAuthOperation::NTagAuthOperation(Operations operations, QWidget* parent)
 }
 
 void NTagAuthOperation::changePassword() {
-    if (!validateAll({m_password, m_acknowledge}) || !m_operations.changeNtagPassword) {
+    if (!validateAll({m_password, m_repeat, m_acknowledge}) || !m_operations.changeNtagPassword) {
         return;
     }
     startDetached(m_operations.changeNtagPassword(m_password->text(), m_acknowledge->text()),

@@ -13,7 +13,8 @@ namespace tagbench {
 
 class ValidatedTextField;
 
-// Sets the NTAG password and the acknowledge the tag answers a correct password with.
+// Sets the NTAG password (typed twice) and the acknowledge the tag answers a correct password
+// with.
 class NTagAuthOperation : public TagOperationDisplay {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ private:
 
     Operations m_operations;
     ValidatedTextField* m_password;
+    ValidatedTextField* m_repeat;
     ValidatedTextField* m_acknowledge;
     QPushButton* m_change;
 };

@@ -95,6 +95,8 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
       m_modulationEnabled(settingSwitch(this, QStringLiteral("modulationSwitch"))),
       m_save(new QPushButton(this)),
       m_lock(new WarningButton(QStringLiteral("Permanently lock configs"), this)) {
+    // Enter in any field of the screen presses it.
+    m_save->setDefault(true);
     m_mirrorMode->setObjectName(QStringLiteral("mirrorModeBox"));
     m_mirrorMode->setAccessibleName(QStringLiteral("Mirror mode"));
     for (const auto& entry : enumValues<NtagMirrorMode>()) {

@@ -6,6 +6,7 @@
 namespace tagbench {
 
 ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel(this)) {
+    setAccessibleName(QStringLiteral("Result"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

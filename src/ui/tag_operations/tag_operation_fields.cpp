@@ -60,6 +60,21 @@ ValidatedTextField::Rule passwordRule(QString emptyMessage) {
     return exactLengthRule(std::move(emptyMessage), 8, kPasswordLength);
 }
 
+ValidatedTextField::Rule sameAsRule(const ValidatedTextField* original, QString emptyMessage,
+                                    QString mismatchMessage) {
+    return [original, emptyMessage = std::move(emptyMessage),
+            mismatchMessage =
+                std::move(mismatchMessage)](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return emptyMessage;
+        }
+        if (text.compare(original->text(), Qt::CaseInsensitive) != 0) {
+            return mismatchMessage;
+        }
+        return std::nullopt;
+    };
+}
+
 bool validateAll(std::initializer_list<ValidatedTextField*> fields) {
     bool valid = true;
     for (ValidatedTextField* field : fields) {

@@ -30,6 +30,12 @@ ValidatedTextField::Rule exactLengthRule(QString emptyMessage, int length, QStri
 // Passwords of eight hex digits.
 ValidatedTextField::Rule passwordRule(QString emptyMessage);
 
+// A second field for a new secret (password, key), valid only when it holds what `original`
+// holds, so that a slip of the finger cannot lock the operator out of a tag. Empty gives
+// `emptyMessage`, any difference `mismatchMessage`.
+ValidatedTextField::Rule sameAsRule(const ValidatedTextField* original, QString emptyMessage,
+                                    QString mismatchMessage);
+
 // Validates every field, so that each shows its own message, and tells whether all are valid.
 bool validateAll(std::initializer_list<ValidatedTextField*> fields);
 

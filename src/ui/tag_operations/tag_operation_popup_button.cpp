@@ -70,6 +70,7 @@ QCoro::Task<void> TagOperationPopupButton::showScreens() {
     auto* dialog = new TagOperationsDialog(tagOperationScreens(
         m_services, reader ? &reader->settings() : nullptr, selected.get(), activity));
     dialog->setTarget(selected.get());
+    dialog->followActivity(activity);
     if (const QScreen* shown = screen()) {
         dialog->fitToScreenHeight(shown->geometry().height());
     }

@@ -1,5 +1,6 @@
 #include "ui/tag_operations/tag_operations_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
@@ -8,6 +9,7 @@
 
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
+#include "services/tag_operations/tag_operation_activity.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/tag_operations/tag_operation_display.h"
 
@@ -86,6 +88,42 @@ void TagOperationsDialog::setTarget(const InventoryResult* target) {
     m_title->setVisible(!title.isEmpty());
     setAccessibleName(title.isEmpty() ? QStringLiteral("Tag operations")
                                       : QStringLiteral("Tag operations on ") + title);
+}
+
+void TagOperationsDialog::followActivity(const std::shared_ptr<TagOperationActivity>& activity) {
+    // The activity may outlive the dialog (closed while an operation still runs).
+    activity->setBusyListener([dialog = QPointer<TagOperationsDialog>(this)](bool busy) {
+        if (dialog) {
+            dialog->setScreensBusy(busy);
+        }
+    });
+}
+
+void TagOperationsDialog::setScreensBusy(bool busy) {
+    QWidget* focused = QApplication::focusWidget();
+    if (busy) {
+        const bool inScreens = focused && std::any_of(m_screens.begin(), m_screens.end(),
+                                                      [focused](const TagOperationDisplay* screen) {
+                                                          return screen->isAncestorOf(focused);
+                                                      });
+        // A disabled widget drops the focus; parked on the tab bar, Escape and the tabs still
+        // work.
+        if (inScreens) {
+            m_focusBeforeBusy = focused;
+            m_tabBar->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (TagOperationDisplay* screen : std::as_const(m_screens)) {
+        screen->setEnabled(!busy);
+    }
+    if (!busy && m_focusBeforeBusy) {
+        // Unless the operator has moved on meanwhile.
+        if (focused == m_tabBar && m_focusBeforeBusy->isEnabled() &&
+            m_focusBeforeBusy->isVisible()) {
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeBusy.clear();
+    }
 }
 
 int TagOperationsDialog::minimumHeightFor(int screenHeight) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QTabBar;
@@ -10,6 +12,7 @@ namespace tagbench {
 
 class CustomTabBarView;
 class InventoryResult;
+class TagOperationActivity;
 class TagOperationDisplay;
 
 // The content of the tag operations dialog: a tab bar with one bold tab per screen over the
@@ -36,6 +39,12 @@ public:
     static int maximumHeightFor(int screenHeight);
     void fitToScreenHeight(int screenHeight);
 
+    // While any operation of the screens runs, every screen is disabled, so that a second press
+    // (of the same button or another screen's) cannot send an overlapping command; the focus
+    // waits on the tab bar and goes back to where it was once the operation has ended.
+    void followActivity(const std::shared_ptr<TagOperationActivity>& activity);
+    void setScreensBusy(bool busy);
+
     QTabBar* tabBar() const { return m_tabBar; }
     CustomTabBarView* pages() const { return m_pages; }
     const QList<TagOperationDisplay*>& screens() const { return m_screens; }
@@ -45,6 +54,7 @@ private:
     QLabel* m_title;
     QTabBar* m_tabBar;
     CustomTabBarView* m_pages;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 }  // namespace tagbench

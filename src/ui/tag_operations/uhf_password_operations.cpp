@@ -18,6 +18,15 @@ ValidatedTextField* passwordField(const QString& hint, const QString& emptyMessa
     return field;
 }
 
+ValidatedTextField* repeatField(const ValidatedTextField* original, const QString& name,
+                                QWidget* parent) {
+    ValidatedTextField* field = centred(hexField(QStringLiteral("Repeat new password"), 8, parent));
+    field->setObjectName(name);
+    field->setRule(sameAsRule(original, QStringLiteral("Please repeat the new password"),
+                              QStringLiteral("The passwords do not match")));
+    return field;
+}
+
 }  // namespace
 
 UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* parent)
@@ -27,8 +36,10 @@ UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* par
                               QStringLiteral("The current password is required"), this)),
       m_newAccess(passwordField(QStringLiteral("Enter new password"),
                                 QStringLiteral("Please enter new password"), this)),
+      m_repeatAccess(repeatField(m_newAccess, QStringLiteral("repeatAccessPasswordField"), this)),
       m_newKill(passwordField(QStringLiteral("Enter new kill password"),
                               QStringLiteral("Please enter new password"), this)),
+      m_repeatKill(repeatField(m_newKill, QStringLiteral("repeatKillPasswordField"), this)),
       m_changeAccess(new QPushButton(QStringLiteral("Change Access Password"), this)),
       m_changeKill(new QPushButton(QStringLiteral("Change Kill Password"), this)) {
     auto* layout = new QVBoxLayout(this);
@@ -36,27 +47,31 @@ UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* par
     layout->addWidget(m_current);
     layout->addWidget(new QLabel(QStringLiteral("New Access Pwd:"), this));
     layout->addWidget(m_newAccess);
+    layout->addWidget(new QLabel(QStringLiteral("Repeat New Access Pwd:"), this));
+    layout->addWidget(m_repeatAccess);
     layout->addWidget(m_changeAccess);
     layout->addWidget(new QLabel(QStringLiteral("New Kill Pwd:"), this));
     layout->addWidget(m_newKill);
+    layout->addWidget(new QLabel(QStringLiteral("Repeat New Kill Pwd:"), this));
+    layout->addWidget(m_repeatKill);
     layout->addWidget(m_changeKill);
     layout->addStretch();
 
     m_changeAccess->setEnabled(static_cast<bool>(m_operations.changeLockPassword));
     m_changeKill->setEnabled(static_cast<bool>(m_operations.changeKillPassword));
     connect(m_changeAccess, &QPushButton::clicked, this, [this] {
-        change(m_operations.changeLockPassword, m_newAccess,
+        change(m_operations.changeLockPassword, m_newAccess, m_repeatAccess,
                QStringLiteral("changing the access password"));
     });
     connect(m_changeKill, &QPushButton::clicked, this, [this] {
-        change(m_operations.changeKillPassword, m_newKill,
+        change(m_operations.changeKillPassword, m_newKill, m_repeatKill,
                QStringLiteral("changing the kill password"));
     });
 }
 
 void UhfPasswordOperations::change(const Change& call, ValidatedTextField* newPassword,
-                                   const QString& what) {
-    if (!call || !validateAll({m_current, newPassword})) {
+                                   ValidatedTextField* repeat, const QString& what) {
+    if (!call || !validateAll({m_current, newPassword, repeat})) {
         return;
     }
     startDetached(call(m_current->text(), newPassword->text()), what);

@@ -14,7 +14,7 @@ namespace tagbench {
 class ValidatedTextField;
 
 // Changes the access or the kill password of the selected UHF tag; both need the current access
-// password.
+// password, and each new password is typed twice.
 class UhfPasswordOperations : public TagOperationDisplay {
     Q_OBJECT
 public:
@@ -29,19 +29,24 @@ public:
 
     ValidatedTextField* currentPasswordField() const { return m_current; }
     ValidatedTextField* newAccessPasswordField() const { return m_newAccess; }
+    ValidatedTextField* repeatAccessPasswordField() const { return m_repeatAccess; }
     ValidatedTextField* newKillPasswordField() const { return m_newKill; }
+    ValidatedTextField* repeatKillPasswordField() const { return m_repeatKill; }
     QPushButton* changeAccessButton() const { return m_changeAccess; }
     QPushButton* changeKillButton() const { return m_changeKill; }
 
 private:
     using Change = std::function<QCoro::Task<void>(QString password, QString newPassword)>;
 
-    void change(const Change& call, ValidatedTextField* newPassword, const QString& what);
+    void change(const Change& call, ValidatedTextField* newPassword, ValidatedTextField* repeat,
+                const QString& what);
 
     Operations m_operations;
     ValidatedTextField* m_current;
     ValidatedTextField* m_newAccess;
+    ValidatedTextField* m_repeatAccess;
     ValidatedTextField* m_newKill;
+    ValidatedTextField* m_repeatKill;
     QPushButton* m_changeAccess;
     QPushButton* m_changeKill;
 };

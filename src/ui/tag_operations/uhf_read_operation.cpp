@@ -24,6 +24,8 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<Membank> membank
       m_lengthField(digitsField(QStringLiteral("Enter length"), QStringLiteral("12"), this)),
       m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
       m_result(new ResultView(this)) {
+    // Enter in any field of the screen presses it.
+    m_readButton->setDefault(true);
     auto* layout = new QFormLayout(this);
     if (!membanks.isEmpty()) {
         m_membank = new MembankComboBox(std::move(membanks), this);

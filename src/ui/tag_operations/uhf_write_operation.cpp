@@ -23,6 +23,8 @@ UhfWriteOperation::UhfWriteOperation(Operations operations, QList<Membank> memba
       m_startByteField(digitsField(QStringLiteral("Enter start byte"), QStringLiteral("0"), this)),
       m_dataField(hexField(QStringLiteral("Enter data"), 0, this)),
       m_writeButton(new QPushButton(QStringLiteral("Write Data"), this)) {
+    // Enter in any field of the screen presses it.
+    m_writeButton->setDefault(true);
     auto* layout = new QFormLayout(this);
     if (!membanks.isEmpty()) {
         m_membank = new MembankComboBox(std::move(membanks), this);
