@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 util-linux python3 python3-zeroconf
   xvfb xauth x11-utils fonts-dejavu-core
+  at-spi2-core python3-pyatspi
   librsvg2-bin desktop-file-utils appstream man-db file binutils dpkg-dev
   clang libclang-rt-14-dev gnuplot-nox
   libmosquitto-dev mosquitto mosquitto-clients openssl

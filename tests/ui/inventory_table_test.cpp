@@ -2,13 +2,14 @@
 // filtering across cells, tapping lines, column proportions, and following the service's list
 // without resetting the view.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
-#include "support/eventually.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
+#include "support/eventually.h"
 #include "ui/inventory/column_flex.h"
 #include "ui/inventory/inventory_cell_delegate.h"
 #include "ui/inventory/inventory_filter_proxy.h"
@@ -209,6 +210,47 @@ TEST_F(InventoryTableTest, TappingALineSelectsTheRowItShowsOnlyWithACallback) {
     rows[1] = uhfRow("E200A", 2, "C2");
     table.setRows(rows);
     EXPECT_FALSE(table.proxy()->index(0, 1).data(InventoryTableModel::SelectedRole).toBool());
+}
+
+// A screen reader sees the selected row and can choose one through the accessibility interface,
+// as it can a line with the mouse.
+TEST_F(InventoryTableTest, TheAccessibilityInterfaceSeesAndChoosesTheSelectedRow) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_TRUE(accessible && accessible->tableInterface());
+    QAccessibleTableInterface* lines = accessible->tableInterface();
+    // Nothing to choose without a callback.
+    EXPECT_FALSE(lines->selectRow(0));
+
+    QList<InventoryResultPtr> chosen;
+    table.setSelectionCallback([&](const InventoryResultPtr& row) {
+        chosen.append(row);
+        table.setSelectedRow(row);  // as the service answers
+    });
+    EXPECT_TRUE(lines->selectRow(2));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first(), table.rowInLine(2));
+    EXPECT_EQ(lines->selectedRows(), QList<int>{2});
+
+    // The service's choice shows there too, also after a sort moved the row.
+    table.setSelectedRow(rows[0]);
+    const auto lineOf = [&](const InventoryResultPtr& row) {
+        for (int line = 0; line < table.lineCount(); ++line) {
+            if (table.rowInLine(line) == row) {
+                return line;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(lines->selectedRows(), QList<int>{lineOf(rows[0])});
+    tapHeader(2);  // by count
+    EXPECT_EQ(lines->selectedRows(), QList<int>{lineOf(rows[0])});
+    // A tap on another line tells once.
+    chosen.clear();
+    tapLine(lineOf(rows[2]));
+    EXPECT_EQ(chosen, QList<InventoryResultPtr>{rows[2]});
+    table.setSelectedRow(nullptr);
+    EXPECT_TRUE(lines->selectedRows().isEmpty());
+    EXPECT_EQ(chosen.size(), 1) << "the service's own choice is not reported back";
 }
 
 TEST_F(InventoryTableTest, NewAndRepeatedSightingsUpdateRowsWithoutResettingTheView) {

@@ -2,10 +2,13 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "ui/inventory/column_flex.h"
 #include "ui/inventory/inventory_cell_delegate.h"
@@ -25,7 +28,9 @@ InventoryTable::InventoryTable(QWidget* parent)
     setHorizontalHeader(m_header);
     setModel(m_proxy);
     setItemDelegate(m_delegate);
+    // Lines are selectable once a callback takes the choice (setSelectionCallback).
     setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
     setShowGrid(false);
@@ -40,6 +45,8 @@ InventoryTable::InventoryTable(QWidget* parent)
 
     connect(m_header, &QHeaderView::sectionClicked, this, &InventoryTable::onHeaderTapped);
     connect(this, &QAbstractItemView::clicked, this, &InventoryTable::onLineTapped);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &InventoryTable::onViewSelectionChanged);
     m_layoutTimer->setSingleShot(true);
     connect(m_layoutTimer, &QTimer::timeout, this, &InventoryTable::layoutColumns);
     // New, changed or re-filtered rows can widen or narrow a column; the proportions follow.
@@ -49,6 +56,7 @@ InventoryTable::InventoryTable(QWidget* parent)
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &InventoryTable::scheduleRowLayout);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &InventoryTable::scheduleRowLayout);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &InventoryTable::scheduleLayout);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &InventoryTable::mirrorSelection);
 }
 
 InventoryTable::~InventoryTable() = default;
@@ -82,7 +90,42 @@ void InventoryTable::setRows(const InventoryList& list) {
 }
 
 void InventoryTable::setSelectedRow(const InventoryResultPtr& row) {
+    if (row == m_model->selectedRow()) {
+        return;
+    }
     m_model->setSelectedRow(row);
+    mirrorSelection();
+}
+
+void InventoryTable::mirrorSelection() {
+    const int source = m_model->indexOf(m_model->selectedRow());
+    const QModelIndex line =
+        source >= 0 ? m_proxy->mapFromSource(m_model->index(source, 0)) : QModelIndex();
+    const QScopedValueRollback<bool> mirroring(m_mirroring, true);
+    if (line.isValid()) {
+        // Also the current line: a screen reader says which tag the keys moved to.
+        selectionModel()->setCurrentIndex(
+            line, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        selectionModel()->clear();
+    }
+}
+
+void InventoryTable::onViewSelectionChanged() {
+    if (m_mirroring || !m_onSelect) {
+        return;
+    }
+    const QModelIndexList lines = selectionModel()->selectedRows();
+    if (lines.isEmpty()) {
+        // Dropped by a Ctrl+click or by a filter: the selected row stays the service's.
+        return;
+    }
+    const QModelIndex source = m_proxy->mapToSource(lines.first());
+    if (source.isValid()) {
+        // A press selects before its click arrives; the click need not tell again.
+        m_reported = m_model->rowAt(source.row());
+        m_onSelect(m_reported);
+    }
 }
 
 void InventoryTable::setFilterText(const QString& text) {
@@ -91,6 +134,8 @@ void InventoryTable::setFilterText(const QString& text) {
     }
     m_delegate->setPattern(text);
     m_proxy->setFilterText(text);
+    // A filter that hid the selected row and shows it again.
+    mirrorSelection();
     viewport()->update();
     scheduleLayout();
 }
@@ -98,6 +143,9 @@ void InventoryTable::setFilterText(const QString& text) {
 void InventoryTable::setSelectionCallback(SelectionCallback callback) {
     m_onSelect = std::move(callback);
     viewport()->setCursor(m_onSelect ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setSelectionMode(m_onSelect ? QAbstractItemView::SingleSelection
+                                : QAbstractItemView::NoSelection);
+    mirrorSelection();
 }
 
 void InventoryTable::setHeaderFont(const QFont& font) {
@@ -139,8 +187,12 @@ void InventoryTable::onLineTapped(const QModelIndex& index) {
         return;
     }
     const QModelIndex source = m_proxy->mapToSource(index);
-    if (source.isValid()) {
-        m_onSelect(m_model->rowAt(source.row()));
+    if (!source.isValid()) {
+        return;
+    }
+    const InventoryResultPtr row = m_model->rowAt(source.row());
+    if (std::exchange(m_reported, nullptr) != row) {
+        m_onSelect(row);
     }
 }
 

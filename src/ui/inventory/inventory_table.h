@@ -63,6 +63,10 @@ protected:
 private:
     void onHeaderTapped(int index);
     void onLineTapped(const QModelIndex& index);
+    // The view's own selection follows the selected row, so that screen readers and the
+    // accessibility interface see and set it; the row's highlight stays the model's.
+    void mirrorSelection();
+    void onViewSelectionChanged();
     void applySort();
     // Column proportions from the widest texts of the kept rows. A new filter or column set lays
     // out on the next turn of the event loop; streamed rows, which can arrive thousands of times a
@@ -82,6 +86,9 @@ private:
     SelectionCallback m_onSelect;
     QList<int> m_flex;
     QTimer* m_layoutTimer;
+    bool m_mirroring = false;
+    // The row the last press selected, which its click must not report twice.
+    InventoryResultPtr m_reported;
 };
 
 }  // namespace tagbench

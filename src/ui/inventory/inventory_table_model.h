@@ -44,6 +44,8 @@ public:
     void syncRows(const QList<InventoryResultPtr>& rows);
     void setSelectedRow(const InventoryResultPtr& row);
     const InventoryResultPtr& selectedRow() const { return m_selected; }
+    // The position of the row, or -1; a walk over the rows.
+    int indexOf(const InventoryResultPtr& row) const;
 
     // The font cell and header widths are measured in.
     void setMeasureFont(const QFont& font);
@@ -101,7 +103,6 @@ private:
     void renew(const QList<InventoryResultPtr>& rows, const std::vector<int>& candidates);
     void emitChangedRanges(const std::vector<int>& changed);
     int measure(const QString& text) const;
-    int indexOf(const InventoryResultPtr& row) const;
     void emitRowChanged(int row);
 
     QStringList m_columns;
