@@ -16,6 +16,8 @@ run_tests() {
   (cd "$1" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 }
 
+echo "== co_await shapes that g++ 12 miscompiles"
+bash scripts/check-coroutine-shapes.sh
 echo "== release build, smoke check and short benchmark runs"
 bash scripts/release-check.sh
 echo "== test suite (release build)"

@@ -69,7 +69,8 @@ GenericDevice::~GenericDevice() {
 }
 
 QCoro::Task<bool> GenericDevice::connect(ErrorCallback onError, LineListener rawLineListener) {
-    if (!co_await m_transport->connect(std::move(onError))) {
+    const bool connected = co_await m_transport->connect(std::move(onError));
+    if (!connected) {
         qCWarning(lcGenericDevice) << "Could not open the transport of the device";
         co_return false;
     }

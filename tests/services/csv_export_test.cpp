@@ -9,6 +9,7 @@
 
 #include <coroutine>
 #include <csignal>
+#include <type_traits>
 #include <utility>
 
 #include "services/csv/atomic_file_writer.h"
@@ -297,6 +298,7 @@ public:
         void await_suspend(std::coroutine_handle<> waiting) { gate->m_waiting = waiting; }
         void await_resume() const noexcept {}
     };
+    static_assert(std::is_trivially_destructible_v<Awaiter>);
 
     Awaiter wait() { return Awaiter{this}; }
     void open() {

@@ -68,7 +68,8 @@ QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
     }
     for (;;) {
         SignalWait stopped(&stop, &StopRequest::requested, std::chrono::hours(24));
-        if (co_await stopped) {
+        const bool signalled = co_await stopped;
+        if (signalled) {
             break;
         }
     }

@@ -52,8 +52,10 @@ QCoro::Task<int> loadProfile(CliSession& session, const QString& path) {
         line["profile"] = difference.profile.toStdString();
         session.output().print(line);
     }
-    const std::optional<QString> failed = co_await applyProfile(
-        plan, [config](ConfigElementPtr element) { return config->changeConfigValue(element); });
+    const WriteConfigElement writeElement = [config](ConfigElementPtr element) {
+        return config->changeConfigValue(element);
+    };
+    const std::optional<QString> failed = co_await applyProfile(plan, writeElement);
     // A refused write has shown its own message.
     co_return failed ? 1 : session.exitStatus();
 }

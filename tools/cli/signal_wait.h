@@ -6,6 +6,7 @@
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <type_traits>
 
 namespace tagbench::cli {
 
@@ -37,13 +38,13 @@ private:
         bool signalled = false;
     };
 
-    // Trivially destructible on purpose: the compiler may destroy it more than once.
     struct Awaiter {
         State* state;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiting) noexcept { state->waiting = waiting; }
         bool await_resume() const noexcept { return state->signalled; }
     };
+    static_assert(std::is_trivially_destructible_v<Awaiter>);
 
 public:
     Awaiter operator co_await() & noexcept { return Awaiter{m_state.get()}; }

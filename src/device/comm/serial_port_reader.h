@@ -28,7 +28,6 @@ public:
     sp_return start(sp_port* port);
     // Completes once the worker has ended; it notices the request within one wait slice.
     QCoro::Task<void> stop();
-    bool isRunning() const { return m_running; }
 
 signals:
     void chunkReceived(const QByteArray& chunk);

@@ -135,9 +135,12 @@ QCoro::Task<void> TcpInterface::disconnect() {
     socket->disconnect(this);
     socket->disconnectFromHost();
     // Pending bytes are still sent; a peer that takes none of them does not hold us up.
-    if (socket && socket->state() != QAbstractSocket::UnconnectedState &&
-        !co_await qCoro(socket.data())
-             .waitForDisconnected(std::chrono::milliseconds(connectTimeoutMs))) {
+    bool closed = !socket || socket->state() == QAbstractSocket::UnconnectedState;
+    if (!closed) {
+        closed = co_await qCoro(socket.data())
+                     .waitForDisconnected(std::chrono::milliseconds(connectTimeoutMs));
+    }
+    if (!closed) {
         if (socket) {
             printLine(QStringLiteral("Cannot close TCP socket:"));
             printLine(socket->errorString());

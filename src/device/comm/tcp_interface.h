@@ -30,7 +30,6 @@ public:
 
 private:
     void watch(QTcpSocket* socket, ErrorCallback handler);
-    void dropSocket();
 
     TcpSettings m_settings;
     QPointer<QTcpSocket> m_socket;

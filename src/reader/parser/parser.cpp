@@ -53,7 +53,8 @@ QCoro::Task<bool> Parser::connect(ErrorCallback onError) {
         throw ParserException(QStringLiteral("Already connected"));
     }
     m_transport->setOnSocketException(onError);
-    if (!co_await m_transport->connect(onError)) {
+    const bool connected = co_await m_transport->connect(onError);
+    if (!connected) {
         co_return false;
     }
     m_lines.reset();
@@ -116,8 +117,8 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
     if (timeoutMs > 0 && !entry->result) {
         m_timer.start(timeoutMs);
     }
-    // A named awaiter: g++ 12 destroys a temporary awaiter inside "co_return co_await" twice,
-    // which releases the entry twice.
+    // Awaited by name: g++ 12 destroys a temporary awaiter twice, which would release the entry
+    // twice (HACKING.md, "Coroutines").
     ParserResponseEntry::Awaiter awaiter{entry};
     const CmdExitCode code = co_await awaiter;
     co_return code;

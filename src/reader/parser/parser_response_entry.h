@@ -20,6 +20,7 @@ struct ParserResponseEntry {
     std::coroutine_handle<> waiter;
 
     // Awaiting an entry yields its exit code once it has one.
+    // Not trivially destructible: awaited by name only.
     struct Awaiter {
         std::shared_ptr<ParserResponseEntry> entry;
         bool await_ready() const noexcept { return entry->result.has_value(); }

@@ -89,7 +89,7 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
     co_await readActiveInvSettings();
     const UhfInvSettings switches = *m_activeInvSettings;
     QList<UhfTag> tags;
-    co_await query(UhfAtCommands::inventory, [&tags, switches](const QString& line) {
+    co_await query(UhfAtCommands::inventory, [&tags, &switches](const QString& line) {
         if (line.contains(u'<')) {
             return;
         }
@@ -112,7 +112,7 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
     const UhfInvSettings switches = *m_activeInvSettings;
     QList<UhfTag> cycle;
     UhfInventoryResults results;
-    co_await query(UhfAtCommands::muxInventory, [&cycle, &results, switches](const QString& line) {
+    co_await query(UhfAtCommands::muxInventory, [&cycle, &results, &switches](const QString& line) {
         if (isCycleEnd(line)) {
             const int antenna = parseAntenna(line);
             const QDateTime now = QDateTime::currentDateTime();
@@ -133,12 +133,13 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventoryReport() {
     co_await readActiveInvSettings();
     const UhfInvSettings switches = *m_activeInvSettings;
     UhfInventoryResults results;
-    co_await query(UhfAtCommands::inventoryReport, [this, &results, switches](const QString& line) {
-        if (auto row = parseInventoryReport(line, switches)) {
-            results.append(std::make_shared<UhfInventoryResult>(std::move(row->tag), row->antenna,
-                                                                m_clock.now()));
-        }
-    });
+    co_await query(UhfAtCommands::inventoryReport,
+                   [this, &results, &switches](const QString& line) {
+                       if (auto row = parseInventoryReport(line, switches)) {
+                           results.append(std::make_shared<UhfInventoryResult>(
+                               std::move(row->tag), row->antenna, m_clock.now()));
+                       }
+                   });
     co_return results;
 }
 

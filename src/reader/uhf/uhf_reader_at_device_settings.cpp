@@ -287,8 +287,8 @@ QCoro::Task<HighOnTag> UhfReaderAt::getHighOnTag() {
 }
 
 QCoro::Task<void> UhfReaderAt::setHighOnTag(bool on, int pin, int duration) {
-    // Built before the co_await: g++ 12 destroys a temporary of a conditional expression inside
-    // a co_await statement twice.
+    // Built before the co_await: g++ 12 destroys a temporary made in a branch of ?: inside a
+    // statement that awaits twice (HACKING.md, "Coroutines").
     const QString arguments =
         on ? QStringLiteral("%1,%2").arg(pin).arg(duration) : QStringLiteral("0");
     co_await set(UhfAtCommands::setHighOnTag, arguments);

@@ -311,10 +311,11 @@ QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        if (auto* hf = qobject_cast<HfReader*>(reader.get()))
+        if (auto* hf = qobject_cast<HfReader*>(reader.get())) {
             co_await hf->playFeedback(code);
-        else if (auto* uhf = qobject_cast<UhfReader*>(reader.get()))
+        } else if (auto* uhf = qobject_cast<UhfReader*>(reader.get())) {
             co_await uhf->playFeedback(code);
+        }
     } catch (...) {
         if (!alive) {
             co_return;  // the program is closing

@@ -101,7 +101,10 @@ QCoro::Task<bool> DefaultDeviceConnector::identify() {
     emit changed();
     // Held for the whole dialogue: a disconnect meanwhile forgets the device.
     const std::shared_ptr<GenericDevice> device = m_device;
-    const bool identified = device && co_await device->identify();
+    bool identified = false;
+    if (device) {
+        identified = co_await device->identify();
+    }
     if (!identified) {
         if (m_connectionState == DeviceConnectionState::connected ||
             m_connectionState == DeviceConnectionState::connecting) {

@@ -8,6 +8,7 @@ namespace tagbench {
 // Hands the write to the worker thread and resumes the waiting coroutine on this object's thread
 // once it is done. The posted resumption belongs to the writer: if the writer goes first, it is
 // discarded with it instead of touching a coroutine frame whose owner is gone.
+// Not trivially destructible: awaited by name only.
 struct AtomicFileWriter::Awaiter {
     AtomicFileWriter* writer;
     QString path;
@@ -36,7 +37,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 QCoro::Task<void> AtomicFileWriter::write(QString path, QByteArray bytes) {
-    // A named awaiter: g++ 12 mishandles temporaries that live across a suspension.
+    // Awaited by name: g++ 12 destroys a temporary awaiter twice (HACKING.md, "Coroutines").
     Awaiter handOver{this, path, std::move(bytes), {}};
     const QString failure = co_await handOver;
     if (!failure.isEmpty()) {

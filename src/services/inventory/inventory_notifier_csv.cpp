@@ -20,7 +20,7 @@ QCoro::Task<std::optional<QString>> InventoryNotifier::chooseCsvPath() {
         logError(QStringLiteral("No folder picker is installed; nothing is written"));
         co_return std::nullopt;
     }
-    // No co_await inside a conditional expression: g++ 12 destroys its result twice.
+    // No ?: in a statement that awaits (HACKING.md, "Coroutines").
     QString initialFolder;
     if (m_services.applicationDirectory) {
         initialFolder = co_await m_services.applicationDirectory->getApplicationDirectory();

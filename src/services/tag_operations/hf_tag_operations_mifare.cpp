@@ -29,7 +29,8 @@ QString authFailure(int block) {
 QCoro::Task<void> authenticateAndSetKeys(HfReader& reader, int block, MfcKeyType keyType,
                                          QString keyA, QString keyB,
                                          std::optional<MfcAccessBits> accessBits) {
-    co_await reader.authMfc(block, keyType == MfcKeyType::A ? keyA : keyB, keyType);
+    const QString authKey = keyType == MfcKeyType::A ? keyA : keyB;
+    co_await reader.authMfc(block, authKey, keyType);
     if (accessBits) {
         co_await reader.setMfcKeysAndAccessBits(block, keyA, keyB, *accessBits);
     } else {

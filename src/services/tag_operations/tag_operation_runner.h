@@ -68,7 +68,6 @@ public:
                 co_await call(*target.reader, target.tag);
                 co_return true;
             } else {
-                // Never "co_return co_await": g++ 12 destroys that temporary twice.
                 auto result = co_await call(*target.reader, target.tag);
                 co_return result;
             }

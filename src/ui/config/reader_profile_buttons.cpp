@@ -112,9 +112,10 @@ QCoro::Task<void> ReaderProfileButtons::loadProfile() {
     if (!confirmed) {
         co_return;
     }
-    const std::optional<QString> failed = co_await applyProfile(
-        std::move(plan),
-        [config](ConfigElementPtr element) { return config->changeConfigValue(element); });
+    const WriteConfigElement writeElement = [config](ConfigElementPtr element) {
+        return config->changeConfigValue(element);
+    };
+    const std::optional<QString> failed = co_await applyProfile(std::move(plan), writeElement);
     // A refused write has shown its own message.
     if (!failed) {
         messages->showInfo(QStringLiteral("Profile loaded from ") + *path);
