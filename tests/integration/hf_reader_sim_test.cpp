@@ -10,14 +10,14 @@
 #include "device/comm/tcp_interface.h"
 #include "sim/sim_process.h"
 #include "support/hf_reader_fixture.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {
 
 using test::expectDone;
 using test::expectValue;
-using test::outcomeOf;
+using test::outcomeText;
 
 class HfReaderSimTest : public ::testing::Test {
 protected:
@@ -93,7 +93,7 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
     }
     EXPECT_TRUE(expectDone(reader->writeAfi(7, true)));
     EXPECT_TRUE(expectDone(reader->lockAfi(false)));
-    EXPECT_EQ(outcomeOf(reader->writeAfi(8, false)), "!Command failed with: <AFI LOCKED>");
+    EXPECT_EQ(outcomeText(reader->writeAfi(8, false)), "!Command failed with: <AFI LOCKED>");
 
     // Mifare Classic: authenticate the sector, read, change and read the value block.
     ASSERT_TRUE(expectDone(reader->deselectTag()));

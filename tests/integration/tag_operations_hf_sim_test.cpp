@@ -9,7 +9,7 @@
 #include "rfid/hf_inventory_result.h"
 #include "services/tag_operations/hf_block_range_error.h"
 #include "services/tag_operations/hf_tag_operations.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {

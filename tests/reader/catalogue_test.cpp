@@ -13,7 +13,7 @@
 #include "reader/uhf/uhf_reader_ascii.h"
 #include "reader/uhf/uhf_reader_at.h"
 #include "support/fake_transport.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {

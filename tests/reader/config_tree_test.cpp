@@ -618,13 +618,13 @@ TEST_F(HfConfigTreeWrite, AfiAndRadioInterfaceWriteThroughTheReader) {
     const ConfigElementPtr afi = find(elements, "AFI")->copy();
     afi->setValueByString("18");
     answer(test::lines({"OK"}));
-    EXPECT_EQ(test::outcomeOf(afi->callSetter()), "done");
+    EXPECT_EQ(test::outcomeText(afi->callSetter()), "done");
     EXPECT_EQ(reader.settings().afi, 18);
 
     // Both children absent: the defaults 100 and SINGLE.
     const auto radio = as<ConfigElementGroup>(find(elements, "CRI")->copy());
     answer(test::lines({"OK"}));
-    EXPECT_EQ(test::outcomeOf(radio->callSetter()), "done");
+    EXPECT_EQ(test::outcomeText(radio->callSetter()), "done");
     EXPECT_TRUE(sent().last().startsWith("AT+CRI=")) << sent().last().toStdString();
     EXPECT_EQ(reader.settings().radioModulation, 100);
     EXPECT_EQ(reader.settings().radioSubcarrier, "SINGLE");

@@ -5,13 +5,13 @@
 #include <functional>
 
 #include "support/hf_reader_fixture.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {
 
 using test::HfReaderFixture;
-using test::outcomeOf;
+using test::outcomeText;
 
 using Operation = std::function<QCoro::Task<void>(HfReaderAt&)>;
 
@@ -154,7 +154,7 @@ TEST_P(HfCommandTest, SendsItsCommandAndReportsTheReadersLineOnError) {
                                   .toLatin1());
     const QString expected = prefix.isEmpty() ? QStringLiteral("!Command failed with: ")
                                               : QStringLiteral("!Command failed with: <TAG LOST>");
-    EXPECT_EQ(outcomeOf(c.run(reader)), expected);
+    EXPECT_EQ(outcomeText(c.run(reader)), expected);
     ASSERT_EQ(transport.writes().size(), 1);
     EXPECT_EQ(transport.writes().first(), QByteArray(c.command) + '\r');
 }
@@ -165,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, HfCommandTest, ::testing::ValuesIn(kCommand
 // Commands that return nothing succeed on "OK" whatever line the reader sent before it.
 TEST_F(HfReaderFixture, PlainCommandsIgnoreAReaderLineAfterOk) {
     answer("+WRT: <SOMETHING ODD>\rOK\r");
-    EXPECT_EQ(outcomeOf(reader.write(4, QStringLiteral("00112233"), std::nullopt)), "done");
+    EXPECT_EQ(outcomeText(reader.write(4, QStringLiteral("00112233"), std::nullopt)), "done");
     answer("+NCLK: 0\rOK\r");
-    EXPECT_EQ(outcomeOf(reader.lockNtagConfigurationPermanently()), "done");
+    EXPECT_EQ(outcomeText(reader.lockNtagConfigurationPermanently()), "done");
 }
 
 struct RefusalCase {
@@ -244,7 +244,7 @@ class HfRefusalTest : public HfReaderFixture, public ::testing::WithParamInterfa
 TEST_P(HfRefusalTest, RefusesBeforeSendingAnything) {
     const RefusalCase& c = GetParam();
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(c.run(reader)), QLatin1Char('!') + c.message);
+    EXPECT_EQ(outcomeText(c.run(reader)), QLatin1Char('!') + c.message);
     EXPECT_TRUE(transport.writes().isEmpty()) << transport.allWritten().toStdString();
 }
 
@@ -252,42 +252,43 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HfRefusalTest, ::testing::ValuesIn(kRefusalC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HfReaderFixture, RefusedCommandLeavesTheReaderUsable) {
-    EXPECT_EQ(outcomeOf(reader.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A)),
+    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A)),
               "!" + kUnsafe);
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(reader.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A)), "done");
+    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A)),
+              "done");
     EXPECT_EQ(sent(), QStringList{QStringLiteral("AT+AUT=4,FFFFFFFFFFFF,A")});
 }
 
 // Settings change only once the reader accepted the change.
 TEST_F(HfReaderFixture, SettersStoreTheirValuesOnlyAfterSuccess) {
     answer("+MOD: <BUSY>\rERROR\r");
-    EXPECT_EQ(outcomeOf(reader.setMode(QStringLiteral("ISO15"))), "!Command failed with: <BUSY>");
+    EXPECT_EQ(outcomeText(reader.setMode(QStringLiteral("ISO15"))), "!Command failed with: <BUSY>");
     EXPECT_FALSE(reader.settings().mode.has_value());
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(reader.setMode(QStringLiteral("ISO15"))), "done");
+    EXPECT_EQ(outcomeText(reader.setMode(QStringLiteral("ISO15"))), "done");
     EXPECT_EQ(reader.settings().mode, QStringLiteral("ISO15"));
 
     answer("ERROR\r");
-    EXPECT_EQ(outcomeOf(reader.setAfi(10)), "!Command failed with: ");
+    EXPECT_EQ(outcomeText(reader.setAfi(10)), "!Command failed with: ");
     EXPECT_FALSE(reader.settings().afi.has_value());
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(reader.setAfi(10)), "done");
+    EXPECT_EQ(outcomeText(reader.setAfi(10)), "done");
     EXPECT_EQ(reader.settings().afi, 10);
 
     answer("ERROR\r");
-    EXPECT_EQ(outcomeOf(reader.setRadioInterface(10, QStringLiteral("double"))),
+    EXPECT_EQ(outcomeText(reader.setRadioInterface(10, QStringLiteral("double"))),
               "!Command failed with: ");
     EXPECT_FALSE(reader.settings().radioModulation.has_value());
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(reader.setRadioInterface(10, QStringLiteral("double"))), "done");
+    EXPECT_EQ(outcomeText(reader.setRadioInterface(10, QStringLiteral("double"))), "done");
     EXPECT_EQ(reader.settings().radioModulation, 10);
     // Stored as given; only the command carries it in upper case.
     EXPECT_EQ(reader.settings().radioSubcarrier, QStringLiteral("double"));
 }
 
 TEST_F(HfReaderFixture, FeedbackWithoutBeeperSendsNothing) {
-    EXPECT_EQ(outcomeOf(reader.playFeedback(1)), "done");
+    EXPECT_EQ(outcomeText(reader.playFeedback(1)), "done");
     EXPECT_TRUE(transport.writes().isEmpty());
 }
 
@@ -298,24 +299,24 @@ protected:
 
 TEST_F(HfBeeperTest, FeedbackSendsTheNumberAndChecksTheExitCode) {
     answer("OK\r");
-    EXPECT_EQ(outcomeOf(reader.playFeedback(1)), "done");
+    EXPECT_EQ(outcomeText(reader.playFeedback(1)), "done");
     answer("ERROR\r");
-    EXPECT_EQ(outcomeOf(reader.playFeedback(2)), "!Command failed with: ");
+    EXPECT_EQ(outcomeText(reader.playFeedback(2)), "!Command failed with: ");
     EXPECT_EQ(sent(), (QStringList{QStringLiteral("AT+FDB=1"), QStringLiteral("AT+FDB=2")}));
 }
 
 TEST_F(HfReaderFixture, SecondCommandWhileOneIsPendingFailsAsReaderError) {
     auto first = reader.deselectTag();
     auto second = reader.selectTag(HfTag{QStringLiteral("E004"), TagType::ISO15});
-    EXPECT_EQ(outcomeOf(std::move(second)), "!Exception: Another command is already running!");
+    EXPECT_EQ(outcomeText(std::move(second)), "!Exception: Another command is already running!");
     transport.inject("OK\r");
-    EXPECT_EQ(outcomeOf(std::move(first)), "done");
+    EXPECT_EQ(outcomeText(std::move(first)), "done");
     EXPECT_EQ(sent(), QStringList{QStringLiteral("AT+DEL")});
 }
 
 TEST_F(HfReaderFixture, FailedWriteBecomesReaderError) {
     transport.setWriteResult(false);
-    EXPECT_EQ(outcomeOf(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }),
+    EXPECT_EQ(outcomeText(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }),
               "!Exception: Sending command failed!");
 }
 

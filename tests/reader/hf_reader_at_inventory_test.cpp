@@ -12,7 +12,7 @@ namespace {
 
 using test::HfReaderFixture;
 using test::LogCapture;
-using test::outcomeOf;
+using test::outcomeText;
 
 // "UID:TYPE" per row, in order.
 QStringList describe(const QList<HfTag>& tags) {
@@ -49,7 +49,7 @@ class HfInventoryTest : public HfReaderFixture {
 protected:
     HfInventoryResults runInventory() {
         HfInventoryResults rows;
-        outcome = outcomeOf(reader.inventory(), [&rows](const HfInventoryResults& found) {
+        outcome = outcomeText(reader.inventory(), [&rows](const HfInventoryResults& found) {
             rows = found;
             return QStringLiteral("done");
         });
@@ -143,7 +143,7 @@ TEST_F(HfInventoryTest, DetectionReplacesTheKnownTypesAndSkipsLinesWithoutType) 
     EXPECT_EQ(reader.settings().tagTypes, expected);
 
     answer("+DTT: E002\rERROR\r");
-    EXPECT_EQ(outcomeOf(reader.detectTagTypes(), [](const auto&) { return QString(); }),
+    EXPECT_EQ(outcomeText(reader.detectTagTypes(), [](const auto&) { return QString(); }),
               "!Command failed with: E002");
 }
 
@@ -161,7 +161,7 @@ protected:
 TEST_F(HfContinuousTest, PublishesOneBatchPerRoundWithTheKnownTypes) {
     reader.settings().tagTypes = {{"E001", TagType::NTAG_213}};
     answer("OK\r");
-    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
     const QDateTime before = QDateTime::currentDateTime();
     transport.inject("+CINV: E001\r+CINV: <ANT 1>\r+CINV: E002\r+CINV: <ROUND FINISHED>\r");
     // A round without tags is published too.
@@ -179,13 +179,13 @@ TEST_F(HfContinuousTest, PublishesOneBatchPerRoundWithTheKnownTypes) {
 
 TEST_F(HfContinuousTest, TagsOfAnUnfinishedRoundSurviveStopAndStart) {
     answer("OK\r");
-    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
     transport.inject("+CINV: E003\r");
     answer("OK\r");
-    ASSERT_EQ(outcomeOf(reader.stopContinuousInventory()), "done");
+    ASSERT_EQ(outcomeText(reader.stopContinuousInventory()), "done");
     EXPECT_TRUE(batches.isEmpty());
     answer("OK\r");
-    ASSERT_EQ(outcomeOf(reader.startContinuousInventory()), "done");
+    ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
     transport.inject("+CINV: E004\r+CINV: <ROUND FINISHED>\r");
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(describe(batches[0]), (QStringList{"E003:unknown", "E004:unknown"}));
@@ -202,7 +202,8 @@ TEST_F(HfContinuousTest, LinesWithoutATagAreDropped) {
 // Round lines arrive while commands run; they never reach the command's answer.
 TEST_F(HfContinuousTest, RoundLinesDuringACommandStayOutOfItsAnswer) {
     answer("+CINV: E006\r+HBT: 1\r+NCNT: 3\r+CINV: <ROUND FINISHED>\rOK\r");
-    EXPECT_EQ(outcomeOf(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }), "3");
+    EXPECT_EQ(outcomeText(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }),
+              "3");
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(describe(batches[0]), QStringList{"E006:unknown"});
 }
@@ -210,7 +211,7 @@ TEST_F(HfContinuousTest, RoundLinesDuringACommandStayOutOfItsAnswer) {
 class HfModeTest : public HfReaderFixture {
 protected:
     QString runGetMode() {
-        return outcomeOf(reader.getMode(), [](const std::optional<QString>& mode) {
+        return outcomeText(reader.getMode(), [](const std::optional<QString>& mode) {
             return mode.value_or(QStringLiteral("(absent)"));
         });
     }
@@ -271,14 +272,14 @@ TEST_F(HfModeTest, ReaderLineInsteadOfModeKeepsTheModeUnknown) {
 
 TEST_F(HfModeTest, LoadingSettingsSurvivesAFailedModeQuery) {
     answer("+MOD: <BUSY>\rERROR\r");
-    EXPECT_EQ(outcomeOf(reader.loadDeviceSettings()), "done");
+    EXPECT_EQ(outcomeText(reader.loadDeviceSettings()), "done");
     EXPECT_EQ(warningsAbout("Failed to get mode").size(), 1);
     EXPECT_FALSE(reader.settings().isActive());
 
     answer("+MOD: ISO15\rOK\r");
     answer("+AFI: 3\rOK\r");
     answer("+CRI: SINGLE,100\rOK\r");
-    EXPECT_EQ(outcomeOf(reader.loadDeviceSettings()), "done");
+    EXPECT_EQ(outcomeText(reader.loadDeviceSettings()), "done");
     EXPECT_TRUE(reader.settings().isActive());
     EXPECT_EQ(reader.settings().afi, 3);
     EXPECT_EQ(sent(), (QStringList{"AT+MOD?", "AT+MOD?", "AT+AFI?", "AT+CRI?"}));

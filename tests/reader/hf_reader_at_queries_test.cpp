@@ -8,13 +8,13 @@
 #include "reader/hf/hf_at_commands.h"
 #include "rfid/enum_table.h"
 #include "support/hf_reader_fixture.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {
 
 using test::HfReaderFixture;
-using test::outcomeOf;
+using test::outcomeText;
 
 QString word(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
@@ -28,58 +28,60 @@ QString absentOr(const std::optional<int>& value) {
 using Asked = std::function<QString(HfReaderAt&)>;
 
 const Asked kValueBlock = [](HfReaderAt& r) {
-    return outcomeOf(r.readMfcBlockValue(4), [](const MfcValueBlock& v) {
+    return outcomeText(r.readMfcBlockValue(4), [](const MfcValueBlock& v) {
         return QStringLiteral("%1/%2").arg(v.value).arg(v.address);
     });
 };
 const Asked kAccessBits = [](HfReaderAt& r) {
-    return outcomeOf(r.getMfcAccessBits(7), [](const MfcAccessBits& b) {
+    return outcomeText(r.getMfcAccessBits(7), [](const MfcAccessBits& b) {
         return word(b.c1) + u',' + word(b.c2) + u',' + word(b.c3);
     });
 };
 const Asked kAuthNtag = [](HfReaderAt& r) {
-    return outcomeOf(r.authNtag(QStringLiteral("FFFFFFFF")));
+    return outcomeText(r.authNtag(QStringLiteral("FFFFFFFF")));
 };
 const Asked kNtagAccess = [](HfReaderAt& r) {
-    return outcomeOf(r.getNtagAccessConfiguration(), [](const NtagAccessConfiguration& c) {
+    return outcomeText(r.getNtagAccessConfiguration(), [](const NtagAccessConfiguration& c) {
         return QString::number(c.page) + u',' + word(c.readProtection) + u',' +
                QString::number(c.authLimit);
     });
 };
 const Asked kNtagMirror = [](HfReaderAt& r) {
-    return outcomeOf(r.getNtagMirrorConfiguration(), [](const NtagMirrorConfiguration& c) {
+    return outcomeText(r.getNtagMirrorConfiguration(), [](const NtagMirrorConfiguration& c) {
         return enumName(c.mode) + u',' + QString::number(c.page) + u',' + QString::number(c.byte);
     });
 };
 const Asked kNtagCounter = [](HfReaderAt& r) {
-    return outcomeOf(r.getNtagCounterConfiguration(), [](const NtagCounterConfiguration& c) {
+    return outcomeText(r.getNtagCounterConfiguration(), [](const NtagCounterConfiguration& c) {
         return word(c.enabled) + u',' + word(c.passwordProtected);
     });
 };
 const Asked kNtagModulation = [](HfReaderAt& r) {
-    return outcomeOf(r.getNtagModulationConfiguration(), word);
+    return outcomeText(r.getNtagModulationConfiguration(), word);
 };
 const Asked kNtagNfcCounter = [](HfReaderAt& r) {
-    return outcomeOf(r.getNtagNfcCounter(), [](int n) { return QString::number(n); });
+    return outcomeText(r.getNtagNfcCounter(), [](int n) { return QString::number(n); });
 };
-const Asked kNtagLock = [](HfReaderAt& r) { return outcomeOf(r.getNtagConfigurationLock(), word); };
+const Asked kNtagLock = [](HfReaderAt& r) {
+    return outcomeText(r.getNtagConfigurationLock(), word);
+};
 const Asked kRadio = [](HfReaderAt& r) {
-    return outcomeOf(r.getRadioInterface(), [](const HfRadioInterface& radio) {
+    return outcomeText(r.getRadioInterface(), [](const HfRadioInterface& radio) {
         return absentOr(radio.modulation) + u' ' + radio.subcarrier.value_or(QStringLiteral("-"));
     });
 };
 const Asked kAfi = [](HfReaderAt& r) {
-    return outcomeOf(r.getAfi(), [](const std::optional<int>& afi) { return absentOr(afi); });
+    return outcomeText(r.getAfi(), [](const std::optional<int>& afi) { return absentOr(afi); });
 };
-const Asked kRead = [](HfReaderAt& r) { return outcomeOf(r.read(5)); };
+const Asked kRead = [](HfReaderAt& r) { return outcomeText(r.read(5)); };
 const Asked kReadAlike = [](HfReaderAt& r) {
-    return outcomeOf(r.readAlike(QStringLiteral("0220")));
+    return outcomeText(r.readAlike(QStringLiteral("0220")));
 };
 const Asked kWriteAlike = [](HfReaderAt& r) {
-    return outcomeOf(r.writeAlike(QStringLiteral("0221")));
+    return outcomeText(r.writeAlike(QStringLiteral("0221")));
 };
 const Asked kIso14 = [](HfReaderAt& r) {
-    return outcomeOf(r.sendIso14Request(QStringLiteral("3004")));
+    return outcomeText(r.sendIso14Request(QStringLiteral("3004")));
 };
 
 struct AnswerCase {

@@ -9,7 +9,7 @@
 
 #include "reader/parser/parser.h"
 #include "support/fake_transport.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {

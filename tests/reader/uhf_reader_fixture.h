@@ -20,42 +20,11 @@
 #include "reader/uhf/uhf_reader_at.h"
 #include "support/fake_transport.h"
 #include "support/qstring_printer.h"
+#include "support/task_outcome.h"
 
 // Readable texts in test failures.
 
 namespace tagbench::test {
-
-// A task run to its end: its value, or what it threw.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <>
-struct Outcome<void> {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-template <typename T>
-Outcome<T> outcomeOf(QCoro::Task<T> task) {
-    Outcome<T> outcome;
-    auto probe = [](QCoro::Task<T> awaited, Outcome<T>& out) -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(awaited);
-                out.done = true;
-            } else {
-                out.value = co_await std::move(awaited);
-            }
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(probe(std::move(task), outcome));
-    return outcome;
-}
 
 // What an operation raised, in a form that tables compare: the exact error class and its text.
 struct Failure {

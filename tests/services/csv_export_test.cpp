@@ -15,7 +15,7 @@
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_log_writer.h"
 #include "services/inventory_fixture.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory_fixture.h"
-#include "support/hf_reader_fixture.h"
+#include "support/log_capture.h"
 
 namespace tagbench::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/tag_operations/tag_operation_activity.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {

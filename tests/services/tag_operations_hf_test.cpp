@@ -11,7 +11,7 @@
 #include "services/tag_operations/hf_tag_operations.h"
 #include "services/tag_operations_fixture.h"
 #include "support/hf_reader_fixture.h"
-#include "support/task_failure.h"
+#include "support/task_outcome.h"
 
 namespace tagbench {
 namespace {

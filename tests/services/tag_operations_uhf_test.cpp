@@ -10,7 +10,7 @@
 #include "rfid/hf_inventory_result.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 #include "services/tag_operations_fixture.h"
-#include "support/hf_reader_fixture.h"
+#include "support/log_capture.h"
 
 namespace tagbench {
 namespace {

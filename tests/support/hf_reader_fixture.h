@@ -14,6 +14,8 @@
 
 #include "reader/hf/hf_reader_at.h"
 #include "support/fake_transport.h"
+#include "support/log_capture.h"
+#include "support/task_outcome.h"
 
 namespace tagbench::test {
 
@@ -58,48 +60,36 @@ protected:
 
 // How a task ended, as text: its value shown by `show` (or "done"), or "!" followed by the
 // message of the ReaderException it failed with. Any other exception escapes to the test.
-// (QCoro::waitFor alone never returns from a task that throws.)
 template <typename T, typename Show>
-QString outcomeOf(QCoro::Task<T>&& task, Show show) {
-    QString text;
-    std::exception_ptr failure;
-    auto probe = [](QCoro::Task<T> awaited, Show show, QString& out,
-                    std::exception_ptr& error) -> QCoro::Task<void> {
+QString outcomeText(QCoro::Task<T>&& task, Show show) {
+    Outcome<T> outcome = outcomeOf(std::move(task));
+    if (outcome.error) {
         try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(awaited);
-                out = QStringLiteral("done");
-            } else {
-                out = show(co_await std::move(awaited));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(probe(std::move(task), std::move(show), text, failure));
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
+            std::rethrow_exception(outcome.error);
         } catch (const ReaderException& e) {
             return QLatin1Char('!') + e.message();
         }
     }
-    return text;
+    if constexpr (std::is_void_v<T>) {
+        return QStringLiteral("done");
+    } else {
+        return show(*outcome.value);
+    }
 }
 
-inline QString outcomeOf(QCoro::Task<void>&& task) {
-    return outcomeOf(std::move(task), [] { return QString(); });
+inline QString outcomeText(QCoro::Task<void>&& task) {
+    return outcomeText(std::move(task), [] { return QString(); });
 }
 
-inline QString outcomeOf(QCoro::Task<QString>&& task) {
-    return outcomeOf(std::move(task), [](const QString& text) { return text; });
+inline QString outcomeText(QCoro::Task<QString>&& task) {
+    return outcomeText(std::move(task), [](const QString& text) { return text; });
 }
 
 // The value of a task that must succeed; a failure fails the test and gives nothing.
 template <typename T>
 std::optional<T> expectValue(QCoro::Task<T>&& task) {
     std::optional<T> value;
-    const QString outcome = outcomeOf(std::move(task), [&value](const T& result) {
+    const QString outcome = outcomeText(std::move(task), [&value](const T& result) {
         value = result;
         return QString();
     });
@@ -110,30 +100,9 @@ std::optional<T> expectValue(QCoro::Task<T>&& task) {
 }
 
 inline bool expectDone(QCoro::Task<void>&& task) {
-    const QString outcome = outcomeOf(std::move(task));
+    const QString outcome = outcomeText(std::move(task));
     EXPECT_EQ(outcome, QStringLiteral("done"));
     return outcome == QStringLiteral("done");
 }
-
-// Collects the messages logged while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { lines().clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    static QStringList& lines() {
-        static QStringList collected;
-        return collected;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        lines().append(message);
-    }
-
-    QtMessageHandler m_previous;
-};
 
 }  // namespace tagbench::test
