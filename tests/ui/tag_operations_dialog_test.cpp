@@ -26,6 +26,7 @@
 #include "ui/tag_operations/tag_operation_screens.h"
 #include "ui/tag_operations/tag_operations_dialog.h"
 #include "ui/tag_operations/uhf_lock_operation.h"
+#include "ui/tag_operations/uhf_password_operations.h"
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
 #include "ui/tag_operations_test_support.h"
@@ -293,6 +294,42 @@ TEST(TagOperationsDialog, EnterPressesTheMainActionOfTheScreenInFront) {
     typeAndEnter(lock->passwordField(), QStringLiteral("00000000"));
     EXPECT_EQ(calls.size(), 3);
     EXPECT_EQ(test::openQuestion(*lock), nullptr);
+
+    ScaffoldDialog::of(dialog)->reject();
+    QCoro::waitFor(closed);
+}
+
+// Tab follows the screen from top to bottom, although the screen creates its buttons after all
+// its fields.
+TEST(TagOperationsDialog, TabGoesDownTheScreenInFront) {
+    const auto change = [](QString, QString) { return test::ready(); };
+    auto* passwords = new UhfPasswordOperations({change, change});
+    auto* dialog = new TagOperationsDialog(QList<TagOperationDisplay*>{passwords});
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto closed = showScaffoldDialog(&window, dialog);
+    ASSERT_TRUE(test::eventually([&] { return dialog->isVisible(); }, 2000));
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            return QApplication::focusWidget() == passwords->currentPasswordField()->lineEdit();
+        },
+        2000));
+
+    const QList<QWidget*> expected{passwords->newAccessPasswordField()->lineEdit(),
+                                   passwords->repeatAccessPasswordField()->lineEdit(),
+                                   passwords->changeAccessButton(),
+                                   passwords->newKillPasswordField()->lineEdit(),
+                                   passwords->repeatKillPasswordField()->lineEdit(),
+                                   passwords->changeKillButton()};
+    QList<QWidget*> visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, expected);
 
     ScaffoldDialog::of(dialog)->reject();
     QCoro::waitFor(closed);

@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "ui/controls/tab_order.h"
+
 namespace tagbench {
 
 namespace {
@@ -55,6 +57,7 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_card, 0, 0, Qt::AlignCenter);
 
+    orderTabsAsLaidOut(content);
     // The content's default buttons, kept here: a push button inside a dialog that is not a
     // window of its own drops its default mark once it has had the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) {
