@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTime>
 #include <algorithm>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -164,13 +165,21 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
         const int wholeSecond = QTime::currentTime().second();
         const int seenAtStart = sightings();
         int seenInWholeSecond = seenAtStart;
+        // Taken when the next second is first seen: a batch that came after the last look in
+        // the whole second still counts there, and only one that comes after this look is
+        // known to have come in the next second.
+        std::optional<int> seenWhenNextBegan;
         ASSERT_TRUE(waitUntil(
             [&] {
                 if (QTime::currentTime().second() == wholeSecond) {
                     seenInWholeSecond = sightings();
                     return false;
                 }
-                return sightings() > seenInWholeSecond;
+                if (!seenWhenNextBegan) {
+                    seenWhenNextBegan = sightings();
+                    return false;
+                }
+                return sightings() > *seenWhenNextBegan;
             },
             3000));
         const int rate = inventory().tagsPerSecond();
