@@ -16,8 +16,9 @@ run_tests() {
   (cd "$1" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 }
 
-echo "== co_await shapes that g++ 12 miscompiles"
+echo "== co_await shapes that g++ 12 miscompiles, includes across layers"
 bash scripts/check-coroutine-shapes.sh
+bash scripts/check-layers.sh
 echo "== release build, smoke check and short benchmark runs"
 bash scripts/release-check.sh
 echo "== test suite (release build)"

@@ -10,4 +10,38 @@ QCoro::Task<void> HfReader::loadDeviceSettings() {
     co_return;
 }
 
+bool HfReader::offers(ReaderFeature feature) const {
+    return feature == ReaderFeature::tagTypes || feature == ReaderFeature::readerMode ||
+           feature == ReaderFeature::feedback;
+}
+
+bool HfReader::offersInventory(InventoryMode mode) const {
+    return mode == InventoryMode::plain;
+}
+
+QCoro::Task<InventoryBatch> HfReader::takeInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::takeInventory(mode);
+    }
+    return asBatch(inventory());
+}
+
+QCoro::Task<void> HfReader::startInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::startInventory(mode);
+    }
+    return startContinuousInventory();
+}
+
+QCoro::Task<void> HfReader::stopInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::stopInventory(mode);
+    }
+    return stopContinuousInventory();
+}
+
+QStringList HfReader::inventoryColumns(bool, bool, bool) const {
+    return HfInventoryResult::getTableHeaders();
+}
+
 }  // namespace tagbench

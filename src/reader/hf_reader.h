@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "reader/hf_tag_records.h"
 #include "reader/reader.h"
 #include "reader/settings/hf_reader_settings.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/hf_tag.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 #include "rfid/ntag_mirror_mode.h"
 #include "rfid/tag_type.h"
@@ -29,16 +29,23 @@ public:
         return static_cast<const HfReaderSettings&>(Reader::settings());
     }
 
+    bool offers(ReaderFeature feature) const override;
+    bool offersInventory(InventoryMode mode) const override;
+    QCoro::Task<InventoryBatch> takeInventory(InventoryMode mode) override;
+    QCoro::Task<void> startInventory(InventoryMode mode) override;
+    QCoro::Task<void> stopInventory(InventoryMode mode) override;
+    QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const override;
+
     virtual QCoro::Task<HfInventoryResults> inventory() = 0;
     virtual QCoro::Task<void> startContinuousInventory() = 0;
     virtual QCoro::Task<void> stopContinuousInventory() = 0;
-    virtual QCoro::Task<QHash<QString, TagType>> detectTagTypes() = 0;
-    virtual QCoro::Task<void> setMode(QString mode) = 0;
+    QCoro::Task<QHash<QString, TagType>> detectTagTypes() override = 0;
+    QCoro::Task<void> setMode(QString mode) override = 0;
     virtual QCoro::Task<void> setAfi(int afi) = 0;
     virtual QCoro::Task<void> setRadioInterface(int modulation, QString subcarrier) = 0;
-    virtual QCoro::Task<void> playFeedback(int feedback) = 0;
-    virtual QCoro::Task<void> selectTag(HfTag tag) = 0;
-    virtual QCoro::Task<void> deselectTag() = 0;
+    QCoro::Task<void> playFeedback(int feedback) override = 0;
+    QCoro::Task<void> selectTag(HfTag tag) override = 0;
+    QCoro::Task<void> deselectTag() override = 0;
 
     virtual QCoro::Task<QString> read(int block) = 0;
     virtual QCoro::Task<void> write(int block, QString data, std::optional<bool> optionFlag) = 0;

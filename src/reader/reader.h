@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -13,7 +15,10 @@
 #include "reader/parser/parser.h"
 #include "reader/reader_exceptions.h"
 #include "reader/settings/reader_settings.h"
+#include "rfid/hf_tag.h"
 #include "rfid/inventory_result.h"
+#include "rfid/tag_type.h"
+#include "rfid/uhf_inv_settings.h"
 
 namespace tagbench {
 
@@ -26,6 +31,20 @@ enum class ErrorWrapping {
     foreignOnly,
     // Every error becomes a plain ReaderException with its text (time-outs included).
     all,
+};
+
+// The inventories a reader may run: the plain one of every family, and the AT UHF family's
+// inventory over the multiplexed antennas and its report (one row per tag with its counts).
+enum class InventoryMode { plain, mux, report };
+
+// What else a reader may offer the services; they ask `Reader::offers` before they call.
+enum class ReaderFeature {
+    inventorySwitches,  // TID, RSSI, fast start, only new tags: get/setInventorySettings
+    antennaChoice,      // setInvAntenna
+    outputs,            // setOutputStates
+    feedback,           // playFeedback
+    tagTypes,           // detectTagTypes, selectTag, deselectTag
+    readerMode,         // setMode
 };
 
 // The base of every reader: one AT parser over one transport, the settings record of the model,
@@ -45,6 +64,29 @@ public:
 
     // Reads the device's current settings into the settings record.
     virtual QCoro::Task<void> loadDeviceSettings() = 0;
+
+    // What the services may ask of any reader. A reader answers for its own family; an operation
+    // it does not offer throws a ReaderException saying so.
+    virtual bool offers(ReaderFeature feature) const;
+    virtual bool offersInventory(InventoryMode mode) const;
+    virtual QCoro::Task<InventoryBatch> takeInventory(InventoryMode mode);
+    // The rounds of a continuous inventory arrive through batchReceived.
+    virtual QCoro::Task<void> startInventory(InventoryMode mode);
+    virtual QCoro::Task<void> stopInventory(InventoryMode mode);
+    // The columns of this reader's rows; the switches and antennas matter to UHF rows only.
+    virtual QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const;
+
+    virtual QCoro::Task<UhfInvSettings> getInventorySettings();
+    virtual QCoro::Task<void> setInventorySettings(UhfInvSettings settings);
+    // Counted from 1.
+    virtual QCoro::Task<void> setInvAntenna(int antenna);
+    virtual QCoro::Task<void> setOutputStates(QList<bool> states);
+    virtual QCoro::Task<void> playFeedback(int feedback);
+    virtual QCoro::Task<QHash<QString, TagType>> detectTagTypes();
+    virtual QCoro::Task<void> selectTag(HfTag tag);
+    virtual QCoro::Task<void> deselectTag();
+    // "AUTO", "ISO15" or "ISO14A".
+    virtual QCoro::Task<void> setMode(QString mode);
 
     ReaderSettings& settings() { return *m_settings; }
     const ReaderSettings& settings() const { return *m_settings; }
@@ -78,6 +120,13 @@ protected:
                                                   ErrorWrapping wrapping);
 
     void publishBatch(const InventoryBatch& batch) { emit batchReceived(batch); }
+
+    // A family's own rows as one batch of the table's rows.
+    template <typename Row>
+    static QCoro::Task<InventoryBatch> asBatch(QCoro::Task<QList<std::shared_ptr<Row>>> task) {
+        const QList<std::shared_ptr<Row>> rows = co_await std::move(task);
+        co_return InventoryBatch(rows.cbegin(), rows.cend());
+    }
 
     ParserAt& parser() { return m_parser; }
 

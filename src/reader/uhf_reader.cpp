@@ -16,4 +16,38 @@ QCoro::Task<void> UhfReader::loadDeviceSettings() {
     }
 }
 
+bool UhfReader::offers(ReaderFeature feature) const {
+    return feature == ReaderFeature::inventorySwitches || feature == ReaderFeature::antennaChoice ||
+           feature == ReaderFeature::feedback;
+}
+
+bool UhfReader::offersInventory(InventoryMode mode) const {
+    return mode == InventoryMode::plain;
+}
+
+QCoro::Task<InventoryBatch> UhfReader::takeInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::takeInventory(mode);
+    }
+    return asBatch(inventory());
+}
+
+QCoro::Task<void> UhfReader::startInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::startInventory(mode);
+    }
+    return startContinuousInventory();
+}
+
+QCoro::Task<void> UhfReader::stopInventory(InventoryMode mode) {
+    if (mode != InventoryMode::plain) {
+        return Reader::stopInventory(mode);
+    }
+    return stopContinuousInventory();
+}
+
+QStringList UhfReader::inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const {
+    return UhfInventoryResult::getTableHeaders(withTid, withRssi, multiAntenna, true);
+}
+
 }  // namespace tagbench

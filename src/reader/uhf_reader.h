@@ -26,6 +26,13 @@ public:
         return static_cast<const UhfReaderSettings&>(Reader::settings());
     }
 
+    bool offers(ReaderFeature feature) const override;
+    bool offersInventory(InventoryMode mode) const override;
+    QCoro::Task<InventoryBatch> takeInventory(InventoryMode mode) override;
+    QCoro::Task<void> startInventory(InventoryMode mode) override;
+    QCoro::Task<void> stopInventory(InventoryMode mode) override;
+    QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const override;
+
     virtual QCoro::Task<UhfInventoryResults> inventory() = 0;
     virtual QCoro::Task<void> startContinuousInventory() = 0;
     virtual QCoro::Task<void> stopContinuousInventory() = 0;
@@ -38,11 +45,11 @@ public:
     virtual QCoro::Task<UhfReaderRegion> getRegion() = 0;
     virtual QCoro::Task<void> setRegion(QString region) = 0;
     virtual QCoro::Task<int> getInvAntenna() = 0;
-    virtual QCoro::Task<void> setInvAntenna(int antenna) = 0;
+    QCoro::Task<void> setInvAntenna(int antenna) override = 0;
     virtual QCoro::Task<QList<int>> getMuxAntenna() = 0;
     virtual QCoro::Task<void> setMuxAntenna(QList<int> antennas) = 0;
-    virtual QCoro::Task<UhfInvSettings> getInventorySettings() = 0;
-    virtual QCoro::Task<void> setInventorySettings(UhfInvSettings settings) = 0;
+    QCoro::Task<UhfInvSettings> getInventorySettings() override = 0;
+    QCoro::Task<void> setInventorySettings(UhfInvSettings settings) override = 0;
 
     virtual QCoro::Task<QList<UhfRwResult>> read(QString membank, int start, int length,
                                                  std::optional<QString> mask) = 0;
@@ -56,7 +63,7 @@ public:
     // membank "KILL" writes the kill password, "LCK" the access password.
     virtual QCoro::Task<void> setPassword(QString membank, QString password, QString newPassword,
                                           QString mask) = 0;
-    virtual QCoro::Task<void> playFeedback(int feedback) = 0;
+    QCoro::Task<void> playFeedback(int feedback) override = 0;
 
     // Power, Q and region, then the antenna choices when there is more than one antenna.
     QCoro::Task<void> loadDeviceSettings() override;

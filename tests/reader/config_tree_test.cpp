@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "reader/config/config_tree.h"
+#include "reader/config/config_tree_parts.h"
 #include "reader/hf/hf_reader_at.h"
-#include "reader/settings/config_tree.h"
-#include "reader/settings/config_tree_parts.h"
 #include "reader/settings/uhf_ascii_reader_settings.h"
 #include "reader/uhf/uhf_reader_ascii.h"
 #include "reader/uhf_reader_fixture.h"

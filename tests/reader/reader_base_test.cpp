@@ -270,5 +270,102 @@ TEST(AsciiReaderTest, UhfAsciiReaderTakesHeartbeatsWithoutPlusSign) {
     EXPECT_TRUE(seen.isEmpty());
 }
 
+// What the services may ask of any reader: each family answers what it offers, and everything
+// else is refused as not offered before a byte is written.
+TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
+    struct Ask {
+        const char* name;
+        // The reader offers this when it offers the feature, or else the inventory mode.
+        std::optional<ReaderFeature> feature;
+        std::optional<InventoryMode> mode;
+        std::function<QCoro::Task<void>(Reader&)> run;
+        // What a reader that does not offer it says.
+        const char* refusal;
+    };
+    const Ask asks[] = {
+        {"mux inventory", std::nullopt, InventoryMode::mux,
+         [](Reader& r) -> QCoro::Task<void> { co_await r.takeInventory(InventoryMode::mux); },
+         "this inventory"},
+        {"inventory report", std::nullopt, InventoryMode::report,
+         [](Reader& r) -> QCoro::Task<void> { co_await r.takeInventory(InventoryMode::report); },
+         "this inventory"},
+        {"inventory switches", ReaderFeature::inventorySwitches, std::nullopt,
+         [](Reader& r) -> QCoro::Task<void> { co_await r.getInventorySettings(); },
+         "inventory switches"},
+        {"antenna choice", ReaderFeature::antennaChoice, std::nullopt,
+         [](Reader& r) { return r.setInvAntenna(1); }, "an antenna choice"},
+        {"outputs", ReaderFeature::outputs, std::nullopt,
+         [](Reader& r) { return r.setOutputStates({true}); }, "outputs"},
+        {"tag types", ReaderFeature::tagTypes, std::nullopt,
+         [](Reader& r) -> QCoro::Task<void> { co_await r.detectTagTypes(); }, "tag type detection"},
+        {"tag selection", ReaderFeature::tagTypes, std::nullopt,
+         [](Reader& r) { return r.deselectTag(); }, "tag selection"},
+        {"reader mode", ReaderFeature::readerMode, std::nullopt,
+         [](Reader& r) { return r.setMode("ISO15"); }, "reader modes"},
+    };
+    FakeTransport uhfAtLink;
+    FakeTransport uhfAsciiLink;
+    FakeTransport hfAsciiLink;
+    TestUhfReaderAt uhfAt(&uhfAtLink, std::make_unique<TestUhfSettings>());
+    UhfReaderAscii uhfAscii(&uhfAsciiLink, std::make_unique<UhfAsciiReaderSettings>(
+                                               QList<int>{0, 1}, QStringList{"ETSI"}));
+    HfReaderAscii hfAscii(&hfAsciiLink, std::make_unique<HfAsciiReaderSettings>());
+    const struct {
+        const char* name;
+        Reader& reader;
+        FakeTransport& link;
+        QList<ReaderFeature> features;
+        QList<InventoryMode> modes;
+    } readers[] = {
+        {"UHF AT",
+         uhfAt,
+         uhfAtLink,
+         {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice, ReaderFeature::outputs,
+          ReaderFeature::feedback},
+         {InventoryMode::plain, InventoryMode::mux, InventoryMode::report}},
+        {"UHF ASCII",
+         uhfAscii,
+         uhfAsciiLink,
+         {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice, ReaderFeature::feedback},
+         {InventoryMode::plain}},
+        {"HF ASCII",
+         hfAscii,
+         hfAsciiLink,
+         {ReaderFeature::tagTypes, ReaderFeature::readerMode, ReaderFeature::feedback},
+         {InventoryMode::plain}},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(QCoro::waitFor(r.reader.connect()));
+        for (const ReaderFeature feature :
+             {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice,
+              ReaderFeature::outputs, ReaderFeature::feedback, ReaderFeature::tagTypes,
+              ReaderFeature::readerMode}) {
+            EXPECT_EQ(r.reader.offers(feature), r.features.contains(feature))
+                << static_cast<int>(feature);
+        }
+        for (const InventoryMode mode :
+             {InventoryMode::plain, InventoryMode::mux, InventoryMode::report}) {
+            EXPECT_EQ(r.reader.offersInventory(mode), r.modes.contains(mode))
+                << static_cast<int>(mode);
+        }
+        for (const Ask& ask : asks) {
+            const bool offered =
+                ask.feature ? r.features.contains(*ask.feature) : r.modes.contains(*ask.mode);
+            if (offered) {
+                continue;
+            }
+            EXPECT_EQ(failureFrom(ask.run(r.reader)),
+                      readerError(QStringLiteral("The connected reader does not offer ") +
+                                  QString::fromLatin1(ask.refusal)))
+                << ask.name;
+        }
+        // The report has no continuous form, on any reader.
+        EXPECT_EQ(failureFrom(r.reader.startInventory(InventoryMode::report)),
+                  readerError("The connected reader does not offer this continuous inventory"));
+        EXPECT_TRUE(r.link.writes().isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace tagbench::test

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "reader/settings/config_tree_parts.h"
+#include "reader/config/config_tree_parts.h"
 #include "reader/settings/hf_ascii_reader_settings.h"
 #include "reader/settings/hf_at_reader_settings.h"
 #include "reader/settings/uhf_ascii_reader_settings.h"

@@ -38,27 +38,32 @@ using UhfInventoryTest = UhfReaderTest;
 TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem) {
     const struct {
         const char* name;
+        InventoryMode mode;
         QByteArray switches;
         const char* command;
         QByteArray reply;
         QStringList rows;
     } cases[] = {
         {"single without TID and RSSI",
+         InventoryMode::plain,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+INV",
          lines({"+INV: 3000E2001234", "+INV: 3000E2001234,-61", "+INV: E201", "OK"}),
          {"3000E2001234//0@2", "E201//0@2"}},
         {"single with TID and RSSI",
+         InventoryMode::plain,
          lines({"+INVS: 1,1,1,1", "OK"}),
          "AT+INV",
          lines({"+INV: E200,E280,-55", "+INV: E201,-40", "+INV: <ROUND FINISHED>", "OK"}),
          {"E200/E280/-55@2"}},
         {"single without tags",
+         InventoryMode::plain,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+INV",
          lines({"+INV: <NO TAGS FOUND>", "OK"}),
          {}},
         {"multiplexed rounds",
+         InventoryMode::mux,
          lines({"+INVS: 0,1,0,0", "OK"}),
          "AT+MINV",
          lines({"+MINV: E200,-50", "+MINV: E201,-51", "+MINV: <ROUND FINISHED, ANT=1>",
@@ -66,11 +71,13 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
                 "+MINV: E203,-53", "OK"}),
          {"E200//-50@1", "E201//-51@1", "E202//-52@3"}},
         {"multiplexed round with unreadable antenna",
+         InventoryMode::mux,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+MINV",
          lines({"+MINV: E200", "+MINV: <ROUND FINISHED, ANT=?>", "OK"}),
          {"E200//0@0"}},
         {"report",
+         InventoryMode::report,
          lines({"+INVS: 0,0,1,0", "OK"}),
          "AT+INVR=100",
          lines({"+INVR: E200,E280,2", "+INVR: E201,E281,x", "+INVR: <NO TAGS FOUND>",
@@ -88,6 +95,14 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
                                                 : command == "AT+MINV" ? reader->muxInventory()
                                                                        : reader->inventoryReport();
         EXPECT_EQ(describe(valueOf(std::move(task))), c.rows);
+        EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
+
+        // The same inventory as the services ask for it, through the base.
+        makeReader(std::make_unique<TestUhfSettings>());
+        model->inventoryAntenna = 2;
+        Reader& base = *reader;
+        ASSERT_TRUE(base.offersInventory(c.mode));
+        EXPECT_EQ(describe(valueOf(base.takeInventory(c.mode))), c.rows);
         EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
     }
 }

@@ -4,11 +4,13 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/logging_notifier.h"
+#include "services/frame/operator_reporter.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/frame/theme_notifier.h"
 #include "services/service_registry.h"
@@ -231,6 +233,67 @@ TEST_F(LoggingNotifierTest, EveryLevelComesThroughWhenTheRulesAllowIt) {
     EXPECT_EQ(m_lines[3].type, QtDebugMsg);
     EXPECT_EQ(m_lines[3].text, QStringLiteral("Line received: port vanished"));
     EXPECT_EQ(m_lines[3].category, QStringLiteral("tagbench.app"));
+}
+
+// One reporter for every service: the operator's line, the log line with the error's text, and
+// the line of a missing reader. Each case reports into fresh sinks.
+TEST(OperatorReporter, TellsTheOperatorAndTheLogWhatEachReportMeans) {
+    const auto error = std::make_exception_ptr(std::runtime_error("port vanished"));
+    const struct {
+        const char* name;
+        std::function<void(const OperatorReporter&)> report;
+        std::vector<OperatorMessage> shown;
+        QStringList logged;
+    } cases[] = {
+        {"failure with an error",
+         [&error](const OperatorReporter& r) { r.fail(QStringLiteral("Failed to stop"), error); },
+         {{Kind::error, QStringLiteral("Failed to stop")}},
+         {QStringLiteral("Failed to stop: port vanished")}},
+        {"failure without an error",
+         [](const OperatorReporter& r) { r.fail(QStringLiteral("Failed to stop")); },
+         {{Kind::error, QStringLiteral("Failed to stop")}},
+         {QStringLiteral("Failed to stop")}},
+        {"failure with a log line of its own",
+         [](const OperatorReporter& r) {
+             r.fail(QStringLiteral("Failed to set reader mode"),
+                    QStringLiteral("Reader mode needs an HF reader"));
+         },
+         {{Kind::error, QStringLiteral("Failed to set reader mode")}},
+         {QStringLiteral("Reader mode needs an HF reader")}},
+        {"missing reader",
+         [](const OperatorReporter& r) {
+             r.reportMissingReader(QStringLiteral("Failed to get inventory"));
+         },
+         {{Kind::error, QStringLiteral("Failed to get inventory")}},
+         {QStringLiteral("Reader is null! Check if ReaderDeviceConnector._connectReader contains "
+                         "a case for KESTREL_LR")}},
+        {"log only",
+         [&error](const OperatorReporter& r) { r.logError(QStringLiteral("Rewrite"), error); },
+         {},
+         {QStringLiteral("Rewrite: port vanished")}},
+        {"information",
+         [](const OperatorReporter& r) { r.showInfo(QStringLiteral("Logging stopped.")); },
+         {{Kind::info, QStringLiteral("Logging stopped.")}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnackBarStateNotifier snackBar;
+        RecordingArea area;
+        snackBar.attachMessageArea(&area);
+        QStringList logged;
+        OperatorReporter::Sinks sinks;
+        sinks.hardwareName = [] { return QStringLiteral("KESTREL_LR"); };
+        sinks.snackBar = &snackBar;
+        sinks.logLine = [&logged](const QString& line) { logged.append(line); };
+        c.report(OperatorReporter(sinks));
+        EXPECT_EQ(area.received, c.shown);
+        EXPECT_EQ(logged, c.logged);
+
+        // Without sinks the same report reaches no one and breaks nothing.
+        c.report(OperatorReporter({}));
+        EXPECT_EQ(area.received, c.shown);
+    }
 }
 
 }  // namespace

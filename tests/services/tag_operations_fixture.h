@@ -15,8 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "reader/hf_tag_records.h"
 #include "rfid/enum_table.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/tag_operations/tag_operation_context.h"

@@ -19,6 +19,7 @@
 #include "reader/reader.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
+#include "services/config/reader_offer.h"
 #include "services/tag_operations/tag_operation_activity.h"
 #include "support/eventually.h"
 #include "ui/actions/device_actions_card.h"
@@ -156,8 +157,8 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         // As the dialog's button does: the screens act on the selected row.
         inventory().selectData(c.row);
         const auto activity = std::make_shared<TagOperationActivity>();
-        TagOperationsDialog dialog(tagOperationScreens(registry, &connector().reader()->settings(),
-                                                       c.row.get(), activity));
+        const ReaderOffer offer = offerOf(connector().reader()->settings());
+        TagOperationsDialog dialog(tagOperationScreens(registry, &offer, c.row.get(), activity));
         dialog.setTarget(c.row.get());
         ASSERT_FALSE(dialog.screens().isEmpty());
         EXPECT_EQ(unnamedControls(&dialog), QStringList());

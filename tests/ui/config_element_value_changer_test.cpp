@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "reader/settings/config_tree_parts.h"
+#include "reader/config/config_tree_parts.h"
 #include "rfid/bool_config_element.h"
 #include "rfid/config_element_group.h"
 #include "rfid/list_config_element.h"

@@ -14,6 +14,7 @@
 #include "reader/settings/uhf_at_reader_settings.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
+#include "services/config/reader_offer.h"
 #include "services/service_registry.h"
 #include "services/tag_operations/tag_operation_activity.h"
 #include "ui/config/validated_text_field.h"
@@ -42,7 +43,9 @@ protected:
 
     QStringList tabsFor(const ReaderSettings* settings, const InventoryResult* row) {
         qDeleteAll(screens);
-        screens = tagOperationScreens(registry, settings, row, activity);
+        const std::optional<ReaderOffer> offer =
+            settings ? std::optional(offerOf(*settings)) : std::nullopt;
+        screens = tagOperationScreens(registry, offer ? &*offer : nullptr, row, activity);
         QStringList tabs;
         for (const TagOperationDisplay* screen : screens) {
             tabs << screen->tab();
@@ -135,10 +138,10 @@ TEST_F(TagOperationScreensTest, NoSettingsOrNoHfRowOffersLittle) {
 
 TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
     ServiceRegistry registry;
-    const HfAtReaderSettings settings;
+    const ReaderOffer offer = offerOf(HfAtReaderSettings());
     const HfInventoryResult row(HfTag{QStringLiteral("E004"), TagType::ISO15});
     const QList<TagOperationDisplay*> screens =
-        tagOperationScreens(registry, &settings, &row, std::make_shared<TagOperationActivity>());
+        tagOperationScreens(registry, &offer, &row, std::make_shared<TagOperationActivity>());
     TagOperationsDialog dialog(screens);
     QTabBar* tabs = dialog.tabBar();
     ASSERT_EQ(tabs->count(), 5);

@@ -7,7 +7,7 @@
 
 #include "reader/hf/hf_answer.h"
 #include "reader/hf/hf_radio_interface.h"
-#include "reader/hf_tag_records.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/tag_type.h"
 
 namespace tagbench {

@@ -19,6 +19,7 @@ public:
     QHash<QString, TagType> tagTypes;
 
     bool isHfDevice() const override { return true; }
+    std::optional<QString> readerMode() const override { return mode; }
     bool isActive() const override { return mode.has_value(); }
 };
 

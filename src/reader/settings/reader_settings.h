@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+#include <optional>
 
 #include "rfid/membank.h"
+#include "rfid/uhf_inv_settings.h"
 
 namespace tagbench {
 
@@ -28,6 +31,12 @@ public:
     virtual bool isUhfDevice() const { return false; }
     virtual bool isHfDevice() const { return false; }
     virtual bool supportsInventoryReport() const { return false; }
+    // The HF reader mode as the reader reports it ("AUTO", "ISO15", "ISO14A"), once known.
+    virtual std::optional<QString> readerMode() const { return std::nullopt; }
+    // The UHF inventory switches as last read or written, once known.
+    virtual std::optional<UhfInvSettings> knownInventorySettings() const { return std::nullopt; }
+    // Keeps switches the reader accepted, for records that hold them.
+    virtual void rememberInventorySettings(const UhfInvSettings&) {}
     // Whether the values the configuration tree is built from are known.
     virtual bool isActive() const = 0;
 

@@ -33,6 +33,12 @@ public:
     QList<Membank> writeMembanks() const override;
     QList<Membank> lockMembanks() const override;
     bool supportsInventoryReport() const override { return true; }
+    std::optional<UhfInvSettings> knownInventorySettings() const override {
+        return inventorySettings;
+    }
+    void rememberInventorySettings(const UhfInvSettings& switches) override {
+        inventorySettings = switches;
+    }
 };
 
 }  // namespace tagbench

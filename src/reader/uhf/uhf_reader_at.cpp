@@ -85,6 +85,67 @@ QCoro::Task<void> UhfReaderAt::readActiveInvSettings() {
 
 // ---- Inventories ----
 
+namespace {
+
+// Every inventory of the family: how one round runs and, where there is one, the continuous form.
+struct AtInventory {
+    InventoryMode mode;
+    QCoro::Task<UhfInventoryResults> (UhfReaderAt::*take)();
+    QCoro::Task<void> (UhfReaderAt::*start)();
+    QCoro::Task<void> (UhfReaderAt::*stop)();
+};
+
+constexpr AtInventory atInventories[] = {
+    {InventoryMode::plain, &UhfReaderAt::inventory, &UhfReaderAt::startContinuousInventory,
+     &UhfReaderAt::stopContinuousInventory},
+    {InventoryMode::mux, &UhfReaderAt::muxInventory, &UhfReaderAt::startContinuousMuxInventory,
+     &UhfReaderAt::stopContinuousMuxInventory},
+    {InventoryMode::report, &UhfReaderAt::inventoryReport, nullptr, nullptr},
+};
+
+const AtInventory* atInventory(InventoryMode mode) {
+    for (const AtInventory& kind : atInventories) {
+        if (kind.mode == mode) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool UhfReaderAt::offers(ReaderFeature feature) const {
+    return feature == ReaderFeature::outputs || UhfReader::offers(feature);
+}
+
+bool UhfReaderAt::offersInventory(InventoryMode mode) const {
+    return atInventory(mode) != nullptr;
+}
+
+QCoro::Task<InventoryBatch> UhfReaderAt::takeInventory(InventoryMode mode) {
+    const AtInventory* kind = atInventory(mode);
+    if (!kind) {
+        return Reader::takeInventory(mode);
+    }
+    return asBatch((this->*kind->take)());
+}
+
+QCoro::Task<void> UhfReaderAt::startInventory(InventoryMode mode) {
+    const AtInventory* kind = atInventory(mode);
+    if (!kind || !kind->start) {
+        return Reader::startInventory(mode);
+    }
+    return (this->*kind->start)();
+}
+
+QCoro::Task<void> UhfReaderAt::stopInventory(InventoryMode mode) {
+    const AtInventory* kind = atInventory(mode);
+    if (!kind || !kind->stop) {
+        return Reader::stopInventory(mode);
+    }
+    return (this->*kind->stop)();
+}
+
 QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
     co_await readActiveInvSettings();
     const UhfInvSettings switches = *m_activeInvSettings;

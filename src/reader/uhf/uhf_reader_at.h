@@ -47,6 +47,11 @@ public:
     // Inventories. Each first reads the inventory switches, which decide the layout of the tag
     // lines. Continuous rows are published on batchReceived once per finished round.
     QCoro::Task<UhfInventoryResults> inventory() override;
+    bool offers(ReaderFeature feature) const override;
+    bool offersInventory(InventoryMode mode) const override;
+    QCoro::Task<InventoryBatch> takeInventory(InventoryMode mode) override;
+    QCoro::Task<void> startInventory(InventoryMode mode) override;
+    QCoro::Task<void> stopInventory(InventoryMode mode) override;
     QCoro::Task<UhfInventoryResults> muxInventory();
     QCoro::Task<UhfInventoryResults> inventoryReport();
     QCoro::Task<void> startContinuousInventory() override;
@@ -79,7 +84,7 @@ public:
     QCoro::Task<void> setHighOnTag(bool on, int pin, int duration);
     QCoro::Task<QList<bool>> getInputStates();
     QCoro::Task<QList<bool>> getOutputStates();
-    QCoro::Task<void> setOutputStates(QList<bool> states);
+    QCoro::Task<void> setOutputStates(QList<bool> states) override;
     QCoro::Task<void> playFeedback(int feedback) override;
     // Pins, multiplexer, high-on-tag, RF mode, session and Impinj switches as far as the model has
     // them (a failure there is only logged), then power, Q, region and the antenna choices.

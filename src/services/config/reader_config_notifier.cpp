@@ -2,13 +2,9 @@
 
 #include <QPointer>
 
-#include "reader/hf_reader.h"
-#include "reader/settings/config_tree.h"
-#include "reader/uhf/uhf_reader_at.h"
+#include "reader/config/config_tree.h"
 #include "rfid/argument_error.h"
 #include "rfid/detached_task.h"
-#include "services/frame/logging_notifier.h"
-#include "services/frame/snack_bar_state_notifier.h"
 
 namespace tagbench {
 
@@ -20,10 +16,19 @@ const QString readerModeFailedText = QStringLiteral("Failed to set reader mode")
 constexpr int positiveFeedback = 1;
 constexpr int negativeFeedback = 2;
 
+OperatorReporter::Sinks sinksOf(const ReaderConfigNotifier::Services& services) {
+    OperatorReporter::Sinks sinks;
+    sinks.reader = services.reader;
+    sinks.hardwareName = services.hardwareName;
+    sinks.snackBar = services.snackBar;
+    sinks.log = services.log;
+    return sinks;
+}
+
 }  // namespace
 
 ReaderConfigNotifier::ReaderConfigNotifier(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)) {}
+    : QObject(parent), m_services(std::move(services)), m_report(sinksOf(m_services)) {}
 
 // ---- Live values ----
 
@@ -42,14 +47,22 @@ bool ReaderConfigNotifier::hasBeeper() const {
     return reader && reader->settings().hasBeeper();
 }
 
+std::optional<ReaderOffer> ReaderConfigNotifier::readerOffer() const {
+    const std::shared_ptr<const Reader> reader = currentReader();
+    if (!reader) {
+        return std::nullopt;
+    }
+    return offerOf(reader->settings());
+}
+
 std::optional<HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
     const std::shared_ptr<const Reader> reader = currentReader();
     if (!reader || !reader->settings().isHfDevice())
         return std::nullopt;
-    const auto* hf = dynamic_cast<const HfReaderSettings*>(&reader->settings());
-    if (!hf || !hf->mode)
+    const std::optional<QString> mode = reader->settings().readerMode();
+    if (!mode)
         return std::nullopt;
-    return fromProtocolWord<HfReaderMode>(*hf->mode);
+    return fromProtocolWord<HfReaderMode>(*mode);
 }
 
 const UhfInvSettings* ReaderConfigNotifier::switches() const {
@@ -117,7 +130,7 @@ QCoro::Task<void> ReaderConfigNotifier::onConnected() {
 QCoro::Task<void> ReaderConfigNotifier::checkDeviceSettings() {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(checkFailedText);
+        m_report.reportMissingReader(checkFailedText);
         co_return;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
@@ -127,7 +140,8 @@ QCoro::Task<void> ReaderConfigNotifier::checkDeviceSettings() {
         if (!alive) {
             co_return;
         }
-        logError(QStringLiteral("Failed to load the device settings"), std::current_exception());
+        m_report.logError(QStringLiteral("Failed to load the device settings"),
+                          std::current_exception());
     }
     if (!alive) {
         co_return;  // the program is closing
@@ -142,15 +156,14 @@ QCoro::Task<void> ReaderConfigNotifier::checkInventorySettings() {
 QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings() {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(checkFailedText);
+        m_report.reportMissingReader(checkFailedText);
         co_return std::nullopt;
     }
-    auto* uhf = qobject_cast<UhfReader*>(reader.get());
-    if (!uhf)
+    if (!reader->offers(ReaderFeature::inventorySwitches))
         co_return std::nullopt;
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        const UhfInvSettings read = co_await uhf->getInventorySettings();
+        const UhfInvSettings read = co_await reader->getInventorySettings();
         if (!alive) {
             co_return std::nullopt;  // the program is closing
         }
@@ -160,7 +173,8 @@ QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings
         if (!alive) {
             co_return std::nullopt;
         }
-        logError(QStringLiteral("Failed to read the inventory settings"), std::current_exception());
+        m_report.logError(QStringLiteral("Failed to read the inventory settings"),
+                          std::current_exception());
         co_return std::nullopt;
     }
     const UhfInvSettings read = *m_invSettings;
@@ -173,24 +187,23 @@ QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings
 QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches) {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(invSettingsFailedText);
+        m_report.reportMissingReader(invSettingsFailedText);
         co_return false;
     }
-    auto* uhf = qobject_cast<UhfReader*>(reader.get());
-    if (!uhf) {
-        logError(QStringLiteral("Inventory switches need a UHF reader"));
-        showError(invSettingsFailedText);
+    if (!reader->offers(ReaderFeature::inventorySwitches)) {
+        m_report.fail(invSettingsFailedText,
+                      QStringLiteral("Inventory switches need a UHF reader"));
         co_return false;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        co_await uhf->setInventorySettings(switches);
+        co_await reader->setInventorySettings(switches);
     } catch (...) {
         if (!alive) {
             co_return false;
         }
-        logError(invSettingsFailedText, std::current_exception());
-        showError(invSettingsFailedText);
+        m_report.logError(invSettingsFailedText, std::current_exception());
+        m_report.showError(invSettingsFailedText);
         co_return false;
     }
     if (!alive) {
@@ -201,8 +214,7 @@ QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches
         co_return true;
     m_invSettings = switches;
     m_switchesOf = reader;
-    if (auto* record = dynamic_cast<UhfAtReaderSettings*>(&uhf->settings()))
-        record->inventorySettings = switches;
+    reader->settings().rememberInventorySettings(switches);
     reloadHeaders();
     emit changed();
     co_return true;
@@ -219,7 +231,7 @@ QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr eleme
         // Held until the write is done, so the element's reader stays alive meanwhile.
         const std::shared_ptr<Reader> reader = currentReader();
         if (!reader)
-            throw ReaderException(readerMissingLine());
+            throw ReaderException(m_report.readerMissingLine());
         if (!element)
             throw ArgumentError(QStringLiteral("element"), QStringLiteral("Must not be null"));
         co_await element->callSetter();
@@ -230,8 +242,8 @@ QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr eleme
         co_return false;  // the program is closing
     }
     if (failure) {
-        logError(failedText, failure);
-        showError(failedText);
+        m_report.logError(failedText, failure);
+        m_report.showError(failedText);
     }
     emit changed();
     co_return !failure;
@@ -242,18 +254,18 @@ QCoro::Task<void> ReaderConfigNotifier::toggleAntenna(int index) {
         co_return;
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(QStringLiteral("Failed to toggle antenna"));
+        m_report.reportMissingReader(QStringLiteral("Failed to toggle antenna"));
         co_return;
     }
-    if (auto* uhf = qobject_cast<UhfReader*>(reader.get())) {
+    if (reader->offers(ReaderFeature::antennaChoice)) {
         const QPointer<ReaderConfigNotifier> alive(this);
         try {
-            co_await uhf->setInvAntenna(index + 1);
+            co_await reader->setInvAntenna(index + 1);
         } catch (...) {
             if (!alive) {
                 co_return;
             }
-            logError(QStringLiteral("Failed to toggle antenna"), std::current_exception());
+            m_report.logError(QStringLiteral("Failed to toggle antenna"), std::current_exception());
         }
         if (!alive) {
             co_return;  // the program is closing
@@ -267,23 +279,23 @@ QCoro::Task<void> ReaderConfigNotifier::toggleOutput(int index) {
         co_return;
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(QStringLiteral("Failed to toggle output"));
+        m_report.reportMissingReader(QStringLiteral("Failed to toggle output"));
         co_return;
     }
-    if (auto* at = qobject_cast<UhfReaderAt*>(reader.get())) {
+    if (reader->offers(ReaderFeature::outputs)) {
         // Flipped in the record at once so the panel follows the click; all outputs go in one
         // command.
-        QList<bool>& states = at->settings().outputStates;
+        QList<bool>& states = reader->settings().outputStates;
         const bool before = states.at(index);
         states[index] = !before;
         const QPointer<ReaderConfigNotifier> alive(this);
         try {
-            co_await at->setOutputStates(states);
+            co_await reader->setOutputStates(states);
         } catch (...) {
             if (!alive) {
                 co_return;
             }
-            logError(QStringLiteral("Failed to toggle output"), std::current_exception());
+            m_report.logError(QStringLiteral("Failed to toggle output"), std::current_exception());
             // The reader kept its outputs; showing the flipped state would claim otherwise.
             if (index < states.size())
                 states[index] = before;
@@ -306,21 +318,19 @@ QCoro::Task<void> ReaderConfigNotifier::playNegativeFeedback() {
 QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(QStringLiteral("Failed to play feedback"));
+        m_report.reportMissingReader(QStringLiteral("Failed to play feedback"));
         co_return;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        if (auto* hf = qobject_cast<HfReader*>(reader.get())) {
-            co_await hf->playFeedback(code);
-        } else if (auto* uhf = qobject_cast<UhfReader*>(reader.get())) {
-            co_await uhf->playFeedback(code);
+        if (reader->offers(ReaderFeature::feedback)) {
+            co_await reader->playFeedback(code);
         }
     } catch (...) {
         if (!alive) {
             co_return;  // the program is closing
         }
-        logError(QStringLiteral("Failed to play feedback"), std::current_exception());
+        m_report.logError(QStringLiteral("Failed to play feedback"), std::current_exception());
     }
 }
 
@@ -328,21 +338,21 @@ QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMo
     if (!mode)
         co_return;
     const std::shared_ptr<Reader> reader = currentReader();
-    auto* hf = qobject_cast<HfReader*>(reader.get());
-    if (!hf) {
-        logError(reader ? QStringLiteral("Reader mode needs an HF reader") : readerMissingLine());
-        showError(readerModeFailedText);
+    if (!reader || !reader->offers(ReaderFeature::readerMode)) {
+        m_report.fail(readerModeFailedText, reader
+                                                ? QStringLiteral("Reader mode needs an HF reader")
+                                                : m_report.readerMissingLine());
         co_return;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        co_await hf->setMode(protocolWord(*mode));
+        co_await reader->setMode(protocolWord(*mode));
     } catch (...) {
         if (!alive) {
             co_return;
         }
-        logError(readerModeFailedText, std::current_exception());
-        showError(readerModeFailedText);
+        m_report.logError(readerModeFailedText, std::current_exception());
+        m_report.showError(readerModeFailedText);
         co_return;
     }
     if (!alive) {
@@ -371,39 +381,37 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
                                                           bool changedWithTid) {
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
-        reportMissingReader(invSettingsFailedText);
+        m_report.reportMissingReader(invSettingsFailedText);
         co_return;
     }
     if (!m_invSettings) {
-        logError(QStringLiteral("The inventory settings were never read"));
-        showError(invSettingsFailedText);
+        m_report.logError(QStringLiteral("The inventory settings were never read"));
+        m_report.showError(invSettingsFailedText);
         co_return;
     }
-    auto* uhf = qobject_cast<UhfReader*>(reader.get());
-    if (!uhf)
+    if (!reader->offers(ReaderFeature::inventorySwitches))
         co_return;
 
     // Fast start and only-new-tags come from the reader's record, which the configuration dialog
     // writes; sending this service's older copy would silently undo the operator's choice there.
     UhfInvSettings switches = *m_invSettings;
-    auto* record = dynamic_cast<UhfAtReaderSettings*>(&uhf->settings());
-    if (record && record->inventorySettings) {
-        switches.ont = record->inventorySettings->ont;
-        switches.fs = record->inventorySettings->fs;
+    if (const std::optional<UhfInvSettings> record = reader->settings().knownInventorySettings()) {
+        switches.ont = record->ont;
+        switches.fs = record->fs;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        co_await uhf->setInventorySettings(switches);
+        co_await reader->setInventorySettings(switches);
     } catch (...) {
         if (!alive) {
             co_return;
         }
-        logError(invSettingsFailedText, std::current_exception());
+        m_report.logError(invSettingsFailedText, std::current_exception());
         if (m_invSettings && changedWithTid)
             m_invSettings->tid = !m_invSettings->tid;
         if (m_invSettings && changedWithRssi)
             m_invSettings->rssi = !m_invSettings->rssi;
-        showError(invSettingsFailedText);
+        m_report.showError(invSettingsFailedText);
         emit changed();
         co_return;
     }
@@ -415,39 +423,11 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
         m_invSettings->ont = switches.ont;
         m_invSettings->fs = switches.fs;
     }
-    if (record)
-        record->inventorySettings = switches;
+    reader->settings().rememberInventorySettings(switches);
     emit changed();
 }
 
 // ---- Helpers ----
-
-std::shared_ptr<Reader> ReaderConfigNotifier::currentReader() const {
-    return m_services.reader ? m_services.reader() : nullptr;
-}
-
-QString ReaderConfigNotifier::readerMissingLine() const {
-    const QString hardwareName = m_services.hardwareName ? m_services.hardwareName() : QString();
-    return QStringLiteral(
-               "Reader is null! Check if ReaderDeviceConnector._connectReader contains a case "
-               "for ") +
-           hardwareName;
-}
-
-void ReaderConfigNotifier::logError(const QString& message, std::exception_ptr error) const {
-    if (m_services.log)
-        m_services.log->error(message, error);
-}
-
-void ReaderConfigNotifier::showError(const QString& text) const {
-    if (m_services.snackBar)
-        m_services.snackBar->showError(text);
-}
-
-void ReaderConfigNotifier::reportMissingReader(const QString& operatorText) const {
-    logError(readerMissingLine());
-    showError(operatorText);
-}
 
 void ReaderConfigNotifier::reloadHeaders() const {
     if (m_services.reloadAvailableHeaders)

@@ -12,12 +12,10 @@
 #include "rfid/config_element.h"
 #include "rfid/hf_reader_mode.h"
 #include "rfid/uhf_inv_settings.h"
+#include "services/config/reader_offer.h"
+#include "services/frame/operator_reporter.h"
 
 namespace tagbench {
-
-class LoggingNotifier;
-class Reader;
-class SnackBarStateNotifier;
 
 // The connected reader's settings as the views see them, and the actions that change them.
 // Almost everything is read live from the current reader's settings record; the service keeps
@@ -48,6 +46,8 @@ public:
     int antennaCount() const;
     int inventoryAntenna() const;  // counted from 1
     bool hasBeeper() const;
+    // What the screens show for the connected reader; absent without a reader.
+    std::optional<ReaderOffer> readerOffer() const;
     std::optional<HfReaderMode> hfReaderMode() const;
     bool withTid() const;
     bool withRssi() const;
@@ -92,11 +92,7 @@ signals:
     void changed();
 
 private:
-    std::shared_ptr<Reader> currentReader() const;
-    QString readerMissingLine() const;
-    void logError(const QString& message, std::exception_ptr error = nullptr) const;
-    void showError(const QString& text) const;
-    void reportMissingReader(const QString& operatorText) const;
+    std::shared_ptr<Reader> currentReader() const { return m_report.currentReader(); }
     void reloadHeaders() const;
     QCoro::Task<void> playFeedback(int code);
 
@@ -104,6 +100,7 @@ private:
     const UhfInvSettings* switches() const;
 
     Services m_services;
+    OperatorReporter m_report;
     std::optional<UhfInvSettings> m_invSettings;
     std::weak_ptr<Reader> m_switchesOf;
 };

@@ -15,6 +15,7 @@
 #include "rfid/table_header_element.h"
 #include "rfid/uhf_inv_settings.h"
 #include "services/connection/device_connection_state.h"
+#include "services/frame/operator_reporter.h"
 #include "services/inventory/inventory_list.h"
 #include "services/inventory/tag_rate_counter.h"
 
@@ -31,7 +32,11 @@ class SnackBarStateNotifier;
 // row per tag with a sighting count, measures the tag rate of continuous inventories, keeps the
 // selected row that tag operations act on, decides the table columns, drives the "RF On" and
 // "Tag Detect" indicators and writes the table to CSV files. Nothing here throws to the caller:
-// every failure is logged and shown to the operator as one line.
+// every failure is logged and shown to the operator as one line. The work is spread over files
+// by responsibility: inventory_notifier_runs.cpp (single-shot and continuous inventories, "RF
+// On"), inventory_notifier_table.cpp (merging, rate, "Tag Detect", selection, columns),
+// inventory_notifier_hf.cpp (HF tag types and selection), inventory_notifier_csv.cpp (CSV) and
+// this class's own file (construction and the connection hooks).
 class InventoryNotifier : public QObject {
     Q_OBJECT
 public:
@@ -145,6 +150,8 @@ private:
     static const ContinuousInventory& muxContinuous();
 
     QCoro::Task<void> runSingleShot(const SingleShotInventory& kind);
+    // Logs that the reader does not offer `kind`, tells the operator `notice`.
+    void refuseKind(const char* kind, const char* notice) const;
     QCoro::Task<void> startContinuous(const ContinuousInventory& kind);
     QCoro::Task<void> stopContinuous(const ContinuousInventory& kind);
     void handleNewInventoryResults(const InventoryBatch& batch);
@@ -152,19 +159,12 @@ private:
     void onConnectionChanged();
     void disableInventoryButtons();
     void enableInventoryButtons(const Reader& ranOn);
-    // True while `reader` is the connected reader, not one whose link has gone.
-    bool isCurrent(const Reader& reader) const;
     void dropSubscription(QMetaObject::Connection& subscription);
-
-    std::shared_ptr<Reader> currentReader() const;
-    void logReaderMissing() const;
-    void logError(const QString& message, std::exception_ptr error = nullptr) const;
-    void showError(const QString& text) const;
-    void showInfo(const QString& text) const;
 
     QCoro::Task<std::optional<QString>> chooseCsvPath();
 
     Services m_services;
+    OperatorReporter m_report;
     DeviceConnectionState m_lastState = DeviceConnectionState::disconnected;
 
     InventoryList m_results;

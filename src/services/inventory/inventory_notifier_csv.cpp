@@ -17,7 +17,7 @@ void InventoryNotifier::setContLoggingEnabled(bool enabled) {
 
 QCoro::Task<std::optional<QString>> InventoryNotifier::chooseCsvPath() {
     if (!m_folderPicker) {
-        logError(QStringLiteral("No folder picker is installed; nothing is written"));
+        m_report.logError(QStringLiteral("No folder picker is installed; nothing is written"));
         co_return std::nullopt;
     }
     // No ?: in a statement that awaits (HACKING.md, "Coroutines").
@@ -52,12 +52,12 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
         QByteArray text = co_await csvTextInSlices(columns, m_results.rows());
         co_await m_fileWriter->write(path, std::move(text));
         if (showSnackBar) {
-            showInfo(QStringLiteral("Successfully exported data to ") + path);
+            m_report.showInfo(QStringLiteral("Successfully exported data to ") + path);
         }
     } catch (...) {
-        logError(QStringLiteral("Could not export data to csv"), std::current_exception());
+        m_report.logError(QStringLiteral("Could not export data to csv"), std::current_exception());
         if (showSnackBar) {
-            showError(QStringLiteral("Could not export data to csv"));
+            m_report.showError(QStringLiteral("Could not export data to csv"));
         }
         if (onError) {
             onError();
@@ -82,7 +82,7 @@ QCoro::Task<void> InventoryNotifier::startCsvLogging() {
             if (run != m_logRun || !m_loggingCallback) {
                 return;
             }
-            showError(QStringLiteral("Could not export data to csv. Stopping logging."));
+            m_report.showError(QStringLiteral("Could not export data to csv. Stopping logging."));
             stopCsvLogging(false);
         });
     });
@@ -91,7 +91,7 @@ QCoro::Task<void> InventoryNotifier::startCsvLogging() {
             running->request();
         }
     };
-    showInfo(QStringLiteral("Logging started to file ") + path + u'.');
+    m_report.showInfo(QStringLiteral("Logging started to file ") + path + u'.');
     emit changed();
 }
 
@@ -101,7 +101,7 @@ void InventoryNotifier::stopCsvLogging(bool showSnackBar) {
         m_logWriter->stop();
     }
     if (showSnackBar) {
-        showInfo(QStringLiteral("Logging stopped."));
+        m_report.showInfo(QStringLiteral("Logging stopped."));
     }
     emit changed();
 }

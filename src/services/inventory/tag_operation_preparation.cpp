@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "reader/settings/hf_reader_settings.h"
 #include "rfid/hf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
 
@@ -10,8 +9,9 @@ namespace tagbench {
 
 namespace {
 
-const HfReaderSettings* hfSettingsOf(const std::shared_ptr<Reader>& reader) {
-    return reader ? dynamic_cast<const HfReaderSettings*>(&reader->settings()) : nullptr;
+// Only HF readers switch modes and select single tags.
+bool switchesModes(const std::shared_ptr<Reader>& reader) {
+    return reader && reader->offers(ReaderFeature::readerMode);
 }
 
 }  // namespace
@@ -36,11 +36,10 @@ QCoro::Task<void> TagOperationPreparation::run(std::function<QCoro::Task<void>()
 
 QCoro::Task<std::optional<HfReaderMode>> TagOperationPreparation::prepare() {
     const std::shared_ptr<Reader> reader = m_services.reader();
-    const HfReaderSettings* settings = hfSettingsOf(reader);
     // The row object stays the same; a detection only changes its type in place.
     const InventoryResultPtr selected = m_services.inventory->selectedResult();
     const auto* row = dynamic_cast<const HfInventoryResult*>(selected.get());
-    if (!settings || !row) {
+    if (!switchesModes(reader) || !row) {
         co_return std::nullopt;
     }
     if (row->tag.tagType == TagType::unknown) {
@@ -48,9 +47,9 @@ QCoro::Task<std::optional<HfReaderMode>> TagOperationPreparation::prepare() {
     }
     const HfReaderMode needed = modeFor(row->tag.tagType);
     std::optional<HfReaderMode> previousMode;
-    if (settings->mode != protocolWord(needed)) {
-        previousMode =
-            settings->mode ? fromProtocolWord<HfReaderMode>(*settings->mode) : std::nullopt;
+    const std::optional<QString> mode = reader->settings().readerMode();
+    if (mode != protocolWord(needed)) {
+        previousMode = mode ? fromProtocolWord<HfReaderMode>(*mode) : std::nullopt;
         co_await m_services.setHfReaderMode(needed);
     }
     co_await m_services.inventory->selectHfTag();
@@ -58,7 +57,7 @@ QCoro::Task<std::optional<HfReaderMode>> TagOperationPreparation::prepare() {
 }
 
 QCoro::Task<void> TagOperationPreparation::restore(std::optional<HfReaderMode> previousMode) {
-    if (hfSettingsOf(m_services.reader())) {
+    if (switchesModes(m_services.reader())) {
         co_await m_services.inventory->deselectHfTag();
     }
     if (previousMode) {

@@ -3,12 +3,10 @@
 #include <QPointer>
 #include <chrono>
 
-#include "reader/uhf_reader.h"
 #include "rfid/detached_task.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/connection/device_connector.h"
 #include "services/frame/logging_notifier.h"
-#include "services/frame/snack_bar_state_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 
 namespace tagbench {
@@ -29,10 +27,18 @@ bool sameSwitches(const UhfInvSettings& a, const UhfInvSettings& b) {
     return a.ont == b.ont && a.rssi == b.rssi && a.tid == b.tid && a.fs == b.fs;
 }
 
+OperatorReporter::Sinks sinksOf(const LocateNotifier::Services& services) {
+    OperatorReporter::Sinks sinks;
+    sinks.reader = services.reader;
+    sinks.snackBar = services.snackBar;
+    sinks.log = services.log;
+    return sinks;
+}
+
 }  // namespace
 
 LocateNotifier::LocateNotifier(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)) {
+    : QObject(parent), m_services(std::move(services)), m_report(sinksOf(m_services)) {
     if (m_services.connector) {
         QObject::connect(m_services.connector, &DeviceConnector::changed, this,
                          &LocateNotifier::onConnectionChanged);
@@ -63,7 +69,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
     const std::shared_ptr<Reader> reader = currentReader();
     InventoryNotifier* inventory = m_services.inventory;
     QString refusal;
-    if (!qobject_cast<UhfReader*>(reader.get())) {
+    if (!reader || !reader->offers(ReaderFeature::inventorySwitches)) {
         refusal = QStringLiteral("Locating needs a connected UHF reader");
     } else if (epc.isEmpty()) {
         refusal = QStringLiteral("Locating needs an EPC");
@@ -72,8 +78,8 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         refusal = QStringLiteral("Locating cannot start while another inventory runs");
     }
     if (!refusal.isEmpty()) {
-        logError(refusal);
-        showError(startFailedText);
+        m_report.logError(refusal);
+        m_report.showError(startFailedText);
         m_epc.clear();
         setPhase(Phase::idle);
         co_return;
@@ -84,8 +90,8 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         co_return;
     }
     if (!before) {
-        logError(QStringLiteral("Locating could not read the inventory switches"));
-        showError(startFailedText);
+        m_report.logError(QStringLiteral("Locating could not read the inventory switches"));
+        m_report.showError(startFailedText);
         m_epc.clear();
         setPhase(Phase::idle);
         co_return;
@@ -231,10 +237,6 @@ void LocateNotifier::dropSubscription() {
     m_subscription = {};
 }
 
-std::shared_ptr<Reader> LocateNotifier::currentReader() const {
-    return m_services.reader ? m_services.reader() : nullptr;
-}
-
 qint64 LocateNotifier::now() const {
     if (m_services.clock) {
         return m_services.clock();
@@ -242,18 +244,6 @@ qint64 LocateNotifier::now() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-void LocateNotifier::logError(const QString& message) const {
-    if (m_services.log) {
-        m_services.log->error(message);
-    }
-}
-
-void LocateNotifier::showError(const QString& text) const {
-    if (m_services.snackBar) {
-        m_services.snackBar->showError(text);
-    }
 }
 
 }  // namespace tagbench

@@ -11,6 +11,7 @@
 
 #include "reader/reader.h"
 #include "rfid/uhf_inv_settings.h"
+#include "services/frame/operator_reporter.h"
 #include "services/locate/locate_sightings.h"
 
 namespace tagbench {
@@ -84,12 +85,11 @@ private:
     void abandon();
     bool isCurrent(int run) const { return run == m_run && m_phase != Phase::idle; }
     void dropSubscription();
-    std::shared_ptr<Reader> currentReader() const;
+    std::shared_ptr<Reader> currentReader() const { return m_report.currentReader(); }
     qint64 now() const;
-    void logError(const QString& message) const;
-    void showError(const QString& text) const;
 
     Services m_services;
+    OperatorReporter m_report;
     Phase m_phase = Phase::idle;
     QString m_epc;
     LocateSightings m_sightings;

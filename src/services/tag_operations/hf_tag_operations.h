@@ -6,8 +6,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "reader/hf_reader.h"
-#include "reader/hf_tag_records.h"
 #include "rfid/hf_inventory_result.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 #include "rfid/ntag_mirror_mode.h"
 #include "services/tag_operations/tag_operation_context.h"

@@ -14,8 +14,6 @@
 #include <array>
 #include <utility>
 
-#include "reader/reader.h"
-#include "reader/settings/reader_settings.h"
 #include "rfid/detached_task.h"
 #include "rfid/hf_reader_mode.h"
 #include "services/config/reader_config_notifier.h"
@@ -301,11 +299,10 @@ void DeviceActionsCard::rebuild() {
     state.connected = m_connector.connectionState() == DeviceConnectionState::connected;
     const int antennaCount = m_config.antennaCount();
     state.multiAntenna = antennaCount > 1;
-    if (const std::shared_ptr<Reader> reader = m_connector.reader()) {
-        const ReaderSettings& settings = reader->settings();
-        state.inventoryReport = settings.supportsInventoryReport();
-        state.hf = settings.isHfDevice();
-        state.uhf = settings.isUhfDevice();
+    if (const std::optional<ReaderOffer> offer = m_config.readerOffer()) {
+        state.inventoryReport = offer->inventoryReport;
+        state.hf = offer->hf;
+        state.uhf = offer->uhf;
     }
 
     refreshCount(static_cast<int>(m_inventory.results().size()));

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "reader/hf_tag_records.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/tag_operation_display.h"

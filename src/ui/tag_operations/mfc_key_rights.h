@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "reader/hf_tag_records.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 
 namespace tagbench {

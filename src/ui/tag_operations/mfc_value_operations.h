@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "reader/hf_tag_records.h"
+#include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/tag_operation_display.h"
@@ -48,9 +48,6 @@ public:
     ~MfcValueOperations() override;
 
     QString tab() const override { return QStringLiteral("Values"); }
-
-    // What the last read returned.
-    const std::optional<MfcValueBlock>& currentValue() const { return m_current; }
 
 private:
     enum class Change { restore, increment, decrement };

@@ -64,11 +64,11 @@ QCoro::Task<void> TagOperationPopupButton::showScreensIfAlive(
 
 QCoro::Task<void> TagOperationPopupButton::showScreens() {
     // Read after the preparation: a detection may have given the selected row its type.
-    const std::shared_ptr<Reader> reader = m_services.connectionProvider()->reader();
+    const std::optional<ReaderOffer> offer = m_services.readerConfigProvider()->readerOffer();
     const InventoryResultPtr selected = m_services.inventoryProvider()->selectedResult();
     const auto activity = std::make_shared<TagOperationActivity>();
-    auto* dialog = new TagOperationsDialog(tagOperationScreens(
-        m_services, reader ? &reader->settings() : nullptr, selected.get(), activity));
+    auto* dialog = new TagOperationsDialog(
+        tagOperationScreens(m_services, offer ? &*offer : nullptr, selected.get(), activity));
     dialog->setTarget(selected.get());
     dialog->followActivity(activity);
     if (const QScreen* shown = screen()) {

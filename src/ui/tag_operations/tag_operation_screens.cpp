@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "reader/settings/reader_settings.h"
 #include "rfid/hf_inventory_result.h"
 #include "rfid/tag_type.h"
+#include "services/config/reader_offer.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
 #include "services/tag_operations/hf_tag_operations.h"
@@ -34,7 +34,7 @@ namespace {
 // What decides the screens: the reader's kind and, on HF readers, the selected tag's type.
 struct ScreenContext {
     ServiceRegistry& services;
-    const ReaderSettings& settings;
+    const ReaderOffer& offer;
     // Present when the selected row is an HF row.
     std::optional<TagType> hfTagType;
     std::shared_ptr<TagOperationActivity> activity;
@@ -54,10 +54,10 @@ auto bound(const ScreenContext& c, Service* service, QCoro::Task<T> (Service::*m
 }
 
 bool uhfReader(const ScreenContext& c) {
-    return c.settings.isUhfDevice();
+    return c.offer.uhf;
 }
 bool hfReader(const ScreenContext& c) {
-    return c.settings.isHfDevice();
+    return c.offer.hf;
 }
 bool mfcTag(const ScreenContext& c) {
     return hfReader(c) && c.hfTagType && isMfc(*c.hfTagType);
@@ -74,11 +74,11 @@ bool otherHfTag(const ScreenContext& c) {
 
 TagOperationDisplay* uhfRead(const ScreenContext& c) {
     return new UhfReadOperation({bound(c, c.uhf(), &UhfTagOperations::readUhfTag)},
-                                c.settings.readMembanks());
+                                c.offer.readMembanks);
 }
 TagOperationDisplay* uhfWrite(const ScreenContext& c) {
     return new UhfWriteOperation({bound(c, c.uhf(), &UhfTagOperations::writeUhfTagData)},
-                                 c.settings.writeMembanks());
+                                 c.offer.writeMembanks);
 }
 TagOperationDisplay* uhfPasswords(const ScreenContext& c) {
     return new UhfPasswordOperations({bound(c, c.uhf(), &UhfTagOperations::changeLockPassword),
@@ -88,7 +88,7 @@ TagOperationDisplay* uhfLock(const ScreenContext& c) {
     return new UhfLockOperation({bound(c, c.uhf(), &UhfTagOperations::lockTagMemory),
                                  bound(c, c.uhf(), &UhfTagOperations::unlockTagMemory),
                                  bound(c, c.uhf(), &UhfTagOperations::lockTagMemoryPermanently)},
-                                c.settings.lockMembanks());
+                                c.offer.lockMembanks);
 }
 TagOperationDisplay* uhfKill(const ScreenContext& c) {
     return new UhfKillOperation({bound(c, c.uhf(), &UhfTagOperations::killTag)});
@@ -186,14 +186,14 @@ constexpr ScreenRow kScreens[] = {
 }  // namespace
 
 QList<TagOperationDisplay*> tagOperationScreens(
-    ServiceRegistry& services, const ReaderSettings* settings, const InventoryResult* selected,
+    ServiceRegistry& services, const ReaderOffer* offer, const InventoryResult* selected,
     const std::shared_ptr<TagOperationActivity>& activity) {
     QList<TagOperationDisplay*> screens;
-    if (!settings) {
+    if (!offer) {
         return screens;
     }
     const auto* hfRow = dynamic_cast<const HfInventoryResult*>(selected);
-    const ScreenContext context{services, *settings,
+    const ScreenContext context{services, *offer,
                                 hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt, activity};
     for (const ScreenRow& row : kScreens) {
         if (row.offered(context)) {

@@ -6,7 +6,7 @@
 namespace tagbench {
 
 class InventoryResult;
-class ReaderSettings;
+struct ReaderOffer;
 class ServiceRegistry;
 class TagOperationActivity;
 class TagOperationDisplay;
@@ -14,13 +14,13 @@ class TagOperationDisplay;
 // Number of hex digits in one block of an HF tag as the block screens write it.
 inline constexpr int kHfBlockDataLength = 8;
 
-// The operation screens offered for a reader with these settings and the selected row, in tab
+// The operation screens offered for the reader of this offer and the selected row, in tab
 // order, each bound to the tag operation services of the registry. UHF readers get the same five
 // screens for every tag; on HF readers the selected row's tag type adds the screens of its
-// family. No settings, or settings of neither kind, offer nothing. The caller owns the screens.
+// family. No offer, or an offer of neither family, gives nothing. The caller owns the screens.
 // Every operation a screen starts is counted by `activity` until it ends.
 QList<TagOperationDisplay*> tagOperationScreens(
-    ServiceRegistry& services, const ReaderSettings* settings, const InventoryResult* selected,
+    ServiceRegistry& services, const ReaderOffer* offer, const InventoryResult* selected,
     const std::shared_ptr<TagOperationActivity>& activity);
 
 }  // namespace tagbench

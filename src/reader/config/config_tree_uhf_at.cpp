@@ -1,9 +1,9 @@
-#include "reader/settings/config_tree_uhf_at.h"
+#include "reader/config/config_tree_uhf_at.h"
 
 #include <array>
 
-#include "reader/settings/config_tree_parts.h"
-#include "reader/settings/config_tree_uhf.h"
+#include "reader/config/config_tree_parts.h"
+#include "reader/config/config_tree_uhf.h"
 #include "reader/uhf/uhf_reader_at.h"
 
 namespace tagbench::config_tree {

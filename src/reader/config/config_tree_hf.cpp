@@ -1,7 +1,7 @@
-#include "reader/settings/config_tree_hf.h"
+#include "reader/config/config_tree_hf.h"
 
+#include "reader/config/config_tree_parts.h"
 #include "reader/hf_reader.h"
-#include "reader/settings/config_tree_parts.h"
 #include "rfid/hf_reader_mode.h"
 
 namespace tagbench::config_tree {

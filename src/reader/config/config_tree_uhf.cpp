@@ -1,6 +1,6 @@
-#include "reader/settings/config_tree_uhf.h"
+#include "reader/config/config_tree_uhf.h"
 
-#include "reader/settings/config_tree_parts.h"
+#include "reader/config/config_tree_parts.h"
 #include "reader/uhf_reader.h"
 
 namespace tagbench::config_tree {

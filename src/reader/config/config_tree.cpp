@@ -1,9 +1,9 @@
-#include "reader/settings/config_tree.h"
+#include "reader/config/config_tree.h"
 
+#include "reader/config/config_tree_hf.h"
+#include "reader/config/config_tree_uhf.h"
+#include "reader/config/config_tree_uhf_at.h"
 #include "reader/hf_reader.h"
-#include "reader/settings/config_tree_hf.h"
-#include "reader/settings/config_tree_uhf.h"
-#include "reader/settings/config_tree_uhf_at.h"
 #include "reader/uhf/uhf_reader_at.h"
 
 namespace tagbench {

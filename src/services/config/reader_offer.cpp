@@ -1,0 +1,13 @@
+#include "services/config/reader_offer.h"
+
+#include "reader/settings/reader_settings.h"
+
+namespace tagbench {
+
+ReaderOffer offerOf(const ReaderSettings& settings) {
+    return ReaderOffer{
+        settings.isUhfDevice(),  settings.isHfDevice(),    settings.supportsInventoryReport(),
+        settings.readMembanks(), settings.writeMembanks(), settings.lockMembanks()};
+}
+
+}  // namespace tagbench

@@ -1,0 +1,103 @@
+// The table itself: merging batches, the tag rate, "Tag Detect", the selected row and the columns.
+
+#include <QTime>
+#include <QTimer>
+
+#include "rfid/uhf_inventory_result.h"
+#include "services/inventory/inventory_notifier.h"
+
+namespace tagbench {
+
+namespace {
+
+constexpr int kTagDetectMs = 250;
+
+int sightingsIn(const InventoryBatch& batch) {
+    int sightings = 0;
+    for (const InventoryResultPtr& row : batch) {
+        sightings += row ? row->count : 0;
+    }
+    return sightings;
+}
+
+}  // namespace
+
+void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+    m_rate.add(QTime::currentTime().second(), sightingsIn(batch));
+    handleNewInventoryResults(batch);
+}
+
+void InventoryNotifier::handleNewInventoryResults(const InventoryBatch& batch) {
+    emit batchMerged(sightingsIn(batch));
+    m_results.merge(batch);
+    if (!batch.isEmpty()) {
+        m_tagDetected = true;
+    }
+    if (m_loggingCallback) {
+        m_loggingCallback();
+    }
+    m_selectedResult.reset();
+    emit changed();
+    // Each batch has its own timer; each clears the indicator when it fires.
+    QTimer::singleShot(kTagDetectMs, this, [this] {
+        m_tagDetected = false;
+        emit changed();
+    });
+}
+
+void InventoryNotifier::clearInventory() {
+    m_results.clear();
+    emit changed();
+}
+
+void InventoryNotifier::selectData(InventoryResultPtr result) {
+    m_selectedResult = std::move(result);
+    emit changed();
+}
+
+void InventoryNotifier::setTagEpc(const InventoryResultPtr& row, const QString& epc) {
+    auto* uhf = dynamic_cast<UhfInventoryResult*>(row.get());
+    if (!uhf) {
+        return;
+    }
+    uhf->tag.epc = epc;
+    // EPC writes are rare operator actions; rebuilding the whole index keeps it simple and exact.
+    m_results.reindex();
+    emit changed();
+}
+
+void InventoryNotifier::setSelectedHeaders(const QList<TableHeaderElementPtr>& headers) {
+    QList<TableHeaderElementPtr> shown;
+    for (const TableHeaderElementPtr& offered : m_availableHeaders) {
+        if (headers.contains(offered)) {
+            shown.append(offered);
+        }
+    }
+    m_selectedHeaders = shown;
+    emit changed();
+}
+
+void InventoryNotifier::reloadAvailableHeaders() {
+    QStringList names;
+    if (const std::shared_ptr<Reader> reader = m_report.currentReader()) {
+        const std::optional<UhfInvSettings> switches =
+            m_services.invSettings ? m_services.invSettings() : std::nullopt;
+        const int antennas = m_services.antennaCount ? m_services.antennaCount() : 1;
+        names = reader->inventoryColumns(switches && switches->tid, switches && switches->rssi,
+                                         antennas > 1);
+    }
+    QList<TableHeaderElementPtr> headers;
+    for (const QString& name : names) {
+        headers.append(std::make_shared<const TableHeaderElement>(TableHeaderElement{name}));
+    }
+    m_availableHeaders = headers;
+    m_selectedHeaders.clear();
+    for (const TableHeaderElementPtr& header : headers) {
+        if (!isOptionalColumn(header->name)) {
+            m_selectedHeaders.append(header);
+        }
+    }
+    emit changed();
+}
+
+}  // namespace tagbench
