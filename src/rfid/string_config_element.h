@@ -11,7 +11,6 @@ public:
                                  Setter setter = {}, bool isEnum = false);
 
     bool isEnum() const override { return m_isEnum; }
-    void setIsEnum(bool isEnum) { m_isEnum = isEnum; }
 
     void setValueByString(const QString& text) override { value = text; }
     ConfigElementPtr copy() const override;

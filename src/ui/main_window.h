@@ -15,7 +15,6 @@ public:
 
     // Takes ownership and replaces the previous content.
     void setContentWidget(QWidget* content);
-    QWidget* contentWidget() const { return m_content; }
 
     MessageBar* messageBar() const { return m_messageBar; }
 

@@ -52,7 +52,6 @@ MqttClient::~MqttClient() {
 void MqttClient::open() {
     destroyClient();
     m_open = true;
-    m_lastError.clear();
     m_client = mosquitto_new(utf8(m_endpoint.clientId).constData(), true, this);
     if (!m_client) {
         lose(QStringLiteral("Out of memory"));
@@ -235,7 +234,6 @@ void MqttClient::updateWriteInterest() {
 void MqttClient::lose(const QString& reason) {
     const bool wasOpen = m_open;
     m_open = false;
-    m_lastError = reason;
     unwatchSocket();
     m_connected = false;
     if (wasOpen) {

@@ -56,7 +56,6 @@ public:
     // Says goodbye to the broker, so the will is not published.
     void close();
     bool isConnected() const { return m_connected; }
-    QString lastError() const { return m_lastError; }
 
     // Message id, or nothing when the message could not be handed to the connection. A QoS 1
     // message is done when published() names its id.
@@ -99,7 +98,6 @@ private:
     QTimer m_misc;
     bool m_connected = false;
     bool m_open = false;
-    QString m_lastError;
 };
 
 }  // namespace tagbench::cli

@@ -26,7 +26,6 @@ public:
     static const QList<ModelInfo>& models();
     // Matches case-insensitively; nullptr when the name is not a known model.
     static const ModelInfo* find(const QByteArray& name);
-    static QByteArray defaultModel() { return "KESTREL_LR"; }
 };
 
 }  // namespace tagbench::sim

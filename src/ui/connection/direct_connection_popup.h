@@ -50,7 +50,6 @@ public:
     QLabel* addressError() const { return m_addressError; }
     QComboBox* serialPortBox() const { return m_portBox; }
     QLabel* noSerialPortLabel() const { return m_noPortLabel; }
-    QPushButton* scanPortsButton() const { return m_scanPortsButton; }
     QPushButton* actionButton() const { return m_actionButton; }
 
 protected:

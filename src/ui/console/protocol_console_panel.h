@@ -40,7 +40,6 @@ public:
     ProtocolConsoleModel* model() const { return m_model; }
     QLineEdit* filterField() const { return m_filter; }
     QLineEdit* commandField() const { return m_command; }
-    QPushButton* sendButton() const { return m_send; }
     QPushButton* copyButton() const { return m_copy; }
     LabeledSwitch* traceSwitch() const { return m_traceSwitch; }
     QLabel* rawWarning() const { return m_warning; }

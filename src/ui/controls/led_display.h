@@ -26,7 +26,6 @@ public:
     QString label() const;
     // The state in words ("on", "selected"), added to the accessible name after the label.
     void setStateText(const QString& words);
-    QString stateText() const { return m_stateText; }
 
     void setActive(bool active);
     bool isActive() const { return m_active; }

@@ -45,7 +45,6 @@ public:
     void setHeaderFont(const QFont& font);
 
     QStringList shownColumnNames() const;
-    const TableSortState& sortState() const { return m_sort; }
     // Flex factor of each shown column, as last worked out.
     const QList<int>& columnFlex() const { return m_flex; }
     // The row shown in a line (counted from the top of the kept, sorted rows).

@@ -33,7 +33,6 @@ public:
     QLabel* valueLabel() const { return m_value; }
     QLabel* lastSeenLabel() const { return m_lastSeen; }
     QLabel* antennaLabel() const { return m_antenna; }
-    QLabel* statusLabel() const { return m_status; }
     QPushButton* closeButton() const { return m_close; }
 
     // Reads the service once; run by the timer.

@@ -24,7 +24,6 @@ public:
     LedDisplay* tagDetectLed() const { return m_tagDetect; }
     LedDisplay* errorLed() const { return m_error; }
     IoCard* ioCard() const { return m_ioCard; }
-    VersionStrings* versionStrings() const { return m_versions; }
     // A control of another part of the window, placed after the status items.
     void addControl(QWidget* control);
 
