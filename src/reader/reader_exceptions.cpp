@@ -1,9 +1,8 @@
 #include "reader/reader_exceptions.h"
 
-namespace tagbench {
+#include <utility>
 
-ReaderException::ReaderException(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+namespace tagbench {
 
 ReaderTimeoutException::ReaderTimeoutException()
     : ReaderException(QStringLiteral("Command timed out!")) {}
@@ -15,10 +14,7 @@ ReaderRangeException::ReaderRangeException(QString message, RangeError rangeErro
     : ReaderException(std::move(message)), m_rangeError(rangeError) {}
 
 UnimplementedException::UnimplementedException(QString operation)
-    : m_operation(std::move(operation)), m_what(message().toUtf8()) {}
-
-QString UnimplementedException::message() const {
-    return m_operation + QStringLiteral(" is not implemented for this reader");
-}
+    : TagbenchError(operation + QStringLiteral(" is not implemented for this reader")),
+      m_operation(std::move(operation)) {}
 
 }  // namespace tagbench

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <exception>
 #include <optional>
+
+#include "rfid/tagbench_error.h"
 
 namespace tagbench {
 
 // The errors of reader operations. `message()` is the one line shown to the operator.
-class ReaderException : public std::exception {
+class ReaderException : public TagbenchError {
 public:
-    explicit ReaderException(QString message);
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using TagbenchError::TagbenchError;
 };
 
 class ReaderTimeoutException : public ReaderException {
@@ -48,16 +42,14 @@ private:
 
 // Raised by the operations of reader families that are recognised but not driven. Deliberately
 // not a ReaderException, so callers can tell "not supported" from "the reader failed".
-class UnimplementedException : public std::exception {
+class UnimplementedException : public TagbenchError {
 public:
+    // The message is "<operation> is not implemented for this reader".
     explicit UnimplementedException(QString operation);
     const QString& operation() const { return m_operation; }
-    QString message() const;
-    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_operation;
-    QByteArray m_what;
 };
 
 }  // namespace tagbench

@@ -1,15 +1,23 @@
 #include "rfid/argument_error.h"
 
+#include <utility>
+
 namespace tagbench {
 
+namespace {
+
+QString textOf(const QString& argumentName, const QString& message) {
+    return QStringLiteral("Invalid argument (") + argumentName + QStringLiteral("): ") + message;
+}
+
+}  // namespace
+
 ArgumentError::ArgumentError(QString argumentName, QString message)
-    : m_argumentName(std::move(argumentName)),
-      m_message(std::move(message)),
-      m_what(toString().toUtf8()) {}
+    : TagbenchError(message, textOf(argumentName, message)),
+      m_argumentName(std::move(argumentName)) {}
 
 QString ArgumentError::toString() const {
-    return QStringLiteral("Invalid argument (") + m_argumentName + QStringLiteral("): ") +
-           m_message;
+    return textOf(m_argumentName, message());
 }
 
 }  // namespace tagbench

@@ -7,12 +7,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "rfid/tagbench_error.h"  // describeException, the text of an escaped exception
+
 namespace tagbench {
 
 Q_DECLARE_LOGGING_CATEGORY(lcAsync)
-
-// Text of an escaped exception for the log.
-QString describeException(std::exception_ptr error);
 
 namespace detail {
 template <typename T>
@@ -20,7 +19,8 @@ QCoro::Task<void> runDetached(QCoro::Task<T> task, QString what) {
     try {
         co_await std::move(task);
     } catch (...) {
-        qCWarning(lcAsync).noquote() << what << "failed:" << describeException(std::current_exception());
+        qCWarning(lcAsync).noquote()
+            << what << "failed:" << describeException(std::current_exception());
     }
 }
 }  // namespace detail

@@ -31,9 +31,6 @@ qsizetype decodePairs(QStringView text, QByteArray& out) {
 
 }  // namespace
 
-FormatException::FormatException(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-
 QByteArray hexStringToBytes(QStringView text) {
     QByteArray bytes;
     const qsizetype bad = decodePairs(text, bytes);

@@ -3,23 +3,18 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-#include <exception>
 #include <optional>
+
+#include "rfid/tagbench_error.h"
 
 namespace tagbench {
 
 // Raised for text that should have been hexadecimal. Its text form starts with "FormatException: "
 // so it reads well when a reader wraps it into its own error.
-class FormatException : public std::exception {
+class FormatException : public TagbenchError {
 public:
-    explicit FormatException(QString message);
-    const QString& message() const { return m_message; }
-    QString toString() const { return QStringLiteral("FormatException: ") + m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using TagbenchError::TagbenchError;
+    QString toString() const { return QStringLiteral("FormatException: ") + message(); }
 };
 
 // Reads pairs of hex digits (either case) into bytes; a trailing single character is ignored.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "rfid/config_element_group.h"
+#include "rfid/tagbench_error.h"
 #include "services/config/reader_config_notifier.h"
 
 namespace tagbench::cli {
@@ -16,16 +17,6 @@ ConfigElementPtr byName(const ConfigElementList& elements, const QString& name) 
         }
     }
     return nullptr;
-}
-
-QString exceptionText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -57,9 +48,9 @@ QCoro::Task<SettingOutcome> writeSetting(ReaderConfigNotifier& config, QString p
     try {
         edited->setValueByString(value);
     } catch (...) {
-        co_return SettingOutcome{Kind::invalidValue,
-                                 QStringLiteral("Invalid value \"%1\" for %2: %3")
-                                     .arg(value, path, exceptionText(std::current_exception()))};
+        co_return SettingOutcome{
+            Kind::invalidValue, QStringLiteral("Invalid value \"%1\" for %2: %3")
+                                    .arg(value, path, describeException(std::current_exception()))};
     }
     const bool accepted = co_await config.changeConfigValue(written);
     co_return SettingOutcome{accepted ? Kind::written : Kind::refused, QString()};

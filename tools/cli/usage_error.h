@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "rfid/tagbench_error.h"
 
 namespace tagbench::cli {
 
 // The command line asks for something the tool cannot do: exit status 2, nothing is sent.
-class UsageError : public std::runtime_error {
+class UsageError : public TagbenchError {
 public:
-    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
-    QString message() const { return QString::fromStdString(what()); }
+    using TagbenchError::TagbenchError;
 };
 
 }  // namespace tagbench::cli

@@ -9,9 +9,6 @@
 
 namespace tagbench {
 
-ParserException::ParserException(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-
 Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
     : QObject(parent),
       m_transport(transport),

@@ -13,6 +13,7 @@
 
 #include "device/comm/comm_interface.h"
 #include "device/line_splitter.h"
+#include "rfid/tagbench_error.h"
 
 namespace tagbench {
 
@@ -26,16 +27,10 @@ struct ParserResponse {
 
 // The parser's own failures ("Another command is already running!", "Sending command failed!",
 // "Already connected"). Not a reader error; its text form is "Exception: " + message.
-class ParserException : public std::exception {
+class ParserException : public TagbenchError {
 public:
-    explicit ParserException(QString message);
-    const QString& message() const { return m_message; }
-    QString toString() const { return QStringLiteral("Exception: ") + m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using TagbenchError::TagbenchError;
+    QString toString() const { return QStringLiteral("Exception: ") + message(); }
 };
 
 struct ParserResponseEntry;

@@ -120,9 +120,6 @@ QString missingSetting(const QString& name) {
 
 }  // namespace
 
-ReaderProfileError::ReaderProfileError(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-
 ReaderProfile ReaderProfile::capture(const DeviceInfo& device, const ConfigElementList& elements) {
     const QString firmware =
         device.firmwareName.value_or(QString()) + u' ' + device.firmwareVersion.value_or(QString());

@@ -12,20 +12,15 @@
 
 #include "device/device_info.h"
 #include "rfid/config_element.h"
+#include "rfid/tagbench_error.h"
 
 namespace tagbench {
 
 // A profile that cannot be read or does not fit the connected reader; the message is the one
 // line the operator sees.
-class ReaderProfileError : public std::exception {
+class ReaderProfileError : public TagbenchError {
 public:
-    explicit ReaderProfileError(QString message);
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using TagbenchError::TagbenchError;
 };
 
 // The configuration elements of one reader, as the configuration dialog shows them, with the

@@ -7,6 +7,7 @@
 
 #include "reader/models/reader_catalogue.h"
 #include "rfid/detached_task.h"
+#include "rfid/tagbench_error.h"
 #include "services/connection/deferred_delete.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
@@ -35,16 +36,6 @@ std::shared_ptr<Reader> shareReader(std::unique_ptr<Reader> reader,
         return nullptr;
     }
     return std::shared_ptr<Reader>(reader.release(), [transport](Reader* r) { r->deleteLater(); });
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -96,7 +87,7 @@ QCoro::Task<void> ReaderDeviceConnector::connect() {
         opened = co_await device->connect(onError, ignoreLines);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
-            << "Opening the device failed:" << describe(std::current_exception());
+            << "Opening the device failed:" << describeException(std::current_exception());
     }
     if (!opened) {
         co_await disconnect();
@@ -163,7 +154,7 @@ QCoro::Task<bool> ReaderDeviceConnector::connectReader() {
         co_return co_await reader->connect(onError);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
-            << "Connecting the reader failed:" << describe(std::current_exception());
+            << "Connecting the reader failed:" << describeException(std::current_exception());
     }
     co_return false;
 }
@@ -214,7 +205,7 @@ QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently
         co_return true;
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
-            << "Closing the connection failed:" << describe(std::current_exception());
+            << "Closing the connection failed:" << describeException(std::current_exception());
     }
     co_return false;
 }

@@ -41,8 +41,7 @@ QCoro::Task<void> AtomicFileWriter::write(QString path, QByteArray bytes) {
     Awaiter handOver{this, path, std::move(bytes), {}};
     const QString failure = co_await handOver;
     if (!failure.isEmpty()) {
-        throw FileWriteError(
-            QStringLiteral("Could not write %1: %2").arg(path, failure).toStdString());
+        throw FileWriteError(QStringLiteral("Could not write %1: %2").arg(path, failure));
     }
 }
 

@@ -5,16 +5,17 @@
 #include <QString>
 #include <QThreadPool>
 #include <coroutine>
-#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
+
+#include "rfid/tagbench_error.h"
 
 namespace tagbench {
 
 // A file write that failed; the text names the file and the reason.
-class FileWriteError : public std::runtime_error {
+class FileWriteError : public TagbenchError {
 public:
-    using std::runtime_error::runtime_error;
+    using TagbenchError::TagbenchError;
 };
 
 // Replaces whole files atomically, off the event loop: the bytes go to a temporary file in the

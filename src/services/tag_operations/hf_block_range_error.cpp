@@ -20,6 +20,6 @@ QString describe(const RangeError& error) {
 }  // namespace
 
 HfBlockRangeError::HfBlockRangeError(RangeError rangeError)
-    : m_rangeError(rangeError), m_what(describe(m_rangeError).toUtf8()) {}
+    : TagbenchError(describe(rangeError)), m_rangeError(rangeError) {}
 
 }  // namespace tagbench

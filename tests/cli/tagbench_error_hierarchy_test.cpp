@@ -1,0 +1,109 @@
+// Every exception class of TagBench is a TagbenchError, with the message and what() text it had
+// before it was one; the hierarchy callers rely on stays. Here because only the command-line
+// tool's tests see every layer, the tool's own UsageError included.
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+#include "reader/parser/parser.h"
+#include "reader/reader_exceptions.h"
+#include "rfid/argument_error.h"
+#include "rfid/hex_string.h"
+#include "rfid/tagbench_error.h"
+#include "services/config/reader_profile.h"
+#include "services/csv/atomic_file_writer.h"
+#include "services/tag_operations/hf_block_range_error.h"
+#include "support/qstring_printer.h"
+#include "usage_error.h"
+
+namespace tagbench::cli {
+namespace {
+
+static_assert(std::is_base_of_v<ReaderException, ReaderTimeoutException>);
+static_assert(std::is_base_of_v<ReaderException, ReaderNoTagsException>);
+static_assert(std::is_base_of_v<ReaderException, ReaderRangeException>);
+// "Not supported" stays apart from "the reader failed".
+static_assert(!std::is_base_of_v<ReaderException, UnimplementedException>);
+static_assert(!std::is_base_of_v<ReaderException, ParserException>);
+
+TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
+    const RangeError range{80, 0, 27};
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        QString message;
+        QString what;
+    };
+    const Case cases[] = {
+        {"ArgumentError",
+         [] { throw ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null")); },
+         QStringLiteral("Must not be null"),
+         QStringLiteral("Invalid argument (value): Must not be null")},
+        {"FormatException", [] { throw FormatException(QStringLiteral("bad pair")); },
+         QStringLiteral("bad pair"), QStringLiteral("bad pair")},
+        {"ParserException",
+         [] { throw ParserException(QStringLiteral("Another command is already running!")); },
+         QStringLiteral("Another command is already running!"),
+         QStringLiteral("Another command is already running!")},
+        {"ReaderException", [] { throw ReaderException(QStringLiteral("Lesefehler")); },
+         QStringLiteral("Lesefehler"), QStringLiteral("Lesefehler")},
+        {"ReaderTimeoutException", [] { throw ReaderTimeoutException(); },
+         QStringLiteral("Command timed out!"), QStringLiteral("Command timed out!")},
+        {"ReaderNoTagsException", [] { throw ReaderNoTagsException(); },
+         QStringLiteral("Command did not find any tags"),
+         QStringLiteral("Command did not find any tags")},
+        {"ReaderRangeException",
+         [range] { throw ReaderRangeException(QStringLiteral("Block out of range"), range); },
+         QStringLiteral("Block out of range"), QStringLiteral("Block out of range")},
+        {"UnimplementedException", [] { throw UnimplementedException(QStringLiteral("Lock")); },
+         QStringLiteral("Lock is not implemented for this reader"),
+         QStringLiteral("Lock is not implemented for this reader")},
+        {"HfBlockRangeError", [range] { throw HfBlockRangeError(range); },
+         QStringLiteral("RangeError: Invalid value: Not in inclusive range 0..27: 80"),
+         QStringLiteral("RangeError: Invalid value: Not in inclusive range 0..27: 80")},
+        {"ReaderProfileError",
+         [] { throw ReaderProfileError(QStringLiteral("The file is not a reader profile")); },
+         QStringLiteral("The file is not a reader profile"),
+         QStringLiteral("The file is not a reader profile")},
+        {"FileWriteError",
+         [] { throw FileWriteError(QStringLiteral("Could not write /tmp/ü.csv: denied")); },
+         QStringLiteral("Could not write /tmp/ü.csv: denied"),
+         QStringLiteral("Could not write /tmp/ü.csv: denied")},
+        {"UsageError", [] { throw UsageError(QStringLiteral("Unknown option --x")); },
+         QStringLiteral("Unknown option --x"), QStringLiteral("Unknown option --x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool caught = false;
+        try {
+            c.raise();
+        } catch (const TagbenchError& e) {
+            caught = true;
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.what);
+            EXPECT_EQ(describeException(std::current_exception()), c.what);
+        }
+        EXPECT_TRUE(caught);
+    }
+}
+
+TEST(TagbenchErrorHierarchy, FieldsAndTextFormsStay) {
+    const RangeError range{5, std::nullopt, std::nullopt};
+    const ReaderRangeException reader(QStringLiteral("out of range"), range);
+    EXPECT_EQ(reader.rangeError().invalidValue, 5);
+    const HfBlockRangeError block(range);
+    EXPECT_EQ(block.rangeError().invalidValue, 5);
+    EXPECT_STREQ(block.what(), "RangeError: Invalid value: 5");
+
+    const UnimplementedException unimplemented(QStringLiteral("Kill"));
+    EXPECT_EQ(unimplemented.operation(), QStringLiteral("Kill"));
+
+    const ParserException parser(QStringLiteral("Sending command failed!"));
+    EXPECT_EQ(parser.toString(), QStringLiteral("Exception: Sending command failed!"));
+}
+
+}  // namespace
+}  // namespace tagbench::cli
