@@ -44,8 +44,9 @@ inline double minTime(double full) {
 inline bool initialize(int& argc, char** argv) {
     std::vector<char*> arguments(argv, argv + argc);
     static char shortTime[] = "--benchmark_min_time=0.01";
-    if (shortRun())
+    if (shortRun()) {
         arguments.insert(arguments.begin() + 1, shortTime);
+    }
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     return !benchmark::ReportUnrecognizedArguments(count, arguments.data());

@@ -6,12 +6,13 @@ BoolConfigElement::BoolConfigElement(QString name, std::optional<bool> value, Se
     : ScalarConfigElement(std::move(name), value, std::move(setter)) {}
 
 void BoolConfigElement::setValueByString(const QString& text) {
-    if (text == QLatin1String("true"))
+    if (text == QLatin1String("true")) {
         value = true;
-    else if (text == QLatin1String("false"))
+    } else if (text == QLatin1String("false")) {
         value = false;
-    else
+    } else {
         value.reset();
+    }
 }
 
 ConfigElementPtr BoolConfigElement::copy() const {

@@ -15,14 +15,16 @@ QString logText(const nlohmann::ordered_json& json) {
             return QString::fromStdString(json.get<std::string>());
         case nlohmann::ordered_json::value_t::object: {
             QStringList pairs;
-            for (const auto& [key, item] : json.items())
+            for (const auto& [key, item] : json.items()) {
                 pairs.append(QString::fromStdString(key) + QStringLiteral(": ") + logText(item));
+            }
             return QLatin1Char('{') + pairs.join(QStringLiteral(", ")) + QLatin1Char('}');
         }
         case nlohmann::ordered_json::value_t::array: {
             QStringList items;
-            for (const auto& item : json)
+            for (const auto& item : json) {
                 items.append(logText(item));
+            }
             return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
         }
         default:
@@ -50,8 +52,9 @@ QString ConfigElement::toString() const {
 int parseIntItem(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok)
+    if (!ok) {
         throw FormatException(QStringLiteral("Invalid integer \"%1\"").arg(text));
+    }
     return value;
 }
 

@@ -14,8 +14,9 @@ const ConfigElementList& ConfigElementGroup::children() const {
 
 ConfigElementPtr ConfigElementGroup::child(const QString& childName) const {
     for (const ConfigElementPtr& element : children()) {
-        if (element && element->name == childName)
+        if (element && element->name == childName) {
             return element;
+        }
     }
     return nullptr;
 }
@@ -28,8 +29,9 @@ ConfigElementPtr ConfigElementGroup::copy() const {
     if (value) {
         ConfigElementList copies;
         copies.reserve(value->size());
-        for (const ConfigElementPtr& element : *value)
+        for (const ConfigElementPtr& element : *value) {
             copies.append(element ? element->copy() : nullptr);
+        }
         group->value = std::move(copies);
     } else {
         group->value.reset();

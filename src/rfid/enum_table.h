@@ -29,8 +29,9 @@ template <typename E>
 constexpr bool entriesInDeclarationOrder() {
     const auto& entries = EnumTable<E>::entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (static_cast<std::size_t>(entries[i].value) != i)
+        if (static_cast<std::size_t>(entries[i].value) != i) {
             return false;
+        }
     }
     return true;
 }
@@ -71,8 +72,9 @@ QString displayText(E value) {
 template <typename E>
 std::optional<E> fromProtocolWord(QStringView text) {
     for (const auto& entry : EnumTable<E>::entries) {
-        if (text == entry.word)
+        if (text == entry.word) {
             return entry.value;
+        }
     }
     return std::nullopt;
 }
@@ -81,8 +83,9 @@ std::optional<E> fromProtocolWord(QStringView text) {
 template <typename E>
 std::optional<E> fromDisplayText(QStringView text) {
     for (const auto& entry : EnumTable<E>::entries) {
-        if (text == entry.text)
+        if (text == entry.text) {
             return entry.value;
+        }
     }
     return std::nullopt;
 }

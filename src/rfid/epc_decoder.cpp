@@ -101,12 +101,15 @@ public:
 
     static int nibbleValue(QChar c) {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
+        if (u >= u'0' && u <= u'9') {
             return u - u'0';
-        if (u >= u'A' && u <= u'F')
+        }
+        if (u >= u'A' && u <= u'F') {
             return u - u'A' + 10;
-        if (u >= u'a' && u <= u'f')
+        }
+        if (u >= u'a' && u <= u'f') {
             return u - u'a' + 10;
+        }
         return -1;
     }
 
@@ -117,8 +120,9 @@ private:
 
 // The characters a serial may hold; those with a meaning in URIs are written escaped.
 bool isSerialCharacter(std::uint64_t c) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
         return true;
+    }
     static constexpr std::string_view kPunctuation = "!\"%&'()*+,-./:;<=>?_";
     return c < 128 && kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
 }
@@ -135,20 +139,24 @@ void appendUriCharacter(QString& uri, char c) {
 
 constexpr std::uint64_t powerOfTen(int digits) {
     std::uint64_t value = 1;
-    for (int i = 0; i < digits; ++i)
+    for (int i = 0; i < digits; ++i) {
         value *= 10;
+    }
     return value;
 }
 
 // The number in decimal, padded with leading zeros to `digits` or not at all; nothing when it has
 // more than `digits` digits.
 std::optional<QString> decimal(std::uint64_t value, int digits, bool padded) {
-    if (digits < 20 && value >= powerOfTen(digits))
+    if (digits < 20 && value >= powerOfTen(digits)) {
         return std::nullopt;
-    if (!padded)
+    }
+    if (!padded) {
         return QString::number(value);
-    if (digits == 0)
+    }
+    if (digits == 0) {
         return QString();
+    }
     return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
 }
 
@@ -173,8 +181,9 @@ bool appendSerialText(QString& uri, BitReader& bits, int characters) {
 
 const Scheme* schemeFor(std::uint8_t header) {
     for (const Scheme& scheme : kSchemes) {
-        if (scheme.header == header)
+        if (scheme.header == header) {
             return &scheme;
+        }
     }
     return nullptr;
 }
@@ -182,28 +191,33 @@ const Scheme* schemeFor(std::uint8_t header) {
 }  // namespace
 
 QString decodeEpcUri(QStringView epcHex) {
-    if (epcHex.size() < 2)
+    if (epcHex.size() < 2) {
         return QString();
+    }
     for (QChar c : epcHex) {
-        if (BitReader::nibbleValue(c) < 0)
+        if (BitReader::nibbleValue(c) < 0) {
             return QString();
+        }
     }
     BitReader bits(epcHex);
     const Scheme* scheme = schemeFor(static_cast<std::uint8_t>(bits.read(8)));
     // The reader reports the EPC in whole 16-bit words.
-    if (!scheme || epcHex.size() != (scheme->bits + 15) / 16 * 4)
+    if (!scheme || epcHex.size() != (scheme->bits + 15) / 16 * 4) {
         return QString();
+    }
     bits.read(3);  // the filter value is not part of the identity
     const std::uint64_t partitionValue = bits.read(3);
-    if (partitionValue >= scheme->partitions->size())
+    if (partitionValue >= scheme->partitions->size()) {
         return QString();
+    }
     const Partition& partition = (*scheme->partitions)[partitionValue];
     const std::optional<QString> prefix =
         decimal(bits.read(partition.prefixBits), partition.prefixDigits, true);
     const std::optional<QString> reference = decimal(
         bits.read(partition.referenceBits), partition.referenceDigits, scheme->paddedReference);
-    if (!prefix || !reference)
+    if (!prefix || !reference) {
         return QString();
+    }
 
     QString uri = QStringLiteral("urn:epc:id:") + QLatin1String(scheme->uriName) + u':' + *prefix +
                   u'.' + *reference;
@@ -211,22 +225,25 @@ QString decodeEpcUri(QStringView epcHex) {
         case Tail::none:
             break;
         case Tail::reserved:
-            if (bits.read(scheme->tailBits) != 0)
+            if (bits.read(scheme->tailBits) != 0) {
                 return QString();
+            }
             break;
         case Tail::number:
             uri += u'.' + QString::number(bits.read(scheme->tailBits));
             break;
         case Tail::text:
             uri += u'.';
-            if (!appendSerialText(uri, bits, scheme->tailBits / 7))
+            if (!appendSerialText(uri, bits, scheme->tailBits / 7)) {
                 return QString();
+            }
             break;
     }
     // Whatever fills the last word must be zero.
     while (bits.position() < epcHex.size() * 4) {
-        if (bits.read(1) != 0)
+        if (bits.read(1) != 0) {
             return QString();
+        }
     }
     return uri;
 }

@@ -6,12 +6,15 @@ namespace {
 
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
+    if (u >= '0' && u <= '9') {
         return u - '0';
-    if (u >= 'a' && u <= 'f')
+    }
+    if (u >= 'a' && u <= 'f') {
         return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
+    }
+    if (u >= 'A' && u <= 'F') {
         return u - 'A' + 10;
+    }
     return -1;
 }
 
@@ -22,8 +25,9 @@ qsizetype decodePairs(QStringView text, QByteArray& out) {
     for (qsizetype i = 0; i < pairs; ++i) {
         const int high = hexDigit(text[2 * i]);
         const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
+        if (high < 0 || low < 0) {
             return i;
+        }
         out[i] = static_cast<char>(high << 4 | low);
     }
     return -1;
@@ -44,8 +48,9 @@ QByteArray hexStringToBytes(QStringView text) {
 
 std::optional<QByteArray> tryHexStringToBytes(QStringView text) {
     QByteArray bytes;
-    if (decodePairs(text, bytes) >= 0)
+    if (decodePairs(text, bytes) >= 0) {
         return std::nullopt;
+    }
     return bytes;
 }
 

@@ -25,8 +25,9 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
 }
 
 int InventoryResult::compareTo(const InventoryResult& other, const QString& column) const {
-    if (!isSameKind(other))
+    if (!isSameKind(other)) {
         return 0;
+    }
     const TableColumn which = tableColumnFromName(column);
     switch (which) {
         case TableColumn::timestamp:
@@ -55,8 +56,9 @@ QString formatTableTimestamp(const QDateTime& timestamp) {
     text += QLatin1Char(' ');
     const int parts[] = {time.hour(), time.minute(), time.second()};
     for (int i = 0; i < 3; ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += QLatin1Char(':');
+        }
         text += QLatin1Char(static_cast<char>('0' + parts[i] / 10));
         text += QLatin1Char(static_cast<char>('0' + parts[i] % 10));
     }

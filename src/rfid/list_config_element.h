@@ -29,8 +29,9 @@ public:
         QList<T> items;
         const QStringList pieces = text.split(QLatin1Char(','));
         items.reserve(pieces.size());
-        for (const QString& piece : pieces)
+        for (const QString& piece : pieces) {
             items.append(parseItem(piece));
+        }
         this->value = std::move(items);
         m_valueStamp = detail::nextValueStamp();
     }
@@ -41,16 +42,18 @@ public:
     QString valueText() const override {
         QStringList texts;
         if (this->value) {
-            for (const T& item : *this->value)
+            for (const T& item : *this->value) {
                 texts.append(detail::toText(item));
+            }
         }
         return texts.join(QLatin1Char(','));
     }
 
     QStringList possibleValueTexts(const ConfigElementList& siblings) const override {
         QStringList texts;
-        for (const T& item : this->possibleValuesAmong(siblings))
+        for (const T& item : this->possibleValuesAmong(siblings)) {
             texts.append(detail::toText(item));
+        }
         return texts;
     }
 

@@ -4,8 +4,9 @@ namespace tagbench {
 
 TableColumn tableColumnFromName(QStringView name) {
     for (const auto& entry : enumValues<TableColumn>()) {
-        if (entry.value != TableColumn::other && name == entry.text)
+        if (entry.value != TableColumn::other && name == entry.text) {
             return entry.value;
+        }
     }
     return TableColumn::other;
 }

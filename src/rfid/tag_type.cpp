@@ -5,12 +5,14 @@ namespace tagbench {
 TagType tagTypeFromProtocolString(QStringView text) {
     const auto& entries = enumValues<TagType>();
     for (const auto& entry : entries) {
-        if (text == entry.name)
+        if (text == entry.name) {
             return entry.value;
+        }
     }
     for (const auto& entry : entries) {
-        if (text.startsWith(entry.name))
+        if (text.startsWith(entry.name)) {
             return entry.value;
+        }
     }
     return TagType::unknown;
 }

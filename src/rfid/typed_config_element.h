@@ -27,8 +27,9 @@ inline nlohmann::ordered_json toJsonValue(const ConfigElementPtr& element) {
 template <typename T>
 nlohmann::ordered_json toJsonValue(const QList<T>& items) {
     auto array = nlohmann::ordered_json::array();
-    for (const auto& item : items)
+    for (const auto& item : items) {
         array.push_back(toJsonValue(item));
+    }
     return array;
 }
 
@@ -72,10 +73,12 @@ public:
     bool hasPossibleValues() const override { return static_cast<bool>(possibleValues); }
 
     QCoro::Task<void> callSetter() override {
-        if (!value)
+        if (!value) {
             throw ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null"));
-        if (!setter)
+        }
+        if (!setter) {
             throw ArgumentError(QStringLiteral("setter"), QStringLiteral("Must not be null"));
+        }
         // Copied first: the element may be edited while the write is in flight.
         V written = *value;
         co_await setter(std::move(written));
@@ -109,15 +112,17 @@ public:
 
     QStringList possibleValueTexts(const ConfigElementList& siblings) const override {
         QStringList texts;
-        for (const V& item : this->possibleValuesAmong(siblings))
+        for (const V& item : this->possibleValuesAmong(siblings)) {
             texts.append(detail::toText(item));
+        }
         return texts;
     }
 
     bool selectPossibleValue(const ConfigElementList& siblings, qsizetype index) override {
         const QList<V> items = this->possibleValuesAmong(siblings);
-        if (index < 0 || index >= items.size())
+        if (index < 0 || index >= items.size()) {
             return false;
+        }
         this->value = items.at(index);
         return true;
     }
@@ -139,10 +144,12 @@ template <typename E>
 std::optional<typename E::Value> siblingValue(const ConfigElementList& siblings,
                                               const QString& name) {
     for (const ConfigElementPtr& sibling : siblings) {
-        if (!sibling || sibling->name != name)
+        if (!sibling || sibling->name != name) {
             continue;
-        if (const auto* typed = dynamic_cast<const E*>(sibling.get()))
+        }
+        if (const auto* typed = dynamic_cast<const E*>(sibling.get())) {
             return typed->value;
+        }
         return std::nullopt;
     }
     return std::nullopt;

@@ -19,8 +19,9 @@ QStringList UhfInventoryResult::getTableHeaders(bool withTid, bool withRssi, boo
     };
     QStringList headers;
     for (const auto& [column, wanted] : columns) {
-        if (wanted)
+        if (wanted) {
             headers.append(protocolWord(column));
+        }
     }
     return headers;
 }

@@ -7,8 +7,9 @@ QString UhfRwResult::toString() const {
     bytes.reserve(2 + data.size() * 5);
     bytes += QLatin1Char('[');
     for (qsizetype i = 0; i < data.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             bytes += QLatin1String(", ");
+        }
         bytes += QString::number(static_cast<quint8>(data.at(i)));
     }
     bytes += QLatin1Char(']');

@@ -54,8 +54,9 @@ protected:
         const std::optional<ConfigElementList> elements = notifier.config();
         if (elements) {
             for (const ConfigElementPtr& element : *elements) {
-                if (element->name == name)
+                if (element->name == name) {
                     return std::dynamic_pointer_cast<E>(element->copy());
+                }
             }
         }
         ADD_FAILURE() << "no element " << name.toStdString();
@@ -64,10 +65,12 @@ protected:
 
     QString valueOf(const QString& name, const QString& child = {}) {
         auto element = edited(name);
-        if (!element)
+        if (!element) {
             return {};
-        if (child.isEmpty())
+        }
+        if (child.isEmpty()) {
             return element->valueText();
+        }
         auto group = std::dynamic_pointer_cast<ConfigElementGroup>(element);
         return group && group->child(child) ? group->child(child)->valueText() : QString();
     }

@@ -23,8 +23,9 @@ namespace {
 
 QStringList columnNames(const InventoryNotifier& inventory) {
     QStringList names;
-    for (const TableHeaderElementPtr& header : inventory.availableHeaders())
+    for (const TableHeaderElementPtr& header : inventory.availableHeaders()) {
         names.append(header->name);
+    }
     return names;
 }
 

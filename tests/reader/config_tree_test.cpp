@@ -50,17 +50,21 @@ void describeInto(QStringList& out, const ConfigElementList& elements, const QSt
         QString line = indent + element->name + QLatin1String(" | ") + kindName(element->kind()) +
                        QLatin1String(" | ") + element->category.value_or(QStringLiteral("-")) +
                        QLatin1String(" | ") + element->valueText();
-        if (element->isEnum())
+        if (element->isEnum()) {
             line += QLatin1String(" | enum");
+        }
         const auto* group = dynamic_cast<const ConfigElementGroup*>(element.get());
-        if (group && group->withDividers)
+        if (group && group->withDividers) {
             line += QLatin1String(" | dividers");
+        }
         const QStringList offered = element->possibleValueTexts(elements);
-        if (!offered.isEmpty())
+        if (!offered.isEmpty()) {
             line += QLatin1String(" | ") + offered.join(QLatin1Char(' '));
+        }
         out.append(line);
-        if (group)
+        if (group) {
             describeInto(out, group->children(), indent + QLatin1String("  "));
+        }
     }
 }
 
@@ -72,15 +76,17 @@ QStringList describe(const ConfigElementList& elements) {
 
 QStringList names(const ConfigElementList& elements) {
     QStringList out;
-    for (const ConfigElementPtr& element : elements)
+    for (const ConfigElementPtr& element : elements) {
         out.append(element->name);
+    }
     return out;
 }
 
 ConfigElementPtr find(const ConfigElementList& elements, const QString& name) {
     for (const ConfigElementPtr& element : elements) {
-        if (element->name == name)
+        if (element->name == name) {
             return element;
+        }
     }
     ADD_FAILURE() << "no element " << name.toStdString();
     return nullptr;
@@ -102,8 +108,9 @@ std::shared_ptr<E> as(const ConfigElementPtr& element) {
 
 QStringList texts(const QList<int>& values) {
     QStringList out;
-    for (int v : values)
+    for (int v : values) {
         out.append(QString::number(v));
+    }
     return out;
 }
 
@@ -220,11 +227,13 @@ TEST(ConfigTreeShape, NothingReadYetGivesEmptyValuesAndAnEmptyPowerGroup) {
     const ConfigElementList elements = getConfigElements(reader);
 
     EXPECT_TRUE(groupOf(elements, "Power Values")->children().isEmpty());
-    for (const char* name : {"Region", "Rf Mode", "Session"})
+    for (const char* name : {"Region", "Rf Mode", "Session"}) {
         EXPECT_FALSE(find(elements, name)->hasValue()) << name;
+    }
     for (const char* group : {"Q Value", "Inventory Settings", "Advanced Settings Group"}) {
-        for (const ConfigElementPtr& child : groupOf(elements, group)->children())
+        for (const ConfigElementPtr& child : groupOf(elements, group)->children()) {
             EXPECT_FALSE(child->hasValue()) << child->name.toStdString();
+        }
     }
 }
 
@@ -402,9 +411,10 @@ TEST(ConfigTreeSiblings, HighOnTagPinAndDurationAreEditableOnlyWhileHighOnTagIsO
             as<ConfigElementGroup>(groupOf(getConfigElements(reader), "High on Tag Group")->copy());
         as<BoolConfigElement>(group->child("High on Tag"))->value = c.on;
         EXPECT_TRUE(group->child("High on Tag")->enabledAmong(group->children()));
-        for (const char* name : {"High on Tag Pin", "High on Tag Duration"})
+        for (const char* name : {"High on Tag Pin", "High on Tag Duration"}) {
             EXPECT_EQ(group->child(name)->enabledAmong(group->children()), c.editable)
                 << name << " with High on Tag " << c.on.value_or(false);
+        }
     }
 }
 
@@ -505,8 +515,9 @@ TEST_F(ConfigTreeWrite, GroupSettersSendTheirChildrenOrTheirDefaults) {
     };
     for (const auto& c : cases) {
         const auto group = as<ConfigElementGroup>(groupOf(elements(), c.group)->copy());
-        for (const Edit& edit : c.edits)
+        for (const Edit& edit : c.edits) {
             edit(*group);
+        }
         expectWrite(group, c.command);
     }
 }
@@ -603,9 +614,10 @@ TEST_F(ConfigTreeWrite, ElementsOfAReaderThatIsGoneFailWithoutTouchingIt) {
 TEST_F(ConfigTreeWrite, ChildSettersWriteNothing) {
     const auto q = groupOf(elements(), "Q Value");
     const int before = int(sent().size());
-    for (const ConfigElementPtr& child : q->children())
+    for (const ConfigElementPtr& child : q->children()) {
         EXPECT_EQ(test::failureFrom(child->callSetter()), test::none())
             << child->name.toStdString();
+    }
     EXPECT_EQ(sent().size(), before);
 }
 

@@ -62,8 +62,9 @@ TEST(UhfReaderSettings, ActiveOnlyOnceRegionPowerAndAllQValuesAreKnown) {
     for (const auto& [missing, skip] : fields) {
         UhfAtReaderSettings settings;
         for (const auto& [name, fill] : fields) {
-            if (name != missing)
+            if (name != missing) {
                 fill(settings);
+            }
         }
         EXPECT_FALSE(settings.isActive()) << "without " << missing;
         skip(settings);
@@ -71,8 +72,9 @@ TEST(UhfReaderSettings, ActiveOnlyOnceRegionPowerAndAllQValuesAreKnown) {
     }
     // An empty power list still counts as known.
     UhfAsciiReaderSettings ascii({0}, {"ETSI"});
-    for (const auto& [name, fill] : fields)
+    for (const auto& [name, fill] : fields) {
         fill(ascii);
+    }
     ascii.outputPower = QList<int>{};
     EXPECT_TRUE(ascii.isActive());
 }
@@ -85,8 +87,9 @@ TEST(UhfAtReaderSettings, RfModesPerRegion) {
         {"FCC", fcc}, {"ETSI", other}, {"ETSI_HIGH", other},
         {"", other},  {"fcc", other},  {"FCC ", other},
     };
-    for (const auto& [region, expected] : cases)
+    for (const auto& [region, expected] : cases) {
         EXPECT_EQ(settings.possibleRfModeValues(QString::fromLatin1(region)), expected) << region;
+    }
 
     QList<int> first = settings.possibleRfModeValues(QStringLiteral("FCC"));
     first.append(999);

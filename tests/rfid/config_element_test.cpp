@@ -43,8 +43,9 @@ std::exception_ptr failureOf(QCoro::Task<T> task) {
 template <typename E>
 E failureAs(QCoro::Task<void> task) {
     const std::exception_ptr failure = failureOf(std::move(task));
-    if (!failure)
+    if (!failure) {
         throw std::logic_error("the task succeeded");
+    }
     try {
         std::rethrow_exception(failure);
     } catch (const E& e) {
@@ -253,8 +254,9 @@ TEST(PossibleValues, FollowTheSiblingsGivenAtTheCall) {
     start->possibleValues = [](const ConfigElementList& siblings) {
         QList<int> values;
         for (int q = siblingValue<NumConfigElement<int>>(siblings, "Q Min").value_or(0); q <= 5;
-             ++q)
+             ++q) {
             values.append(q);
+        }
         return values;
     };
     const ConfigElementList siblings{min, start};
@@ -290,8 +292,9 @@ TEST(ToJson, KeysInOrderAndTextForm) {
     region.possibleValues = [](const ConfigElementList&) { return QList<QString>{"ETSI"}; };
     std::vector<std::string> keys;
     const nlohmann::ordered_json json = region.toJson();
-    for (const auto& [key, value] : json.items())
+    for (const auto& [key, value] : json.items()) {
         keys.push_back(key);
+    }
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "value", "hasPossibleValues", "isEnum",
                                               "category"}));
     EXPECT_EQ(region.toString(),

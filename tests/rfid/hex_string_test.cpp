@@ -47,8 +47,9 @@ TEST(ToHexString, UpperCasePairsWithoutSeparators) {
     EXPECT_EQ(toHexString(QByteArray("\x00\xab", 2)), QStringLiteral("00AB"));
     EXPECT_EQ(toHexString(QByteArray()), QString());
     QByteArray all;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         all.append(static_cast<char>(i));
+    }
     const QString text = toHexString(all);
     ASSERT_EQ(text.size(), 512);
     EXPECT_EQ(text.mid(2 * 0x9f, 2), QStringLiteral("9F"));

@@ -186,8 +186,9 @@ TEST(CompareTo, SortsATableByTagType) {
         return a->compareTo(*b, QStringLiteral("Tag Type")) < 0;
     });
     QStringList order;
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         order.append(row->toTableData({"UID"}).first());
+    }
     EXPECT_EQ(order, (QStringList{"3", "4", "5", "1", "2"}));
 }
 

@@ -47,8 +47,9 @@ TEST(UhfReaderRegion, AcceptsOnlyTheExactWords) {
         {"ETSI_HIGHER", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [text, expected] : cases)
+    for (const auto& [text, expected] : cases) {
         EXPECT_EQ(fromProtocolWord<UhfReaderRegion>(QString::fromLatin1(text)), expected) << text;
+    }
 }
 
 TEST(ProtocolWords, ModesKeysAndMirrorModes) {

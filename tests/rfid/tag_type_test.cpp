@@ -38,9 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"\xC3\xA9NTAG", TagType::unknown}));
 
 TEST(TagType, EveryValueReadsBackFromItsOwnName) {
-    for (const auto& entry : enumValues<TagType>())
+    for (const auto& entry : enumValues<TagType>()) {
         EXPECT_EQ(tagTypeFromProtocolString(enumName(entry.value)), entry.value)
             << entry.name.data();
+    }
     EXPECT_EQ(enumValues<TagType>().size(), 27u);
 }
 
@@ -57,8 +58,9 @@ TEST(TagType, DisplayNames) {
         {TagType::MF_PLUS_SE, "Mifare Plus SE"},
         {TagType::MF_DESFIRE_LIGHT, "Mifare Desfire Light"},
     };
-    for (const auto& [type, text] : cases)
+    for (const auto& [type, text] : cases) {
         EXPECT_EQ(displayText(type), QString::fromLatin1(text)) << enumName(type).toStdString();
+    }
 }
 
 TEST(TagType, FamilyPredicates) {

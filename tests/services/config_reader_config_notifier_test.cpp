@@ -35,15 +35,17 @@ struct HfBench {
     explicit HfBench(std::unique_ptr<HfAtReaderSettings> settings)
         : reader(&transport, std::move(settings)) {
         QObject::connect(&transport, &test::FakeTransport::written, &transport, [this] {
-            if (!replies.isEmpty())
+            if (!replies.isEmpty()) {
                 transport.inject(replies.takeFirst());
+            }
         });
         EXPECT_TRUE(QCoro::waitFor(reader.connect()));
     }
     QStringList sent() const {
         QStringList out;
-        for (const QByteArray& bytes : transport.writes())
+        for (const QByteArray& bytes : transport.writes()) {
             out.append(QString::fromLatin1(bytes).chopped(1));
+        }
         return out;
     }
 
@@ -96,8 +98,9 @@ protected:
     QStringList errors() const { return area.errorTexts(); }
     bool logged(const QString& text) const {
         for (const QString& line : test::LogCapture::lines()) {
-            if (line.contains(text))
+            if (line.contains(text)) {
                 return true;
+            }
         }
         return false;
     }
@@ -244,8 +247,9 @@ TEST_F(ReaderConfigNotifierTest, ChangeConfigValueWritesTheElementAndReportsTheO
     const auto session = [&] {
         const ConfigElementList elements = notifier->config().value();
         for (const ConfigElementPtr& element : elements) {
-            if (element->name == QLatin1String("Session"))
+            if (element->name == QLatin1String("Session")) {
                 return element->copy();
+            }
         }
         return ConfigElementPtr();
     };
@@ -469,8 +473,9 @@ TEST_F(ReaderConfigNotifierTest, DialogSwitchesAndRssiSwitchNeverUndoEachOther) 
     std::shared_ptr<ConfigElementGroup> group;
     const ConfigElementList elements = notifier->config().value();
     for (const ConfigElementPtr& element : elements) {
-        if (element->name == QLatin1String("Inventory Settings"))
+        if (element->name == QLatin1String("Inventory Settings")) {
             group = std::dynamic_pointer_cast<ConfigElementGroup>(element->copy());
+        }
     }
     ASSERT_TRUE(group);
     std::dynamic_pointer_cast<BoolConfigElement>(group->child("Only new Tags"))->value = true;

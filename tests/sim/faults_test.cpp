@@ -50,10 +50,11 @@ TEST_P(FailOption, AnswersErrorToThatCommandOnly) {
     SimSession s;
     ASSERT_TRUE(s.open({"--fail", GetParam().option}));
     const QList<QByteArray> answer = s.client.command(GetParam().command);
-    if (GetParam().fails)
+    if (GetParam().fails) {
         EXPECT_EQ(answer, QList<QByteArray>{"ERROR"});
-    else
+    } else {
         EXPECT_EQ(answer.last(), "OK");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,8 +124,9 @@ TEST(Faults, SplitDeliversOneByteAtATime) {
     const QList<QByteArray> answer = s.client.command("ATI");
     ASSERT_EQ(answer.size(), 4);
     qsizetype bytes = 0;
-    for (const QByteArray& line : answer)
+    for (const QByteArray& line : answer) {
         bytes += line.size() + 2;
+    }
     // One byte per millisecond at most; a reader that keeps up sees many small chunks.
     EXPECT_GE(clock.elapsed(), bytes - 5);
     EXPECT_GT(s.client.chunks(), 5);
@@ -149,8 +151,9 @@ TEST(Faults, BootLoaderAnswersWithBinaryBytesOnly) {
     ASSERT_FALSE(bytes.isEmpty());
     // The first byte lies above 'z', where the identification recognises a boot loader.
     EXPECT_GT(quint8(bytes[0]), quint8('z'));
-    for (const char c : bytes)
+    for (const char c : bytes) {
         EXPECT_GE(quint8(c), 0x80);
+    }
 }
 
 TEST(Faults, BadBytesFromTheClientAreSurvived) {
@@ -158,8 +161,9 @@ TEST(Faults, BadBytesFromTheClientAreSurvived) {
     ASSERT_TRUE(s.open());
     QRandomGenerator random(3);
     QByteArray junk;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 20000; ++i) {
         junk.append(static_cast<char>(random.bounded(256)));
+    }
     junk.append(QByteArray(10000, 'A'));  // a line far longer than any command
     s.client.socket().write(junk);
     s.client.send("");

@@ -69,8 +69,9 @@ TEST_F(HfInventory, ContinuousInventoryStreamsRoundsUntilStopped) {
     open({"--model", "MINNOW_NFC", "--tags", "3", "--rate", "3000"});
     ASSERT_EQ(m_tags.size(), 3);
     QList<QByteArray> round;
-    for (const auto& [uid, type] : m_tags)
+    for (const auto& [uid, type] : m_tags) {
         round.append("+CINV: " + uid);
+    }
     round.append(kRoundEnd);
 
     EXPECT_EQ(command("AT+CINV"), QList<QByteArray>{"OK"});
@@ -78,8 +79,9 @@ TEST_F(HfInventory, ContinuousInventoryStreamsRoundsUntilStopped) {
     const QList<QByteArray> lines = m_session.client.until(
         [&](const QByteArray& line) { return line == kRoundEnd && ++rounds == 5; });
     ASSERT_EQ(lines.size(), 5 * round.size());
-    for (int i = 0; i < lines.size(); ++i)
+    for (int i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i], round[i % round.size()]) << "line " << i;
+    }
 
     // Inventories and tag work wait while the field is taken; answers come between the lines.
     m_session.client.send("AT+INV");
@@ -88,8 +90,9 @@ TEST_F(HfInventory, ContinuousInventoryStreamsRoundsUntilStopped) {
     while (answers.size() < 4) {
         const auto line = m_session.client.nextLine();
         ASSERT_TRUE(line.has_value());
-        if (!isCinv(*line))
+        if (!isCinv(*line)) {
             answers.append(*line);
+        }
     }
     EXPECT_EQ(answers, (QList<QByteArray>{"+INV: <INVENTORY RUNNING>", "ERROR",
                                           "+SEL: <INVENTORY RUNNING>", "ERROR"}));

@@ -63,8 +63,9 @@ TEST_F(HfNtag, ConfigurationArgumentsAreChecked) {
         {"AT+NPAUTH=112233", {"+NPAUTH: <INVALID ARGUMENTS>", "ERROR"}},
         {"AT+NLK=x", {"+NLK: <INVALID ARGUMENTS>", "ERROR"}},
     };
-    for (const Step& step : refused)
+    for (const Step& step : refused) {
         EXPECT_EQ(command(step.command), step.answer) << step.command.constData();
+    }
     run({
         {"AT+READ=41", {"+READ: 040000FF", "OK"}},
         {"AT+READ=42", {"+READ: 00050000", "OK"}},

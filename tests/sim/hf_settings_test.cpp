@@ -26,8 +26,9 @@ class HfAtModel : public ::testing::TestWithParam<HfModel> {};
 TEST_P(HfAtModel, IdentifiesAndSpeaksTheHfCommandSetOnly) {
     SimSession s;
     ASSERT_TRUE(s.open({"--model", GetParam().option}));
-    for (const QByteArray probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"})
+    for (const QByteArray probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"}) {
         EXPECT_EQ(s.client.command(probe), QList<QByteArray>{"ERROR"}) << probe.constData();
+    }
     const QList<QByteArray> ati = s.client.command("ATI");
     ASSERT_EQ(ati.size(), 4);
     EXPECT_TRUE(ati[1].startsWith(QByteArray("+HW: ") + GetParam().hardwareName + ' '))
@@ -68,8 +69,9 @@ TEST_F(HfSettings, SettingsSurviveLaterCommandsOfTheConnection) {
         {"AT+AFI=1f", {"OK"}},
         {"AT+CRI=DOUBLE,10", {"OK"}},
     };
-    for (const Step& step : settings)
+    for (const Step& step : settings) {
         EXPECT_EQ(command(step.command), step.answer) << step.command.constData();
+    }
     // Other work in between, then every value must still be there.
     command("AT+INV");
     command("AT+SEL=" + uid("ISO15"));
@@ -123,8 +125,9 @@ TEST_F(HfSettings, ModeAndAfiFilterDecideWhichTagsAnswer) {
     ASSERT_EQ(iso15.size(), 2);
     QList<QByteArray> iso14;
     for (const auto& [uid, type] : m_tags) {
-        if (type != "ISO15")
+        if (type != "ISO15") {
             iso14.append(uid);
+        }
     }
     const auto inventory = [this] { return dataOf(command("AT+INV"), "+INV"); };
 
@@ -139,8 +142,9 @@ TEST_F(HfSettings, ModeAndAfiFilterDecideWhichTagsAnswer) {
     run({{"AT+SEL={UID}", {"OK"}}, {"AT+WAFI=07,0", {"OK"}}, {"AT+AFI=07", {"OK"}}}, iso15[1]);
     QList<QByteArray> filtered;
     for (const auto& [uid, type] : m_tags) {
-        if (uid != iso15[0])
+        if (uid != iso15[0]) {
             filtered.append(uid);
+        }
     }
     EXPECT_EQ(inventory(), filtered);
     command("AT+MOD=ISO15");

@@ -34,8 +34,9 @@ protected:
         ASSERT_TRUE(m_session.open(arguments));
         for (const QByteArray& line : dataOf(command("AT+DTT"), "+DTT")) {
             const QList<QByteArray> fields = line.split(',');
-            if (fields.size() == 2)
+            if (fields.size() == 2) {
                 m_tags.append({fields[0], fields[1]});
+            }
         }
     }
 
@@ -45,8 +46,9 @@ protected:
     QList<QByteArray> uids(const QByteArray& type) const {
         QList<QByteArray> found;
         for (const auto& [uid, tagType] : m_tags) {
-            if (tagType == type)
+            if (tagType == type) {
                 found.append(uid);
+            }
         }
         return found;
     }
@@ -65,8 +67,9 @@ protected:
         for (const Step& step : script) {
             const QByteArray line = QByteArray(step.command).replace("{UID}", uid);
             QList<QByteArray> expected;
-            for (QByteArray answer : step.answer)
+            for (QByteArray answer : step.answer) {
                 expected.append(answer.replace("{UID}", uid));
+            }
             EXPECT_EQ(command(line), expected) << line.constData();
         }
     }

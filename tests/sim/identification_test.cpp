@@ -24,8 +24,9 @@ class AtIdentification : public ::testing::TestWithParam<AtModel> {};
 TEST_P(AtIdentification, ProbesFailAndAtiNamesTheHardware) {
     SimSession s;
     ASSERT_TRUE(s.open({"--model", GetParam().option}));
-    for (const QByteArray probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"})
+    for (const QByteArray probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"}) {
         EXPECT_EQ(s.client.command(probe), QList<QByteArray>{"ERROR"}) << probe.constData();
+    }
 
     const QList<QByteArray> ati = s.client.command("ATI");
     ASSERT_EQ(ati.size(), 4);
@@ -101,8 +102,9 @@ TEST(AsciiFrames, WellFormedCrcIsAccepted) {
         quint16 value = 0xFFFF;
         for (const char c : bytes) {
             value ^= static_cast<quint8>(c);
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8; ++i) {
                 value = (value & 1) ? static_cast<quint16>((value >> 1) ^ 0x8408) : value >> 1;
+            }
         }
         return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
     };

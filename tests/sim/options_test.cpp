@@ -40,8 +40,9 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option :
          {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
           "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader"})
+          "--bootloader"}) {
         EXPECT_TRUE(help.contains(option)) << option;
+    }
 }
 
 TEST(Options, AnnounceReportsItsOutcomeAndServesEitherWay) {
@@ -49,8 +50,9 @@ TEST(Options, AnnounceReportsItsOutcomeAndServesEitherWay) {
     ASSERT_TRUE(s.open({"--announce"}));
     // Without a daemon one line says so; with one, the announcement is confirmed.
     QByteArray outcome = s.sim.readStdoutLine();
-    if (outcome.startsWith("Simulating"))
+    if (outcome.startsWith("Simulating")) {
         outcome = s.sim.readStdoutLine();
+    }
     EXPECT_TRUE(outcome.startsWith("Not announcing: ") || outcome.startsWith("Announced as "))
         << outcome.constData();
     EXPECT_EQ(s.client.command("AT"), QList<QByteArray>{"OK"});

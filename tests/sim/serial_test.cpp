@@ -18,8 +18,9 @@ public:
     explicit PortClient(const QByteArray& path)
         : m_fd(::open(path.constData(), O_RDWR | O_NOCTTY)) {}
     ~PortClient() {
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             ::close(m_fd);
+        }
     }
     bool isOpen() const { return m_fd >= 0; }
 
@@ -29,8 +30,9 @@ public:
         QList<QByteArray> lines;
         while (const auto next = nextLine()) {
             lines.append(*next);
-            if (*next == "OK" || *next == "ERROR")
+            if (*next == "OK" || *next == "ERROR") {
                 break;
+            }
         }
         return lines;
     }
@@ -48,12 +50,14 @@ private:
             }
             pollfd watch{m_fd, POLLIN, 0};
             const int left = kWaitMs - static_cast<int>(clock.elapsed());
-            if (left <= 0 || ::poll(&watch, 1, left) <= 0)
+            if (left <= 0 || ::poll(&watch, 1, left) <= 0) {
                 return std::nullopt;
+            }
             char chunk[512];
             const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
-            if (count <= 0)
+            if (count <= 0) {
                 return std::nullopt;
+            }
             m_buffer.append(chunk, count);
         }
     }
@@ -77,8 +81,9 @@ TEST(SerialPort, ServesThePseudoTerminalAndStartsFreshOnReopen) {
     // Once the reader has seen the port closed, a new opening is a new reader, as after a power
     // cycle.
     QByteArray line = sim.readStdoutLine();
-    if (line.startsWith("Simulating"))
+    if (line.startsWith("Simulating")) {
         line = sim.readStdoutLine();
+    }
     ASSERT_EQ(line, "Serial port closed by the client");
     PortClient again(path);
     ASSERT_TRUE(again.isOpen());

@@ -30,8 +30,9 @@ public:
     // Returns false (with a test failure) when it does not come up.
     bool start(QStringList arguments = {}) {
         if (!arguments.contains(QStringLiteral("--tcp")) &&
-            !arguments.contains(QStringLiteral("--serial")))
+            !arguments.contains(QStringLiteral("--serial"))) {
             arguments << QStringLiteral("--tcp") << QStringLiteral("127.0.0.1:0");
+        }
         m_process.start(program(), arguments);
         if (!m_process.waitForStarted(kWaitMs)) {
             ADD_FAILURE() << "simulator did not start: " << m_process.errorString().toStdString();
@@ -40,12 +41,14 @@ public:
         const QByteArray first = readStdoutLine();
         const auto port = QRegularExpression(QStringLiteral("^Listening on .*:(\\d+)$"))
                               .match(QString::fromLatin1(first));
-        if (port.hasMatch())
+        if (port.hasMatch()) {
             m_port = static_cast<quint16>(port.captured(1).toUInt());
+        }
         m_firstLine = first;
-        if (first.isEmpty())
+        if (first.isEmpty()) {
             ADD_FAILURE() << "simulator printed nothing; stderr: "
                           << m_process.readAllStandardError().toStdString();
+        }
         return !first.isEmpty();
     }
 
@@ -56,8 +59,9 @@ public:
         clock.start();
         while (!m_process.canReadLine()) {
             const int left = timeoutMs - static_cast<int>(clock.elapsed());
-            if (left <= 0 || m_process.state() != QProcess::Running)
+            if (left <= 0 || m_process.state() != QProcess::Running) {
                 return {};
+            }
             m_process.waitForReadyRead(left);
         }
         return m_process.readLine().trimmed();
@@ -106,8 +110,9 @@ public:
                 return line;
             }
             const int left = timeoutMs - static_cast<int>(clock.elapsed());
-            if (left <= 0 || !fill(left))
+            if (left <= 0 || !fill(left)) {
                 return std::nullopt;
+            }
         }
     }
 
@@ -121,8 +126,9 @@ public:
         QList<QByteArray> lines;
         while (const auto next = nextLine(timeoutMs)) {
             lines.append(*next);
-            if (*next == "OK" || *next == "ERROR")
+            if (*next == "OK" || *next == "ERROR") {
                 break;
+            }
         }
         return lines;
     }
@@ -141,15 +147,17 @@ public:
                 return lines;
             }
             lines.append(*next);
-            if (done(*next))
+            if (done(*next)) {
                 return lines;
+            }
         }
     }
 
     // Waits for more bytes; false on time-out or when the peer closed.
     bool fill(int timeoutMs) {
-        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs)) {
             return false;
+        }
         // Consumed lines are dropped in bulk; removing each from the front would make fast
         // streams quadratic.
         m_buffer.remove(0, m_head);
@@ -185,8 +193,9 @@ struct SimSession {
 inline QList<QByteArray> dataOf(const QList<QByteArray>& lines, const QByteArray& prefix) {
     QList<QByteArray> data;
     for (const QByteArray& line : lines) {
-        if (line.startsWith(prefix + ": "))
+        if (line.startsWith(prefix + ": ")) {
             data.append(line.mid(prefix.size() + 2));
+        }
     }
     return data;
 }

@@ -36,8 +36,9 @@ TEST_P(InventoryLayout, SwitchesShapeEveryKindOfTagLine) {
 
     const QList<QByteArray> single = dataOf(s.client.command("AT+INV"), "+INV");
     ASSERT_EQ(single.size(), 2);
-    for (const QByteArray& line : single)
+    for (const QByteArray& line : single) {
         EXPECT_TRUE(matches(line, tag)) << line.constData();
+    }
 
     const QList<QByteArray> mux = dataOf(s.client.command("AT+MINV"), "+MINV");
     int tags = 0;
@@ -52,8 +53,9 @@ TEST_P(InventoryLayout, SwitchesShapeEveryKindOfTagLine) {
     // Report lines carry the antenna as their last field.
     const QList<QByteArray> report = dataOf(s.client.command("AT+INVR=0"), "+INVR");
     ASSERT_EQ(report.size(), 8);
-    for (const QByteArray& line : report)
+    for (const QByteArray& line : report) {
         EXPECT_TRUE(matches(line, tag + QStringLiteral(",[1-4]"))) << line.constData();
+    }
 
     ASSERT_EQ(s.client.command("AT+CINV").value(0), "OK");
     const QList<QByteArray> stream = s.client.until(
@@ -72,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Switches, InventoryLayout,
 QList<QByteArray> epcs(const QList<QByteArray>& data) {
     QList<QByteArray> found;
     for (const QByteArray& line : data) {
-        if (!line.contains('<'))
+        if (!line.contains('<')) {
             found.append(line.split(',').first());
+        }
     }
     return found;
 }
@@ -87,8 +90,9 @@ TEST(UhfInventory, AntennasSplitThePopulationAndMuxFollowsTheSequence) {
         ASSERT_EQ(s.client.command("AT+ANT=" + QByteArray::number(antenna)).value(0), "OK");
         perAntenna.append(epcs(dataOf(s.client.command("AT+INV"), "+INV")));
         EXPECT_EQ(perAntenna.last().size(), 2);
-        for (const QByteArray& epc : perAntenna.last())
+        for (const QByteArray& epc : perAntenna.last()) {
             all.insert(epc);
+        }
     }
     EXPECT_EQ(all.size(), 8);
 
@@ -112,8 +116,9 @@ TEST(UhfInventory, AntennasSplitThePopulationAndMuxFollowsTheSequence) {
 std::optional<int> rssiIn(const QList<QByteArray>& data, const QByteArray& epc) {
     for (const QByteArray& line : data) {
         const QList<QByteArray> fields = line.split(',');
-        if (fields.size() == 2 && fields[0] == epc)
+        if (fields.size() == 2 && fields[0] == epc) {
             return fields[1].toInt();
+        }
     }
     return std::nullopt;
 }
@@ -213,10 +218,12 @@ Observation observe(LineClient& client, const QByteArray& prefix, int windowMs) 
     clock.start();
     while (clock.elapsed() < windowMs) {
         const auto line = client.nextLine(kWaitMs);
-        if (!line)
+        if (!line) {
             break;
-        if (!line->startsWith(prefix))
+        }
+        if (!line->startsWith(prefix)) {
             continue;
+        }
         if (line->contains("ROUND FINISHED")) {
             ++seen.cycleEnds;
             seen.antennas.append(line->mid(line->lastIndexOf('=') + 1).chopped(1));
@@ -250,8 +257,9 @@ TEST_P(ContinuousPace, CycleEndsComeAtTheRequestedRate) {
     EXPECT_GT(measured, cyclesPerSecond * 0.6) << seen.cycleEnds << " in " << seen.seconds;
     EXPECT_LT(measured, cyclesPerSecond * 1.4) << seen.cycleEnds << " in " << seen.seconds;
     EXPECT_NEAR(seen.sightings, seen.cycleEnds * p.tagsPerRound, p.tagsPerRound + 1.0);
-    for (const QByteArray& antenna : seen.antennas)
+    for (const QByteArray& antenna : seen.antennas) {
         ASSERT_EQ(antenna, "1");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ContinuousPace,
@@ -283,8 +291,9 @@ TEST(ContinuousInventory, MuxRunsThroughTheSequenceAndFollowsChanges) {
     ASSERT_EQ(s.client.command("AT+CMINV").value(0), "OK");
     const Observation seen = observe(s.client, "+CMINV: ", 100);
     ASSERT_GE(seen.antennas.size(), 4);
-    for (int i = 1; i < seen.antennas.size(); ++i)
+    for (int i = 1; i < seen.antennas.size(); ++i) {
         EXPECT_NE(seen.antennas[i], seen.antennas[i - 1]);
+    }
     EXPECT_EQ(QSet<QByteArray>(seen.antennas.begin(), seen.antennas.end()),
               (QSet<QByteArray>{"2", "4"}));
 
@@ -293,8 +302,9 @@ TEST(ContinuousInventory, MuxRunsThroughTheSequenceAndFollowsChanges) {
     s.client.until([](const QByteArray& line) { return line == "OK"; });
     s.client.until([](const QByteArray& line) { return line.endsWith("ANT=3>"); });
     const Observation after = observe(s.client, "+CMINV: ", 50);
-    for (const QByteArray& antenna : after.antennas)
+    for (const QByteArray& antenna : after.antennas) {
         EXPECT_EQ(antenna, "3");
+    }
 }
 
 TEST(ContinuousInventory, OnlyNewTagsReportsEachTagOnce) {

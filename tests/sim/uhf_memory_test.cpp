@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_session.open({"--model", "VXG2", "--tags", "3", "--seed", "5"}));
         const QList<QByteArray> lines = m_session.client.command("AT+INV");
-        for (const QByteArray& epc : dataOf(lines, "+INV"))
+        for (const QByteArray& epc : dataOf(lines, "+INV")) {
             m_epcs.append(epc);
+        }
         ASSERT_EQ(m_epcs.size(), 3);
         m_epc = m_epcs[1];
     }
@@ -27,8 +28,9 @@ protected:
         for (const Step& step : script) {
             const QByteArray command = QByteArray(step.command).replace("{EPC}", m_epc);
             QList<QByteArray> expected;
-            for (QByteArray line : step.answer)
+            for (QByteArray line : step.answer) {
                 expected.append(line.replace("{EPC}", m_epc));
+            }
             EXPECT_EQ(m_session.client.command(command), expected) << command.constData();
         }
     }
@@ -50,10 +52,11 @@ TEST_F(TagMemory, WrittenUserMemoryReadsBackOnThatTagOnly) {
     ASSERT_EQ(after.size(), 4);
     for (int i = 0; i < 3; ++i) {
         const QList<QByteArray> old = before[i].split(',');
-        if (m_epcs[i] == m_epc)
+        if (m_epcs[i] == m_epc) {
             EXPECT_EQ(after[i], old[0] + ",OK," + old[2].left(4) + "A1B2C3D4" + old[2].mid(12));
-        else
+        } else {
             EXPECT_EQ(after[i], before[i]);
+        }
     }
 }
 
@@ -137,8 +140,9 @@ TEST_F(TagMemory, MaskAddressesEveryTagItPrefixes) {
     const QList<QByteArray> answer =
         m_session.client.command("AT+LCK=EPC,00000000," + m_epc.left(4).toLower());
     ASSERT_EQ(answer.size(), 4);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(answer[i], "+LCK: " + m_epcs[i] + ",OK");
+    }
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ const Setting kSettings[] = {
 };
 
 QList<QByteArray> withoutFinal(QList<QByteArray> lines) {
-    if (!lines.isEmpty() && (lines.last() == "OK" || lines.last() == "ERROR"))
+    if (!lines.isEmpty() && (lines.last() == "OK" || lines.last() == "ERROR")) {
         lines.removeLast();
+    }
     return lines;
 }
 
@@ -146,8 +147,9 @@ TEST(UhfSettings, UnknownAndMalformedCommandsAreErrors) {
     SimSession s;
     ASSERT_TRUE(s.open());
     for (const QByteArray line :
-         {"AT+NOPE?", "AT+PWR?x", "AT+", "at+pwr?", "AT+INV=1", "PWR?", "AT+IN=1"})
+         {"AT+NOPE?", "AT+PWR?x", "AT+", "at+pwr?", "AT+INV=1", "PWR?", "AT+IN=1"}) {
         EXPECT_EQ(s.client.command(line), QList<QByteArray>{"ERROR"}) << line.constData();
+    }
 }
 
 }  // namespace

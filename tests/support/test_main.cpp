@@ -8,11 +8,13 @@ int main(int argc, char** argv) {
     // the environment override the program's own; they are read while the application object is
     // made and then dropped, so the programs a test starts keep their own quiet.
     const bool ownRules = qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");
-    if (ownRules)
+    if (ownRules) {
         qputenv("QT_LOGGING_RULES", "tagbench.*.warning=true;tagbench.*.critical=true");
+    }
     QApplication app(argc, argv);
-    if (ownRules)
+    if (ownRules) {
         qunsetenv("QT_LOGGING_RULES");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

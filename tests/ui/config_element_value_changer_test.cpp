@@ -29,24 +29,27 @@ std::shared_ptr<IntElement> number(std::optional<int> value, std::optional<QList
                                    bool isEnum = false) {
     auto element =
         std::make_shared<IntElement>(QStringLiteral("Number"), value, IntElement::Setter(), isEnum);
-    if (possible)
+    if (possible) {
         element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+    }
     return element;
 }
 
 std::shared_ptr<IntList> list(std::optional<QList<int>> possible) {
     auto element = std::make_shared<IntList>(QStringLiteral("List"), QList<int>{1},
                                              IntList::Setter(), parseIntItem);
-    if (possible)
+    if (possible) {
         element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+    }
     return element;
 }
 
 std::shared_ptr<StringConfigElement> text(std::optional<QStringList> possible, bool isEnum) {
     auto element = std::make_shared<StringConfigElement>(
         QStringLiteral("Text"), QStringLiteral("a"), StringConfigElement::Setter(), isEnum);
-    if (possible)
+    if (possible) {
         element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+    }
     return element;
 }
 
@@ -61,8 +64,9 @@ struct EditorUnderTest {
     QStringList typedTexts() const {
         QStringList texts;
         for (const ConfigEdit& edit : edits) {
-            if (edit.kind == ConfigEdit::Kind::text)
+            if (edit.kind == ConfigEdit::Kind::text) {
                 texts.append(edit.text);
+            }
         }
         return texts;
     }
@@ -138,10 +142,11 @@ TEST(ConfigElementValueChangerTest, TypedTextIsValidatedAndOnlyValidTextIsHanded
         QTest::keyClicks(field->lineEdit(), c.typed);
         EXPECT_EQ(field->text(), c.typed) << c.what;
         EXPECT_EQ(field->errorText(), c.error) << c.what;
-        if (c.error.isEmpty())
+        if (c.error.isEmpty()) {
             EXPECT_EQ(under.typedTexts().value(under.typedTexts().size() - 1), c.typed) << c.what;
-        else
+        } else {
             EXPECT_FALSE(under.typedTexts().contains(c.typed)) << c.what;
+        }
     }
 }
 
@@ -223,8 +228,9 @@ TEST(ConfigElementValueChangerTest, DropDownOffersThePossibleValuesAndPassesTheC
     QComboBox* box = under.editor.dropDown();
     ASSERT_TRUE(box);
     QStringList items;
-    for (int i = 0; i < box->count(); ++i)
+    for (int i = 0; i < box->count(); ++i) {
         items << box->itemText(i);
+    }
     EXPECT_EQ(items, (QStringList{"AUTO", "0", "1", "2", "3"}));
     EXPECT_EQ(box->currentText(), "1");
     EXPECT_TRUE(box->isEnabled());

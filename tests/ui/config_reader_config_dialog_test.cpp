@@ -121,8 +121,9 @@ public:
         QString value = element->valueText();
         if (const auto* group = dynamic_cast<const ConfigElementGroup*>(element.get())) {
             QStringList children;
-            for (const ConfigElementPtr& child : group->children())
+            for (const ConfigElementPtr& child : group->children()) {
                 children << child->valueText();
+            }
             value = children.join(QLatin1Char('/'));
         }
         writer->written << element->name + QLatin1Char('=') + value;
@@ -161,8 +162,9 @@ protected:
 
     ConfigElementPtr workingElement(const QString& name) const {
         for (const ConfigElementPtr& element : dialog->workingList()) {
-            if (element->name == name)
+            if (element->name == name) {
                 return element;
+            }
         }
         return nullptr;
     }
@@ -216,8 +218,9 @@ TEST_F(ReaderConfigDialogTest, CategoriesBecomeTabsInOrderOfFirstAppearanceAndOt
               (QStringList{"Inventory Options", "Antenna/Mux", "Advanced Settings", "Other"}));
     ASSERT_TRUE(dialog->tabBar());
     ASSERT_EQ(dialog->tabBar()->count(), 4);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(dialog->tabBar()->tabText(i), dialog->categories()[i]);
+    }
     EXPECT_TRUE(dialog->tabBar()->font().bold());
     EXPECT_EQ(dialog->pageView()->count(), 4);
     EXPECT_EQ(dialog->width(), 400);
@@ -274,8 +277,9 @@ TEST_F(ReaderConfigDialogTest, DividersFramePageGroupsExceptAtThePageEdgesAndBet
         open(c.elements);
         const QList<QFrame*> frames = dialog->pageView()->page(0)->findChildren<QFrame*>();
         int lines = 0;
-        for (const QFrame* frame : frames)
+        for (const QFrame* frame : frames) {
             lines += frame->frameShape() == QFrame::HLine ? 1 : 0;
+        }
         EXPECT_EQ(lines, 3 * c.dividerRows) << c.what;
     }
 }
@@ -421,8 +425,9 @@ TEST_F(ReaderConfigDialogTest, AChangedValueIsMarkedWithItsTabUntilItIsBackToThe
     const QStringList unmarkedTabs = dialog->categories();
     const auto tabs = [this] {
         QStringList texts;
-        for (int i = 0; i < dialog->tabBar()->count(); ++i)
+        for (int i = 0; i < dialog->tabBar()->count(); ++i) {
             texts << dialog->tabBar()->tabText(i);
+        }
         return texts;
     };
     const auto shown = [this](int page, const QString& name) {

@@ -73,16 +73,18 @@ protected:
         ReaderConfigNotifier* config = registry.readerConfigProvider();
         QCoro::waitFor(config->checkDeviceSettings());
         for (const ConfigElementPtr& element : config->config().value_or(ConfigElementList())) {
-            if (element->name == "Session")
+            if (element->name == "Session") {
                 return element->valueText();
+            }
         }
         return QStringLiteral("(none)");
     }
 
     // The code the dialog was closed with; the dialog is gone once the events run.
     static int closedWith(QSignalSpy& finished) {
-        if (finished.isEmpty() && !finished.wait(5000))
+        if (finished.isEmpty() && !finished.wait(5000)) {
             return -1;
+        }
         return finished.first().first().toInt();
     }
 
@@ -149,8 +151,9 @@ TEST_F(ReaderConfigPopupButtonTest, ARefusedWriteNamesTheElementAndTheDialogStil
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_EQ(closedWith(finished), QDialog::Accepted);
     EXPECT_EQ(messages.errorTexts(), QStringList{"Failed to set config Session"});
-    for (const OperatorMessage& message : messages.messages)
+    for (const OperatorMessage& message : messages.messages) {
         EXPECT_NE(message.text, "Reader config set successfully");
+    }
 }
 
 TEST_F(ReaderConfigPopupButtonTest, ATapOutsideClosesWithoutSaving) {

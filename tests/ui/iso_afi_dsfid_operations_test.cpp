@@ -40,10 +40,11 @@ const Screen kScreens[] = {
              return record(calls,
                            QStringLiteral("writeAfi %1 %2").arg(afi).arg(optionFlag ? 1 : 0));
          };
-         if (withLock)
+         if (withLock) {
              operations.lockAfi = [calls](bool optionFlag) {
                  return record(calls, QStringLiteral("lockAfi %1").arg(optionFlag ? 1 : 0));
              };
+         }
          return std::make_unique<Iso15AfiOperations>(std::move(operations));
      }},
     {"DSFID",
@@ -53,10 +54,11 @@ const Screen kScreens[] = {
              return record(calls,
                            QStringLiteral("writeDsfid %1 %2").arg(dsfid).arg(optionFlag ? 1 : 0));
          };
-         if (withLock)
+         if (withLock) {
              operations.lockDsfid = [calls](bool optionFlag) {
                  return record(calls, QStringLiteral("lockDsfid %1").arg(optionFlag ? 1 : 0));
              };
+         }
          return std::make_unique<Iso15DsfidOperations>(std::move(operations));
      }},
 };
@@ -77,16 +79,18 @@ protected:
     }
 
     void setOptionFlag(bool on) {
-        if (screen->optionFlag() != on)
+        if (screen->optionFlag() != on) {
             QTest::mouseClick(screen->optionFlagSwitch()->switchButton(), Qt::LeftButton);
+        }
         ASSERT_EQ(screen->optionFlag(), on);
     }
 
     // The open question dialog, or nullptr.
     QDialog* question() const {
         for (QDialog* dialog : screen->findChildren<QDialog*>("questionDialog")) {
-            if (dialog->isVisible())
+            if (dialog->isVisible()) {
                 return dialog;
+            }
         }
         return nullptr;
     }
@@ -106,8 +110,9 @@ TEST_P(Iso15ByteValueOperationsTest, ShowsItsWordsAndStartsAtZeroWithTheFlagOff)
     EXPECT_FALSE(screen->optionFlag());
     EXPECT_TRUE(screen->lockButton()->isEnabled());
     QStringList labels;
-    for (const QLabel* label : screen->findChildren<QLabel*>())
+    for (const QLabel* label : screen->findChildren<QLabel*>()) {
         labels << label->text();
+    }
     EXPECT_TRUE(labels.contains(name + ":")) << labels.join(" | ").toStdString();
 
     QStringList none;
@@ -168,10 +173,11 @@ TEST_P(Iso15ByteValueOperationsTest, LockAsksFirstAndOnlyTheConfirmButtonLocks) 
         ASSERT_TRUE(cancel && confirm);
         EXPECT_EQ(cancel->toolTip(), "Cancel");
         EXPECT_EQ(confirm->toolTip(), "Lock");
-        if (QByteArray(way) == "cancel")
+        if (QByteArray(way) == "cancel") {
             QTest::mouseClick(cancel, Qt::LeftButton);
-        else
+        } else {
             QTest::keyClick(dialog, Qt::Key_Escape);
+        }
         EXPECT_FALSE(dialog->isVisible()) << way;
         EXPECT_TRUE(calls.isEmpty()) << way;
     }

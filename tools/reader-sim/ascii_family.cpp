@@ -10,8 +10,9 @@ AsciiFamily::AsciiFamily(ReaderContext& context)
 
 void AsciiFamily::handleLine(const QByteArray& line, Reply& reply) {
     const auto word = asciiFrameWord(line);
-    if (!word)
+    if (!word) {
         return;
+    }
     const DeviceIdentity& id = m_identity;
     if (*word == "RFW") {
         reply.add(id.firmwareName + ' ' + id.firmwareVersion);

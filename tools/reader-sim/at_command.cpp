@@ -11,15 +11,18 @@ bool isNameChar(char c) {
 }  // namespace
 
 std::optional<AtCommand> AtCommand::parse(const QByteArray& line) {
-    if (!line.startsWith("AT+"))
+    if (!line.startsWith("AT+")) {
         return std::nullopt;
+    }
     AtCommand command;
     qsizetype end = 3;
-    while (end < line.size() && isNameChar(line[end]))
+    while (end < line.size() && isNameChar(line[end])) {
         ++end;
+    }
     command.name = line.mid(3, end - 3);
-    if (command.name.isEmpty())
+    if (command.name.isEmpty()) {
         return std::nullopt;
+    }
     const QByteArray rest = line.mid(end);
     if (rest.isEmpty()) {
         command.form = Form::Action;

@@ -24,12 +24,15 @@ AvahiAnnouncer::AvahiAnnouncer(QByteArray instanceName, quint16 port)
     : m_name(std::move(instanceName)), m_port(port) {}
 
 AvahiAnnouncer::~AvahiAnnouncer() {
-    if (m_poll != nullptr)
+    if (m_poll != nullptr) {
         avahi_threaded_poll_stop(m_poll);
-    if (m_client != nullptr)
+    }
+    if (m_client != nullptr) {
         avahi_client_free(m_client);  // frees the group as well
-    if (m_poll != nullptr)
+    }
+    if (m_poll != nullptr) {
         avahi_threaded_poll_free(m_poll);
+    }
 }
 
 void AvahiAnnouncer::start() {
@@ -63,8 +66,9 @@ void AvahiAnnouncer::onClientState(AvahiClient* client, int state, void* self) {
             break;
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
-            if (announcer->m_group != nullptr)
+            if (announcer->m_group != nullptr) {
                 avahi_entry_group_reset(announcer->m_group);
+            }
             break;
         case AVAHI_CLIENT_FAILURE:
             say(QByteArray("Announcement stopped: ") + avahi_strerror(avahi_client_errno(client)));
@@ -113,8 +117,9 @@ void AvahiAnnouncer::publish(AvahiClient* client) {
             return;
         }
     }
-    if (!avahi_entry_group_is_empty(m_group))
+    if (!avahi_entry_group_is_empty(m_group)) {
         return;
+    }
     for (;;) {
         const int result = avahi_entry_group_add_service(
             m_group, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, static_cast<AvahiPublishFlags>(0),
@@ -124,8 +129,9 @@ void AvahiAnnouncer::publish(AvahiClient* client) {
             continue;
         }
         const int committed = result < 0 ? result : avahi_entry_group_commit(m_group);
-        if (committed < 0)
+        if (committed < 0) {
             say(QByteArray("Announcement failed: ") + avahi_strerror(committed));
+        }
         return;
     }
 }

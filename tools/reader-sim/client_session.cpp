@@ -54,30 +54,35 @@ void ClientSession::stopStream() {
 }
 
 void ClientSession::receive(const QByteArray& bytes) {
-    if (m_closing)
+    if (m_closing) {
         return;
+    }
     for (const char c : bytes) {
         if (c == '\r' || c == '\n') {
-            if (!m_inbox.isEmpty())
+            if (!m_inbox.isEmpty()) {
                 m_queue.append(std::exchange(m_inbox, {}));
+            }
             continue;
         }
         m_inbox.append(c);
-        if (m_inbox.size() >= kMaxLine)
+        if (m_inbox.size() >= kMaxLine) {
             m_queue.append(std::exchange(m_inbox, {}));
+        }
     }
     pump();
 }
 
 void ClientSession::pump() {
-    if (m_busy || m_closing || m_queue.isEmpty())
+    if (m_busy || m_closing || m_queue.isEmpty()) {
         return;
+    }
     m_busy = true;
     const QByteArray line = m_queue.takeFirst();
-    if (m_options.delayMs > 0)
+    if (m_options.delayMs > 0) {
         QTimer::singleShot(m_options.delayMs, this, [this, line] { execute(line); });
-    else
+    } else {
         execute(line);
+    }
 }
 
 void ClientSession::execute(const QByteArray& line) {
@@ -92,10 +97,11 @@ void ClientSession::execute(const QByteArray& line) {
     } else {
         m_family->handleLine(line, reply);
     }
-    if (reply.holdMs > 0)
+    if (reply.holdMs > 0) {
         QTimer::singleShot(reply.holdMs, this, [this, reply] { answer(reply); });
-    else
+    } else {
         answer(reply);
+    }
 }
 
 void ClientSession::answer(const Reply& reply) {
@@ -114,12 +120,14 @@ void ClientSession::answer(const Reply& reply) {
 bool ClientSession::forcedFailure(const QByteArray& line) const {
     for (const QByteArray& command : m_options.failCommands) {
         // "AT+PWR" fails every form, "AT+PWR?" the query only, "AT+PWR=" every setting.
-        if (line == command || (command.endsWith('=') && line.startsWith(command)))
+        if (line == command || (command.endsWith('=') && line.startsWith(command))) {
             return true;
+        }
         if (line.startsWith(command) && line.size() > command.size()) {
             const char next = line[command.size()];
-            if (next == '=' || next == '?')
+            if (next == '=' || next == '?') {
                 return true;
+            }
         }
     }
     return false;

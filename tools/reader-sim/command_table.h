@@ -25,15 +25,17 @@ public:
     };
 
     CommandTable(std::initializer_list<Row> rows) {
-        for (const Row& row : rows)
+        for (const Row& row : rows) {
             m_rows.insert(QByteArray(row.name), row);
+        }
     }
 
     // Empty when the table does not offer the command in that form.
     std::optional<bool> run(Owner& owner, const AtCommand& command, Reply& reply) const {
         const auto row = m_rows.constFind(command.name);
-        if (row == m_rows.constEnd())
+        if (row == m_rows.constEnd()) {
             return std::nullopt;
+        }
         Handler handler = nullptr;
         switch (command.form) {
             case AtCommand::Form::Action:
@@ -46,8 +48,9 @@ public:
                 handler = row->set;
                 break;
         }
-        if (handler == nullptr)
+        if (handler == nullptr) {
             return std::nullopt;
+        }
         return (owner.*handler)(command, reply);
     }
 

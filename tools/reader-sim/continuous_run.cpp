@@ -37,11 +37,13 @@ void ContinuousRun::stop() {
 
 void ContinuousRun::tick() {
     const qint64 elapsedUs = m_clock.nsecsElapsed() / 1000 - m_startUs;
-    if (elapsedUs < 0 || !m_source)
+    if (elapsedUs < 0 || !m_source) {
         return;
+    }
     qint64 due = elapsedUs * m_rate / 1000000 - m_emitted;
-    if (due <= 0)
+    if (due <= 0) {
         return;
+    }
     // After a stall, catch up by at most a quarter second's worth.
     const qint64 maxBurst = std::max<qint64>(1, m_rate / 4);
     if (due > maxBurst) {
@@ -49,8 +51,9 @@ void ContinuousRun::tick() {
         due = maxBurst;
     }
     m_emitted += due;
-    if (m_writer.backlog() > kMaxBacklog)
+    if (m_writer.backlog() > kMaxBacklog) {
         return;
+    }
     QByteArray out;
     m_source->produce(static_cast<int>(due), out);
     m_writer.sendBlock(out);

@@ -9,10 +9,12 @@
 namespace tagbench::sim {
 
 std::unique_ptr<Family> Family::create(ReaderContext& context) {
-    if (ReplayPlayer* player = context.options().replay)
+    if (ReplayPlayer* player = context.options().replay) {
         return std::make_unique<ReplayFamily>(context, *player);
-    if (context.model().protocol == Protocol::Ascii)
+    }
+    if (context.model().protocol == Protocol::Ascii) {
         return std::make_unique<AsciiFamily>(context);
+    }
     return std::make_unique<AtFamily>(context);
 }
 

@@ -23,18 +23,24 @@ HfAtCommandSet::HfAtCommandSet(ReaderContext& context)
       m_ntag(m_state) {}
 
 std::optional<bool> HfAtCommandSet::execute(const AtCommand& command, Reply& reply) {
-    if (const auto done = m_settings.execute(command, reply))
+    if (const auto done = m_settings.execute(command, reply)) {
         return done;
-    if (const auto done = m_inventory.execute(command, reply))
+    }
+    if (const auto done = m_inventory.execute(command, reply)) {
         return done;
-    if (const auto done = m_blocks.execute(command, reply))
+    }
+    if (const auto done = m_blocks.execute(command, reply)) {
         return done;
-    if (const auto done = m_iso15.execute(command, reply))
+    }
+    if (const auto done = m_iso15.execute(command, reply)) {
         return done;
-    if (const auto done = m_requests.execute(command, reply))
+    }
+    if (const auto done = m_requests.execute(command, reply)) {
         return done;
-    if (const auto done = m_mifare.execute(command, reply))
+    }
+    if (const auto done = m_mifare.execute(command, reply)) {
         return done;
+    }
     return m_ntag.execute(command, reply);
 }
 

@@ -20,16 +20,19 @@ BlockDenial deny(Kind kind, const QByteArray& reason) {
 }  // namespace
 
 BlockOutcome HfBlockAccess::range(int block) const {
-    if (m_tag.kind->memory == HfMemory::None)
+    if (m_tag.kind->memory == HfMemory::None) {
         return deny(Kind::NotSupported, "NOT SUPPORTED BY " + m_tag.kind->typeWord);
-    if (!m_tag.hasBlock(block))
+    }
+    if (!m_tag.hasBlock(block)) {
         return deny(Kind::OutOfRange, m_tag.illegalBlock(block));
+    }
     return std::nullopt;
 }
 
 BlockOutcome HfBlockAccess::read(int block, QByteArray& data) {
-    if (auto denied = range(block))
+    if (auto denied = range(block)) {
         return denied;
+    }
     switch (m_tag.kind->memory) {
         case HfMemory::MifareClassic:
             return readMifare(block, data);
@@ -42,59 +45,70 @@ BlockOutcome HfBlockAccess::read(int block, QByteArray& data) {
 }
 
 BlockOutcome HfBlockAccess::writable(int block) const {
-    if (auto denied = range(block))
+    if (auto denied = range(block)) {
         return denied;
+    }
     switch (m_tag.kind->memory) {
         case HfMemory::MifareClassic:
             return mifareWritable(block);
         case HfMemory::UltralightPages:
             return ultralightWritable(block);
         default:
-            if (m_tag.lockedBlocks.contains(block))
+            if (m_tag.lockedBlocks.contains(block)) {
                 return deny(Kind::Locked, "BLOCK LOCKED");
+            }
             return std::nullopt;
     }
 }
 
 BlockOutcome HfBlockAccess::write(int block, const QByteArray& data) {
-    if (auto denied = writable(block))
+    if (auto denied = writable(block)) {
         return denied;
-    if (data.size() != m_tag.kind->blockSize)
+    }
+    if (data.size() != m_tag.kind->blockSize) {
         return deny(Kind::NotPermitted, "INVALID DATA LENGTH");
+    }
     QByteArray written = data;
     // The Ultralight capability container is one-time programmable: bits are set, never cleared.
     if (m_tag.kind->memory == HfMemory::UltralightPages && block == 3) {
         const QByteArray old = m_tag.block(block);
-        for (int i = 0; i < kPageSize; ++i)
+        for (int i = 0; i < kPageSize; ++i) {
             written[i] = static_cast<char>(old[i] | data[i]);
+        }
     }
     m_tag.setBlock(block, written);
     return std::nullopt;
 }
 
 BlockOutcome HfBlockAccess::mifareSession(int block) const {
-    if (auto denied = range(block))
+    if (auto denied = range(block)) {
         return denied;
+    }
     const auto& session = m_state.mfcAuthentication;
-    if (!session || session->sector != HfTag::sectorOf(block))
+    if (!session || session->sector != HfTag::sectorOf(block)) {
         return deny(Kind::NotPermitted, "NOT AUTHENTICATED");
+    }
     return std::nullopt;
 }
 
 BlockOutcome HfBlockAccess::mifareData(int block, MfcDataRight right) const {
-    if (auto denied = mifareSession(block))
+    if (auto denied = mifareSession(block)) {
         return denied;
-    if (block == 0 || HfTag::isTrailer(block))
+    }
+    if (block == 0 || HfTag::isTrailer(block)) {
         return deny(Kind::NotPermitted, "NOT A DATA BLOCK");
+    }
     const MfcSector& sector = m_tag.sectors[HfTag::sectorOf(block)];
-    if (!mfcDataRight(sector.access[block % 4], right, m_state.mfcAuthentication->key))
+    if (!mfcDataRight(sector.access[block % 4], right, m_state.mfcAuthentication->key)) {
         return deny(Kind::NotPermitted, "ACCESS DENIED");
+    }
     return std::nullopt;
 }
 
 BlockOutcome HfBlockAccess::readMifare(int block, QByteArray& data) {
-    if (auto denied = mifareSession(block))
+    if (auto denied = mifareSession(block)) {
         return denied;
+    }
     const MfcSector& sector = m_tag.sectors[HfTag::sectorOf(block)];
     const MfcKey key = m_state.mfcAuthentication->key;
     if (HfTag::isTrailer(block)) {
@@ -111,28 +125,33 @@ BlockOutcome HfBlockAccess::readMifare(int block, QByteArray& data) {
     }
     // The manufacturer block reads with any key of its sector.
     if (block != 0) {
-        if (auto denied = mifareData(block, MfcDataRight::Read))
+        if (auto denied = mifareData(block, MfcDataRight::Read)) {
             return denied;
+        }
     }
     data = m_tag.block(block);
     return std::nullopt;
 }
 
 BlockOutcome HfBlockAccess::mifareWritable(int block) const {
-    if (auto denied = mifareSession(block))
+    if (auto denied = mifareSession(block)) {
         return denied;
-    if (block == 0)
+    }
+    if (block == 0) {
         return deny(Kind::NotPermitted, "BLOCK READ ONLY");
+    }
     // Trailers change through the key command only, which keeps the access bytes consistent: a
     // trailer with inconsistent access bytes blocks its sector for good.
-    if (HfTag::isTrailer(block))
+    if (HfTag::isTrailer(block)) {
         return deny(Kind::NotPermitted, "SECTOR TRAILER");
+    }
     return mifareData(block, MfcDataRight::Write);
 }
 
 std::optional<QByteArray> HfBlockAccess::verifyPassword(const QByteArray& password) {
-    if (!m_tag.kind->hasConfiguration() || m_tag.passwordDisabled)
+    if (!m_tag.kind->hasConfiguration() || m_tag.passwordDisabled) {
         return std::nullopt;
+    }
     const int cfg = m_tag.kind->configPage;
     if (password == m_tag.block(cfg + 2)) {
         m_state.passwordVerified = true;
@@ -143,8 +162,9 @@ std::optional<QByteArray> HfBlockAccess::verifyPassword(const QByteArray& passwo
     ++m_tag.failedPasswordAttempts;
     // A limit of n allows 2^n failed attempts; after that the password never opens the tag.
     const int limit = NtagConfig(m_tag).authLimit();
-    if (limit > 0 && m_tag.failedPasswordAttempts >= (1 << limit))
+    if (limit > 0 && m_tag.failedPasswordAttempts >= (1 << limit)) {
         m_tag.passwordDisabled = true;
+    }
     return std::nullopt;
 }
 
@@ -155,19 +175,23 @@ bool HfBlockAccess::passwordProtected(int page) const {
 
 void HfBlockAccess::countFirstRead() {
     // The NFC counter counts the first read after the tag was selected.
-    if (!m_tag.kind->mirror || m_state.counterCounted || !NtagConfig(m_tag).counterEnabled())
+    if (!m_tag.kind->mirror || m_state.counterCounted || !NtagConfig(m_tag).counterEnabled()) {
         return;
+    }
     m_state.counterCounted = true;
-    if (m_tag.nfcCounter < kCounterMax)
+    if (m_tag.nfcCounter < kCounterMax) {
         ++m_tag.nfcCounter;
+    }
 }
 
 void HfBlockAccess::applyMirror(int page, QByteArray& data) const {
-    if (!m_tag.kind->mirror)
+    if (!m_tag.kind->mirror) {
         return;
+    }
     const NtagConfig config(m_tag);
-    if (config.mirror() == NtagConfig::MirrorOff || config.mirrorPage() < kFirstUserPage)
+    if (config.mirror() == NtagConfig::MirrorOff || config.mirrorPage() < kFirstUserPage) {
         return;
+    }
     const QByteArray counter =
         QByteArray::number(m_tag.nfcCounter, 16).toUpper().rightJustified(6, '0');
     QByteArray text;
@@ -186,14 +210,16 @@ void HfBlockAccess::applyMirror(int page, QByteArray& data) const {
     const int pageStart = page * kPageSize;
     for (int i = 0; i < kPageSize; ++i) {
         const int offset = pageStart + i - start;
-        if (offset >= 0 && offset < text.size())
+        if (offset >= 0 && offset < text.size()) {
             data[i] = text[offset];
+        }
     }
 }
 
 BlockOutcome HfBlockAccess::readUltralight(int page, QByteArray& data) {
-    if (passwordProtected(page) && NtagConfig(m_tag).readProtected())
+    if (passwordProtected(page) && NtagConfig(m_tag).readProtected()) {
         return deny(Kind::NotPermitted, "NOT AUTHENTICATED");
+    }
     countFirstRead();
     const int cfg = m_tag.kind->configPage;
     // Password and acknowledge never read back.
@@ -209,15 +235,19 @@ BlockOutcome HfBlockAccess::readUltralight(int page, QByteArray& data) {
 BlockOutcome HfBlockAccess::ultralightWritable(int page) const {
     const int cfg = m_tag.kind->configPage;
     // UID and lock bytes change through the lock commands only.
-    if (page < 3 || (m_tag.kind->mirror && page == m_tag.kind->dynamicLockPage()))
+    if (page < 3 || (m_tag.kind->mirror && page == m_tag.kind->dynamicLockPage())) {
         return deny(Kind::NotPermitted, "BLOCK READ ONLY");
-    if (m_tag.lockedBlocks.contains(page))
+    }
+    if (m_tag.lockedBlocks.contains(page)) {
         return deny(Kind::Locked, "PAGE LOCKED");
+    }
     if (m_tag.kind->hasConfiguration() && (page == cfg || page == cfg + 1) &&
-        NtagConfig(m_tag).locked())
+        NtagConfig(m_tag).locked()) {
         return deny(Kind::Locked, "CONFIGURATION LOCKED");
-    if (passwordProtected(page))
+    }
+    if (passwordProtected(page)) {
         return deny(Kind::NotPermitted, "NOT AUTHENTICATED");
+    }
     return std::nullopt;
 }
 

@@ -31,32 +31,37 @@ void HfInventoryCommands::sightings(const QByteArray& name, bool withType, Reply
     const QByteArray prefix = "+" + name + ": ";
     int count = 0;
     for (const HfTag& tag : m_state.population.tags()) {
-        if (!m_state.answersInventory(tag))
+        if (!m_state.answersInventory(tag)) {
             continue;
+        }
         reply.add(prefix + tag.uidHex + (withType ? ',' + tag.kind->typeWord : QByteArray()));
         ++count;
     }
-    if (count == 0)
+    if (count == 0) {
         reply.add(prefix + "<NO TAGS FOUND>");
+    }
 }
 
 bool HfInventoryCommands::detectTagTypes(const AtCommand&, Reply& reply) {
-    if (m_state.busy("DTT", reply))
+    if (m_state.busy("DTT", reply)) {
         return false;
+    }
     sightings("DTT", true, reply);
     return true;
 }
 
 bool HfInventoryCommands::inventory(const AtCommand&, Reply& reply) {
-    if (m_state.busy("INV", reply))
+    if (m_state.busy("INV", reply)) {
         return false;
+    }
     sightings("INV", false, reply);
     return true;
 }
 
 bool HfInventoryCommands::start(const AtCommand&, Reply& reply) {
-    if (m_state.busy("CINV", reply))
+    if (m_state.busy("CINV", reply)) {
         return false;
+    }
     // The inventory takes the field: the selected tag's session ends.
     m_state.deselect();
     m_state.context.startStream(std::make_unique<HfInventoryStream>(m_state), kSettleMs);

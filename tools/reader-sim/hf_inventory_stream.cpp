@@ -6,26 +6,30 @@ void HfInventoryStream::produce(int budget, QByteArray& out) {
     const QList<HfTag>& tags = m_state.population.tags();
     for (;;) {
         if (!m_inRound) {
-            if (budget <= 0)
+            if (budget <= 0) {
                 break;
+            }
             m_inRound = true;
             m_position = 0;
             m_reported = 0;
         }
         while (m_position < tags.size() && budget > 0) {
             const HfTag& tag = tags[m_position++];
-            if (!m_state.answersInventory(tag))
+            if (!m_state.answersInventory(tag)) {
                 continue;
+            }
             out.append("+CINV: ").append(tag.uidHex).append("\r\n");
             ++m_reported;
             --budget;
         }
-        if (m_position < tags.size())
+        if (m_position < tags.size()) {
             break;
+        }
         // A round in which no tag answered costs one unit as well.
         if (m_reported == 0) {
-            if (budget <= 0)
+            if (budget <= 0) {
                 break;
+            }
             --budget;
         }
         out.append("+CINV: <ROUND FINISHED>\r\n");

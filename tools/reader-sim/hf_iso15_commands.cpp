@@ -22,13 +22,16 @@ std::optional<bool> HfIso15Commands::execute(const AtCommand& command, Reply& re
 bool HfIso15Commands::writeByte(const QByteArray& name, const AtCommand& command,
                                 quint8 HfTag::*value, bool HfTag::*locked, Reply& reply) {
     HfTag* tag = m_state.tagFor(name, reply, HfMemory::Iso15Blocks);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
-    if (args.size() != 2 || args[0].size() != 2 || !isHex(args[0]) || !bitArgument(args[1]))
+    if (args.size() != 2 || args[0].size() != 2 || !isHex(args[0]) || !bitArgument(args[1])) {
         return refuse(reply, name, "INVALID ARGUMENTS");
-    if (tag->*locked)
+    }
+    if (tag->*locked) {
         return refuse(reply, name, name.mid(1) + " LOCKED");
+    }
     tag->*value = static_cast<quint8>(args[0].toInt(nullptr, 16));
     return true;
 }
@@ -36,13 +39,16 @@ bool HfIso15Commands::writeByte(const QByteArray& name, const AtCommand& command
 bool HfIso15Commands::lockByte(const QByteArray& name, const AtCommand& command,
                                bool HfTag::*locked, Reply& reply) {
     HfTag* tag = m_state.tagFor(name, reply, HfMemory::Iso15Blocks);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
-    if (!bitArgument(command.argumentText))
+    }
+    if (!bitArgument(command.argumentText)) {
         return refuse(reply, name, "INVALID ARGUMENTS");
+    }
     // A second lock fails, as the tag answers "already locked".
-    if (tag->*locked)
+    if (tag->*locked) {
         return refuse(reply, name, name.mid(1) + " LOCKED");
+    }
     tag->*locked = true;
     return true;
 }

@@ -81,12 +81,14 @@ QByteArray mfcValueBlock(qint32 value, quint8 address) {
 }
 
 std::optional<MfcValue> mfcValueOf(const QByteArray& block) {
-    if (block.size() != 16)
+    if (block.size() != 16) {
         return std::nullopt;
+    }
     const qint32 value = qFromLittleEndian<qint32>(block.constData());
     const quint8 address = static_cast<quint8>(block[12]);
-    if (block != mfcValueBlock(value, address))
+    if (block != mfcValueBlock(value, address)) {
         return std::nullopt;
+    }
     return MfcValue{value, address};
 }
 

@@ -20,25 +20,30 @@ bool validKey(const QByteArray& text) {
 }
 
 std::optional<MfcKey> keyOf(const QByteArray& word) {
-    if (word == "A")
+    if (word == "A") {
         return MfcKey::A;
-    if (word == "B")
+    }
+    if (word == "B") {
         return MfcKey::B;
+    }
     return std::nullopt;
 }
 
 std::optional<qint64> signedArgument(const QByteArray& text, qint64 limit) {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         return std::nullopt;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!(c >= '0' && c <= '9') && !(i == 0 && (c == '-' || c == '+') && text.size() > 1))
+        if (!(c >= '0' && c <= '9') && !(i == 0 && (c == '-' || c == '+') && text.size() > 1)) {
             return std::nullopt;
+        }
     }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
-    if (!ok || value < -limit || value > limit)
+    if (!ok || value < -limit || value > limit) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -48,13 +53,15 @@ bool fitsValue(qint64 value) {
 }
 
 std::optional<std::array<int, 3>> accessBitsOf(const QByteArray& text) {
-    if (text.size() != 3)
+    if (text.size() != 3) {
         return std::nullopt;
+    }
     std::array<int, 3> bits{};
     for (int i = 0; i < 3; ++i) {
         const auto bit = bitArgument(text.mid(i, 1));
-        if (!bit)
+        if (!bit) {
             return std::nullopt;
+        }
         bits[i] = *bit ? 1 : 0;
     }
     return bits;
@@ -79,22 +86,26 @@ std::optional<bool> HfMifareCommands::execute(const AtCommand& command, Reply& r
 
 bool HfMifareCommands::authenticate(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("AUT", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const auto block = args.size() == 3 ? decimalArgument(args[0], 0, kMaxInt) : std::nullopt;
     const auto key = block ? keyOf(args[2]) : std::nullopt;
-    if (!block || !key || !validKey(args[1]))
+    if (!block || !key || !validKey(args[1])) {
         return refuse(reply, "AUT", "INVALID ARGUMENTS");
-    if (!tag->hasBlock(*block))
+    }
+    if (!tag->hasBlock(*block)) {
         return refuse(reply, "AUT", tag->illegalBlock(*block));
+    }
     // A new authentication ends the previous one, whatever its outcome.
     m_state.mfcAuthentication.reset();
     m_state.transferBuffer.reset();
     const MfcSector& sector = tag->sectors[HfTag::sectorOf(*block)];
     const QByteArray& expected = *key == MfcKey::A ? sector.keyA : sector.keyB;
-    if (QByteArray::fromHex(args[1]) != expected)
+    if (QByteArray::fromHex(args[1]) != expected) {
         return refuse(reply, "AUT", "AUTHENTICATION FAILED");
+    }
     m_state.mfcAuthentication = MfcAuthentication{HfTag::sectorOf(*block), *key};
     return true;
 }
@@ -106,21 +117,25 @@ std::optional<MfcValue> HfMifareCommands::valueFor(const QByteArray& name, HfTag
         return std::nullopt;
     }
     const auto value = mfcValueOf(tag.block(block));
-    if (!value)
+    if (!value) {
         refuse(reply, name, "NOT A VALUE BLOCK");
+    }
     return value;
 }
 
 bool HfMifareCommands::readValue(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("RVL", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const auto block = decimalArgument(command.argumentText, 0, kMaxInt);
-    if (!block)
+    if (!block) {
         return refuse(reply, "RVL", "INVALID ARGUMENTS");
+    }
     const auto value = valueFor("RVL", *tag, *block, MfcDataRight::Read, reply);
-    if (!value)
+    if (!value) {
         return false;
+    }
     reply.add("+RVL: " + QByteArray::number(value->value) + ',' +
               QByteArray::number(value->address));
     return true;
@@ -128,73 +143,88 @@ bool HfMifareCommands::readValue(const AtCommand& command, Reply& reply) {
 
 bool HfMifareCommands::writeValue(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("WVL", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const bool count = args.size() == 3;
     const auto block = count ? decimalArgument(args[0], 0, kMaxInt) : std::nullopt;
     const auto value = count ? signedArgument(args[1], kMaxAmount) : std::nullopt;
     const auto address = count ? decimalArgument(args[2], 0, 255) : std::nullopt;
-    if (!block || !value || !address)
+    if (!block || !value || !address) {
         return refuse(reply, "WVL", "INVALID ARGUMENTS");
-    if (!fitsValue(*value))
+    }
+    if (!fitsValue(*value)) {
         return refuse(reply, "WVL", "VALUE OUT OF RANGE");
+    }
     const QByteArray data =
         mfcValueBlock(static_cast<qint32>(*value), static_cast<quint8>(*address));
-    if (const auto denied = HfBlockAccess(m_state, *tag).write(*block, data))
+    if (const auto denied = HfBlockAccess(m_state, *tag).write(*block, data)) {
         return refuse(reply, "WVL", denied->reason);
+    }
     return true;
 }
 
 bool HfMifareCommands::increment(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("IVL", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const bool count = args.size() == 2;
     const auto block = count ? decimalArgument(args[0], 0, kMaxInt) : std::nullopt;
     const auto amount = count ? signedArgument(args[1], kMaxAmount) : std::nullopt;
-    if (!block || !amount)
+    if (!block || !amount) {
         return refuse(reply, "IVL", "INVALID ARGUMENTS");
+    }
     // There is no decrement command: a negative amount decrements, under the decrement right.
     const MfcDataRight right = *amount < 0 ? MfcDataRight::Decrement : MfcDataRight::Increment;
     const auto value = valueFor("IVL", *tag, *block, right, reply);
-    if (!value)
+    if (!value) {
         return false;
+    }
     const qint64 result = qint64{value->value} + *amount;
     // A value that would wrap is refused rather than turned into a wrong balance.
-    if (!fitsValue(result))
+    if (!fitsValue(result)) {
         return refuse(reply, "IVL", "VALUE OUT OF RANGE");
+    }
     m_state.transferBuffer = MfcValue{static_cast<qint32>(result), value->address};
     return true;
 }
 
 bool HfMifareCommands::restore(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("RSVL", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const auto block = decimalArgument(command.argumentText, 0, kMaxInt);
-    if (!block)
+    if (!block) {
         return refuse(reply, "RSVL", "INVALID ARGUMENTS");
+    }
     const auto value = valueFor("RSVL", *tag, *block, MfcDataRight::Decrement, reply);
-    if (!value)
+    if (!value) {
         return false;
+    }
     m_state.transferBuffer = value;
     return true;
 }
 
 bool HfMifareCommands::transfer(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("TXF", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const auto block = decimalArgument(command.argumentText, 0, kMaxInt);
-    if (!block)
+    if (!block) {
         return refuse(reply, "TXF", "INVALID ARGUMENTS");
+    }
     if (const auto denied =
-            HfBlockAccess(m_state, *tag).mifareData(*block, MfcDataRight::Decrement))
+            HfBlockAccess(m_state, *tag).mifareData(*block, MfcDataRight::Decrement)) {
         return refuse(reply, "TXF", denied->reason);
-    if (!m_state.transferBuffer)
+    }
+    if (!m_state.transferBuffer) {
         return refuse(reply, "TXF", "TRANSFER BUFFER EMPTY");
+    }
     const MfcValue buffered = *std::exchange(m_state.transferBuffer, std::nullopt);
     tag->setBlock(*block, mfcValueBlock(buffered.value, buffered.address));
     return true;
@@ -202,48 +232,59 @@ bool HfMifareCommands::transfer(const AtCommand& command, Reply& reply) {
 
 bool HfMifareCommands::setKeys(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("SKO", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     // Block, key A, key B and, optionally, C1C2C3 of that block.
     const QList<QByteArray>& args = command.arguments;
     const bool count = args.size() == 3 || args.size() == 4;
     const auto block = count ? decimalArgument(args[0], 0, kMaxInt) : std::nullopt;
     const auto bits = count && args.size() == 4 ? accessBitsOf(args[3]) : std::nullopt;
-    if (!block || !validKey(args[1]) || !validKey(args[2]) || (args.size() == 4 && !bits))
+    if (!block || !validKey(args[1]) || !validKey(args[2]) || (args.size() == 4 && !bits)) {
         return refuse(reply, "SKO", "INVALID ARGUMENTS");
-    if (const auto denied = HfBlockAccess(m_state, *tag).mifareSession(*block))
+    }
+    if (const auto denied = HfBlockAccess(m_state, *tag).mifareSession(*block)) {
         return refuse(reply, "SKO", denied->reason);
+    }
     MfcSector& sector = tag->sectors[HfTag::sectorOf(*block)];
     const int trailerBits = sector.access[3];
     const MfcKey key = m_state.mfcAuthentication->key;
-    if (!mfcTrailerRight(trailerBits, MfcTrailerRight::WriteKeys, key))
+    if (!mfcTrailerRight(trailerBits, MfcTrailerRight::WriteKeys, key)) {
         return refuse(reply, "SKO", "ACCESS DENIED");
-    if (bits && !mfcTrailerRight(trailerBits, MfcTrailerRight::WriteAccessBits, key))
+    }
+    if (bits && !mfcTrailerRight(trailerBits, MfcTrailerRight::WriteAccessBits, key)) {
         return refuse(reply, "SKO", "ACCESS DENIED");
+    }
     sector.keyA = QByteArray::fromHex(args[1]);
     sector.keyB = QByteArray::fromHex(args[2]);
-    if (bits)
+    if (bits) {
         sector.access[*block % 4] = (*bits)[0] << 2 | (*bits)[1] << 1 | (*bits)[2];
+    }
     return true;
 }
 
 bool HfMifareCommands::getAccessBits(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("GAB", reply, HfMemory::MifareClassic);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const auto block = decimalArgument(command.argumentText, 0, kMaxInt);
-    if (!block)
+    if (!block) {
         return refuse(reply, "GAB", "INVALID ARGUMENTS");
-    if (const auto denied = HfBlockAccess(m_state, *tag).mifareSession(*block))
+    }
+    if (const auto denied = HfBlockAccess(m_state, *tag).mifareSession(*block)) {
         return refuse(reply, "GAB", denied->reason);
+    }
     const MfcSector& sector = tag->sectors[HfTag::sectorOf(*block)];
     if (!mfcTrailerRight(sector.access[3], MfcTrailerRight::ReadAccessBits,
-                         m_state.mfcAuthentication->key))
+                         m_state.mfcAuthentication->key)) {
         return refuse(reply, "GAB", "ACCESS DENIED");
+    }
     const int bits = sector.access[*block % 4];
     QByteArray text;
-    for (int shift = 2; shift >= 0; --shift)
+    for (int shift = 2; shift >= 0; --shift) {
         text.append((bits >> shift) & 1 ? '1' : '0');
+    }
     reply.add("+GAB: " + text);
     return true;
 }

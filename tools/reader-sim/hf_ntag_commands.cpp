@@ -60,8 +60,9 @@ std::optional<bool> HfNtagCommands::execute(const AtCommand& command, Reply& rep
 
 HfTag* HfNtagCommands::configurableTag(const QByteArray& name, Reply& reply, bool mirror) {
     HfTag* tag = m_state.tagFor(name, reply, HfMemory::UltralightPages);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return nullptr;
+    }
     if (!tag->kind->hasConfiguration() || (mirror && !tag->kind->mirror)) {
         refuse(reply, name, "NOT SUPPORTED BY " + tag->kind->typeWord);
         return nullptr;
@@ -89,8 +90,9 @@ bool HfNtagCommands::writeConfig(const QByteArray& name, HfTag& tag, const NtagC
     // Both pages pass the checks before either changes: a new AUTH0 written to the first must
     // not lock the reader out of the second halfway through.
     for (const int offset : {0, 1}) {
-        if (const auto denied = access.writable(cfg + offset))
+        if (const auto denied = access.writable(cfg + offset)) {
             return refuse(reply, name, denied->reason);
+        }
     }
     tag.setBlock(cfg, config.cfg0());
     tag.setBlock(cfg + 1, config.cfg1());
@@ -99,17 +101,20 @@ bool HfNtagCommands::writeConfig(const QByteArray& name, HfTag& tag, const NtagC
 
 bool HfNtagCommands::setPassword(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NPWD", reply);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     if (args.size() != 2 || !fixedHex(args[0], kPasswordHexDigits) ||
-        !fixedHex(args[1], kAcknowledgeHexDigits))
+        !fixedHex(args[1], kAcknowledgeHexDigits)) {
         return refuse(reply, "NPWD", "INVALID ARGUMENTS");
+    }
     const HfBlockAccess access(m_state, *tag);
     const int pwd = tag->kind->configPage + 2;
     for (const int page : {pwd, pwd + 1}) {
-        if (const auto denied = access.writable(page))
+        if (const auto denied = access.writable(page)) {
             return refuse(reply, "NPWD", denied->reason);
+        }
     }
     tag->setBlock(pwd, QByteArray::fromHex(args[0]));
     tag->setBlock(pwd + 1, QByteArray::fromHex(args[1]) + QByteArray(2, '\0'));
@@ -118,23 +123,27 @@ bool HfNtagCommands::setPassword(const AtCommand& command, Reply& reply) {
 
 bool HfNtagCommands::authenticate(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NPAUTH", reply);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
-    if (!fixedHex(command.argumentText, kPasswordHexDigits))
+    }
+    if (!fixedHex(command.argumentText, kPasswordHexDigits)) {
         return refuse(reply, "NPAUTH", "INVALID ARGUMENTS");
+    }
     // A wrong password gets no acknowledge from the tag: the reader reports nothing but OK.
     const auto acknowledge =
         HfBlockAccess(m_state, *tag).verifyPassword(QByteArray::fromHex(command.argumentText));
-    if (acknowledge)
+    if (acknowledge) {
         reply.add("+NPAUTH: " + acknowledge->toHex().toUpper());
+    }
     return true;
 }
 
 bool HfNtagCommands::getAccess(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NACFG", reply);
     const auto config = tag ? readConfig("NACFG", *tag, reply) : std::nullopt;
-    if (!config)
+    if (!config) {
         return false;
+    }
     reply.add("+NACFG: " + QByteArray::number(config->auth0()) + ',' +
               bit(config->readProtected()) + ',' + QByteArray::number(config->authLimit()));
     return true;
@@ -142,15 +151,17 @@ bool HfNtagCommands::getAccess(const AtCommand&, Reply& reply) {
 
 bool HfNtagCommands::setAccess(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NACFG", reply);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const bool count = args.size() == 3;
     const auto page = count ? decimalArgument(args[0], 0, 255) : std::nullopt;
     const auto protect = count ? bitArgument(args[1]) : std::nullopt;
     const auto limit = count ? decimalArgument(args[2], 0, kMaxAuthLimit) : std::nullopt;
-    if (!page || !protect || !limit)
+    if (!page || !protect || !limit) {
         return refuse(reply, "NACFG", "INVALID ARGUMENTS");
+    }
     NtagConfig config(*tag);
     config.setAccess(*page, *protect, *limit);
     return writeConfig("NACFG", *tag, config, reply);
@@ -159,8 +170,9 @@ bool HfNtagCommands::setAccess(const AtCommand& command, Reply& reply) {
 bool HfNtagCommands::getMirror(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NMCFG", reply, true);
     const auto config = tag ? readConfig("NMCFG", *tag, reply) : std::nullopt;
-    if (!config)
+    if (!config) {
         return false;
+    }
     reply.add("+NMCFG: " + QByteArray(kMirrorWords[config->mirror()].word) + ',' +
               QByteArray::number(config->mirrorPage()) + ',' +
               QByteArray::number(config->mirrorByte()));
@@ -169,20 +181,23 @@ bool HfNtagCommands::getMirror(const AtCommand&, Reply& reply) {
 
 bool HfNtagCommands::setMirror(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NMCFG", reply, true);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const bool count = args.size() == 3;
     std::optional<int> mirror;
     for (const MirrorWord& entry : kMirrorWords) {
-        if (count && args[0] == entry.word)
+        if (count && args[0] == entry.word) {
             mirror = entry.mirror;
+        }
     }
     // The mirror has to start in user memory; page 0 leaves it nowhere, as when it is off.
     const auto page = count ? decimalArgument(args[1], 0, tag->kind->lastUserPage) : std::nullopt;
     const auto byte = count ? decimalArgument(args[2], 0, kMaxMirrorByte) : std::nullopt;
-    if (!mirror || !page || !byte || (*page != 0 && *page < kFirstUserPage))
+    if (!mirror || !page || !byte || (*page != 0 && *page < kFirstUserPage)) {
         return refuse(reply, "NMCFG", "INVALID ARGUMENTS");
+    }
     NtagConfig config(*tag);
     config.setMirror(*mirror, *page, *byte);
     return writeConfig("NMCFG", *tag, config, reply);
@@ -191,21 +206,24 @@ bool HfNtagCommands::setMirror(const AtCommand& command, Reply& reply) {
 bool HfNtagCommands::getCounterConfig(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NCCFG", reply, true);
     const auto config = tag ? readConfig("NCCFG", *tag, reply) : std::nullopt;
-    if (!config)
+    if (!config) {
         return false;
+    }
     reply.add("+NCCFG: " + bit(config->counterEnabled()) + ',' + bit(config->counterProtected()));
     return true;
 }
 
 bool HfNtagCommands::setCounterConfig(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NCCFG", reply, true);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const QList<QByteArray>& args = command.arguments;
     const auto enabled = args.size() == 2 ? bitArgument(args[0]) : std::nullopt;
     const auto protect = args.size() == 2 ? bitArgument(args[1]) : std::nullopt;
-    if (!enabled || !protect)
+    if (!enabled || !protect) {
         return refuse(reply, "NCCFG", "INVALID ARGUMENTS");
+    }
     NtagConfig config(*tag);
     config.setCounter(*enabled, *protect);
     return writeConfig("NCCFG", *tag, config, reply);
@@ -214,19 +232,22 @@ bool HfNtagCommands::setCounterConfig(const AtCommand& command, Reply& reply) {
 bool HfNtagCommands::getModulation(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NDCFG", reply);
     const auto config = tag ? readConfig("NDCFG", *tag, reply) : std::nullopt;
-    if (!config)
+    if (!config) {
         return false;
+    }
     reply.add("+NDCFG: " + bit(config->strongModulation()));
     return true;
 }
 
 bool HfNtagCommands::setModulation(const AtCommand& command, Reply& reply) {
     HfTag* tag = configurableTag("NDCFG", reply);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const auto enabled = bitArgument(command.argumentText);
-    if (!enabled)
+    if (!enabled) {
         return refuse(reply, "NDCFG", "INVALID ARGUMENTS");
+    }
     NtagConfig config(*tag);
     config.setStrongModulation(*enabled);
     return writeConfig("NDCFG", *tag, config, reply);
@@ -234,13 +255,16 @@ bool HfNtagCommands::setModulation(const AtCommand& command, Reply& reply) {
 
 bool HfNtagCommands::readCounter(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NCNT", reply, true);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     const NtagConfig config(*tag);
-    if (!config.counterEnabled())
+    if (!config.counterEnabled()) {
         return refuse(reply, "NCNT", "NFC COUNTER DISABLED");
-    if (config.counterProtected() && !m_state.passwordVerified)
+    }
+    if (config.counterProtected() && !m_state.passwordVerified) {
         return refuse(reply, "NCNT", "NOT AUTHENTICATED");
+    }
     reply.add("+NCNT: " + QByteArray::number(tag->nfcCounter));
     return true;
 }
@@ -248,20 +272,23 @@ bool HfNtagCommands::readCounter(const AtCommand&, Reply& reply) {
 bool HfNtagCommands::getLock(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NCLK", reply);
     const auto config = tag ? readConfig("NCLK", *tag, reply) : std::nullopt;
-    if (!config)
+    if (!config) {
         return false;
+    }
     reply.add("+NCLK: " + bit(config->locked()));
     return true;
 }
 
 bool HfNtagCommands::lockConfiguration(const AtCommand&, Reply& reply) {
     HfTag* tag = configurableTag("NCLK", reply);
-    if (tag == nullptr)
+    if (tag == nullptr) {
         return false;
+    }
     NtagConfig config(*tag);
     // Locking what is locked already changes nothing and is no error.
-    if (config.locked())
+    if (config.locked()) {
         return true;
+    }
     config.lock();
     return writeConfig("NCLK", *tag, config, reply);
 }
@@ -286,8 +313,9 @@ std::optional<int> HfNtagCommands::lockablePage(const QByteArray& name, HfTag& t
 bool HfNtagCommands::freezeLockBit(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("NBLK", reply, HfMemory::UltralightPages);
     const auto page = tag ? lockablePage("NBLK", *tag, command, reply) : std::nullopt;
-    if (!page)
+    if (!page) {
         return false;
+    }
     tag->frozenLockBits.insert(*page);
     return true;
 }
@@ -295,13 +323,16 @@ bool HfNtagCommands::freezeLockBit(const AtCommand& command, Reply& reply) {
 bool HfNtagCommands::lockPage(const AtCommand& command, Reply& reply) {
     HfTag* tag = m_state.tagFor("NLK", reply, HfMemory::UltralightPages);
     const auto page = tag ? lockablePage("NLK", *tag, command, reply) : std::nullopt;
-    if (!page)
+    if (!page) {
         return false;
-    if (tag->lockedBlocks.contains(*page))
+    }
+    if (tag->lockedBlocks.contains(*page)) {
         return true;
+    }
     // A frozen lock bit can no longer be set: the page stays writable for good.
-    if (tag->frozenLockBits.contains(*page))
+    if (tag->frozenLockBits.contains(*page)) {
         return refuse(reply, "NLK", "LOCK BIT FROZEN");
+    }
     tag->lockedBlocks.insert(*page);
     return true;
 }

@@ -14,8 +14,9 @@ bool validRequest(const QByteArray& text) {
 }
 
 bool answerWith(const RawAnswer& answer, const QByteArray& name, Reply& reply) {
-    if (!answer.failure.isEmpty())
+    if (!answer.failure.isEmpty()) {
         return refuse(reply, name, answer.failure);
+    }
     reply.add("+" + name + ": " + answer.response.toHex().toUpper());
     return true;
 }
@@ -37,10 +38,12 @@ std::optional<bool> HfRawRequestCommands::execute(const AtCommand& command, Repl
 }
 
 bool HfRawRequestCommands::iso14(const AtCommand& command, Reply& reply) {
-    if (m_state.busy("REQ14", reply))
+    if (m_state.busy("REQ14", reply)) {
         return false;
-    if (!validRequest(command.argumentText))
+    }
+    if (!validRequest(command.argumentText)) {
         return refuse(reply, "REQ14", "INVALID REQUEST");
+    }
     const QByteArray frame = QByteArray::fromHex(command.argumentText);
     return answerWith(HfIso14Request(m_state).answer(frame), "REQ14", reply);
 }
@@ -56,10 +59,12 @@ bool HfRawRequestCommands::writeAlike(const AtCommand& command, Reply& reply) {
 
 bool HfRawRequestCommands::iso15(const AtCommand& command, Reply& reply) {
     const QByteArray name = "REQ";
-    if (m_state.busy(name, reply))
+    if (m_state.busy(name, reply)) {
         return false;
-    if (!validRequest(command.argumentText))
+    }
+    if (!validRequest(command.argumentText)) {
         return refuse(reply, name, "INVALID REQUEST");
+    }
     const QByteArray frame = QByteArray::fromHex(command.argumentText);
     return answerWith(HfIso15Request(m_state).answer(frame), name, reply);
 }

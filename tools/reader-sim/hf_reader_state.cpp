@@ -10,16 +10,19 @@ HfReaderState::HfReaderState(const ModelInfo& model, const SimOptions& options,
     : model(model), context(context), population(options.tags, options.seed) {}
 
 bool HfReaderState::reachable(const HfTag& tag) const {
-    if (mode == "ISO15")
+    if (mode == "ISO15") {
         return tag.kind->standard == HfStandard::Iso15693;
-    if (mode == "ISO14A")
+    }
+    if (mode == "ISO14A") {
         return tag.kind->standard == HfStandard::Iso14443a;
+    }
     return true;
 }
 
 bool HfReaderState::answersInventory(const HfTag& tag) const {
-    if (!reachable(tag))
+    if (!reachable(tag)) {
         return false;
+    }
     return tag.kind->standard != HfStandard::Iso15693 || afi == 0 || tag.afi == afi;
 }
 
@@ -37,15 +40,17 @@ void HfReaderState::deselect() {
 }
 
 bool HfReaderState::busy(const QByteArray& name, Reply& reply) const {
-    if (!context.streaming())
+    if (!context.streaming()) {
         return false;
+    }
     refuse(reply, name, "INVENTORY RUNNING");
     return true;
 }
 
 HfTag* HfReaderState::tagFor(const QByteArray& name, Reply& reply, std::optional<HfMemory> memory) {
-    if (busy(name, reply))
+    if (busy(name, reply)) {
         return nullptr;
+    }
     if (!selected) {
         refuse(reply, name, "NO TAG SELECTED");
         return nullptr;

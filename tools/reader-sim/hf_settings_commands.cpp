@@ -35,8 +35,9 @@ bool HfSettingsCommands::getMode(const AtCommand&, Reply& reply) {
 }
 
 bool HfSettingsCommands::setMode(const AtCommand& command, Reply& reply) {
-    if (!kModes.contains(command.argumentText))
+    if (!kModes.contains(command.argumentText)) {
         return refuse(reply, "MOD", "UNSUPPORTED MODE");
+    }
     // Switching the protocol resets the field, which ends any session with a tag.
     m_state.deselect();
     m_state.mode = command.argumentText;
@@ -51,8 +52,9 @@ bool HfSettingsCommands::getAfi(const AtCommand&, Reply& reply) {
 bool HfSettingsCommands::setAfi(const AtCommand& command, Reply& reply) {
     // Set in hexadecimal, reported in decimal.
     const QByteArray& text = command.argumentText;
-    if (text.size() != 2 || !isHex(text))
+    if (text.size() != 2 || !isHex(text)) {
         return refuse(reply, "AFI", "INVALID AFI");
+    }
     m_state.afi = text.toInt(nullptr, 16);
     return true;
 }
@@ -65,22 +67,26 @@ bool HfSettingsCommands::getRadioInterface(const AtCommand&, Reply& reply) {
 bool HfSettingsCommands::setRadioInterface(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
     const auto modulation = args.size() == 2 ? decimalArgument(args[1], 0, 100) : std::nullopt;
-    if (!modulation || !kSubcarriers.contains(args[0]) || !kModulations.contains(*modulation))
+    if (!modulation || !kSubcarriers.contains(args[0]) || !kModulations.contains(*modulation)) {
         return refuse(reply, "CRI", "UNSUPPORTED RADIO INTERFACE");
+    }
     m_state.subcarrier = args[0];
     m_state.modulation = *modulation;
     return true;
 }
 
 bool HfSettingsCommands::select(const AtCommand& command, Reply& reply) {
-    if (m_state.busy("SEL", reply))
+    if (m_state.busy("SEL", reply)) {
         return false;
-    if (!isHex(command.argumentText))
+    }
+    if (!isHex(command.argumentText)) {
         return refuse(reply, "SEL", "INVALID UID");
+    }
     // Selection addresses the tag by its UID, so the AFI filter plays no part.
     const int index = m_state.population.indexOf(command.argumentText);
-    if (index < 0 || !m_state.reachable(m_state.population.tags()[index]))
+    if (index < 0 || !m_state.reachable(m_state.population.tags()[index])) {
         return refuse(reply, "SEL", "TAG NOT FOUND");
+    }
     m_state.select(index);
     return true;
 }

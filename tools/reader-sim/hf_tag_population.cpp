@@ -18,8 +18,9 @@ constexpr qint32 kPresetValue = 100;
 
 QByteArray randomBytes(QRandomGenerator& random, int count) {
     QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes)
+    for (char& byte : bytes) {
         byte = static_cast<char>(random.bounded(256));
+    }
     return bytes;
 }
 
@@ -40,8 +41,9 @@ void fillMifareClassic(HfTag& tag) {
     QByteArray manufacturer = tag.uid + char(bcc) + char(sak) + QByteArray::fromHex("0400");
     manufacturer.append(QByteArray::fromHex("6263646566676869"));
     tag.setBlock(0, manufacturer);
-    for (int sector = 0; sector < tag.kind->blockCount / 4; ++sector)
+    for (int sector = 0; sector < tag.kind->blockCount / 4; ++sector) {
         tag.sectors.append(MfcSector{kDefaultMfcKey, kDefaultMfcKey});
+    }
     tag.setBlock(kPresetValueBlock, mfcValueBlock(kPresetValue, kPresetValueBlock));
 }
 
@@ -53,8 +55,9 @@ void fillUltralight(HfTag& tag) {
     tag.setBlock(1, uid.mid(3, 4));
     tag.setBlock(2, QByteArray(1, bcc1) + QByteArray::fromHex("480000"));
     tag.setBlock(3, QByteArray::fromHex(tag.kind->capabilityContainer));
-    if (!tag.kind->hasConfiguration())
+    if (!tag.kind->hasConfiguration()) {
         return;
+    }
     // Delivery state: strong modulation on (NTAG), no protection (AUTH0 beyond the memory),
     // password FFFFFFFF, PACK 0000.
     const int cfg = tag.kind->configPage;

@@ -23,11 +23,13 @@ LineWriter::LineWriter(Link& link, const SimOptions& options, quint32 seed, QObj
 }
 
 void LineWriter::sendLines(const QList<QByteArray>& lines) {
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
         return;
+    }
     QByteArray bytes;
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : lines) {
         bytes.append(line).append(kTerminator);
+    }
     sendBlock(bytes);
 }
 
@@ -39,8 +41,9 @@ void LineWriter::sendBinary() {
     // A boot loader's frame: no line terminator, and the first byte far above any letter.
     QByteArray frame(1, '\xFF');
     const int length = static_cast<int>(m_random.bounded(4, 12));
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < length; ++i) {
         frame.append(static_cast<char>(m_random.bounded(0x80, 0xFF)));
+    }
     push(frame);
 }
 
@@ -51,8 +54,9 @@ QByteArray LineWriter::garbageLine() {
     const int length = static_cast<int>(m_random.bounded(6, 40));
     for (int i = 0; i < length; ++i) {
         char c = static_cast<char>(m_random.bounded(1, 256));
-        if (c == '\r' || c == '\n')
+        if (c == '\r' || c == '\n') {
             c = '?';
+        }
         line.append(c);
     }
     line.append(static_cast<char>(m_random.bounded(0x80, 0x100)));
@@ -65,8 +69,9 @@ void LineWriter::push(const QByteArray& bytes) {
         return;
     }
     m_queue.append(bytes);
-    if (!m_splitTimer.isActive())
+    if (!m_splitTimer.isActive()) {
         m_splitTimer.start();
+    }
 }
 
 void LineWriter::sendNextByte() {
@@ -78,8 +83,9 @@ void LineWriter::sendNextByte() {
         m_queue.clear();
         m_queueHead = 0;
         m_splitTimer.stop();
-        if (m_closeWhenDrained)
+        if (m_closeWhenDrained) {
             m_link.close();
+        }
     }
 }
 
@@ -88,10 +94,11 @@ qint64 LineWriter::backlog() const {
 }
 
 void LineWriter::closeWhenDrained() {
-    if (m_split && m_splitTimer.isActive())
+    if (m_split && m_splitTimer.isActive()) {
         m_closeWhenDrained = true;
-    else
+    } else {
         m_link.close();
+    }
 }
 
 }  // namespace tagbench::sim

@@ -73,8 +73,9 @@ int main(int argc, char* argv[]) {
             .arg(QString::fromLatin1(model.hardwareName))
             .arg(options.tags)
             .arg(options.seed));
-    if (player)
+    if (player) {
         say(QStringLiteral("Replaying %1").arg(options.replayFile));
+    }
     if (options.announce) {
         announcer = std::make_unique<AvahiAnnouncer>(
             model.hardwareName + " simulator on port " + QByteArray::number(listener->port()),

@@ -40,8 +40,9 @@ const QList<ModelInfo>& ModelCatalogue::models() {
 const ModelInfo* ModelCatalogue::find(const QByteArray& name) {
     const QByteArray wanted = name.toUpper();
     for (const ModelInfo& model : models()) {
-        if (model.hardwareName == wanted)
+        if (model.hardwareName == wanted) {
             return &model;
+        }
     }
     return nullptr;
 }

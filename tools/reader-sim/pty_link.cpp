@@ -21,14 +21,17 @@ void PtyLink::readAvailable() {
     for (;;) {
         const ssize_t count = ::read(m_fd, buffer, sizeof buffer);
         if (count > 0) {
-            if (!m_deaf)
+            if (!m_deaf) {
                 emit received(QByteArray(buffer, static_cast<qsizetype>(count)));
+            }
             continue;
         }
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && errno == EINTR) {
             continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
+        }
         // EIO: the client closed its end.
         finish();
         return;
@@ -36,8 +39,9 @@ void PtyLink::readAvailable() {
 }
 
 void PtyLink::write(const QByteArray& bytes) {
-    if (m_deaf || m_finished)
+    if (m_deaf || m_finished) {
         return;
+    }
     m_outgoing.append(bytes);
     flush();
 }
@@ -49,8 +53,9 @@ void PtyLink::flush() {
             m_outgoing.remove(0, count);
             continue;
         }
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && errno == EINTR) {
             continue;
+        }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             m_writeNotifier->setEnabled(true);
             return;
@@ -66,8 +71,9 @@ void PtyLink::close() {
 }
 
 void PtyLink::finish() {
-    if (m_finished)
+    if (m_finished) {
         return;
+    }
     m_finished = true;
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);

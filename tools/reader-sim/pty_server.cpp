@@ -34,19 +34,23 @@ PtyServer::PtyServer(const SimOptions& options, const ModelInfo& model, QObject*
 PtyServer::~PtyServer() {
     // Sessions use the descriptor; they go before it is closed.
     qDeleteAll(findChildren<ClientSession*>(Qt::FindDirectChildrenOnly));
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ::close(m_fd);
+    }
 }
 
 QString PtyServer::open() {
     m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0)
+    if (m_fd < 0) {
         return systemError("Cannot create a pseudo-terminal");
-    if (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)
+    }
+    if (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0) {
         return systemError("Cannot unlock the pseudo-terminal");
+    }
     const char* name = ::ptsname(m_fd);
-    if (name == nullptr)
+    if (name == nullptr) {
         return systemError("Cannot name the pseudo-terminal");
+    }
     m_path = QString::fromLocal8Bit(name);
     // Raw bytes both ways, as on a real serial line: no CR/LF translation, no echo. On Linux the
     // master's terminal settings are those of the client's end.
@@ -72,8 +76,9 @@ void PtyServer::startSession() {
 void PtyServer::waitForClient() {
     // The master reports a hang-up for as long as no client holds the port open.
     pollfd watch{m_fd, POLLIN, 0};
-    if (::poll(&watch, 1, 0) < 0 || (watch.revents & POLLHUP) != 0)
+    if (::poll(&watch, 1, 0) < 0 || (watch.revents & POLLHUP) != 0) {
         return;
+    }
     m_reopenPoll.stop();
     startSession();
 }

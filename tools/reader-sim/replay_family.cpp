@@ -24,8 +24,9 @@ void ReplayFamily::handleLine(const QByteArray& line, Reply& reply) {
     }
     reply.lines = step->answer;
     if (m_player.fast()) {
-        for (const TimedLine& follower : step->followers)
+        for (const TimedLine& follower : step->followers) {
             reply.add(follower.line);
+        }
         return;
     }
     schedule(step->followers);
@@ -36,21 +37,25 @@ void ReplayFamily::schedule(const QList<TimedLine>& lines) {
     m_next = 0;
     m_clock.start();
     if (m_player.fast()) {
-        for (TimedLine& line : m_waiting)
+        for (TimedLine& line : m_waiting) {
             line.offset = 0;
+        }
     }
-    if (!m_waiting.isEmpty())
+    if (!m_waiting.isEmpty()) {
         m_timer.start(0);
+    }
 }
 
 void ReplayFamily::sendDue(bool all) {
     m_timer.stop();
     const double now = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
     QList<QByteArray> due;
-    while (m_next < m_waiting.size() && (all || m_waiting.at(m_next).offset <= now))
+    while (m_next < m_waiting.size() && (all || m_waiting.at(m_next).offset <= now)) {
         due.append(m_waiting.at(m_next++).line);
-    if (!due.isEmpty())
+    }
+    if (!due.isEmpty()) {
         m_context.sendUnsolicited(due);
+    }
     if (m_next < m_waiting.size()) {
         const double wait = m_waiting.at(m_next).offset - now;
         m_timer.start(static_cast<int>(std::ceil(wait * 1000)));

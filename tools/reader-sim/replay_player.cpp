@@ -9,8 +9,9 @@ ReplayPlayer::ReplayPlayer(ReplayTrace trace, bool fast)
     : m_trace(std::move(trace)), m_fast(fast) {}
 
 const ReplayStep* ReplayPlayer::take(const QByteArray& command) {
-    if (m_next < m_trace.steps.size() && m_trace.steps.at(m_next).matches(command))
+    if (m_next < m_trace.steps.size() && m_trace.steps.at(m_next).matches(command)) {
         return &m_trace.steps.at(m_next++);
+    }
     const QByteArray expected =
         m_next < m_trace.steps.size()
             ? "expected \"" + m_trace.steps.at(m_next).command + "\" (trace line " +
@@ -25,8 +26,9 @@ const ReplayStep* ReplayPlayer::take(const QByteArray& command) {
 }
 
 QList<TimedLine> ReplayPlayer::takePrologue() {
-    if (std::exchange(m_prologueTaken, true))
+    if (std::exchange(m_prologueTaken, true)) {
         return {};
+    }
     return m_trace.prologue;
 }
 

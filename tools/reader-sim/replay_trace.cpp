@@ -36,11 +36,13 @@ QByteArray bytesOf(const QString& text, bool& ok) {
 }  // namespace
 
 bool ReplayStep::matches(const QByteArray& received) const {
-    if (received.size() != command.size())
+    if (received.size() != command.size()) {
         return false;
+    }
     for (qsizetype i = 0; i < command.size(); ++i) {
-        if (command[i] != '*' && command[i] != received[i])
+        if (command[i] != '*' && command[i] != received[i]) {
             return false;
+        }
     }
     return true;
 }
@@ -56,29 +58,35 @@ std::optional<ReplayTrace> ReplayTrace::load(const QString& path, QString& error
     while (!file.atEnd()) {
         const QByteArray text = file.readLine().trimmed();
         ++number;
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             continue;
+        }
         const QJsonDocument document = QJsonDocument::fromJson(text);
         const auto bad = [&](const char* what) {
             error = QStringLiteral("%1 line %2: %3").arg(path).arg(number).arg(QLatin1String(what));
             return std::nullopt;
         };
-        if (!document.isObject())
+        if (!document.isObject()) {
             return bad("not a JSON object");
+        }
         const QJsonObject object = document.object();
-        if (!object.contains(QLatin1String("dir")))
+        if (!object.contains(QLatin1String("dir"))) {
             continue;
+        }
         const QString dir = object.value(QLatin1String("dir")).toString();
-        if (dir != QLatin1String("tx") && dir != QLatin1String("rx"))
+        if (dir != QLatin1String("tx") && dir != QLatin1String("rx")) {
             return bad("\"dir\" is neither \"tx\" nor \"rx\"");
+        }
         if (!object.value(QLatin1String("t")).isDouble() ||
-            !object.value(QLatin1String("line")).isString())
+            !object.value(QLatin1String("line")).isString()) {
             return bad("\"t\" must be a number and \"line\" a text");
+        }
         bool ok = true;
         Entry entry{object.value(QLatin1String("t")).toDouble(), dir == QLatin1String("tx"),
                     bytesOf(object.value(QLatin1String("line")).toString(), ok), number};
-        if (!ok)
+        if (!ok) {
             return bad("\"line\" holds a line end or a character above U+00FF");
+        }
         entries.append(entry);
     }
 

@@ -17,8 +17,9 @@ constexpr int kMaxRssi = 0;
 std::optional<int> boundedInt(const QString& text, int min, int max) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < min || value > max)
+    if (!ok || value < min || value > max) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -30,14 +31,17 @@ bool parseTcp(const QString& text, SimOptions& options) {
     if (colon >= 0) {
         host = text.left(colon);
         port = text.mid(colon + 1);
-        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
             host = host.mid(1, host.size() - 2);
-        if (host.isEmpty())
+        }
+        if (host.isEmpty()) {
             return false;
+        }
     }
     const auto number = boundedInt(port, 0, 65535);
-    if (!number)
+    if (!number) {
         return false;
+    }
     options.tcpHost = host;
     options.tcpPort = static_cast<quint16>(*number);
     return true;
@@ -46,12 +50,14 @@ bool parseTcp(const QString& text, SimOptions& options) {
 // "INDEX:DBM": the tag at that place of the population and its level at full power.
 std::optional<QPair<int, int>> parseTagRssi(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 2)
+    if (parts.size() != 2) {
         return std::nullopt;
+    }
     const auto index = boundedInt(parts[0], 0, kMaxTags - 1);
     const auto level = boundedInt(parts[1], kMinRssi, kMaxRssi);
-    if (!index || !level)
+    if (!index || !level) {
         return std::nullopt;
+    }
     return QPair<int, int>(*index, *level);
 }
 
@@ -152,14 +158,16 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
 
     const QByteArray modelName = parser.value(model).toLatin1();
     const ModelInfo* info = ModelCatalogue::find(modelName);
-    if (info == nullptr)
+    if (info == nullptr) {
         return bad(QStringLiteral("Unknown model: %1").arg(parser.value(model)));
+    }
     options.model = info->hardwareName;
 
     options.serial = parser.isSet(serial);
     options.tcp = parser.isSet(tcp) || !options.serial;
-    if (parser.isSet(tcp) && !parseTcp(parser.value(tcp), options))
+    if (parser.isSet(tcp) && !parseTcp(parser.value(tcp), options)) {
         return bad(QStringLiteral("Invalid --tcp value: %1").arg(parser.value(tcp)));
+    }
 
     struct Number {
         const QCommandLineOption& option;
@@ -173,8 +181,9 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         {heartbeat, options.heartbeatMs, 1, kMaxMs},
     };
     for (const Number& number : numbers) {
-        if (!parser.isSet(number.option) && number.option.defaultValues().isEmpty())
+        if (!parser.isSet(number.option) && number.option.defaultValues().isEmpty()) {
             continue;
+        }
         const auto value = boundedInt(parser.value(number.option), number.min, number.max);
         if (!value) {
             return bad(QStringLiteral("Invalid --%1 value: %2 (expected %3 to %4)")
@@ -186,36 +195,41 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     }
     bool seedOk = false;
     options.seed = parser.value(seed).toUInt(&seedOk);
-    if (!seedOk)
+    if (!seedOk) {
         return bad(QStringLiteral("Invalid --seed value: %1").arg(parser.value(seed)));
+    }
 
     if (parser.isSet(stream)) {
         const QByteArray kind = parser.value(stream).toLatin1().toUpper();
-        if (kind != "CINV" && kind != "CMINV" && kind != "CINVR")
+        if (kind != "CINV" && kind != "CMINV" && kind != "CINVR") {
             return bad(
                 QStringLiteral("Invalid --stream-on-connect value: %1 (CINV, CMINV or CINVR)")
                     .arg(parser.value(stream)));
+        }
         options.streamOnConnect = "AT+" + kind;
     }
 
     for (const QString& value : parser.values(tagRssi)) {
         const auto level = parseTagRssi(value);
-        if (!level || level->first >= options.tags)
+        if (!level || level->first >= options.tags) {
             return bad(QStringLiteral("Invalid --tag-rssi value: %1 (INDEX:DBM, INDEX below "
                                       "--tags, DBM %2 to %3)")
                            .arg(value)
                            .arg(kMinRssi)
                            .arg(kMaxRssi));
+        }
         options.tagRssi.append(*level);
     }
 
     options.announce = parser.isSet(announce);
-    if (options.announce && !options.tcp)
+    if (options.announce && !options.tcp) {
         return bad(QStringLiteral("--announce needs a TCP listener"));
+    }
     options.silent = parser.isSet(silent);
     for (const QString& command : parser.values(fail)) {
-        if (command.isEmpty())
+        if (command.isEmpty()) {
             return bad(QStringLiteral("Invalid --fail value: empty command"));
+        }
         options.failCommands.append(command.toLatin1());
     }
     options.garbage = parser.isSet(garbage);
@@ -223,10 +237,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.bootloader = parser.isSet(bootloader);
     options.replayFile = parser.value(replay);
     options.replayFast = parser.isSet(replayFast);
-    if (parser.isSet(replay) && options.replayFile.isEmpty())
+    if (parser.isSet(replay) && options.replayFile.isEmpty()) {
         return bad(QStringLiteral("--replay needs a file"));
-    if (options.replayFast && !parser.isSet(replay))
+    }
+    if (options.replayFast && !parser.isSet(replay)) {
         return bad(QStringLiteral("--replay-fast needs --replay"));
+    }
 
     result.options = options;
     return result;

@@ -13,8 +13,9 @@ TcpLink::TcpLink(QTcpSocket* socket, QObject* parent) : Link(parent), m_socket(s
 }
 
 void TcpLink::write(const QByteArray& bytes) {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
         m_socket->write(bytes);
+    }
 }
 
 qint64 TcpLink::pendingBytes() const {

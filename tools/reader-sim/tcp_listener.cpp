@@ -15,10 +15,11 @@ TcpListener::TcpListener(const SimOptions& options, const ModelInfo& model, QObj
 
 QString TcpListener::listen() {
     QHostAddress address;
-    if (m_options.tcpHost == QLatin1String("localhost"))
+    if (m_options.tcpHost == QLatin1String("localhost")) {
         address = QHostAddress::LocalHost;
-    else if (!address.setAddress(m_options.tcpHost))
+    } else if (!address.setAddress(m_options.tcpHost)) {
         return QStringLiteral("Invalid listen address: %1").arg(m_options.tcpHost);
+    }
     if (!m_server.listen(address, m_options.tcpPort)) {
         return QStringLiteral("Cannot listen on %1:%2: %3")
             .arg(m_options.tcpHost)
@@ -36,8 +37,9 @@ QString TcpListener::host() const {
 }
 
 void TcpListener::accept() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         new ClientSession(new TcpLink(socket), m_options, m_model, this);
+    }
 }
 
 }  // namespace tagbench::sim

@@ -19,10 +19,12 @@ UhfAtCommandSet::UhfAtCommandSet(ReaderContext& context)
       m_memory(m_state) {}
 
 std::optional<bool> UhfAtCommandSet::execute(const AtCommand& command, Reply& reply) {
-    if (const auto done = m_settings.execute(command, reply))
+    if (const auto done = m_settings.execute(command, reply)) {
         return done;
-    if (const auto done = m_inventory.execute(command, reply))
+    }
+    if (const auto done = m_inventory.execute(command, reply)) {
         return done;
+    }
     return m_memory.execute(command, reply);
 }
 

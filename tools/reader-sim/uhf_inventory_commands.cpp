@@ -40,14 +40,16 @@ const CommandTable<UhfInventoryCommands>& UhfInventoryCommands::table() {
 
 std::optional<bool> UhfInventoryCommands::execute(const AtCommand& command, Reply& reply) {
     // A stop from elsewhere (the session ending a run) leaves nothing running.
-    if (!m_context.streaming())
+    if (!m_context.streaming()) {
         m_running.reset();
+    }
     return table().run(*this, command, reply);
 }
 
 bool UhfInventoryCommands::busy(const QByteArray& name, Reply& reply) {
-    if (!m_running)
+    if (!m_running) {
         return false;
+    }
     refuse(reply, name, "INVENTORY RUNNING");
     return true;
 }
@@ -56,30 +58,36 @@ int UhfInventoryCommands::sightings(int antenna, const QByteArray& prefix, Reply
     int count = 0;
     const QList<UhfTag>& tags = m_state.population.tags();
     for (const int index : m_state.population.onAntenna(antenna)) {
-        if (tags[index].killed)
+        if (tags[index].killed) {
             continue;
+        }
         reply.add(prefix + m_state.tagLine(tags[index], antenna, m_context.random()));
         ++count;
     }
-    if (count > 0)
+    if (count > 0) {
         m_state.noteSighting();
+    }
     return count;
 }
 
 bool UhfInventoryCommands::inventory(const AtCommand&, Reply& reply) {
-    if (busy("INV", reply))
+    if (busy("INV", reply)) {
         return false;
-    if (sightings(m_state.inventoryAntenna, "+INV: ", reply) == 0)
+    }
+    if (sightings(m_state.inventoryAntenna, "+INV: ", reply) == 0) {
         reply.add(QByteArray("+INV: ") + kNoTags);
+    }
     return true;
 }
 
 bool UhfInventoryCommands::muxInventory(const AtCommand&, Reply& reply) {
-    if (busy("MINV", reply))
+    if (busy("MINV", reply)) {
         return false;
+    }
     for (const int antenna : m_state.muxSequence) {
-        if (sightings(antenna, "+MINV: ", reply) == 0)
+        if (sightings(antenna, "+MINV: ", reply) == 0) {
             reply.add(QByteArray("+MINV: ") + kNoTags);
+        }
         reply.add(cycleEnd("+MINV: ", antenna));
     }
     return true;
@@ -90,33 +98,38 @@ bool UhfInventoryCommands::inventoryReport(const AtCommand& command, Reply& repl
     // multiplex sequence for that long and then reports every tag once, with the antenna it
     // answered on.
     const auto window = decimalArgument(command.argumentText, 0, kMaxReportWindowMs);
-    if (!window)
+    if (!window) {
         return refuse(reply, "INVR", "INVALID REPORT WINDOW");
-    if (busy("INVR", reply))
+    }
+    if (busy("INVR", reply)) {
         return false;
+    }
     QMap<int, int> antennaOf;
     for (const int antenna : m_state.muxSequence) {
         for (const int index : m_state.population.onAntenna(antenna)) {
-            if (!m_state.population.tags()[index].killed)
+            if (!m_state.population.tags()[index].killed) {
                 antennaOf.insert(index, antenna);
+            }
         }
     }
     for (auto it = antennaOf.cbegin(); it != antennaOf.cend(); ++it) {
         const UhfTag& tag = m_state.population.tags()[it.key()];
         reply.add("+INVR: " + m_state.reportLine(tag, it.value(), m_context.random()));
     }
-    if (antennaOf.isEmpty())
+    if (antennaOf.isEmpty()) {
         reply.add(QByteArray("+INVR: ") + kNoTags);
-    else
+    } else {
         m_state.noteSighting();
+    }
     reply.holdMs = *window;
     return true;
 }
 
 bool UhfInventoryCommands::start(UhfInventoryStream::Kind kind, const QByteArray& name,
                                  Reply& reply) {
-    if (busy(name, reply))
+    if (busy(name, reply)) {
         return false;
+    }
     m_context.startStream(std::make_unique<UhfInventoryStream>(kind, m_state, m_context.random()),
                           m_state.switches.fastStart ? 0 : kSettleMs);
     m_running = kind;

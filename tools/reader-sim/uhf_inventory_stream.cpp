@@ -47,8 +47,9 @@ void UhfInventoryStream::produce(int budget, QByteArray& out) {
     bool sighted = false;
     for (;;) {
         if (!m_inRound) {
-            if (budget <= 0)
+            if (budget <= 0) {
                 break;
+            }
             beginRound();
         }
         const QList<int>& field = m_state.population.onAntenna(m_antenna);
@@ -57,32 +58,38 @@ void UhfInventoryStream::produce(int budget, QByteArray& out) {
         while (m_position < end && budget > 0) {
             const int index = field[m_position++];
             const UhfTag& tag = m_state.population.tags()[index];
-            if (tag.killed || (onlyNew && m_seen.contains(index)))
+            if (tag.killed || (onlyNew && m_seen.contains(index))) {
                 continue;
-            if (onlyNew)
+            }
+            if (onlyNew) {
                 m_seen.insert(index);
+            }
             appendTag(tag, out);
             ++m_reported;
             --budget;
             sighted = true;
         }
-        if (m_position < end)
+        if (m_position < end) {
             break;
+        }
         if (m_reported == 0) {
-            if (budget <= 0)
+            if (budget <= 0) {
                 break;
+            }
             --budget;
         }
-        if (onlyNew)
+        if (onlyNew) {
             m_exhaustedAntennas.insert(m_antenna);
+        }
         out.append(m_cyclePrefix)
             .append("<ROUND FINISHED, ANT=")
             .append(QByteArray::number(m_antenna))
             .append(">\r\n");
         m_inRound = false;
     }
-    if (sighted)
+    if (sighted) {
         m_state.noteSighting();
+    }
 }
 
 }  // namespace tagbench::sim

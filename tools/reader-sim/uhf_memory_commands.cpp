@@ -19,8 +19,9 @@ const BankWord kBankWords[] = {
 
 std::optional<UhfBank> bankOf(const QByteArray& word) {
     for (const BankWord& entry : kBankWords) {
-        if (word == entry.word)
+        if (word == entry.word) {
             return entry.bank;
+        }
     }
     return std::nullopt;
 }
@@ -31,8 +32,9 @@ bool isMemoryBank(UhfBank bank) {
 
 // Passwords are 32 bits, written as eight hex digits.
 std::optional<quint32> password(const QByteArray& text) {
-    if (text.size() != 8 || !isHex(text))
+    if (text.size() != 8 || !isHex(text)) {
         return std::nullopt;
+    }
     return text.toUInt(nullptr, 16);
 }
 
@@ -50,15 +52,18 @@ struct PasswordChange {
 };
 
 std::optional<PasswordChange> passwordChange(const QList<QByteArray>& args) {
-    if (args.size() != 4 || !validMask(args[3]))
+    if (args.size() != 4 || !validMask(args[3])) {
         return std::nullopt;
+    }
     const std::optional<UhfBank> bank = bankOf(args[0]);
     const std::optional<quint32> access = password(args[1]);
     const std::optional<quint32> next = password(args[2]);
-    if (!bank || !access || !next)
+    if (!bank || !access || !next) {
         return std::nullopt;
-    if (*bank != UhfBank::AccessPassword && *bank != UhfBank::KillPassword)
+    }
+    if (*bank != UhfBank::AccessPassword && *bank != UhfBank::KillPassword) {
         return std::nullopt;
+    }
     return PasswordChange{*bank, *access, *next};
 }
 
@@ -85,24 +90,28 @@ std::optional<bool> UhfMemoryCommands::execute(const AtCommand& command, Reply& 
 }
 
 bool UhfMemoryCommands::noTags(const QList<int>& tags, const QByteArray& name, Reply& reply) {
-    if (!tags.isEmpty())
+    if (!tags.isEmpty()) {
         return false;
+    }
     reply.add("+" + name + ": <NO TAGS FOUND>");
     return true;
 }
 
 bool UhfMemoryCommands::read(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
-    if (args.size() != 4)
+    if (args.size() != 4) {
         return refuse(reply, "READ", "INVALID ARGUMENTS");
+    }
     const auto bank = bankOf(args[0]);
     const auto start = decimalArgument(args[1], 0, kMaxOffset);
     const auto length = decimalArgument(args[2], 0, kMaxOffset);
-    if (!bank || !isMemoryBank(*bank) || !start || !length || !validMask(args[3]))
+    if (!bank || !isMemoryBank(*bank) || !start || !length || !validMask(args[3])) {
         return refuse(reply, "READ", "INVALID ARGUMENTS");
+    }
     const QList<int> tags = m_state.population.matching(args[3]);
-    if (noTags(tags, "READ", reply))
+    if (noTags(tags, "READ", reply)) {
         return true;
+    }
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         const QByteArray& memory = tag.memory(*bank);
@@ -118,18 +127,21 @@ bool UhfMemoryCommands::read(const AtCommand& command, Reply& reply) {
 
 bool UhfMemoryCommands::write(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
-    if (args.size() != 4)
+    if (args.size() != 4) {
         return refuse(reply, "WRT", "INVALID ARGUMENTS");
+    }
     const auto bank = bankOf(args[0]);
     const auto start = decimalArgument(args[1], 0, kMaxOffset);
     const QByteArray& data = args[2];
     if (!bank || !isMemoryBank(*bank) || !start || !isHex(data) || data.size() % 2 != 0 ||
-        !validMask(args[3]))
+        !validMask(args[3])) {
         return refuse(reply, "WRT", "INVALID ARGUMENTS");
+    }
     const QByteArray bytes = QByteArray::fromHex(data);
     const QList<int> tags = m_state.population.matching(args[3]);
-    if (noTags(tags, "WRT", reply))
+    if (noTags(tags, "WRT", reply)) {
         return true;
+    }
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         const QByteArray epc = tag.epcHex;
@@ -152,11 +164,13 @@ bool UhfMemoryCommands::changeLock(const AtCommand& command, Reply& reply,
     const QList<QByteArray>& args = command.arguments;
     const auto bank = args.size() == 3 ? bankOf(args[0]) : std::nullopt;
     const auto access = args.size() == 3 ? password(args[1]) : std::nullopt;
-    if (!bank || !access || !validMask(args[2]))
+    if (!bank || !access || !validMask(args[2])) {
         return refuse(reply, command.name, "INVALID ARGUMENTS");
+    }
     const QList<int> tags = m_state.population.matching(args[2]);
-    if (noTags(tags, command.name, reply))
+    if (noTags(tags, command.name, reply)) {
         return true;
+    }
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         const QByteArray outcome =
@@ -168,16 +182,18 @@ bool UhfMemoryCommands::changeLock(const AtCommand& command, Reply& reply,
 
 bool UhfMemoryCommands::lock(const AtCommand& command, Reply& reply) {
     return changeLock(command, reply, [](LockState& state) -> QByteArray {
-        if (state != LockState::PermaLocked)
+        if (state != LockState::PermaLocked) {
             state = LockState::Locked;
+        }
         return "OK";
     });
 }
 
 bool UhfMemoryCommands::unlock(const AtCommand& command, Reply& reply) {
     return changeLock(command, reply, [](LockState& state) -> QByteArray {
-        if (state == LockState::PermaLocked)
+        if (state == LockState::PermaLocked) {
             return "MEM_LOCKED";
+        }
         state = LockState::Unlocked;
         return "OK";
     });
@@ -193,17 +209,20 @@ bool UhfMemoryCommands::lockPermanently(const AtCommand& command, Reply& reply) 
 bool UhfMemoryCommands::kill(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
     const auto given = args.size() == 2 ? password(args[0]) : std::nullopt;
-    if (!given || !validMask(args[1]))
+    if (!given || !validMask(args[1])) {
         return refuse(reply, "KILL", "INVALID ARGUMENTS");
+    }
     const QList<int> tags = m_state.population.matching(args[1]);
-    if (noTags(tags, "KILL", reply))
+    if (noTags(tags, "KILL", reply)) {
         return true;
+    }
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         // A tag whose kill password is zero cannot be killed.
         const bool killable = tag.killPassword != 0 && tag.killPassword == *given;
-        if (killable)
+        if (killable) {
             tag.killed = true;
+        }
         reply.add("+KILL: " + tag.epcHex + (killable ? ",OK" : ",ACCESS_ERROR"));
     }
     return true;
@@ -212,11 +231,13 @@ bool UhfMemoryCommands::kill(const AtCommand& command, Reply& reply) {
 bool UhfMemoryCommands::setPassword(const AtCommand& command, Reply& reply) {
     const QList<QByteArray>& args = command.arguments;
     const std::optional<PasswordChange> change = passwordChange(args);
-    if (!change)
+    if (!change) {
         return refuse(reply, "PWD", "INVALID ARGUMENTS");
+    }
     const QList<int> tags = m_state.population.matching(args[3]);
-    if (noTags(tags, "PWD", reply))
+    if (noTags(tags, "PWD", reply)) {
         return true;
+    }
     for (const int index : tags) {
         UhfTag& tag = m_state.population.tags()[index];
         QByteArray outcome = "OK";

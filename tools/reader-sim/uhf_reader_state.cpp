@@ -11,8 +11,9 @@ UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options
         muxSequence.append(antenna);
         multiplexer.append(0);
     }
-    for (const auto& [index, level] : options.tagRssi)
+    for (const auto& [index, level] : options.tagRssi) {
         population.tags()[index].rssi = level;
+    }
     QRandomGenerator random(options.seed ^ 0x1f2e3du);
     for (int pin = 0; pin < model.pins; ++pin) {
         outputs.append(false);
@@ -27,10 +28,12 @@ int UhfReaderState::rssiOf(const UhfTag& tag, int antenna, QRandomGenerator& ran
 
 QByteArray UhfReaderState::tagLine(const UhfTag& tag, int antenna, QRandomGenerator& random) const {
     QByteArray line = tag.epcHex;
-    if (switches.tid)
+    if (switches.tid) {
         line.append(',').append(tag.tidHex);
-    if (switches.rssi)
+    }
+    if (switches.rssi) {
         line.append(',').append(QByteArray::number(rssiOf(tag, antenna, random)));
+    }
     return line;
 }
 
@@ -40,8 +43,9 @@ QByteArray UhfReaderState::reportLine(const UhfTag& tag, int antenna,
 }
 
 bool UhfReaderState::outputHigh(int index) const {
-    if (outputs.value(index))
+    if (outputs.value(index)) {
         return true;
+    }
     // The high-on-tag pin stays up for its duration after the last sighting.
     return highOnTag && index == highOnTagPin - 1 && lastSighting.isValid() &&
            lastSighting.elapsed() < highOnTagDuration;

@@ -17,8 +17,9 @@ constexpr int kMaxMuxSteps = 64;
 QByteArray joined(const QList<int>& values) {
     QByteArray text;
     for (const int value : values) {
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             text.append(',');
+        }
         text.append(QByteArray::number(value));
     }
     return text;
@@ -68,10 +69,12 @@ bool UhfSettingsCommands::setPower(const AtCommand& command, Reply& reply) {
     // Fewer values than antennas set the first antennas and leave the others.
     const auto values = decimalList(command.arguments, m_state.model.minPower,
                                     m_state.model.maxPower, 1, m_state.model.antennas);
-    if (!values)
+    if (!values) {
         return refuse(reply, "PWR", "INVALID POWER VALUES");
-    for (int i = 0; i < values->size(); ++i)
+    }
+    for (int i = 0; i < values->size(); ++i) {
         m_state.power[i] = values->at(i);
+    }
     return true;
 }
 
@@ -86,8 +89,9 @@ bool UhfSettingsCommands::setRegion(const AtCommand& command, Reply& reply) {
     // The high ETSI band is a variant of ETSI: a reader licensed for ETSI offers both.
     const bool allowed =
         regions.contains(region) || (region == "ETSI_HIGH" && regions.contains("ETSI"));
-    if (!allowed)
+    if (!allowed) {
         return refuse(reply, "REG", "UNSUPPORTED REGION");
+    }
     m_state.region = region;
     return true;
 }
@@ -99,8 +103,9 @@ bool UhfSettingsCommands::getQ(const AtCommand&, Reply& reply) {
 
 bool UhfSettingsCommands::setQ(const AtCommand& command, Reply& reply) {
     const auto values = decimalList(command.arguments, 0, kMaxQ, 3, 3);
-    if (!values || values->at(1) > values->at(2))
+    if (!values || values->at(1) > values->at(2)) {
         return refuse(reply, "Q", "INVALID Q VALUES");
+    }
     m_state.qStart = values->at(0);
     m_state.qMin = values->at(1);
     m_state.qMax = values->at(2);
@@ -114,8 +119,9 @@ bool UhfSettingsCommands::getAntenna(const AtCommand&, Reply& reply) {
 
 bool UhfSettingsCommands::setAntenna(const AtCommand& command, Reply& reply) {
     const auto antenna = decimalArgument(command.argumentText, 1, m_state.model.antennas);
-    if (!antenna)
+    if (!antenna) {
         return refuse(reply, "ANT", "ANTENNA OUT OF RANGE");
+    }
     m_state.inventoryAntenna = *antenna;
     return true;
 }
@@ -128,31 +134,37 @@ bool UhfSettingsCommands::getMux(const AtCommand&, Reply& reply) {
 bool UhfSettingsCommands::setMux(const AtCommand& command, Reply& reply) {
     const auto sequence =
         decimalList(command.arguments, 1, m_state.model.antennas, 1, kMaxMuxSteps);
-    if (!sequence)
+    if (!sequence) {
         return refuse(reply, "MUX", "ANTENNA OUT OF RANGE");
+    }
     m_state.muxSequence = *sequence;
     return true;
 }
 
 bool UhfSettingsCommands::getMultiplexer(const AtCommand&, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
+    }
     reply.add("+EMX: " + joined(m_state.multiplexer));
     return true;
 }
 
 bool UhfSettingsCommands::setMultiplexer(const AtCommand& command, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
-    const auto sizes = decimalList(command.arguments, 0, 16, 1, m_state.model.antennas);
-    if (!sizes)
-        return refuse(reply, "EMX", "INVALID MULTIPLEXER");
-    for (const int size : *sizes) {
-        if (!kMultiplexerSizes.contains(size))
-            return refuse(reply, "EMX", "INVALID MULTIPLEXER");
     }
-    for (int i = 0; i < sizes->size(); ++i)
+    const auto sizes = decimalList(command.arguments, 0, 16, 1, m_state.model.antennas);
+    if (!sizes) {
+        return refuse(reply, "EMX", "INVALID MULTIPLEXER");
+    }
+    for (const int size : *sizes) {
+        if (!kMultiplexerSizes.contains(size)) {
+            return refuse(reply, "EMX", "INVALID MULTIPLEXER");
+        }
+    }
+    for (int i = 0; i < sizes->size(); ++i) {
         m_state.multiplexer[i] = sizes->at(i);
+    }
     return true;
 }
 
@@ -162,8 +174,9 @@ bool UhfSettingsCommands::getSession(const AtCommand&, Reply& reply) {
 }
 
 bool UhfSettingsCommands::setSession(const AtCommand& command, Reply& reply) {
-    if (!kSessions.contains(command.argumentText))
+    if (!kSessions.contains(command.argumentText)) {
         return refuse(reply, "SES", "UNSUPPORTED SESSION");
+    }
     m_state.session = command.argumentText;
     return true;
 }
@@ -176,8 +189,9 @@ bool UhfSettingsCommands::getRfMode(const AtCommand&, Reply& reply) {
 bool UhfSettingsCommands::setRfMode(const AtCommand& command, Reply& reply) {
     const QList<int>& modes = m_state.region == "FCC" ? kFccRfModes : kOtherRfModes;
     const auto mode = decimalArgument(command.argumentText, 0, 9999);
-    if (!mode || !modes.contains(*mode))
+    if (!mode || !modes.contains(*mode)) {
         return refuse(reply, "RFM", "UNSUPPORTED RF MODE");
+    }
     m_state.rfMode = *mode;
     return true;
 }
@@ -188,40 +202,47 @@ bool UhfSettingsCommands::getImpinj(const AtCommand&, Reply& reply) {
 }
 
 bool UhfSettingsCommands::setImpinj(const AtCommand& command, Reply& reply) {
-    if (command.arguments.size() != 2)
+    if (command.arguments.size() != 2) {
         return refuse(reply, "ICS", "INVALID SWITCHES");
+    }
     const auto fastId = bitArgument(command.arguments[0]);
     const auto tagFocus = bitArgument(command.arguments[1]);
-    if (!fastId || !tagFocus)
+    if (!fastId || !tagFocus) {
         return refuse(reply, "ICS", "INVALID SWITCHES");
+    }
     m_state.fastId = *fastId;
     m_state.tagFocus = *tagFocus;
     return true;
 }
 
 bool UhfSettingsCommands::getHighOnTag(const AtCommand&, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
-    if (!m_state.highOnTag)
+    }
+    if (!m_state.highOnTag) {
         reply.add("+HOT: OFF");
-    else
+    } else {
         reply.add("+HOT: " + joined({m_state.highOnTagPin, m_state.highOnTagDuration}));
+    }
     return true;
 }
 
 bool UhfSettingsCommands::setHighOnTag(const AtCommand& command, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
+    }
     if (command.argumentText == "0") {
         m_state.highOnTag = false;
         return true;
     }
-    if (command.arguments.size() != 2)
+    if (command.arguments.size() != 2) {
         return refuse(reply, "HOT", "INVALID PIN OR DURATION");
+    }
     const auto pin = decimalArgument(command.arguments[0], 1, m_state.model.pins);
     const auto duration = decimalArgument(command.arguments[1], 1, kMaxHighOnTagMs);
-    if (!pin || !duration)
+    if (!pin || !duration) {
         return refuse(reply, "HOT", "INVALID PIN OR DURATION");
+    }
     m_state.highOnTag = true;
     m_state.highOnTagPin = *pin;
     m_state.highOnTagDuration = *duration;
@@ -229,29 +250,36 @@ bool UhfSettingsCommands::setHighOnTag(const AtCommand& command, Reply& reply) {
 }
 
 bool UhfSettingsCommands::getInputs(const AtCommand&, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
-    for (int i = 0; i < m_state.inputs.size(); ++i)
+    }
+    for (int i = 0; i < m_state.inputs.size(); ++i) {
         reply.add("+IN: " + QByteArray::number(i + 1) + ',' + pinState(m_state.inputs[i]));
+    }
     return true;
 }
 
 bool UhfSettingsCommands::getOutputs(const AtCommand&, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
-    for (int i = 0; i < m_state.outputs.size(); ++i)
+    }
+    for (int i = 0; i < m_state.outputs.size(); ++i) {
         reply.add("+OUT: " + QByteArray::number(i + 1) + ',' + pinState(m_state.outputHigh(i)));
+    }
     return true;
 }
 
 bool UhfSettingsCommands::setOutputs(const AtCommand& command, Reply& reply) {
-    if (!hasPins())
+    if (!hasPins()) {
         return false;
+    }
     const auto states = decimalList(command.arguments, 0, 1, 1, m_state.model.pins);
-    if (!states)
+    if (!states) {
         return refuse(reply, "OUT", "INVALID OUTPUT STATES");
-    for (int i = 0; i < states->size(); ++i)
+    }
+    for (int i = 0; i < states->size(); ++i) {
         m_state.outputs[i] = states->at(i) == 1;
+    }
     return true;
 }
 
@@ -268,13 +296,15 @@ bool UhfSettingsCommands::getSwitches(const AtCommand&, Reply& reply) {
 
 bool UhfSettingsCommands::setSwitches(const AtCommand& command, Reply& reply) {
     // ONT, RSSI, TID and optionally FS; without FS its setting stays.
-    if (command.arguments.size() < 3 || command.arguments.size() > 4)
+    if (command.arguments.size() < 3 || command.arguments.size() > 4) {
         return refuse(reply, "INVS", "INVALID SWITCHES");
+    }
     QList<bool> bits;
     for (const QByteArray& field : command.arguments) {
         const auto value = bitArgument(field);
-        if (!value)
+        if (!value) {
             return refuse(reply, "INVS", "INVALID SWITCHES");
+        }
         bits.append(*value);
     }
     m_state.switches = {bits[0], bits[1], bits[2], bits.value(3, m_state.switches.fastStart)};

@@ -12,8 +12,9 @@ constexpr int kUserBytes = 64;
 
 QByteArray randomBytes(QRandomGenerator& random, int count) {
     QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes)
+    for (char& byte : bytes) {
         byte = static_cast<char>(random.bounded(256));
+    }
     return bytes;
 }
 
@@ -55,8 +56,9 @@ UhfTagPopulation::UhfTagPopulation(int count, int antennas, quint32 seed)
 
 const QList<int>& UhfTagPopulation::onAntenna(int antenna) const {
     static const QList<int> none;
-    if (antenna < 1 || antenna > m_byAntenna.size())
+    if (antenna < 1 || antenna > m_byAntenna.size()) {
         return none;
+    }
     return m_byAntenna[antenna - 1];
 }
 
@@ -64,8 +66,9 @@ QList<int> UhfTagPopulation::matching(const QByteArray& maskHex) const {
     const QByteArray mask = maskHex.toUpper();
     QList<int> found;
     for (int i = 0; i < m_tags.size(); ++i) {
-        if (!m_tags[i].killed && m_tags[i].epcHex.startsWith(mask))
+        if (!m_tags[i].killed && m_tags[i].epcHex.startsWith(mask)) {
             found.append(i);
+        }
     }
     return found;
 }

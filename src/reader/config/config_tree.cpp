@@ -10,12 +10,15 @@ namespace tagbench {
 
 ConfigElementList getConfigElements(Reader& reader) {
     // Most specific kind first: an AT reader is also a UHF reader.
-    if (auto* at = qobject_cast<UhfReaderAt*>(&reader))
+    if (auto* at = qobject_cast<UhfReaderAt*>(&reader)) {
         return config_tree::uhfAtElements(*at);
-    if (auto* uhf = qobject_cast<UhfReader*>(&reader))
+    }
+    if (auto* uhf = qobject_cast<UhfReader*>(&reader)) {
         return config_tree::uhfElements(*uhf, config_tree::QStartChoice::anyQValue);
-    if (auto* hf = qobject_cast<HfReader*>(&reader))
+    }
+    if (auto* hf = qobject_cast<HfReader*>(&reader)) {
         return config_tree::hfElements(*hf);
+    }
     return {};
 }
 

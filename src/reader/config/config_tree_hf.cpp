@@ -24,8 +24,9 @@ QCoro::Task<void> writeRadioInterface(QPointer<HfReader> reader, ConfigElementLi
 
 ConfigElementList hfElements(HfReader& reader) {
     const HfReaderSettings& settings = reader.settings();
-    if (settings.mode != protocolWord(HfReaderMode::iso15))
+    if (settings.mode != protocolWord(HfReaderMode::iso15)) {
         return {};
+    }
     const QPointer<HfReader> weak(&reader);
 
     auto afi = element<IntElement>(

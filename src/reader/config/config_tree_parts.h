@@ -31,8 +31,9 @@ inline const QString advancedSettings = QStringLiteral("Advanced Settings");
 // reader error instead of touching a reader that is gone.
 template <typename R>
 R& liveReader(const QPointer<R>& reader) {
-    if (!reader)
+    if (!reader) {
         throw ReaderException(QStringLiteral("The reader is no longer connected"));
+    }
     return *reader;
 }
 
@@ -45,8 +46,9 @@ std::function<QCoro::Task<void>(V)> groupWritesChild() {
 // The integers from `first` to `last`, both included; empty when first is above last.
 inline QList<int> integerRange(int first, int last) {
     QList<int> values;
-    for (int value = first; value <= last; ++value)
+    for (int value = first; value <= last; ++value) {
         values.append(value);
+    }
     return values;
 }
 

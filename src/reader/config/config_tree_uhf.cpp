@@ -15,8 +15,10 @@ constexpr int defaultQStart = 5;
 QCoro::Task<void> writePower(QPointer<UhfReader> reader, ConfigElementList children) {
     QList<int> values;
     for (const ConfigElementPtr& child : children) {
-        if (const auto* power = dynamic_cast<const IntElement*>(child.get()); power && power->value)
+        if (const auto* power = dynamic_cast<const IntElement*>(child.get());
+            power && power->value) {
             values.append(*power->value);
+        }
     }
     co_await liveReader(reader).setOutputPower(std::move(values));
 }
@@ -94,13 +96,16 @@ ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart) {
     const UhfReaderSettings& settings = reader.settings();
     const QPointer<UhfReader> weak(&reader);
     ConfigElementList elements;
-    if (settings.possiblePowerValues.size() >= 2)
+    if (settings.possiblePowerValues.size() >= 2) {
         elements.append(powerValues(settings, weak));
-    if (settings.possibleRegionValues.size() >= 2)
+    }
+    if (settings.possibleRegionValues.size() >= 2) {
         elements.append(region(settings, weak));
+    }
     elements.append(qValue(settings, weak, qStart));
-    if (settings.antennaCount > 1)
+    if (settings.antennaCount > 1) {
         elements.append(muxSequence(settings, weak));
+    }
     return elements;
 }
 

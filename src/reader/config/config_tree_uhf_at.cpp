@@ -26,16 +26,18 @@ constexpr std::array multiplexerSizes{
 
 QString multiplexerText(int size) {
     for (const MultiplexerSize& entry : multiplexerSizes) {
-        if (entry.size == size)
+        if (entry.size == size) {
             return entry.text;
+        }
     }
     return multiplexerSizes.front().text;
 }
 
 int multiplexerSize(const QString& text) {
     for (const MultiplexerSize& entry : multiplexerSizes) {
-        if (entry.text == text)
+        if (entry.text == text) {
             return entry.size;
+        }
     }
     return multiplexerSizes.front().size;
 }
@@ -69,8 +71,9 @@ QCoro::Task<void> writeInventorySwitches(QPointer<UhfReaderAt> reader, ConfigEle
     const bool fastStart = siblingValue<BoolElement>(children, fastStartName).value_or(false);
     const bool onlyNew = siblingValue<BoolElement>(children, onlyNewTagsName).value_or(false);
     std::optional<UhfInvSettings>& switches = live.settings().inventorySettings;
-    if (!switches)
+    if (!switches) {
         switches = UhfInvSettings{};
+    }
     switches->ont = onlyNew;
     switches->fs = fastStart;
     co_await live.setInventorySettings(*switches);
@@ -98,8 +101,9 @@ ConfigElementGroup::Setter groupSetter(const QPointer<UhfReaderAt>& reader) {
 ConfigElementPtr extMultiplexer(const UhfAtReaderSettings& settings,
                                 const QPointer<UhfReaderAt>& reader) {
     QStringList offered;
-    for (const MultiplexerSize& entry : multiplexerSizes)
+    for (const MultiplexerSize& entry : multiplexerSizes) {
         offered.append(entry.text);
+    }
     ConfigElementList ports;
     const QList<int> sizes = settings.multiplexer.value_or(QList<int>());
     for (qsizetype i = 0; i < sizes.size(); ++i) {
@@ -124,8 +128,9 @@ ConfigElementPtr rfMode(const UhfAtReaderSettings& settings, const QPointer<UhfR
             modes = reader->settings().possibleRfModeValues(
                 siblingValue<StringConfigElement>(siblings, regionName).value_or(fallbackRegion));
         }
-        if (current && !modes.contains(*current))
+        if (current && !modes.contains(*current)) {
             modes.append(*current);
+        }
         return modes;
     };
     return made;
@@ -186,14 +191,16 @@ ConfigElementList uhfAtElements(UhfReaderAt& reader) {
     const UhfAtReaderSettings& settings = reader.settings();
     const QPointer<UhfReaderAt> weak(&reader);
     ConfigElementList elements = uhfElements(reader, QStartChoice::betweenMinAndMax);
-    if (settings.hasOutputs())
+    if (settings.hasOutputs()) {
         elements.append(extMultiplexer(settings, weak));
+    }
     elements.append(rfMode(settings, weak));
     elements.append(inventorySwitches(settings, weak));
     elements.append(impinjSwitches(settings, weak));
     elements.append(session(settings, weak));
-    if (settings.hasOutputs())
+    if (settings.hasOutputs()) {
         elements.append(highOnTag(settings, weak));
+    }
     return elements;
 }
 

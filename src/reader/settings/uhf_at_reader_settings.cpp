@@ -17,8 +17,9 @@ QStringList UhfAtReaderSettings::defaultRegionValues() {
 }
 
 QList<int> UhfAtReaderSettings::possibleRfModeValues(const QString& region) const {
-    if (region == QLatin1String("FCC"))
+    if (region == QLatin1String("FCC")) {
         return {103, 120, 222, 223, 241, 244, 285, 302, 323, 344, 345};
+    }
     return {222, 223, 241, 244, 285};
 }
 

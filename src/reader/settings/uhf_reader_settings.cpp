@@ -7,8 +7,9 @@ namespace tagbench {
 namespace {
 QList<int> qValueRange() {
     QList<int> values;
-    for (int q = 0; q <= 15; ++q)
+    for (int q = 0; q <= 15; ++q) {
         values.append(q);
+    }
     return values;
 }
 }  // namespace
@@ -20,14 +21,16 @@ UhfReaderSettings::UhfReaderSettings(QList<int> possiblePowerValues,
       possibleRegionValues(std::move(possibleRegionValues)) {}
 
 int UhfReaderSettings::minPower() const {
-    if (possiblePowerValues.isEmpty())
+    if (possiblePowerValues.isEmpty()) {
         return 0;
+    }
     return *std::min_element(possiblePowerValues.cbegin(), possiblePowerValues.cend());
 }
 
 int UhfReaderSettings::maxPower() const {
-    if (possiblePowerValues.isEmpty())
+    if (possiblePowerValues.isEmpty()) {
         return 0;
+    }
     return *std::max_element(possiblePowerValues.cbegin(), possiblePowerValues.cend());
 }
 

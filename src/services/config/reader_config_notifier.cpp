@@ -57,11 +57,13 @@ std::optional<ReaderOffer> ReaderConfigNotifier::readerOffer() const {
 
 std::optional<HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
     const std::shared_ptr<const Reader> reader = currentReader();
-    if (!reader || !reader->settings().isHfDevice())
+    if (!reader || !reader->settings().isHfDevice()) {
         return std::nullopt;
+    }
     const std::optional<QString> mode = reader->settings().readerMode();
-    if (!mode)
+    if (!mode) {
         return std::nullopt;
+    }
     return fromProtocolWord<HfReaderMode>(*mode);
 }
 
@@ -99,8 +101,9 @@ QList<bool> ReaderConfigNotifier::inputStates() const {
 
 std::optional<ConfigElementList> ReaderConfigNotifier::config() const {
     const std::shared_ptr<Reader> reader = currentReader();
-    if (!reader)
+    if (!reader) {
         return std::nullopt;
+    }
     return getConfigElements(*reader);
 }
 
@@ -159,8 +162,9 @@ QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings
         m_report.reportMissingReader(checkFailedText);
         co_return std::nullopt;
     }
-    if (!reader->offers(ReaderFeature::inventorySwitches))
+    if (!reader->offers(ReaderFeature::inventorySwitches)) {
         co_return std::nullopt;
+    }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
         const UhfInvSettings read = co_await reader->getInventorySettings();
@@ -210,8 +214,9 @@ QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches
         co_return true;  // the program is closing
     }
     // A disconnect meanwhile left a new reader or none; its switches are not these.
-    if (currentReader() != reader)
+    if (currentReader() != reader) {
         co_return true;
+    }
     m_invSettings = switches;
     m_switchesOf = reader;
     reader->settings().rememberInventorySettings(switches);
@@ -230,10 +235,12 @@ QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr eleme
     try {
         // Held until the write is done, so the element's reader stays alive meanwhile.
         const std::shared_ptr<Reader> reader = currentReader();
-        if (!reader)
+        if (!reader) {
             throw ReaderException(m_report.readerMissingLine());
-        if (!element)
+        }
+        if (!element) {
             throw ArgumentError(QStringLiteral("element"), QStringLiteral("Must not be null"));
+        }
         co_await element->callSetter();
     } catch (...) {
         failure = std::current_exception();
@@ -250,8 +257,9 @@ QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr eleme
 }
 
 QCoro::Task<void> ReaderConfigNotifier::toggleAntenna(int index) {
-    if (index < 0 || index >= antennaCount())
+    if (index < 0 || index >= antennaCount()) {
         co_return;
+    }
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to toggle antenna"));
@@ -275,8 +283,9 @@ QCoro::Task<void> ReaderConfigNotifier::toggleAntenna(int index) {
 }
 
 QCoro::Task<void> ReaderConfigNotifier::toggleOutput(int index) {
-    if (index < 0 || index >= outputStates().size())
+    if (index < 0 || index >= outputStates().size()) {
         co_return;
+    }
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to toggle output"));
@@ -297,8 +306,9 @@ QCoro::Task<void> ReaderConfigNotifier::toggleOutput(int index) {
             }
             m_report.logError(QStringLiteral("Failed to toggle output"), std::current_exception());
             // The reader kept its outputs; showing the flipped state would claim otherwise.
-            if (index < states.size())
+            if (index < states.size()) {
                 states[index] = before;
+            }
         }
         if (!alive) {
             co_return;  // the program is closing
@@ -335,8 +345,9 @@ QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
 }
 
 QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMode> mode) {
-    if (!mode)
+    if (!mode) {
         co_return;
+    }
     const std::shared_ptr<Reader> reader = currentReader();
     if (!reader || !reader->offers(ReaderFeature::readerMode)) {
         m_report.fail(readerModeFailedText, reader
@@ -362,16 +373,18 @@ QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMo
 }
 
 void ReaderConfigNotifier::setWithRssi(bool on) {
-    if (m_invSettings)
+    if (m_invSettings) {
         m_invSettings->rssi = on;
+    }
     reloadHeaders();
     emit changed();
     startDetached(changeInvSettings(true, false), QStringLiteral("RSSI switch"));
 }
 
 void ReaderConfigNotifier::setWithTid(bool on) {
-    if (m_invSettings)
+    if (m_invSettings) {
         m_invSettings->tid = on;
+    }
     reloadHeaders();
     emit changed();
     startDetached(changeInvSettings(false, true), QStringLiteral("TID switch"));
@@ -389,8 +402,9 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
         m_report.showError(invSettingsFailedText);
         co_return;
     }
-    if (!reader->offers(ReaderFeature::inventorySwitches))
+    if (!reader->offers(ReaderFeature::inventorySwitches)) {
         co_return;
+    }
 
     // Fast start and only-new-tags come from the reader's record, which the configuration dialog
     // writes; sending this service's older copy would silently undo the operator's choice there.
@@ -407,10 +421,12 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
             co_return;
         }
         m_report.logError(invSettingsFailedText, std::current_exception());
-        if (m_invSettings && changedWithTid)
+        if (m_invSettings && changedWithTid) {
             m_invSettings->tid = !m_invSettings->tid;
-        if (m_invSettings && changedWithRssi)
+        }
+        if (m_invSettings && changedWithRssi) {
             m_invSettings->rssi = !m_invSettings->rssi;
+        }
         m_report.showError(invSettingsFailedText);
         emit changed();
         co_return;
@@ -430,8 +446,9 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
 // ---- Helpers ----
 
 void ReaderConfigNotifier::reloadHeaders() const {
-    if (m_services.reloadAvailableHeaders)
+    if (m_services.reloadAvailableHeaders) {
         m_services.reloadAvailableHeaders();
+    }
 }
 
 }  // namespace tagbench

@@ -21,14 +21,16 @@ void LocateSightings::clear() {
 
 std::optional<double> LocateSightings::smoothedRssi(qint64 nowMs) {
     forgetBefore(nowMs);
-    if (m_window.empty())
+    if (m_window.empty()) {
         return std::nullopt;
+    }
     return static_cast<double>(m_sum) / static_cast<double>(m_window.size());
 }
 
 std::optional<qint64> LocateSightings::ageMs(qint64 nowMs) const {
-    if (!m_lastMs)
+    if (!m_lastMs) {
         return std::nullopt;
+    }
     return nowMs > *m_lastMs ? nowMs - *m_lastMs : 0;
 }
 

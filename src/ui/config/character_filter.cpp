@@ -14,11 +14,13 @@ QValidator::State CharacterFilter::validate(QString& input, int& pos) const {
     kept.reserve(input.size());
     int keptBeforeCursor = 0;
     for (qsizetype i = 0; i < input.size(); ++i) {
-        if (!m_allowed.contains(input[i]))
+        if (!m_allowed.contains(input[i])) {
             continue;
+        }
         kept.append(input[i]);
-        if (i < pos)
+        if (i < pos) {
             ++keptBeforeCursor;
+        }
     }
     input = kept;
     pos = keptBeforeCursor;

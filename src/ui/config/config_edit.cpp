@@ -10,8 +10,9 @@ void ConfigEdit::applyTo(ConfigElement& element, const ConfigElementList& siblin
             element.setValueByString(text);
             break;
         case Kind::toggle:
-            if (auto* toggle = dynamic_cast<BoolConfigElement*>(&element))
+            if (auto* toggle = dynamic_cast<BoolConfigElement*>(&element)) {
                 toggle->value = on;
+            }
             break;
         case Kind::choice:
             element.selectPossibleValue(siblings,

@@ -125,8 +125,9 @@ void ConfigElementValueChanger::buildToggle() {
     m_toggle = new LabeledSwitch(QString(), m_content);
     row->addWidget(m_toggle, 0, Qt::AlignLeft);
     connect(m_toggle, &LabeledSwitch::toggled, this, [this](bool on) {
-        if (m_onChanged)
+        if (m_onChanged) {
             m_onChanged(ConfigEdit::toggled(on));
+        }
     });
 }
 
@@ -138,8 +139,9 @@ void ConfigElementValueChanger::buildDropDown() {
     row->addWidget(m_dropDown);
     // activated: the operator's choices only, not the refreshes below.
     connect(m_dropDown, &QComboBox::activated, this, [this](int index) {
-        if (m_onChanged && index >= 0)
+        if (m_onChanged && index >= 0) {
             m_onChanged(ConfigEdit::chosen(m_dropDown->itemText(index)));
+        }
     });
 }
 
@@ -161,8 +163,9 @@ void ConfigElementValueChanger::buildTextField() {
         [this](const QString& text) { return configTextError(*m_element, m_siblings, text); });
     m_textField->setValidatesWhileTyping(true);
     connect(m_textField, &ValidatedTextField::textChanged, this, [this](const QString& text) {
-        if (m_onChanged && m_textField->isValid())
+        if (m_onChanged && m_textField->isValid()) {
             m_onChanged(ConfigEdit::typed(text));
+        }
     });
 }
 
@@ -172,8 +175,9 @@ void ConfigElementValueChanger::refresh() {
         case Editor::group: {
             const ConfigElementList& children =
                 static_cast<ConfigElementGroup&>(*m_element).children();
-            for (qsizetype i = 0; i < m_children.size(); ++i)
+            for (qsizetype i = 0; i < m_children.size(); ++i) {
                 m_children[i]->setElement(children[i], children);
+            }
             break;
         }
         case Editor::toggle:
@@ -185,9 +189,10 @@ void ConfigElementValueChanger::refresh() {
             m_dropDown->setEnabled(enabled);
             break;
         case Editor::textField:
-            if (m_filter)
+            if (m_filter) {
                 m_filter->setAllowed(
                     configInputCharacters(*m_element, m_siblings).value_or(QString()));
+            }
             m_textField->lineEdit()->setEnabled(enabled);
             break;
     }
@@ -197,13 +202,15 @@ void ConfigElementValueChanger::refreshDropDown() {
     const QSignalBlocker quiet(m_dropDown);
     const QStringList texts = m_element->possibleValueTexts(m_siblings);
     QStringList shown;
-    for (int i = 0; i < m_dropDown->count(); ++i)
+    for (int i = 0; i < m_dropDown->count(); ++i) {
         shown.append(m_dropDown->itemText(i));
+    }
     if (shown != texts) {
         m_dropDown->clear();
         m_dropDown->addItems(texts);
-        for (int i = 0; i < m_dropDown->count(); ++i)
+        for (int i = 0; i < m_dropDown->count(); ++i) {
             m_dropDown->setItemData(i, Qt::AlignCenter, Qt::TextAlignmentRole);
+        }
     }
     // A value the offered list no longer holds shows as no selection.
     m_dropDown->setCurrentIndex(m_element->hasValue() ? texts.indexOf(m_element->valueText()) : -1);

@@ -31,11 +31,13 @@ std::optional<QString> parseError(const ConfigElement& element, const QString& t
 std::optional<QString> listError(const QStringList& possible, const QString& text) {
     const QStringList pieces = text.split(kSeparator);
     for (const QString& piece : pieces) {
-        if (possible.contains(piece))
+        if (possible.contains(piece)) {
             continue;
-        if (possible.size() < 5)
+        }
+        if (possible.size() < 5) {
             return QStringLiteral("Only the following values are valid: ") +
                    possible.join(QStringLiteral(", "));
+        }
         return QStringLiteral("Only values between ") + possible.first() + QStringLiteral(" and ") +
                possible.last() + QStringLiteral(" are valid");
     }
@@ -48,17 +50,20 @@ std::optional<QString> configTextError(const ConfigElement& element,
                                        const ConfigElementList& siblings, const QString& text) {
     const QStringList possible = element.possibleValueTexts(siblings);
     const bool isList = element.kind() == ConfigElement::Kind::list;
-    if (possible.isEmpty())
+    if (possible.isEmpty()) {
         return isList ? parseError(element, text) : std::nullopt;
+    }
     if (isList) {
         std::optional<QString> error = listError(possible, text);
         return error ? error : parseError(element, text);
     }
-    if (possible.contains(text))
+    if (possible.contains(text)) {
         return std::nullopt;
-    if (element.kind() == ConfigElement::Kind::number)
+    }
+    if (element.kind() == ConfigElement::Kind::number) {
         return QStringLiteral("Value must be between ") + possible.first() +
                QStringLiteral(" and ") + possible.last();
+    }
     return QStringLiteral("Value must be one of ") + possible.join(QStringLiteral(", "));
 }
 

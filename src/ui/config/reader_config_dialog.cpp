@@ -63,8 +63,9 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
     // Enter saves; Cancel drops every edit, as Escape does.
     m_saveButton->setDefault(true);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
-        if (ScaffoldDialog* dialog = ScaffoldDialog::of(this))
+        if (ScaffoldDialog* dialog = ScaffoldDialog::of(this)) {
             dialog->reject();
+        }
     });
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
@@ -80,8 +81,9 @@ void ReaderConfigDialog::setElements(ConfigElementList elements) {
     m_given = std::move(elements);
     m_working.clear();
     m_working.reserve(m_given.size());
-    for (const ConfigElementPtr& element : std::as_const(m_given))
+    for (const ConfigElementPtr& element : std::as_const(m_given)) {
         m_working.append(element->copy());
+    }
     build();
 }
 
@@ -95,14 +97,16 @@ void ReaderConfigDialog::build() {
     m_categories.clear();
     bool uncategorised = false;
     for (const ConfigElementPtr& element : std::as_const(m_working)) {
-        if (!element->category)
+        if (!element->category) {
             uncategorised = true;
-        else if (!m_categories.contains(*element->category))
+        } else if (!m_categories.contains(*element->category)) {
             m_categories.append(*element->category);
+        }
     }
     const bool withTabs = !m_categories.isEmpty();
-    if (uncategorised && !m_categories.contains(kOther))
+    if (uncategorised && !m_categories.contains(kOther)) {
         m_categories.append(kOther);
+    }
 
     if (withTabs) {
         m_tabBar = new QTabBar(this);
@@ -111,8 +115,9 @@ void ReaderConfigDialog::build() {
         m_tabBar->setFont(bold);
         m_tabBar->setExpanding(false);
         m_tabBar->setDrawBase(false);
-        for (const QString& category : std::as_const(m_categories))
+        for (const QString& category : std::as_const(m_categories)) {
             m_tabBar->addTab(category);
+        }
         m_layout->insertWidget(0, m_tabBar);
     }
 
@@ -120,8 +125,9 @@ void ReaderConfigDialog::build() {
     for (int i = 0; i < m_categories.size(); ++i) {
         ConfigElementList onPage;
         for (const ConfigElementPtr& element : std::as_const(m_working)) {
-            if (pageOf(*element) == m_categories[i])
+            if (pageOf(*element) == m_categories[i]) {
                 onPage.append(element);
+            }
         }
         pages.append(buildPage(i, onPage));
     }
@@ -150,12 +156,15 @@ QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& e
             continue;
         }
         const bool afterGroup = i > 0 && asGroup(elements[i - 1]);
-        if (group->withDividers && i > 0 && !afterGroup)
+        if (group->withDividers && i > 0 && !afterGroup) {
             addDividerRow(grid);
-        for (const ConfigElementPtr& child : group->children())
+        }
+        for (const ConfigElementPtr& child : group->children()) {
             addRow(grid, pageIndex, child, group->children(), group->name, child->name);
-        if (group->withDividers && i + 1 < elements.size())
+        }
+        if (group->withDividers && i + 1 < elements.size()) {
             addDividerRow(grid);
+        }
     }
     grid->setRowStretch(grid->rowCount(), 1);
     scroll->setWidget(table);
@@ -192,8 +201,9 @@ void ReaderConfigDialog::addDividerRow(QGridLayout* grid) {
 
 const ReaderConfigDialog::Row* ReaderConfigDialog::row(int page, const QString& rowName) const {
     for (const Row& row : m_rows) {
-        if (row.page == page && row.name == rowName)
+        if (row.page == page && row.name == rowName) {
             return &row;
+        }
     }
     return nullptr;
 }
@@ -215,10 +225,12 @@ bool ReaderConfigDialog::isChanged(int page, const QString& rowName) const {
 
 ConfigElementPtr ReaderConfigDialog::given(const Row& row) const {
     for (const ConfigElementPtr& element : m_given) {
-        if (element->name != row.topName)
+        if (element->name != row.topName) {
             continue;
-        if (!row.childName)
+        }
+        if (!row.childName) {
             return element;
+        }
         const ConfigElementGroup* group = asGroup(element);
         return group ? group->child(*row.childName) : nullptr;
     }
@@ -227,23 +239,26 @@ ConfigElementPtr ReaderConfigDialog::given(const Row& row) const {
 
 ConfigElementPtr ReaderConfigDialog::working(const QString& name) const {
     for (const ConfigElementPtr& element : m_working) {
-        if (element->name == name)
+        if (element->name == name) {
             return element;
+        }
     }
     return nullptr;
 }
 
 void ReaderConfigDialog::replaceWorking(const ConfigElementPtr& element) {
     for (ConfigElementPtr& slot : m_working) {
-        if (slot->name == element->name)
+        if (slot->name == element->name) {
             slot = element;
+        }
     }
 }
 
 void ReaderConfigDialog::topLevelEdit(const QString& name, const ConfigEdit& edit) {
     const ConfigElementPtr element = working(name);
-    if (!element)
+    if (!element) {
         return;
+    }
     edit.applyTo(*element, m_working);
     replaceWorking(element);
     refreshEditors();
@@ -254,12 +269,14 @@ void ReaderConfigDialog::groupEdit(const QString& groupName, const QString& chil
     const ConfigElementPtr element = working(groupName);
     ConfigElementGroup* group = asGroup(element);
     const ConfigElementPtr child = group ? group->child(childName) : nullptr;
-    if (!child)
+    if (!child) {
         return;
+    }
     edit.applyTo(*child, group->children());
     ConfigElementList children;
-    for (const ConfigElementPtr& sibling : group->children())
+    for (const ConfigElementPtr& sibling : group->children()) {
         children.append(sibling->name == childName ? child : sibling);
+    }
     group->value = std::move(children);
     replaceWorking(element);
     refreshEditors();
@@ -268,15 +285,17 @@ void ReaderConfigDialog::groupEdit(const QString& groupName, const QString& chil
 void ReaderConfigDialog::refreshEditors() {
     for (const Row& row : std::as_const(m_rows)) {
         const ConfigElementPtr top = working(row.topName);
-        if (!top)
+        if (!top) {
             continue;
+        }
         if (!row.childName) {
             row.editor->setElement(top, m_working);
             continue;
         }
         const ConfigElementGroup* group = asGroup(top);
-        if (const ConfigElementPtr child = group ? group->child(*row.childName) : nullptr)
+        if (const ConfigElementPtr child = group ? group->child(*row.childName) : nullptr) {
             row.editor->setElement(child, group->children());
+        }
     }
     refreshMarks();
 }
@@ -290,8 +309,9 @@ void ReaderConfigDialog::refreshMarks() {
             row.childName ? (group ? group->child(*row.childName) : nullptr) : top;
         const ConfigElementPtr before = given(row);
         row.changed = now && before && !before->valueEquals(*now);
-        if (row.changed && row.page < pageChanged.size())
+        if (row.changed && row.page < pageChanged.size()) {
             pageChanged[row.page] = true;
+        }
         QFont font = row.label->font();
         font.setBold(row.changed);
         row.label->setFont(font);
@@ -301,9 +321,10 @@ void ReaderConfigDialog::refreshMarks() {
         row.editor->setAccessibleDescription(row.changed ? QStringLiteral("changed") : QString());
     }
     if (m_tabBar) {
-        for (int i = 0; i < m_categories.size() && i < m_tabBar->count(); ++i)
+        for (int i = 0; i < m_categories.size() && i < m_tabBar->count(); ++i) {
             m_tabBar->setTabText(i,
                                  pageChanged[i] ? m_categories[i] + kChangedMark : m_categories[i]);
+        }
     }
 }
 
@@ -312,8 +333,9 @@ void ReaderConfigDialog::refreshSaveButton() {
     m_saveButton->setEnabled(!m_saving);
     m_cancelButton->setEnabled(!m_saving);
     // The dialog closes once saved: an edit made meanwhile would be lost without a word.
-    if (m_pageView)
+    if (m_pageView) {
         m_pageView->setEnabled(!m_saving);
+    }
 }
 
 void ReaderConfigDialog::fitHeight() {
@@ -324,8 +346,9 @@ void ReaderConfigDialog::fitHeight() {
 }
 
 QCoro::Task<void> ReaderConfigDialog::save() {
-    if (m_saving)
+    if (m_saving) {
         co_return;
+    }
     m_saving = true;
     refreshSaveButton();
 
@@ -341,22 +364,27 @@ QCoro::Task<void> ReaderConfigDialog::save() {
         const auto original = std::find_if(given.begin(), given.end(),
                                            [&](const auto& g) { return g->name == element->name; });
         const bool changed = original != given.end() && !(*original)->valueEquals(*element);
-        if (!changed || !element->enabledAmong(working))
+        if (!changed || !element->enabledAmong(working)) {
             continue;
-        if (!success)
+        }
+        if (!success) {
             break;
+        }
         auto written = write(element);
         success = co_await written;
     }
-    if (success && showInfo)
+    if (success && showInfo) {
         showInfo(QStringLiteral("Reader config set successfully"));
+    }
 
-    if (!self)
+    if (!self) {
         co_return;
+    }
     self->m_saving = false;
     self->refreshSaveButton();
-    if (ScaffoldDialog* dialog = ScaffoldDialog::of(self))
+    if (ScaffoldDialog* dialog = ScaffoldDialog::of(self)) {
         dialog->accept();
+    }
     emit self->closeRequested();
 }
 

@@ -25,8 +25,9 @@ ValidatedTextField::ValidatedTextField(QWidget* parent)
     m_errorLabel->setMaximumHeight(2 * m_errorLabel->fontMetrics().lineSpacing() + 2);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_whileTyping)
+        if (m_whileTyping) {
             validate();
+        }
         emit textChanged(text);
     });
 }

@@ -31,8 +31,9 @@ Iso15ByteValueOperations::Iso15ByteValueOperations(const QString& name, Write wr
     m_writeButton->setDefault(true);
     m_field->setRule([name](const QString& text) -> std::optional<QString> {
         const std::optional<int> value = decimalValue(text);
-        if (value && *value >= 0 && *value <= 255)
+        if (value && *value >= 0 && *value <= 255) {
             return std::nullopt;
+        }
         return name + QStringLiteral(" must be between 0 and 255");
     });
     connect(m_field, &ValidatedTextField::textChanged, this,
@@ -63,8 +64,9 @@ bool Iso15ByteValueOperations::optionFlag() const {
 }
 
 void Iso15ByteValueOperations::writeValue() {
-    if (!m_field->validate() || !m_write)
+    if (!m_field->validate() || !m_write) {
         return;
+    }
     // The outcome is the service's notice; the screen does not wait for it.
     startDetached(m_write(m_value, optionFlag()), QStringLiteral("writing the ") + m_name);
 }
@@ -73,9 +75,10 @@ QCoro::Task<void> Iso15ByteValueOperations::confirmLock() {
     const QPointer<Iso15ByteValueOperations> self(this);
     const QString what = m_name;
     PressAction confirm{[self, lock = m_lock, what] {
-                            if (self && lock)
+                            if (self && lock) {
                                 startDetached(lock(self->optionFlag()),
                                               QStringLiteral("locking the ") + what);
+                            }
                         },
                         QStringLiteral("Lock"), icons::lock()};
     const QString message = QStringLiteral("You are about to lock the tag ") + m_name +

@@ -9,8 +9,9 @@ namespace tagbench {
 ValidatedTextField* isoCommandField(QWidget* parent) {
     ValidatedTextField* field = hexField(QStringLiteral("Enter command"), 0, parent);
     field->setRule([](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             return QStringLiteral("Please enter a hex command");
+        }
         return std::nullopt;
     });
     return field;
@@ -18,15 +19,18 @@ ValidatedTextField* isoCommandField(QWidget* parent) {
 
 QCoro::Task<void> sendIsoRequest(QPointer<ValidatedTextField> field, IsoRequest request,
                                  QPointer<ResultView> result) {
-    if (!field || !request || !field->validate())
+    if (!field || !request || !field->validate()) {
         co_return;
+    }
     const QString command = field->text();
-    if (result)
+    if (result) {
         result->setText(QStringLiteral("Requesting..."));
+    }
     auto answer = request(command);
     const QString text = co_await answer;
-    if (result)
+    if (result) {
         result->setText(text);
+    }
 }
 
 }  // namespace tagbench
