@@ -53,9 +53,9 @@ inline bool initialize(int& argc, char** argv) {
 }
 
 // Open once connected; accepts every write and receives whatever the benchmark hands it.
-class FedTransport : public CommInterface {
+class FedTransport : public device::CommInterface {
 public:
-    QCoro::Task<bool> connect(ErrorCallback) override {
+    QCoro::Task<bool> connect(device::ErrorCallback) override {
         m_open = true;
         co_return true;
     }
@@ -65,7 +65,7 @@ public:
     }
     bool write(const QByteArray& bytes) override { return m_open && !bytes.isEmpty(); }
     bool isConnected() const override { return m_open; }
-    void setOnSocketException(ErrorCallback) override {}
+    void setOnSocketException(device::ErrorCallback) override {}
 
     void receive(const QByteArray& chunk) { emit bytesReceived(chunk); }
 

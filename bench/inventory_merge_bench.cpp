@@ -25,34 +25,36 @@ constexpr int kBatchSize = 50;
 const int kMemoryRows = bench::scaled(100'000);
 
 // Rows as a reader hands them over: one new row per sighting, 96-bit EPC, TID and RSSI.
-QList<QList<InventoryResultPtr>> sightingStream() {
+QList<QList<rfid::InventoryResultPtr>> sightingStream() {
     std::mt19937_64 random(2024);
-    QList<UhfTag> tags;
+    QList<rfid::UhfTag> tags;
     for (int i = 0; i < kDistinctTags; ++i) {
-        tags.append(UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
+        tags.append(
+            rfid::UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
     }
     std::uniform_int_distribution<int> pick(0, kDistinctTags - 1);
     const QDateTime now = QDateTime::currentDateTime();
-    QList<QList<InventoryResultPtr>> batches;
+    QList<QList<rfid::InventoryResultPtr>> batches;
     for (int done = 0; done < kSightings; done += kBatchSize) {
-        QList<InventoryResultPtr> batch;
+        QList<rfid::InventoryResultPtr> batch;
         batch.reserve(kBatchSize);
         for (int i = 0; i < kBatchSize; ++i) {
-            batch.append(std::make_shared<UhfInventoryResult>(tags[pick(random)], 1, now));
+            batch.append(std::make_shared<rfid::UhfInventoryResult>(tags[pick(random)], 1, now));
         }
         batches.append(batch);
     }
     return batches;
 }
 
-const QList<QList<InventoryResultPtr>>& stream() {
-    static const QList<QList<InventoryResultPtr>> batches = sightingStream();
+const QList<QList<rfid::InventoryResultPtr>>& stream() {
+    static const QList<QList<rfid::InventoryResultPtr>> batches = sightingStream();
     return batches;
 }
 
 // The merge as a plain search: the first row of the same kind with the same key, for every row.
-void mergeLinear(QList<InventoryResultPtr>& table, const QList<InventoryResultPtr>& batch) {
-    for (const InventoryResultPtr& row : batch) {
+void mergeLinear(QList<rfid::InventoryResultPtr>& table,
+                 const QList<rfid::InventoryResultPtr>& batch) {
+    for (const rfid::InventoryResultPtr& row : batch) {
         const std::type_info& kind = typeid(*row);
         qsizetype found = -1;
         for (qsizetype i = 0; i < table.size(); ++i) {
@@ -95,8 +97,8 @@ void runStream(benchmark::State& state, Merge merge, double& rate) {
 void mergeIndexed(benchmark::State& state) {
     runStream(
         state,
-        [](const QList<QList<InventoryResultPtr>>& batches) {
-            InventoryList table;
+        [](const QList<QList<rfid::InventoryResultPtr>>& batches) {
+            services::InventoryList table;
             for (const auto& batch : batches) {
                 table.merge(batch);
             }
@@ -109,8 +111,8 @@ void mergeIndexed(benchmark::State& state) {
 void mergeLinearSearch(benchmark::State& state) {
     runStream(
         state,
-        [](const QList<QList<InventoryResultPtr>>& batches) {
-            QList<InventoryResultPtr> table;
+        [](const QList<QList<rfid::InventoryResultPtr>>& batches) {
+            QList<rfid::InventoryResultPtr> table;
             for (const auto& batch : batches) {
                 mergeLinear(table, batch);
             }
@@ -129,13 +131,14 @@ void tableMemory(benchmark::State& state) {
     std::mt19937_64 random(7);
     for (auto _ : state) {
         const size_t before = heapInUse();
-        auto table = std::make_unique<InventoryList>();
+        auto table = std::make_unique<services::InventoryList>();
         const QDateTime now = QDateTime::currentDateTime();
         for (int done = 0; done < kMemoryRows; done += kBatchSize) {
-            QList<InventoryResultPtr> batch;
+            QList<rfid::InventoryResultPtr> batch;
             for (int i = 0; i < kBatchSize; ++i) {
-                batch.append(std::make_shared<UhfInventoryResult>(
-                    UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -55}, 1, now));
+                batch.append(std::make_shared<rfid::UhfInventoryResult>(
+                    rfid::UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -55}, 1,
+                    now));
             }
             table->merge(batch);
         }

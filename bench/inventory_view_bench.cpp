@@ -30,28 +30,30 @@ constexpr int kBatchSize = 50;
 const int kLargeTable = bench::scaled(50'000);
 constexpr int kBatchesPerLayout = 50;
 
-QList<UhfTag> makeTags(int count, std::mt19937_64& random) {
-    QList<UhfTag> tags;
+QList<rfid::UhfTag> makeTags(int count, std::mt19937_64& random) {
+    QList<rfid::UhfTag> tags;
     tags.reserve(count);
     for (int i = 0; i < count; ++i) {
-        tags.append(UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
+        tags.append(
+            rfid::UhfTag{bench::hexText(random, 24), bench::hexText(random, 24), -40 - i % 30});
     }
     return tags;
 }
 
 // One new row object per sighting, as the readers hand them over; every tag is seen at least once.
-QList<QList<InventoryResultPtr>> sightingStream() {
+QList<QList<rfid::InventoryResultPtr>> sightingStream() {
     std::mt19937_64 random(2024);
-    const QList<UhfTag> tags = makeTags(kDistinctTags, random);
+    const QList<rfid::UhfTag> tags = makeTags(kDistinctTags, random);
     std::uniform_int_distribution<int> pick(0, kDistinctTags - 1);
     QDateTime now = QDateTime::currentDateTime();
-    QList<QList<InventoryResultPtr>> batches;
+    QList<QList<rfid::InventoryResultPtr>> batches;
     for (int done = 0; done < kSightings; done += kBatchSize) {
-        QList<InventoryResultPtr> batch;
+        QList<rfid::InventoryResultPtr> batch;
         batch.reserve(kBatchSize);
         for (int i = 0; i < kBatchSize; ++i) {
             const int which = done < kDistinctTags ? done + i : pick(random);
-            batch.append(std::make_shared<UhfInventoryResult>(tags[which], 1 + which % 4, now));
+            batch.append(
+                std::make_shared<rfid::UhfInventoryResult>(tags[which], 1 + which % 4, now));
         }
         // A batch a millisecond: the timestamp texts change every second.
         now = now.addMSecs(1);
@@ -60,16 +62,17 @@ QList<QList<InventoryResultPtr>> sightingStream() {
     return batches;
 }
 
-const QList<QList<InventoryResultPtr>>& stream() {
-    static const QList<QList<InventoryResultPtr>> batches = sightingStream();
+const QList<QList<rfid::InventoryResultPtr>>& stream() {
+    static const QList<QList<rfid::InventoryResultPtr>> batches = sightingStream();
     return batches;
 }
 
-const QList<TableHeaderElementPtr>& columns() {
-    static const QList<TableHeaderElementPtr> all = [] {
-        QList<TableHeaderElementPtr> list;
-        for (const QString& name : UhfInventoryResult::getTableHeaders(true, true, true)) {
-            list.append(std::make_shared<const TableHeaderElement>(TableHeaderElement{name}));
+const QList<rfid::TableHeaderElementPtr>& columns() {
+    static const QList<rfid::TableHeaderElementPtr> all = [] {
+        QList<rfid::TableHeaderElementPtr> list;
+        for (const QString& name : rfid::UhfInventoryResult::getTableHeaders(true, true, true)) {
+            list.append(
+                std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{name}));
         }
         return list;
     }();
@@ -77,11 +80,11 @@ const QList<TableHeaderElementPtr>& columns() {
 }
 
 QStringList columnNames() {
-    return UhfInventoryResult::getTableHeaders(true, true, true);
+    return rfid::UhfInventoryResult::getTableHeaders(true, true, true);
 }
 
-std::unique_ptr<InventoryTable> makeTable() {
-    auto table = std::make_unique<InventoryTable>();
+std::unique_ptr<ui::InventoryTable> makeTable() {
+    auto table = std::make_unique<ui::InventoryTable>();
     table->resize(900, 600);
     table->setColumns(columns(), columnNames());
     table->show();
@@ -104,7 +107,7 @@ void streamIntoTable(benchmark::State& state, bool sortedAndFiltered, double& ra
             table->proxy()->sortBy(count, false);
             table->setFilterText("ab");
         }
-        InventoryList list;
+        services::InventoryList list;
         const auto start = std::chrono::steady_clock::now();
         int fedBatches = 0;
         for (const auto& batch : batches) {
@@ -136,17 +139,17 @@ void streamSortedFiltered(benchmark::State& state) {
 }
 
 struct LargeTable {
-    std::unique_ptr<InventoryTable> table = makeTable();
-    InventoryList list;
+    std::unique_ptr<ui::InventoryTable> table = makeTable();
+    services::InventoryList list;
 
     explicit LargeTable(int size = kLargeTable) {
         std::mt19937_64 random(99);
-        const QList<UhfTag> tags = makeTags(size, random);
-        QList<InventoryResultPtr> rows;
+        const QList<rfid::UhfTag> tags = makeTags(size, random);
+        QList<rfid::InventoryResultPtr> rows;
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < size; ++i) {
-            rows.append(std::make_shared<UhfInventoryResult>(tags[i], 1 + i % 4,
-                                                             now.addSecs(i % 600), 1 + i % 97));
+            rows.append(std::make_shared<rfid::UhfInventoryResult>(
+                tags[i], 1 + i % 4, now.addSecs(i % 600), 1 + i % 97));
         }
         list.merge(rows);
         table->setRows(list.rows());
@@ -196,12 +199,13 @@ void roundIntoLargeTable(benchmark::State& state) {
     QDateTime now = QDateTime::currentDateTime();
     for (auto _ : state) {
         state.PauseTiming();
-        QList<InventoryResultPtr> round;
+        QList<rfid::InventoryResultPtr> round;
         round.reserve(large.list.size());
         now = now.addMSecs(1500);
-        for (const InventoryResultPtr& row : large.list.rows()) {
-            const auto& listed = static_cast<const UhfInventoryResult&>(*row);
-            round.append(std::make_shared<UhfInventoryResult>(listed.tag, listed.lastAntenna, now));
+        for (const rfid::InventoryResultPtr& row : large.list.rows()) {
+            const auto& listed = static_cast<const rfid::UhfInventoryResult&>(*row);
+            round.append(
+                std::make_shared<rfid::UhfInventoryResult>(listed.tag, listed.lastAntenna, now));
         }
         large.list.merge(round);
         state.ResumeTiming();

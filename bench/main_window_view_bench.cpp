@@ -157,9 +157,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-qint64 sightingsIn(const InventoryNotifier& inventory) {
+qint64 sightingsIn(const services::InventoryNotifier& inventory) {
     qint64 total = 0;
-    for (const InventoryResultPtr& row : inventory.results()) {
+    for (const rfid::InventoryResultPtr& row : inventory.results()) {
         total += row->count;
     }
     return total;
@@ -184,8 +184,9 @@ void printPhase(const Phase& phase) {
 }
 
 // Runs for `ms` while recording the probe, the CPU time and the sightings.
-Phase measure(const char* name, int ms, LatenessProbe& probe, const InventoryNotifier& inventory,
-              const InventoryTable& table, const std::function<void()>& during = {}) {
+Phase measure(const char* name, int ms, LatenessProbe& probe,
+              const services::InventoryNotifier& inventory, const ui::InventoryTable& table,
+              const std::function<void()>& during = {}) {
     const qint64 sightingsBefore = sightingsIn(inventory);
     const double cpuBefore = cpuSeconds();
     probe.record();
@@ -271,22 +272,23 @@ int main(int argc, char** argv) {
     }
     const int port = listening.captured(1).toInt();
 
-    ServiceRegistry services;
-    OrvantoApp shell(
-        services, [](ServiceRegistry& registry) -> QWidget* { return new MainLayout(registry); });
+    services::ServiceRegistry services;
+    ui::OrvantoApp shell(services, [](services::ServiceRegistry& registry) -> QWidget* {
+        return new ui::MainLayout(registry);
+    });
     shell.show();
-    auto* control = shell.window().findChild<InventoryControl*>();
+    auto* control = shell.window().findChild<ui::InventoryControl*>();
     if (!control) {
         return fail("the window has no inventory panel");
     }
-    InventoryTable& table = *control->table();
+    ui::InventoryTable& table = *control->table();
     QLineEdit& filter = *control->filterField();
-    InventoryNotifier& inventory = *services.inventoryProvider();
+    services::InventoryNotifier& inventory = *services.inventoryProvider();
     LatenessProbe probe;
 
-    ReaderDeviceConnector& connector = *services.connectionProvider();
-    ConnectionSettings settings;
-    settings.connType = ConnectionType::tcp;
+    services::ReaderDeviceConnector& connector = *services.connectionProvider();
+    services::ConnectionSettings settings;
+    settings.connType = device::ConnectionType::tcp;
     settings.ipAddr = QStringLiteral("127.0.0.1");
     settings.ipPort = port;
     QCoro::waitFor(connector.setConnectionSettings(settings, false));

@@ -26,7 +26,7 @@ void feedInventory(benchmark::State& state) {
     constexpr int lines = 100000;
     const QList<QByteArray> chunks = inventoryChunks(lines, static_cast<int>(state.range(0)));
     bench::FedTransport transport;
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     qint64 seen = 0;
     qint64 characters = 0;
     parser.registerEvent({QStringLiteral("+CINV"), [&](const QString& line) {

@@ -49,11 +49,11 @@ double g_worstMs[2] = {0, 0};
 double g_meanMs[2] = {0, 0};
 
 void streamIntoConsole(benchmark::State& state, bool tracing) {
-    ServiceRegistry registry;
-    ProtocolConsolePanel panel(registry);
+    services::ServiceRegistry registry;
+    ui::ProtocolConsolePanel panel(registry);
     panel.resize(900, 300);
     panel.show();
-    ProtocolConsole& console = *registry.protocolConsoleProvider();
+    services::ProtocolConsole& console = *registry.protocolConsoleProvider();
     QTemporaryDir folder;
     if (tracing && !console.startTrace(folder.filePath(QStringLiteral("trace.jsonl")))) {
         state.SkipWithError("cannot start the trace");
@@ -61,7 +61,7 @@ void streamIntoConsole(benchmark::State& state, bool tracing) {
     }
     bench::FedTransport transport;
     transport.setLineTap(registry.connectionProvider()->lineTap());
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     int batches = 0;
     parser.registerEvent({QStringLiteral("+CINV"), [&batches](const QString& line) {
                               batches += line.contains(QLatin1String("ROUND FINISHED"));

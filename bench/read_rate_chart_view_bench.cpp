@@ -14,9 +14,9 @@ namespace {
 using namespace tagbench;
 
 void BM_ReadRateChartUpdateAndRepaint(benchmark::State& state) {
-    ServiceRegistry registry;
-    ReadRateChart chart(*registry.inventoryProvider());
-    QImage image(240, ReadRateChart::kHeight, QImage::Format_ARGB32_Premultiplied);
+    services::ServiceRegistry registry;
+    ui::ReadRateChart chart(*registry.inventoryProvider());
+    QImage image(240, ui::ReadRateChart::kHeight, QImage::Format_ARGB32_Premultiplied);
     // Ahead of the clock, so that the chart's own ticks do not interfere.
     qint64 now = (QDateTime::currentMSecsSinceEpoch() / 1000 + 3600) * 1000;
     // A full minute of varying values, so both lines have 60 points of their own.

@@ -26,10 +26,10 @@ public:
     }
 };
 
-class BenchReader final : public UhfReaderAt {
+class BenchReader final : public reader::UhfReaderAt {
 public:
-    using UhfReaderAt::parser;
-    using UhfReaderAt::UhfReaderAt;
+    using reader::UhfReaderAt::parser;
+    using reader::UhfReaderAt::UhfReaderAt;
 };
 
 constexpr int kTagsPerRound = 1000;
@@ -48,14 +48,15 @@ QList<QByteArray> roundChunks(qsizetype chunkSize) {
 
 struct RunningInventory {
     StartAnsweringTransport transport;
-    BenchReader reader{&transport, std::make_unique<UhfAtReaderSettings>()};
+    BenchReader reader{&transport, std::make_unique<reader::UhfAtReaderSettings>()};
     qint64 published = 0;
 
     RunningInventory() {
         QCoro::waitFor(reader.connect());
         QCoro::waitFor(reader.startContinuousInventory());
-        QObject::connect(&reader, &Reader::batchReceived,
-                         [this](const InventoryBatch& batch) { published += batch.size(); });
+        QObject::connect(
+            &reader, &reader::Reader::batchReceived,
+            [this](const reader::InventoryBatch& batch) { published += batch.size(); });
     }
 };
 

@@ -14,12 +14,13 @@ using namespace tagbench;
 namespace {
 
 // Awaits one command the way a reader operation does, counting the callers that came back.
-QCoro::Task<void> runCommand(Parser& parser, int timeoutMs, QList<ParserResponse> responses,
+QCoro::Task<void> runCommand(reader::Parser& parser, int timeoutMs,
+                             QList<reader::ParserResponse> responses,
                              std::shared_ptr<int> finished) {
     try {
         (void)co_await parser.sendCommand(QStringLiteral("AT+INV"), timeoutMs,
                                           std::move(responses));
-    } catch (const ParserException&) {
+    } catch (const reader::ParserException&) {
     }
     ++*finished;
 }
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ensureApplication();
     fuzz::FuzzInput input(data, size);
     fuzz::FuzzTransport transport;
-    auto parser = std::make_unique<ParserAt>(&transport);
+    auto parser = std::make_unique<reader::ParserAt>(&transport);
     auto started = 0;
     auto finished = std::make_shared<int>(0);
     std::vector<QCoro::Task<void>> callers;
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: {
                 // Response handlers that throw now and then: the parser must carry on.
                 const bool throwing = input.byte() % 4 == 0;
-                QList<ParserResponse> responses{
+                QList<reader::ParserResponse> responses{
                     {QStringLiteral("+INV"), [throwing](const QString& line) {
                          if (throwing && line.size() % 2) {
                              throw std::runtime_error("handler failed");
@@ -67,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 QCoreApplication::processEvents();
                 break;
             case 6:
-                parser->finishCommand(static_cast<CmdExitCode>(input.byte() % 3));
+                parser->finishCommand(static_cast<reader::CmdExitCode>(input.byte() % 3));
                 break;
             case 7:
                 // The owner goes away mid-command; a new parser takes the link over.
-                parser = std::make_unique<ParserAt>(&transport);
+                parser = std::make_unique<reader::ParserAt>(&transport);
                 (void)QCoro::waitFor(transport.disconnect());
                 (void)QCoro::waitFor(parser->connect());
                 break;

@@ -11,8 +11,8 @@ using namespace tagbench;
 namespace {
 
 // What an element shows must read back as the same value.
-void requireStableText(ConfigElement& element) {
-    const ConfigElementPtr copy = element.copy();
+void requireStableText(rfid::ConfigElement& element) {
+    const rfid::ConfigElementPtr copy = element.copy();
     copy->setValueByString(element.valueText());
     FUZZ_REQUIRE(copy->valueText() == element.valueText());
     FUZZ_REQUIRE(copy->hasValue() == element.hasValue());
@@ -23,23 +23,24 @@ void requireStableText(ConfigElement& element) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    BoolConfigElement flag(QStringLiteral("Flag"), true);
+    rfid::BoolConfigElement flag(QStringLiteral("Flag"), true);
     flag.setValueByString(text);
     FUZZ_REQUIRE(flag.hasValue() == (text == u"true" || text == u"false"));
 
-    NumConfigElement<int> whole(QStringLiteral("Whole"), 1);
+    rfid::NumConfigElement<int> whole(QStringLiteral("Whole"), 1);
     whole.setValueByString(text);
     if (whole.hasValue()) {
         requireStableText(whole);
     }
-    NumConfigElement<double> real(QStringLiteral("Real"), 1.0);
+    rfid::NumConfigElement<double> real(QStringLiteral("Real"), 1.0);
     real.setValueByString(text);
 
-    StringConfigElement words(QStringLiteral("Words"), QStringLiteral("x"));
+    rfid::StringConfigElement words(QStringLiteral("Words"), QStringLiteral("x"));
     words.setValueByString(text);
     FUZZ_REQUIRE(words.valueText() == text);
 
-    ListConfigElement<int> order(QStringLiteral("Order"), QList<int>{1, 2}, {}, parseIntItem);
+    rfid::ListConfigElement<int> order(QStringLiteral("Order"), QList<int>{1, 2}, {},
+                                       rfid::parseIntItem);
     const QString before = order.valueText();
     try {
         order.setValueByString(text);
@@ -49,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(order.valueText() == before);
     }
 
-    ConfigElementGroup group(QStringLiteral("Group"), {flag.copy(), whole.copy(), words.copy()},
-                             {});
+    rfid::ConfigElementGroup group(QStringLiteral("Group"),
+                                   {flag.copy(), whole.copy(), words.copy()}, {});
     group.setValueByString(text);
-    for (ConfigElement* element :
-         std::initializer_list<ConfigElement*>{&flag, &whole, &real, &words, &order, &group}) {
+    for (rfid::ConfigElement* element : std::initializer_list<rfid::ConfigElement*>{
+             &flag, &whole, &real, &words, &order, &group}) {
         (void)element->toString();
     }
     return 0;

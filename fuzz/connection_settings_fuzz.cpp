@@ -7,14 +7,14 @@ using namespace tagbench;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
-    std::optional<ConnectionSettings> settings;
+    std::optional<services::ConnectionSettings> settings;
     try {
-        settings = ConnectionSettings::fromJsonText(text);
+        settings = services::ConnectionSettings::fromJsonText(text);
     } catch (const std::invalid_argument&) {
         return 0;
     }
     FUZZ_REQUIRE(!settings->ipPort || (*settings->ipPort >= 1 && *settings->ipPort <= 65535));
-    FUZZ_REQUIRE(ConnectionSettings::fromJsonText(settings->toJsonText()) == *settings);
+    FUZZ_REQUIRE(services::ConnectionSettings::fromJsonText(settings->toJsonText()) == *settings);
     (void)settings->toString();
     return 0;
 }

@@ -72,18 +72,18 @@ std::optional<Table> readCsv(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
-    QList<InventoryResultPtr> rows;
+    QList<rfid::InventoryResultPtr> rows;
     const QDateTime when(QDate(2026, 12, 14), QTime(9, 5, 3));
     while (!input.atEnd() && rows.size() < 64) {
-        UhfTag tag;
+        rfid::UhfTag tag;
         tag.epc = QString::fromUtf8(input.until('\0'));
         tag.tid = QString::fromUtf8(input.until('\0'));
         tag.rssi = -int(input.byte());
-        rows << std::make_shared<UhfInventoryResult>(std::move(tag), input.byte() % 5, when);
+        rows << std::make_shared<rfid::UhfInventoryResult>(std::move(tag), input.byte() % 5, when);
     }
-    const QStringList columns = UhfInventoryResult::getTableHeaders(true, true, true);
+    const QStringList columns = rfid::UhfInventoryResult::getTableHeaders(true, true, true);
 
-    const auto table = readCsv(QString::fromUtf8(csvText(columns, rows)));
+    const auto table = readCsv(QString::fromUtf8(services::csvText(columns, rows)));
     FUZZ_REQUIRE(table.has_value());
     FUZZ_REQUIRE(table->size() == rows.size() + 1);
     FUZZ_REQUIRE(table->first() == columns);

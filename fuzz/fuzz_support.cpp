@@ -35,7 +35,7 @@ QByteArray FuzzInput::until(char separator) {
     return out;
 }
 
-QCoro::Task<bool> FuzzTransport::connect(ErrorCallback) {
+QCoro::Task<bool> FuzzTransport::connect(device::ErrorCallback) {
     m_connected = true;
     co_return true;
 }

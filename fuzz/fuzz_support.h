@@ -43,13 +43,13 @@ private:
 
 // An open link that records what is written and lets the target hand in received chunks. A write
 // can be answered at once through onWrite, as a real reader answers a command.
-class FuzzTransport final : public CommInterface {
+class FuzzTransport final : public device::CommInterface {
 public:
-    QCoro::Task<bool> connect(ErrorCallback) override;
+    QCoro::Task<bool> connect(device::ErrorCallback) override;
     QCoro::Task<void> disconnect() override;
     bool write(const QByteArray& bytes) override;
     bool isConnected() const override { return m_connected; }
-    void setOnSocketException(ErrorCallback) override {}
+    void setOnSocketException(device::ErrorCallback) override {}
 
     void inject(const QByteArray& chunk) { emit bytesReceived(chunk); }
 

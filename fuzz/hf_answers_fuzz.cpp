@@ -7,7 +7,7 @@ using namespace tagbench;
 namespace {
 
 template <typename T>
-void check(const HfAnswer<T>& answer) {
+void check(const reader::HfAnswer<T>& answer) {
     // A value only comes from a well-formed line.
     FUZZ_REQUIRE(answer.wellFormed || !answer.value.has_value());
 }
@@ -17,19 +17,19 @@ void check(const HfAnswer<T>& answer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Latin-1, as the line splitter hands lines over.
     const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (const auto tag = parseTagTypeLine(line)) {
+    if (const auto tag = reader::parseTagTypeLine(line)) {
         FUZZ_REQUIRE(line.startsWith(tag->uid));
     }
-    (void)parseRadioInterface(line);
-    (void)parseIllegalBlock(line);
-    check(parseMfcValueBlock(line));
-    check(parseMfcAccessBits(line));
-    check(parseNtagAcknowledge(line));
-    check(parseNtagAccessConfiguration(line));
-    check(parseNtagMirrorConfiguration(line));
-    check(parseNtagCounterConfiguration(line));
-    check(parseNtagModulation(line));
-    check(parseNtagNfcCounter(line));
-    check(parseNtagConfigurationLock(line));
+    (void)reader::parseRadioInterface(line);
+    (void)reader::parseIllegalBlock(line);
+    check(reader::parseMfcValueBlock(line));
+    check(reader::parseMfcAccessBits(line));
+    check(reader::parseNtagAcknowledge(line));
+    check(reader::parseNtagAccessConfiguration(line));
+    check(reader::parseNtagMirrorConfiguration(line));
+    check(reader::parseNtagCounterConfiguration(line));
+    check(reader::parseNtagModulation(line));
+    check(reader::parseNtagNfcCounter(line));
+    check(reader::parseNtagConfigurationLock(line));
     return 0;
 }

@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             transport.inject(answers.takeFirst());
         }
     };
-    auto device = std::make_unique<GenericDevice>(&transport);
+    auto device = std::make_unique<device::GenericDevice>(&transport);
     // Answers arrive as each command is written: the dialogue's order of waits is kept, at a
     // pace that runs many inputs a second.
     device->setPace({1, 4, 0, 0});
     FUZZ_REQUIRE(QCoro::waitFor(device->connect()));
     const bool identified = QCoro::waitFor(device->identify());
-    const DeviceInfo info = device->deviceInfo();
+    const device::DeviceInfo info = device->deviceInfo();
     FUZZ_REQUIRE(!identified || (info.firmwareName && info.firmwareVersion && info.hardwareName &&
                                  info.hardwareVersion));
     FUZZ_REQUIRE(!device->isIdentifying());

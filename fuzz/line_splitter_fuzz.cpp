@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray stream = input.rest();
 
     QStringList whole;
-    LineSplitter once([&whole](const QString& line) { whole << line; }, maxLength);
+    device::LineSplitter once([&whole](const QString& line) { whole << line; }, maxLength);
     once.feed(stream);
 
     QStringList chunked;
-    LineSplitter pieces([&chunked](const QString& line) { chunked << line; }, maxLength);
+    device::LineSplitter pieces([&chunked](const QString& line) { chunked << line; }, maxLength);
     qsizetype pos = 0;
     for (qsizetype i = 0; pos < stream.size(); ++i) {
         const qsizetype length = cuts[i % cuts.size()];

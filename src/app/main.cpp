@@ -9,12 +9,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Wayland desktops match the window to its menu entry (name, icon) by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanto.tagbench3"));
-    tagbench::LoggingNotifier::installFilter();
+    tagbench::services::LoggingNotifier::installFilter();
 
-    tagbench::ServiceRegistry services;
-    tagbench::OrvantoApp shell(services, [](tagbench::ServiceRegistry& registry) -> QWidget* {
-        return new tagbench::MainLayout(registry);
-    });
+    tagbench::services::ServiceRegistry services;
+    tagbench::ui::OrvantoApp shell(services,
+                                   [](tagbench::services::ServiceRegistry& registry) -> QWidget* {
+                                       return new tagbench::ui::MainLayout(registry);
+                                   });
     shell.show();
     return app.exec();
 }

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::device {
 
 QString DeviceInfo::toString() const {
     const std::pair<const char*, const std::optional<QString>*> fields[] = {
@@ -19,4 +19,4 @@ QString DeviceInfo::toString() const {
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

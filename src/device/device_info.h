@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::device {
 
 // What identification found out about a device; every field may be unknown.
 struct DeviceInfo {
@@ -19,4 +19,4 @@ struct DeviceInfo {
     bool operator==(const DeviceInfo&) const = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

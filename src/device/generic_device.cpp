@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-namespace tagbench {
+namespace tagbench::device {
 
 Q_LOGGING_CATEGORY(lcGenericDevice, "tagbench.device.generic")
 
@@ -319,4 +319,4 @@ void GenericDevice::applyVersionLine(const QString& line) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -14,7 +14,7 @@
 #include "device/device_info.h"
 #include "device/line_splitter.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // A device whose type is not known yet. It streams raw lines from the moment it is connected and
 // runs the identification dialogue, which works with both command families of the maker's
@@ -105,4 +105,4 @@ private:
     std::optional<QString> m_serialNumber;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::device {
 
 Q_LOGGING_CATEGORY(lcLines, "tagbench.device.lines")
 
@@ -70,4 +70,4 @@ void LineSplitter::feed(const QByteArray& chunk) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-namespace tagbench {
+namespace tagbench::device {
 
 // Turns received byte chunks into text lines: one byte per character (Latin-1), a line ends at
 // CR, LF or CR LF (also when the pair is split across chunks), terminators are removed and an
@@ -32,4 +32,4 @@ private:
     bool m_discarding = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

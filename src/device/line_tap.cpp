@@ -2,7 +2,7 @@
 
 #include <QMetaMethod>
 
-namespace tagbench {
+namespace tagbench::device {
 
 void LineTap::noteSentBytes(const QByteArray& bytes) {
     if (!isSignalConnected(QMetaMethod::fromSignal(&LineTap::lineSent))) {
@@ -15,4 +15,4 @@ void LineTap::noteSentBytes(const QByteArray& bytes) {
     emit lineSent(QString::fromLatin1(bytes.constData(), size));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::device {
 
 // Where every line between the program and the reader passes, both ways: the identification
 // dialogue and the reader's commands, answers and events alike. Listeners are connected
@@ -24,4 +24,4 @@ signals:
     void lineReceived(const QString& line);
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

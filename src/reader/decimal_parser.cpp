@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 std::optional<int> parseDecimal(QStringView text) {
     qsizetype i = 0;
@@ -36,4 +36,4 @@ std::optional<int> parseDecimal(QStringView text) {
     return static_cast<int>(value);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

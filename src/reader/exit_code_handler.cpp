@@ -2,7 +2,7 @@
 
 #include "reader/reader_exceptions.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -39,4 +39,4 @@ void handleHfExitCode(CmdExitCode code, const QString& readerText,
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

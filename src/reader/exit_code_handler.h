@@ -5,7 +5,7 @@
 
 #include "reader/parser/parser.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // Judges a finished command of a UHF reader. The time-out comes first; "<NO TAGS FOUND>" as the
 // reader text fails even after "OK", because UHF readers end tag-less commands with "OK".
@@ -16,4 +16,4 @@ void handleUhfExitCode(CmdExitCode code, const QString& readerText);
 void handleHfExitCode(CmdExitCode code, const QString& readerText,
                       const std::exception_ptr& prepared = nullptr);
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

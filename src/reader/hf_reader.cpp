@@ -1,8 +1,8 @@
 #include "reader/hf_reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-HfReader::HfReader(CommInterface* transport, std::unique_ptr<HfReaderSettings> settings,
+HfReader::HfReader(device::CommInterface* transport, std::unique_ptr<HfReaderSettings> settings,
                    QObject* parent)
     : Reader(transport, std::move(settings), parent) {}
 
@@ -41,7 +41,7 @@ QCoro::Task<void> HfReader::stopInventory(InventoryMode mode) {
 }
 
 QStringList HfReader::inventoryColumns(bool, bool, bool) const {
-    return HfInventoryResult::getTableHeaders();
+    return rfid::HfInventoryResult::getTableHeaders();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

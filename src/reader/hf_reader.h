@@ -15,9 +15,9 @@
 #include "rfid/ntag_mirror_mode.h"
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-using HfInventoryResults = QList<std::shared_ptr<HfInventoryResult>>;
+using HfInventoryResults = QList<std::shared_ptr<rfid::HfInventoryResult>>;
 
 // What the services ask of a 13.56 MHz reader. Block data, requests and keys travel as
 // hexadecimal text.
@@ -39,12 +39,12 @@ public:
     virtual QCoro::Task<HfInventoryResults> inventory() = 0;
     virtual QCoro::Task<void> startContinuousInventory() = 0;
     virtual QCoro::Task<void> stopContinuousInventory() = 0;
-    QCoro::Task<QHash<QString, TagType>> detectTagTypes() override = 0;
+    QCoro::Task<QHash<QString, rfid::TagType>> detectTagTypes() override = 0;
     QCoro::Task<void> setMode(QString mode) override = 0;
     virtual QCoro::Task<void> setAfi(int afi) = 0;
     virtual QCoro::Task<void> setRadioInterface(int modulation, QString subcarrier) = 0;
     QCoro::Task<void> playFeedback(int feedback) override = 0;
-    QCoro::Task<void> selectTag(HfTag tag) override = 0;
+    QCoro::Task<void> selectTag(rfid::HfTag tag) override = 0;
     QCoro::Task<void> deselectTag() override = 0;
 
     virtual QCoro::Task<QString> read(int block) = 0;
@@ -57,26 +57,26 @@ public:
     virtual QCoro::Task<QString> readAlike(QString request) = 0;
     virtual QCoro::Task<QString> writeAlike(QString request) = 0;
 
-    virtual QCoro::Task<void> authMfc(int block, QString key, MfcKeyType keyType) = 0;
-    virtual QCoro::Task<MfcValueBlock> readMfcBlockValue(int block) = 0;
+    virtual QCoro::Task<void> authMfc(int block, QString key, rfid::MfcKeyType keyType) = 0;
+    virtual QCoro::Task<rfid::MfcValueBlock> readMfcBlockValue(int block) = 0;
     virtual QCoro::Task<void> writeMfcValueBlock(int block, int value, int address) = 0;
     virtual QCoro::Task<void> incrementMfcBlockValue(int block, int value) = 0;
     virtual QCoro::Task<void> restoreMfcBlockValue(int block) = 0;
     virtual QCoro::Task<void> transferMfcBlockValue(int block) = 0;
     virtual QCoro::Task<void> setMfcKeys(int block, QString keyA, QString keyB) = 0;
     virtual QCoro::Task<void> setMfcKeysAndAccessBits(int block, QString keyA, QString keyB,
-                                                      MfcAccessBits accessBits) = 0;
-    virtual QCoro::Task<MfcAccessBits> getMfcAccessBits(int block) = 0;
+                                                      rfid::MfcAccessBits accessBits) = 0;
+    virtual QCoro::Task<rfid::MfcAccessBits> getMfcAccessBits(int block) = 0;
 
     virtual QCoro::Task<void> setNtagAuth(QString password, QString acknowledge) = 0;
     virtual QCoro::Task<QString> authNtag(QString password) = 0;
-    virtual QCoro::Task<NtagAccessConfiguration> getNtagAccessConfiguration() = 0;
+    virtual QCoro::Task<rfid::NtagAccessConfiguration> getNtagAccessConfiguration() = 0;
     virtual QCoro::Task<void> setNtagAccessConfiguration(int page, bool readProtection,
                                                          int authLimit) = 0;
-    virtual QCoro::Task<NtagMirrorConfiguration> getNtagMirrorConfiguration() = 0;
-    virtual QCoro::Task<void> setNtagMirrorConfiguration(NtagMirrorMode mode, int page,
+    virtual QCoro::Task<rfid::NtagMirrorConfiguration> getNtagMirrorConfiguration() = 0;
+    virtual QCoro::Task<void> setNtagMirrorConfiguration(rfid::NtagMirrorMode mode, int page,
                                                          int byte) = 0;
-    virtual QCoro::Task<NtagCounterConfiguration> getNtagCounterConfiguration() = 0;
+    virtual QCoro::Task<rfid::NtagCounterConfiguration> getNtagCounterConfiguration() = 0;
     virtual QCoro::Task<void> setNtagCounterConfiguration(bool enableNfcCounter,
                                                           bool enablePasswordProtection) = 0;
     virtual QCoro::Task<bool> getNtagModulationConfiguration() = 0;
@@ -91,8 +91,8 @@ public:
     QCoro::Task<void> loadDeviceSettings() override;
 
 protected:
-    HfReader(CommInterface* transport, std::unique_ptr<HfReaderSettings> settings,
+    HfReader(device::CommInterface* transport, std::unique_ptr<HfReaderSettings> settings,
              QObject* parent = nullptr);
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -1,8 +1,9 @@
 #include "reader/reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-Reader::Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings, QObject* parent)
+Reader::Reader(device::CommInterface* transport, std::unique_ptr<ReaderSettings> settings,
+               QObject* parent)
     : QObject(parent), m_parser(transport), m_settings(std::move(settings)) {}
 
 Reader::~Reader() = default;
@@ -12,7 +13,7 @@ QCoro::Task<CmdExitCode> Reader::sendCommand(const QString& command, int timeout
     return m_parser.sendCommand(command, timeoutMs, std::move(responses));
 }
 
-QCoro::Task<bool> Reader::connect(ErrorCallback onError) {
+QCoro::Task<bool> Reader::connect(device::ErrorCallback onError) {
     return m_parser.connect(std::move(onError));
 }
 
@@ -97,4 +98,4 @@ QCoro::Task<void> Reader::runCommand(QString command, int timeoutMs,
     rethrowAsReaderError(failure, wrapping);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -20,10 +20,10 @@
 #include "rfid/tag_type.h"
 #include "rfid/uhf_inv_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // One batch of the inventory stream: the rows of one finished continuous-inventory round.
-using InventoryBatch = QList<std::shared_ptr<InventoryResult>>;
+using InventoryBatch = QList<std::shared_ptr<rfid::InventoryResult>>;
 
 // How a failed command reaches the caller.
 enum class ErrorWrapping {
@@ -57,7 +57,7 @@ public:
 
     QCoro::Task<CmdExitCode> sendCommand(const QString& command, int timeoutMs,
                                          QList<ParserResponse> responses);
-    QCoro::Task<bool> connect(ErrorCallback onError = {});
+    QCoro::Task<bool> connect(device::ErrorCallback onError = {});
     QCoro::Task<void> disconnect();
     // Events are matched in registration order; the first matching prefix takes the line.
     void registerEvent(ParserResponse response);
@@ -76,21 +76,21 @@ public:
     // The columns of this reader's rows; the switches and antennas matter to UHF rows only.
     virtual QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const;
 
-    virtual QCoro::Task<UhfInvSettings> getInventorySettings();
-    virtual QCoro::Task<void> setInventorySettings(UhfInvSettings settings);
+    virtual QCoro::Task<rfid::UhfInvSettings> getInventorySettings();
+    virtual QCoro::Task<void> setInventorySettings(rfid::UhfInvSettings settings);
     // Counted from 1.
     virtual QCoro::Task<void> setInvAntenna(int antenna);
     virtual QCoro::Task<void> setOutputStates(QList<bool> states);
     virtual QCoro::Task<void> playFeedback(int feedback);
-    virtual QCoro::Task<QHash<QString, TagType>> detectTagTypes();
-    virtual QCoro::Task<void> selectTag(HfTag tag);
+    virtual QCoro::Task<QHash<QString, rfid::TagType>> detectTagTypes();
+    virtual QCoro::Task<void> selectTag(rfid::HfTag tag);
     virtual QCoro::Task<void> deselectTag();
     // "AUTO", "ISO15" or "ISO14A".
     virtual QCoro::Task<void> setMode(QString mode);
 
     ReaderSettings& settings() { return *m_settings; }
     const ReaderSettings& settings() const { return *m_settings; }
-    CommInterface* transport() const { return m_parser.transport(); }
+    device::CommInterface* transport() const { return m_parser.transport(); }
 
     // One or more of 0-9, a-f, A-F and nothing else.
     static bool isHex(const QString& text);
@@ -102,10 +102,10 @@ public:
     static QString errorText(const std::exception_ptr& error);
 
 signals:
-    void batchReceived(const tagbench::InventoryBatch& batch);
+    void batchReceived(const tagbench::reader::InventoryBatch& batch);
 
 protected:
-    Reader(CommInterface* transport, std::unique_ptr<ReaderSettings> settings,
+    Reader(device::CommInterface* transport, std::unique_ptr<ReaderSettings> settings,
            QObject* parent = nullptr);
 
     // The one way an operation talks to the device: send the command, let `judge` turn the exit
@@ -135,4 +135,4 @@ private:
     std::unique_ptr<ReaderSettings> m_settings;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

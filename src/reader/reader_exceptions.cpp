@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 ReaderTimeoutException::ReaderTimeoutException()
     : ReaderException(QStringLiteral("Command timed out!")) {}
@@ -14,7 +14,7 @@ ReaderRangeException::ReaderRangeException(QString message, RangeError rangeErro
     : ReaderException(std::move(message)), m_rangeError(rangeError) {}
 
 UnimplementedException::UnimplementedException(QString operation)
-    : TagbenchError(operation + QStringLiteral(" is not implemented for this reader")),
+    : rfid::TagbenchError(operation + QStringLiteral(" is not implemented for this reader")),
       m_operation(std::move(operation)) {}
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -5,12 +5,12 @@
 
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The errors of reader operations. `message()` is the one line shown to the operator.
-class ReaderException : public TagbenchError {
+class ReaderException : public rfid::TagbenchError {
 public:
-    using TagbenchError::TagbenchError;
+    using rfid::TagbenchError::TagbenchError;
 };
 
 class ReaderTimeoutException : public ReaderException {
@@ -42,7 +42,7 @@ private:
 
 // Raised by the operations of reader families that are recognised but not driven. Deliberately
 // not a ReaderException, so callers can tell "not supported" from "the reader failed".
-class UnimplementedException : public TagbenchError {
+class UnimplementedException : public rfid::TagbenchError {
 public:
     // The message is "<operation> is not implemented for this reader".
     explicit UnimplementedException(QString operation);
@@ -52,4 +52,4 @@ private:
     QString m_operation;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include "reader/reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -40,12 +40,12 @@ QStringList Reader::inventoryColumns(bool, bool, bool) const {
     return {};
 }
 
-QCoro::Task<UhfInvSettings> Reader::getInventorySettings() {
+QCoro::Task<rfid::UhfInvSettings> Reader::getInventorySettings() {
     refuse("inventory switches");
-    co_return UhfInvSettings();
+    co_return rfid::UhfInvSettings();
 }
 
-QCoro::Task<void> Reader::setInventorySettings(UhfInvSettings) {
+QCoro::Task<void> Reader::setInventorySettings(rfid::UhfInvSettings) {
     refuse("inventory switches");
     co_return;
 }
@@ -65,12 +65,12 @@ QCoro::Task<void> Reader::playFeedback(int) {
     co_return;
 }
 
-QCoro::Task<QHash<QString, TagType>> Reader::detectTagTypes() {
+QCoro::Task<QHash<QString, rfid::TagType>> Reader::detectTagTypes() {
     refuse("tag type detection");
-    co_return QHash<QString, TagType>();
+    co_return QHash<QString, rfid::TagType>();
 }
 
-QCoro::Task<void> Reader::selectTag(HfTag) {
+QCoro::Task<void> Reader::selectTag(rfid::HfTag) {
     refuse("tag selection");
     co_return;
 }
@@ -85,4 +85,4 @@ QCoro::Task<void> Reader::setMode(QString) {
     co_return;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

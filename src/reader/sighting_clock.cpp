@@ -1,6 +1,6 @@
 #include "reader/sighting_clock.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 const QDateTime& SightingClock::now() {
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
@@ -11,4 +11,4 @@ const QDateTime& SightingClock::now() {
     return m_now;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // "Now" as local date and time for inventory rows. Continuous inventories stamp every line, and
 // building a local QDateTime costs far more than reading the clock, so the value is rebuilt only
@@ -16,4 +16,4 @@ private:
     QDateTime m_now;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

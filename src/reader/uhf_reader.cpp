@@ -1,8 +1,8 @@
 #include "reader/uhf_reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-UhfReader::UhfReader(CommInterface* transport, std::unique_ptr<UhfReaderSettings> settings,
+UhfReader::UhfReader(device::CommInterface* transport, std::unique_ptr<UhfReaderSettings> settings,
                      QObject* parent)
     : Reader(transport, std::move(settings), parent) {}
 
@@ -47,7 +47,7 @@ QCoro::Task<void> UhfReader::stopInventory(InventoryMode mode) {
 }
 
 QStringList UhfReader::inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const {
-    return UhfInventoryResult::getTableHeaders(withTid, withRssi, multiAntenna, true);
+    return rfid::UhfInventoryResult::getTableHeaders(withTid, withRssi, multiAntenna, true);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -12,9 +12,9 @@
 #include "rfid/uhf_reader_region.h"
 #include "rfid/uhf_rw_result.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-using UhfInventoryResults = QList<std::shared_ptr<UhfInventoryResult>>;
+using UhfInventoryResults = QList<std::shared_ptr<rfid::UhfInventoryResult>>;
 
 // What the services ask of an EPC Gen2 reader. Memory banks are passed as their protocol words
 // ("EPC", "TID", "USR", "PC", "LCK", "KILL"); masks, data and passwords as hexadecimal text.
@@ -42,19 +42,19 @@ public:
     virtual QCoro::Task<void> setOutputPower(QList<int> values) = 0;
     virtual QCoro::Task<int> getQ() = 0;
     virtual QCoro::Task<void> setQ(int qStart, int qMin, int qMax) = 0;
-    virtual QCoro::Task<UhfReaderRegion> getRegion() = 0;
+    virtual QCoro::Task<rfid::UhfReaderRegion> getRegion() = 0;
     virtual QCoro::Task<void> setRegion(QString region) = 0;
     virtual QCoro::Task<int> getInvAntenna() = 0;
     QCoro::Task<void> setInvAntenna(int antenna) override = 0;
     virtual QCoro::Task<QList<int>> getMuxAntenna() = 0;
     virtual QCoro::Task<void> setMuxAntenna(QList<int> antennas) = 0;
-    QCoro::Task<UhfInvSettings> getInventorySettings() override = 0;
-    QCoro::Task<void> setInventorySettings(UhfInvSettings settings) override = 0;
+    QCoro::Task<rfid::UhfInvSettings> getInventorySettings() override = 0;
+    QCoro::Task<void> setInventorySettings(rfid::UhfInvSettings settings) override = 0;
 
-    virtual QCoro::Task<QList<UhfRwResult>> read(QString membank, int start, int length,
-                                                 std::optional<QString> mask) = 0;
-    virtual QCoro::Task<QList<UhfRwResult>> write(QString membank, int start, QString data,
-                                                  std::optional<QString> mask) = 0;
+    virtual QCoro::Task<QList<rfid::UhfRwResult>> read(QString membank, int start, int length,
+                                                       std::optional<QString> mask) = 0;
+    virtual QCoro::Task<QList<rfid::UhfRwResult>> write(QString membank, int start, QString data,
+                                                        std::optional<QString> mask) = 0;
     virtual QCoro::Task<void> lockMembank(QString membank, QString password, QString mask) = 0;
     virtual QCoro::Task<void> unlockMembank(QString membank, QString password, QString mask) = 0;
     virtual QCoro::Task<void> lockMembankPermanently(QString membank, QString password,
@@ -69,8 +69,8 @@ public:
     QCoro::Task<void> loadDeviceSettings() override;
 
 protected:
-    UhfReader(CommInterface* transport, std::unique_ptr<UhfReaderSettings> settings,
+    UhfReader(device::CommInterface* transport, std::unique_ptr<UhfReaderSettings> settings,
               QObject* parent = nullptr);
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

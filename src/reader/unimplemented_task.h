@@ -6,7 +6,7 @@
 
 #include "reader/reader_exceptions.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // A task that fails with UnimplementedException when awaited. The failure is raised inside the
 // task, so a caller that starts it without awaiting gets no surprise throw from the call itself.
@@ -20,4 +20,4 @@ QCoro::Task<T> unimplementedTask(QString operation) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

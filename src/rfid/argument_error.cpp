@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace {
 
@@ -20,4 +20,4 @@ QString ArgumentError::toString() const {
     return textOf(m_argumentName, message());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -4,7 +4,7 @@
 
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // A missing or unusable argument, named after the argument ("value", "membank"). what() is the
 // text form, message() the bare message.
@@ -19,4 +19,4 @@ private:
     QString m_argumentName;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

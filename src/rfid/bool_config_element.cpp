@@ -1,6 +1,6 @@
 #include "rfid/bool_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 BoolConfigElement::BoolConfigElement(QString name, std::optional<bool> value, Setter setter)
     : ScalarConfigElement(std::move(name), value, std::move(setter)) {}
@@ -22,4 +22,4 @@ ConfigElementPtr BoolConfigElement::copy() const {
     return element;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

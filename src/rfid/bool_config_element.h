@@ -2,7 +2,7 @@
 
 #include "rfid/typed_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // An on/off setting, edited with a switch.
 class BoolConfigElement final : public ScalarConfigElement<bool, ConfigElement::Kind::boolean> {
@@ -16,4 +16,4 @@ public:
     ConfigElementPtr copy() const override;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/hex_string.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace {
 
@@ -58,4 +58,4 @@ int parseIntItem(const QString& text) {
     return value;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 class ConfigElement;
 using ConfigElementPtr = std::shared_ptr<ConfigElement>;
@@ -84,4 +84,4 @@ protected:
 // the empty text.
 int parseIntItem(const QString& text);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

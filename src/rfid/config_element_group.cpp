@@ -1,6 +1,6 @@
 #include "rfid/config_element_group.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 ConfigElementGroup::ConfigElementGroup(QString name, ConfigElementList children, Setter setter,
                                        bool withDividers)
@@ -39,4 +39,4 @@ ConfigElementPtr ConfigElementGroup::copy() const {
     return group;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

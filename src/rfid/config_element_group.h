@@ -2,7 +2,7 @@
 
 #include "rfid/typed_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // Related settings written together by one reader command. The value is the list of children;
 // the setter receives the (edited) children, and the children's own setters are not used for
@@ -31,4 +31,4 @@ public:
     bool valueEquals(const ConfigElement& other) const override { return this == &other; }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

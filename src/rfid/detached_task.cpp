@@ -1,7 +1,7 @@
 #include "rfid/detached_task.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 Q_LOGGING_CATEGORY(lcAsync, "tagbench.async")
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -9,7 +9,7 @@
 
 #include "rfid/tagbench_error.h"  // describeException, the text of an escaped exception
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 Q_DECLARE_LOGGING_CATEGORY(lcAsync)
 
@@ -32,4 +32,4 @@ void startDetached(QCoro::Task<T>&& task, const QString& what = QStringLiteral("
     detail::runDetached(std::move(task), what);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

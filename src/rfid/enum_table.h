@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // One value of a protocol enumeration with all of its words: the value's own name, the word the
 // readers send and receive, and the text shown to the operator.
@@ -90,4 +90,4 @@ std::optional<E> fromDisplayText(QStringView text) {
     return std::nullopt;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

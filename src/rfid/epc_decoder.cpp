@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace {
 
@@ -248,4 +248,4 @@ QString decodeEpcUri(QStringView epcHex) {
     return uri;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

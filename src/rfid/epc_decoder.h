@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // The pure-identity URI of an EPC written in one of the GS1 binary encodings SGTIN-96,
 // SSCC-96, SGLN-96, GRAI-96, GIAI-96 and SGTIN-198, e.g. "urn:epc:id:sgtin:0614141.812345.6789"
@@ -13,4 +13,4 @@ namespace tagbench {
 // An empty answer is always preferred to a guess.
 QString decodeEpcUri(QStringView epcHex);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -1,6 +1,6 @@
 #include "rfid/hex_string.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace {
 
@@ -58,4 +58,4 @@ QString toHexString(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -7,7 +7,7 @@
 
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // Raised for text that should have been hexadecimal. Its text form starts with "FormatException: "
 // so it reads well when a reader wraps it into its own error.
@@ -25,4 +25,4 @@ std::optional<QByteArray> tryHexStringToBytes(QStringView text);
 // Every byte as two upper-case hex digits, without separators.
 QString toHexString(const QByteArray& bytes);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

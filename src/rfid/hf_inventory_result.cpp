@@ -1,6 +1,6 @@
 #include "rfid/hf_inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 HfInventoryResult::HfInventoryResult(HfTag tag, QDateTime timestamp, int count)
     : InventoryResult(std::move(timestamp)), tag(std::move(tag)) {
@@ -46,4 +46,4 @@ bool HfInventoryResult::isSameKind(const InventoryResult& other) const {
     return dynamic_cast<const HfInventoryResult*>(&other) != nullptr;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

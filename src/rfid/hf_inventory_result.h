@@ -3,7 +3,7 @@
 #include "rfid/hf_tag.h"
 #include "rfid/inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 class HfInventoryResult final : public InventoryResult {
 public:
@@ -24,4 +24,4 @@ protected:
     bool isSameKind(const InventoryResult& other) const override;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // HF reader mode. `auto` is a keyword, hence the trailing underscore; its word stays "AUTO". The
 // word is also the text the mode selector shows.
@@ -18,4 +18,4 @@ struct EnumTable<HfReaderMode> {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

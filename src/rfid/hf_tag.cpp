@@ -1,10 +1,10 @@
 #include "rfid/hf_tag.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 QString HfTag::toString() const {
     return QStringLiteral("{uid: ") + uid + QStringLiteral(", tagType: TagType.") +
            enumName(tagType) + QLatin1Char('}');
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -4,7 +4,7 @@
 
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // One HF tag. The UID is kept exactly as the reader sent it; the type is overwritten in place
 // when a type detection learns more about a tag that is already listed.
@@ -15,4 +15,4 @@ struct HfTag {
     QString toString() const;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

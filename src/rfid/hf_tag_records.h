@@ -2,7 +2,7 @@
 
 #include "rfid/ntag_mirror_mode.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // Small records of the HF tag operations.
 
@@ -36,4 +36,4 @@ struct NtagCounterConfiguration {
     bool passwordProtected = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

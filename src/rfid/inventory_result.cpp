@@ -1,6 +1,6 @@
 #include "rfid/inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 QStringList InventoryResult::toTableData(const QStringList& headers) const {
     QStringList cells;
@@ -78,4 +78,4 @@ int compareNumbers(qint64 a, qint64 b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

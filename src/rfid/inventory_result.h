@@ -7,7 +7,7 @@
 
 #include "rfid/table_header_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // One table row: one tag as seen by one or more inventories. Rows are handed around as shared
 // pointers because the table, the selection and the merge compare them by identity and the
@@ -56,4 +56,4 @@ QString formatLogTimestamp(const QDateTime& timestamp);
 int compareTexts(const QString& a, const QString& b);
 int compareNumbers(qint64 a, qint64 b);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/typed_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // A sequence setting (the multiplexed antenna order), typed as items separated by ",".
 template <typename T>
@@ -68,4 +68,4 @@ private:
     quint64 m_valueStamp = detail::nextValueStamp();
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // UHF memory bank. The word is the bank's name in reader commands, the text its label on screen.
 enum class Membank { none, epc, tid, user, pc, lock, kill };
@@ -21,4 +21,4 @@ struct EnumTable<Membank> {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

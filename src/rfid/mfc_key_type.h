@@ -2,7 +2,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // Mifare Classic key selector; commands carry the value's own name.
 enum class MfcKeyType { A, B };
@@ -16,4 +16,4 @@ struct EnumTable<MfcKeyType> {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

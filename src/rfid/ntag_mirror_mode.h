@@ -2,7 +2,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // What an NTAG mirrors into its memory: nothing, the UID, the NFC counter or both.
 enum class NtagMirrorMode { off, uid, cnt, both };
@@ -18,4 +18,4 @@ struct EnumTable<NtagMirrorMode> {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -4,7 +4,7 @@
 
 #include "rfid/typed_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // A numeric setting of type N (int in every reader tree), typed or picked from its possible
 // values.
@@ -49,4 +49,4 @@ private:
     bool m_isEnum;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

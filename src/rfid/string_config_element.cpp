@@ -1,6 +1,6 @@
 #include "rfid/string_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 StringConfigElement::StringConfigElement(QString name, std::optional<QString> value, Setter setter,
                                          bool isEnum)
@@ -10,4 +10,4 @@ ConfigElementPtr StringConfigElement::copy() const {
     return std::make_shared<StringConfigElement>(*this);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

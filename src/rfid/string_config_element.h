@@ -2,7 +2,7 @@
 
 #include "rfid/typed_config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // A text setting, typed or picked from its possible values.
 class StringConfigElement final : public ScalarConfigElement<QString, ConfigElement::Kind::text> {
@@ -19,4 +19,4 @@ private:
     bool m_isEnum;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -1,6 +1,6 @@
 #include "rfid/table_header_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 TableColumn tableColumnFromName(QStringView name) {
     for (const auto& entry : enumValues<TableColumn>()) {
@@ -15,4 +15,4 @@ bool isOptionalColumn(QStringView name) {
     return tableColumnFromName(name) == TableColumn::decoded;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

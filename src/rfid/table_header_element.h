@@ -6,7 +6,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // The columns an inventory row can render. `other` stands for any name no row kind knows.
 enum class TableColumn {
@@ -55,4 +55,4 @@ struct TableHeaderElement {
 
 using TableHeaderElementPtr = std::shared_ptr<const TableHeaderElement>;
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

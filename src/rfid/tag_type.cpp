@@ -1,6 +1,6 @@
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 TagType tagTypeFromProtocolString(QStringView text) {
     const auto& entries = enumValues<TagType>();
@@ -36,4 +36,4 @@ bool isNtag(TagType type) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

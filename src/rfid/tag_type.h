@@ -4,7 +4,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // HF tag types. The names are the readers' own words; the order matters for the prefix lookup of
 // tagTypeFromProtocolString, where shorter family names must come first.
@@ -88,4 +88,4 @@ bool isMfc(TagType type);
 // NTAG family, which includes Ultralight C but not the other Ultralights.
 bool isNtag(TagType type);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

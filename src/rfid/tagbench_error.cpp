@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 TagbenchError::TagbenchError(QString message)
     : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
@@ -23,4 +23,4 @@ QString describeException(const std::exception_ptr& error) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -4,7 +4,7 @@
 #include <QString>
 #include <exception>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // The base of TagBench's own exceptions: a message and its UTF-8 form for what(). The bytes
 // belong to the exception and are shared by its copies, so what() stays valid as long as any
@@ -31,4 +31,4 @@ private:
 // "no error" for a null pointer.
 QString describeException(const std::exception_ptr& error);
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -7,7 +7,7 @@
 #include "rfid/argument_error.h"
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace detail {
 
@@ -155,4 +155,4 @@ std::optional<typename E::Value> siblingValue(const ConfigElementList& siblings,
     return std::nullopt;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

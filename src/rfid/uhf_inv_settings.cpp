@@ -1,6 +1,6 @@
 #include "rfid/uhf_inv_settings.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 namespace {
 QString flag(bool on) {
@@ -19,4 +19,4 @@ QString UhfInvSettings::toString() const {
            QStringLiteral(";TID=") + flag(tid) + QStringLiteral(";FS=") + flag(fs);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // The four switches of a UHF inventory: only new tags, RSSI, TID, fast start.
 struct UhfInvSettings {
@@ -16,4 +16,4 @@ struct UhfInvSettings {
     QString toString() const;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/epc_decoder.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 UhfInventoryResult::UhfInventoryResult(UhfTag tag, int lastAntenna, QDateTime timestamp, int count)
     : InventoryResult(std::move(timestamp)), tag(std::move(tag)), lastAntenna(lastAntenna) {
@@ -81,4 +81,4 @@ bool UhfInventoryResult::isSameKind(const InventoryResult& other) const {
     return dynamic_cast<const UhfInventoryResult*>(&other) != nullptr;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

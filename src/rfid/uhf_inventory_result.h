@@ -3,7 +3,7 @@
 #include "rfid/inventory_result.h"
 #include "rfid/uhf_tag.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 class UhfInventoryResult final : public InventoryResult {
 public:
@@ -38,4 +38,4 @@ private:
     mutable QString m_decoded;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // UHF regulatory region. Only the exact words below are accepted from a reader
 // (fromProtocolWord<UhfReaderRegion>).
@@ -19,4 +19,4 @@ struct EnumTable<UhfReaderRegion> {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -1,6 +1,6 @@
 #include "rfid/uhf_rw_result.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 QString UhfRwResult::toString() const {
     QString bytes;
@@ -18,4 +18,4 @@ QString UhfRwResult::toString() const {
            bytes;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // Outcome of a UHF memory read or write on one tag; data is empty for writes and failed reads.
 struct UhfRwResult {
@@ -15,4 +15,4 @@ struct UhfRwResult {
     QString toString() const;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

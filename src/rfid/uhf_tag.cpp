@@ -1,10 +1,10 @@
 #include "rfid/uhf_tag.h"
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 QString UhfTag::toString() const {
     return QStringLiteral("{EPC:") + epc + QStringLiteral(", TID:") + tid +
            QStringLiteral(", RSSI:") + QString::number(rssi) + QLatin1Char('}');
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::rfid {
 
 // One EPC Gen2 tag sighting as the reader reported it. tid is empty and rssi 0 when the inventory
 // did not ask for them. Created for every sighting, so it stays a plain aggregate.
@@ -14,4 +14,4 @@ struct UhfTag {
     QString toString() const;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::rfid

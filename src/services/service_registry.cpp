@@ -19,7 +19,7 @@
 #include "services/tag_operations/hf_tag_operations.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 ServiceRegistry::ServiceRegistry(QObject* parent) : QObject(parent) {}
 
@@ -70,7 +70,7 @@ LocateNotifier* ServiceRegistry::locateProvider() {
                                      [this] { return connectionProvider()->reader(); },
                                      inventoryProvider(),
                                      [this] { return readerConfigProvider()->readInvSettings(); },
-                                     [this](UhfInvSettings switches) {
+                                     [this](rfid::UhfInvSettings switches) {
                                          return readerConfigProvider()->writeInvSettings(switches);
                                      },
                                      {},
@@ -115,7 +115,7 @@ TagOperationPreparation* ServiceRegistry::tagOperationPreparationProvider() {
     return obtain(m_tagOperationPreparation, [this] {
         return std::make_unique<TagOperationPreparation>(TagOperationPreparation::Services{
             inventoryProvider(), [this] { return connectionProvider()->reader(); },
-            [this](std::optional<HfReaderMode> mode) {
+            [this](std::optional<rfid::HfReaderMode> mode) {
                 return readerConfigProvider()->setHfReaderMode(mode);
             }});
     });
@@ -143,4 +143,4 @@ QString ServiceRegistry::hardwareName() {
     return deviceInfoProvider()->deviceInfo().hardwareName.value_or(QString());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

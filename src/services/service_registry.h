@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace tagbench {
+namespace tagbench::services {
 
 class ApplicationDirectoryNotifier;
 class DeviceInfoNotifier;
@@ -94,4 +94,4 @@ private:
     std::unique_ptr<UhfTagOperations> m_uhfTagOperations;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,14 +5,14 @@
 #include "services/frame/application_title.h"
 #include "ui/frame/message_bar.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       m_host(new QWidget(this)),
       m_content(new QWidget(m_host)),
       m_messageBar(new MessageBar(m_host)) {
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    setWindowTitle(QString::fromUtf8(services::kApplicationTitle));
     setMinimumSize(550, 600);
     resize(1050, 650);
 
@@ -33,4 +33,4 @@ void MainWindow::setContentWidget(QWidget* content) {
     m_messageBar->raise();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

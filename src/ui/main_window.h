@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class MessageBar;
 
@@ -24,4 +24,4 @@ private:
     MessageBar* m_messageBar;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

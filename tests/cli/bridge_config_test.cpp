@@ -28,13 +28,13 @@ TEST(BridgeConfigTest, TheIssuesExampleGetsItsReadersAndTheDefaults) {
     ASSERT_EQ(config.readers.size(), 2);
     const BridgeReader& dock1 = config.readers[0];
     EXPECT_EQ(dock1.name, "dock1");
-    EXPECT_EQ(dock1.connection.connType, ConnectionType::tcp);
+    EXPECT_EQ(dock1.connection.connType, device::ConnectionType::tcp);
     EXPECT_EQ(dock1.connection.ipAddr, "10.0.0.5");
     EXPECT_EQ(dock1.connection.ipPort, 10001);
     EXPECT_EQ(dock1.inventory, BridgeInventory::continuous);
     EXPECT_FALSE(dock1.tid.has_value());
     const BridgeReader& dock2 = config.readers[1];
-    EXPECT_EQ(dock2.connection.connType, ConnectionType::serial);
+    EXPECT_EQ(dock2.connection.connType, device::ConnectionType::serial);
     EXPECT_EQ(dock2.connection.serialPort, "/dev/ttyUSB0");
     EXPECT_EQ(dock2.inventory, BridgeInventory::mux);
     EXPECT_EQ(dock2.tid, true);

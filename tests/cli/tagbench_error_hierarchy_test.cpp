@@ -22,15 +22,15 @@
 namespace tagbench::cli {
 namespace {
 
-static_assert(std::is_base_of_v<ReaderException, ReaderTimeoutException>);
-static_assert(std::is_base_of_v<ReaderException, ReaderNoTagsException>);
-static_assert(std::is_base_of_v<ReaderException, ReaderRangeException>);
+static_assert(std::is_base_of_v<reader::ReaderException, reader::ReaderTimeoutException>);
+static_assert(std::is_base_of_v<reader::ReaderException, reader::ReaderNoTagsException>);
+static_assert(std::is_base_of_v<reader::ReaderException, reader::ReaderRangeException>);
 // "Not supported" stays apart from "the reader failed".
-static_assert(!std::is_base_of_v<ReaderException, UnimplementedException>);
-static_assert(!std::is_base_of_v<ReaderException, ParserException>);
+static_assert(!std::is_base_of_v<reader::ReaderException, reader::UnimplementedException>);
+static_assert(!std::is_base_of_v<reader::ReaderException, reader::ParserException>);
 
 TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
-    const RangeError range{80, 0, 27};
+    const reader::RangeError range{80, 0, 27};
     struct Case {
         const char* name;
         std::function<void()> raise;
@@ -39,37 +39,48 @@ TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
     };
     const Case cases[] = {
         {"ArgumentError",
-         [] { throw ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null")); },
+         [] {
+             throw rfid::ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null"));
+         },
          QStringLiteral("Must not be null"),
          QStringLiteral("Invalid argument (value): Must not be null")},
-        {"FormatException", [] { throw FormatException(QStringLiteral("bad pair")); },
+        {"FormatException", [] { throw rfid::FormatException(QStringLiteral("bad pair")); },
          QStringLiteral("bad pair"), QStringLiteral("bad pair")},
         {"ParserException",
-         [] { throw ParserException(QStringLiteral("Another command is already running!")); },
+         [] {
+             throw reader::ParserException(QStringLiteral("Another command is already running!"));
+         },
          QStringLiteral("Another command is already running!"),
          QStringLiteral("Another command is already running!")},
-        {"ReaderException", [] { throw ReaderException(QStringLiteral("Lesefehler")); },
+        {"ReaderException", [] { throw reader::ReaderException(QStringLiteral("Lesefehler")); },
          QStringLiteral("Lesefehler"), QStringLiteral("Lesefehler")},
-        {"ReaderTimeoutException", [] { throw ReaderTimeoutException(); },
+        {"ReaderTimeoutException", [] { throw reader::ReaderTimeoutException(); },
          QStringLiteral("Command timed out!"), QStringLiteral("Command timed out!")},
-        {"ReaderNoTagsException", [] { throw ReaderNoTagsException(); },
+        {"ReaderNoTagsException", [] { throw reader::ReaderNoTagsException(); },
          QStringLiteral("Command did not find any tags"),
          QStringLiteral("Command did not find any tags")},
         {"ReaderRangeException",
-         [range] { throw ReaderRangeException(QStringLiteral("Block out of range"), range); },
+         [range] {
+             throw reader::ReaderRangeException(QStringLiteral("Block out of range"), range);
+         },
          QStringLiteral("Block out of range"), QStringLiteral("Block out of range")},
-        {"UnimplementedException", [] { throw UnimplementedException(QStringLiteral("Lock")); },
+        {"UnimplementedException",
+         [] { throw reader::UnimplementedException(QStringLiteral("Lock")); },
          QStringLiteral("Lock is not implemented for this reader"),
          QStringLiteral("Lock is not implemented for this reader")},
-        {"HfBlockRangeError", [range] { throw HfBlockRangeError(range); },
+        {"HfBlockRangeError", [range] { throw services::HfBlockRangeError(range); },
          QStringLiteral("RangeError: Invalid value: Not in inclusive range 0..27: 80"),
          QStringLiteral("RangeError: Invalid value: Not in inclusive range 0..27: 80")},
         {"ReaderProfileError",
-         [] { throw ReaderProfileError(QStringLiteral("The file is not a reader profile")); },
+         [] {
+             throw services::ReaderProfileError(QStringLiteral("The file is not a reader profile"));
+         },
          QStringLiteral("The file is not a reader profile"),
          QStringLiteral("The file is not a reader profile")},
         {"FileWriteError",
-         [] { throw FileWriteError(QStringLiteral("Could not write /tmp/ü.csv: denied")); },
+         [] {
+             throw services::FileWriteError(QStringLiteral("Could not write /tmp/ü.csv: denied"));
+         },
          QStringLiteral("Could not write /tmp/ü.csv: denied"),
          QStringLiteral("Could not write /tmp/ü.csv: denied")},
         {"UsageError", [] { throw UsageError(QStringLiteral("Unknown option --x")); },
@@ -80,28 +91,28 @@ TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
         bool caught = false;
         try {
             c.raise();
-        } catch (const TagbenchError& e) {
+        } catch (const rfid::TagbenchError& e) {
             caught = true;
             EXPECT_EQ(e.message(), c.message);
             EXPECT_EQ(QString::fromUtf8(e.what()), c.what);
-            EXPECT_EQ(describeException(std::current_exception()), c.what);
+            EXPECT_EQ(rfid::describeException(std::current_exception()), c.what);
         }
         EXPECT_TRUE(caught);
     }
 }
 
 TEST(TagbenchErrorHierarchy, FieldsAndTextFormsStay) {
-    const RangeError range{5, std::nullopt, std::nullopt};
-    const ReaderRangeException reader(QStringLiteral("out of range"), range);
+    const reader::RangeError range{5, std::nullopt, std::nullopt};
+    const reader::ReaderRangeException reader(QStringLiteral("out of range"), range);
     EXPECT_EQ(reader.rangeError().invalidValue, 5);
-    const HfBlockRangeError block(range);
+    const services::HfBlockRangeError block(range);
     EXPECT_EQ(block.rangeError().invalidValue, 5);
     EXPECT_STREQ(block.what(), "RangeError: Invalid value: 5");
 
-    const UnimplementedException unimplemented(QStringLiteral("Kill"));
+    const reader::UnimplementedException unimplemented(QStringLiteral("Kill"));
     EXPECT_EQ(unimplemented.operation(), QStringLiteral("Kill"));
 
-    const ParserException parser(QStringLiteral("Sending command failed!"));
+    const reader::ParserException parser(QStringLiteral("Sending command failed!"));
     EXPECT_EQ(parser.toString(), QStringLiteral("Exception: Sending command failed!"));
 }
 

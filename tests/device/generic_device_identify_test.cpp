@@ -89,7 +89,7 @@ TEST(GenericDeviceIdentify, AtReaderAnswersErrorThenAti) {
     device.replies["ATI\r"] =
         "+SW: TAGFW 0102\r\n+HW: KESTREL_LR 0305\r\n+SERIAL: 00123 x\r\nOK\r\n";
     device.chunkSize = 3;
-    GenericDevice generic(&device.transport);
+    device::GenericDevice generic(&device.transport);
     ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
 
     testing::internal::CaptureStdout();
@@ -98,7 +98,7 @@ TEST(GenericDeviceIdentify, AtReaderAnswersErrorThenAti) {
 
     EXPECT_TRUE(identified);
     EXPECT_EQ(device.transport.writes(), (QList<QByteArray>{"WAK 5E70\r", "ATI\r"}));
-    const DeviceInfo info = generic.deviceInfo();
+    const device::DeviceInfo info = generic.deviceInfo();
     EXPECT_EQ(info.firmwareName, QStringLiteral("TAGFW"));
     EXPECT_EQ(info.firmwareVersion, QStringLiteral("0102"));
     EXPECT_EQ(info.hardwareName, QStringLiteral("KESTREL_LR"));
@@ -115,13 +115,13 @@ TEST(GenericDeviceIdentify, AsciiReaderAnswersRfwAndRhwWithVersionLines) {
     // The three-letter line and the blank line that follow must not replace the name.
     device.replies["RFW\r"] = "MINNOW15  0207\r\nABC\r\n    \r\n";
     device.replies["RHW\r"] = "HERON_MX x 0110\r\n";
-    GenericDevice generic(&device.transport);
+    device::GenericDevice generic(&device.transport);
     ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
 
     EXPECT_TRUE(QCoro::waitFor(generic.identify()));
 
     EXPECT_EQ(device.transport.writes(), kAllProbes.mid(0, 7)) << "REV is not needed";
-    const DeviceInfo info = generic.deviceInfo();
+    const device::DeviceInfo info = generic.deviceInfo();
     EXPECT_EQ(info.firmwareName, QStringLiteral("MINNOW15"));
     EXPECT_EQ(info.firmwareVersion, QStringLiteral("0207"));
     EXPECT_EQ(info.hardwareName, QStringLiteral("HERON_MX"));
@@ -160,7 +160,7 @@ TEST(GenericDeviceIdentify, HeldUnsolicitedLinesAreAnsweredAndRevCarriesBothVers
         revAnswer += QByteArray(line) + "\r\n";
     }
     device.replies["REV\r"] = revAnswer;
-    GenericDevice generic(&device.transport);
+    device::GenericDevice generic(&device.transport);
     ASSERT_TRUE(QCoro::waitFor(generic.connect()));
     QByteArray unsolicited;
     QList<QByteArray> expectedReplies;
@@ -181,7 +181,7 @@ TEST(GenericDeviceIdentify, HeldUnsolicitedLinesAreAnsweredAndRevCarriesBothVers
     EXPECT_EQ(device.writesOtherThan(expectedReplies), kAllProbes);
     // Four short and four long waits; timers may fire a little early.
     EXPECT_GE(elapsedMs, 2000);
-    const DeviceInfo info = generic.deviceInfo();
+    const device::DeviceInfo info = generic.deviceInfo();
     EXPECT_EQ(info.firmwareName, QStringLiteral("BENCHTAG_ISO"));
     EXPECT_EQ(info.hardwareName, QStringLiteral("BENCHTAG_ISO"));
     EXPECT_EQ(info.hardwareVersion, QStringLiteral("0102"));
@@ -195,7 +195,7 @@ TEST(GenericDeviceIdentify, BootLoaderIsReportedOnceAndSkipsProbesNextTime) {
     }
     // The firmware answers but the hardware does not: not identified.
     device.replies["RFW\r"] = "FWNAME 0102\r\n";
-    GenericDevice generic(&device.transport);
+    device::GenericDevice generic(&device.transport);
     ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
 
     testing::internal::CaptureStdout();

@@ -27,7 +27,7 @@ class GenericDeviceLines : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(GenericDeviceLines, ChunksBecomeLines) {
     FakeTransport transport;
-    GenericDevice device(&transport);
+    device::GenericDevice device(&transport);
     QStringList received;
     ASSERT_TRUE(
         QCoro::waitFor(device.connect({}, [&received](const QString& line) { received << line; })));
@@ -37,7 +37,7 @@ TEST_P(GenericDeviceLines, ChunksBecomeLines) {
     EXPECT_EQ(received, GetParam().lines);
 }
 
-const QByteArray kMaxLine(LineSplitter::defaultMaxLineLength, 'x');
+const QByteArray kMaxLine(device::LineSplitter::defaultMaxLineLength, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Splitting, GenericDeviceLines,
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GenericDeviceStream, NoLinesAfterDisconnect) {
     FakeTransport transport;
-    GenericDevice device(&transport);
+    device::GenericDevice device(&transport);
     QStringList received;
     ASSERT_TRUE(
         QCoro::waitFor(device.connect({}, [&received](const QString& line) { received << line; })));
@@ -76,10 +76,10 @@ TEST(GenericDeviceStream, NoLinesAfterDisconnect) {
 TEST(GenericDeviceStream, FailedOpenReportsOnceAndListensToNothing) {
     FakeTransport transport;
     transport.setConnectResult(false);
-    GenericDevice device(&transport);
+    device::GenericDevice device(&transport);
     int errors = 0;
     QStringList received;
-    EXPECT_FALSE(QCoro::waitFor(device.connect([&errors](const CommError&) { ++errors; },
+    EXPECT_FALSE(QCoro::waitFor(device.connect([&errors](const device::CommError&) { ++errors; },
                                                [&received](const QString& l) { received << l; })));
     transport.inject("A\r");
 
@@ -89,8 +89,8 @@ TEST(GenericDeviceStream, FailedOpenReportsOnceAndListensToNothing) {
 }
 
 TEST(DeviceInfoText, AbsentFieldsAreNullInFieldOrder) {
-    const DeviceInfo info{QStringLiteral("FW"), QStringLiteral("0102"), std::nullopt,
-                          QStringLiteral(""), std::nullopt};
+    const device::DeviceInfo info{QStringLiteral("FW"), QStringLiteral("0102"), std::nullopt,
+                                  QStringLiteral(""), std::nullopt};
     EXPECT_EQ(info.toString(), QStringLiteral("{firmwareName: FW, firmwareVersion: 0102, "
                                               "hardwareName: null, hardwareVersion: , "
                                               "serialNumber: null}"));

@@ -30,9 +30,9 @@ QByteArray everyByteValue(int rounds) {
 }
 
 struct ErrorLog {
-    QList<CommError> errors;
-    ErrorCallback handler() {
-        return [this](const CommError& e) { errors << e; };
+    QList<device::CommError> errors;
+    device::ErrorCallback handler() {
+        return [this](const device::CommError& e) { errors << e; };
     }
 };
 
@@ -59,9 +59,9 @@ protected:
 };
 
 TEST_F(SerialInterfaceTest, OpensConfiguresAndCarriesEveryByteValueBothWays) {
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     QByteArray received;
-    QObject::connect(&transport, &CommInterface::bytesReceived,
+    QObject::connect(&transport, &device::CommInterface::bytesReceived,
                      [&](const QByteArray& chunk) { received += chunk; });
     ErrorLog log;
     EXPECT_FALSE(transport.isConnected());
@@ -88,7 +88,7 @@ TEST_F(SerialInterfaceTest, OpensConfiguresAndCarriesEveryByteValueBothWays) {
 }
 
 TEST_F(SerialInterfaceTest, ConnectWhileOpenNeitherReopensNorReconfigures) {
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     {
         // Someone else changes the line; a second connect must leave it as it is.
@@ -107,7 +107,7 @@ TEST_F(SerialInterfaceTest, ConnectWhileOpenNeitherReopensNorReconfigures) {
 }
 
 TEST_F(SerialInterfaceTest, WritesFailOnAClosedPortAndForAnEmptyBuffer) {
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     EXPECT_FALSE(transport.write("AT\r"));
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     EXPECT_FALSE(transport.write(QByteArray()));
@@ -116,9 +116,9 @@ TEST_F(SerialInterfaceTest, WritesFailOnAClosedPortAndForAnEmptyBuffer) {
 }
 
 TEST_F(SerialInterfaceTest, DisconnectTakesASecondStopsReceivingAndAllowsReconnecting) {
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     QByteArray received;
-    QObject::connect(&transport, &CommInterface::bytesReceived,
+    QObject::connect(&transport, &device::CommInterface::bytesReceived,
                      [&](const QByteArray& chunk) { received += chunk; });
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
 
@@ -143,7 +143,7 @@ TEST_F(SerialInterfaceTest, DisconnectTakesASecondStopsReceivingAndAllowsReconne
 TEST_F(SerialInterfaceTest, AFailedConnectReportsTheSystemErrorAndLeavesThePortClosed) {
     // Listed by the system, but its device node is gone (unplugged between listing and opening).
     ASSERT_TRUE(QFile::remove(m_ports->portName(0)));
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     ErrorLog log;
     EXPECT_FALSE(QCoro::waitFor(transport.connect(log.handler())));
     ASSERT_EQ(log.errors.size(), 1);
@@ -160,7 +160,8 @@ TEST_F(SerialInterfaceTest, AFailedConnectReportsTheSystemErrorAndLeavesThePortC
 }
 
 TEST_F(SerialInterfaceTest, APortThatDoesNotExistFailsWithOneError) {
-    SerialInterface transport(SerialSettings(QStringLiteral("/dev/ttyUSB77"), 115200));
+    device::SerialInterface transport(
+        device::SerialSettings(QStringLiteral("/dev/ttyUSB77"), 115200));
     ErrorLog log;
     EXPECT_FALSE(QCoro::waitFor(transport.connect(log.handler())));
     ASSERT_EQ(log.errors.size(), 1);
@@ -170,14 +171,14 @@ TEST_F(SerialInterfaceTest, APortThatDoesNotExistFailsWithOneError) {
 }
 
 TEST_F(SerialInterfaceTest, AnUnpluggedDeviceIsReportedOnceOnTheReceiveSide) {
-    SerialInterface transport(SerialSettings(m_ports->portName(0), 115200));
-    QSignalSpy failures(&transport, &CommInterface::receiveError);
+    device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
+    QSignalSpy failures(&transport, &device::CommInterface::receiveError);
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     m_ports->hangUp(0);
     ASSERT_TRUE(failures.wait(waitMs));
     QTest::qWait(100);  // a worker that kept polling a dead line would report again and again
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().first().value<CommError>().fromSerialPort);
+    EXPECT_TRUE(failures.first().first().value<device::CommError>().fromSerialPort);
 
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(transport.write("AT\r"));

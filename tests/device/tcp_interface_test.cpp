@@ -22,8 +22,8 @@ class LoopbackPeer {
 public:
     LoopbackPeer() { EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost)); }
 
-    TcpSettings settings() const {
-        return TcpSettings(QStringLiteral("127.0.0.1"), m_server.serverPort());
+    device::TcpSettings settings() const {
+        return device::TcpSettings(QStringLiteral("127.0.0.1"), m_server.serverPort());
     }
     QTcpSocket* accept() {
         if (!m_server.hasPendingConnections() &&
@@ -42,11 +42,11 @@ private:
 struct ErrorLog {
     QStringList onError;
     QStringList onSocketException;
-    ErrorCallback errorHandler() {
-        return [this](const CommError& e) { onError << e.message; };
+    device::ErrorCallback errorHandler() {
+        return [this](const device::CommError& e) { onError << e.message; };
     }
-    ErrorCallback socketHandler() {
-        return [this](const CommError& e) { onSocketException << e.message; };
+    device::ErrorCallback socketHandler() {
+        return [this](const device::CommError& e) { onSocketException << e.message; };
     }
     int total() const { return onError.size() + onSocketException.size(); }
 };
@@ -63,9 +63,9 @@ QByteArray everyByteValue(int rounds) {
 
 TEST(TcpInterfaceTest, BytesPassUnchangedAndInOrderBothWays) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     QByteArray received;
-    QObject::connect(&transport, &CommInterface::bytesReceived,
+    QObject::connect(&transport, &device::CommInterface::bytesReceived,
                      [&](const QByteArray& chunk) { received += chunk; });
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     EXPECT_TRUE(transport.isConnected());
@@ -94,7 +94,7 @@ TEST(TcpInterfaceTest, BytesPassUnchangedAndInOrderBothWays) {
 
 TEST(TcpInterfaceTest, ConnectWhileConnectedKeepsTheOneConnection) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     ASSERT_NE(peer.accept(), nullptr);
     EXPECT_TRUE(QCoro::waitFor(transport.connect()));
@@ -104,7 +104,7 @@ TEST(TcpInterfaceTest, ConnectWhileConnectedKeepsTheOneConnection) {
 
 TEST(TcpInterfaceTest, WriteWithoutASocketIsFalse) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     EXPECT_FALSE(transport.isConnected());
     EXPECT_FALSE(transport.write("AT\r"));
 
@@ -122,7 +122,7 @@ TEST(TcpInterfaceTest, ConnectToAClosedPortFailsWithOneError) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
-    TcpInterface transport(TcpSettings(QStringLiteral("127.0.0.1"), closedPort));
+    device::TcpInterface transport(device::TcpSettings(QStringLiteral("127.0.0.1"), closedPort));
     ErrorLog log;
     transport.setOnSocketException(log.socketHandler());
     QElapsedTimer clock;
@@ -170,7 +170,7 @@ private:
 TEST(TcpInterfaceTest, ConnectGivesUpAfterOneSecondWhenNobodyAnswers) {
     SilentListener silent;
     ASSERT_NE(silent.port(), 0);
-    TcpInterface transport(TcpSettings(QStringLiteral("127.0.0.1"), silent.port()));
+    device::TcpInterface transport(device::TcpSettings(QStringLiteral("127.0.0.1"), silent.port()));
     ErrorLog log;
     QElapsedTimer clock;
     clock.start();
@@ -199,13 +199,13 @@ TEST_P(TcpInterfaceHandlerTest, ASocketErrorReachesExactlyOneHandler) {
     for (bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "peer resets" : "peer closes");
         LoopbackPeer peer;
-        TcpInterface transport(peer.settings());
+        device::TcpInterface transport(peer.settings());
         ErrorLog log;
         if (c.socketHandlerBeforeConnect) {
             transport.setOnSocketException(log.socketHandler());
         }
         ASSERT_TRUE(QCoro::waitFor(
-            transport.connect(c.onErrorGiven ? log.errorHandler() : ErrorCallback{})));
+            transport.connect(c.onErrorGiven ? log.errorHandler() : device::ErrorCallback{})));
         if (c.socketHandlerAfterConnect) {
             transport.setOnSocketException(log.socketHandler());
         }
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TcpInterfaceTest, APeerCloseIsReportedAsAClosedConnection) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     ErrorLog log;
     transport.setOnSocketException(log.socketHandler());
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
@@ -255,7 +255,7 @@ TEST(TcpInterfaceTest, APeerCloseIsReportedAsAClosedConnection) {
 
 TEST(TcpInterfaceTest, ClosingItselfCallsNoHandlerAndTheReaderSeesTheClose) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     ErrorLog log;
     transport.setOnSocketException(log.socketHandler());
     ASSERT_TRUE(QCoro::waitFor(transport.connect(log.errorHandler())));
@@ -279,9 +279,9 @@ TEST(TcpInterfaceTest, ClosingItselfCallsNoHandlerAndTheReaderSeesTheClose) {
 
 TEST(TcpInterfaceTest, ReconnectsAfterDisconnectToANewConnection) {
     LoopbackPeer peer;
-    TcpInterface transport(peer.settings());
+    device::TcpInterface transport(peer.settings());
     QByteArray received;
-    QObject::connect(&transport, &CommInterface::bytesReceived,
+    QObject::connect(&transport, &device::CommInterface::bytesReceived,
                      [&](const QByteArray& chunk) { received += chunk; });
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
     ASSERT_NE(peer.accept(), nullptr);

@@ -112,7 +112,7 @@ TEST_P(CliUhfInventoryTest, PrintsOneMergedRowPerTag) {
     for (const auto& row : rows) {
         epcs.insert(text(row["epc"]));
         // The simulated EPCs have the SGTIN-96 header and random fields, not all of them valid.
-        const QString uri = decodeEpcUri(text(row["epc"]));
+        const QString uri = rfid::decodeEpcUri(text(row["epc"]));
         if (row.contains("decoded")) {
             EXPECT_EQ(text(row["decoded"]), uri);
             ++decoded;

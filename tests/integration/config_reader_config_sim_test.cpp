@@ -26,7 +26,7 @@
 namespace tagbench {
 namespace {
 
-using IntElement = NumConfigElement<int>;
+using IntElement = rfid::NumConfigElement<int>;
 
 class ConfigSimTest : public testing::Test {
 protected:
@@ -37,10 +37,12 @@ protected:
     void connectTo(const char* model) {
         ASSERT_TRUE(sim.start({"--model", model}));
         QCoro::waitFor(connector.setConnectionSettings(
-            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
+            {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt,
+             115200},
             false));
         QCoro::waitFor(connector.connect());
-        ASSERT_EQ(connector.connectionState(), DeviceConnectionState::connected) << errors();
+        ASSERT_EQ(connector.connectionState(), services::DeviceConnectionState::connected)
+            << errors();
         QCoro::waitFor(notifier.onConnected());
     }
 
@@ -49,11 +51,11 @@ protected:
     }
 
     // A copy of the named element, as the configuration dialog edits it.
-    template <typename E = ConfigElement>
+    template <typename E = rfid::ConfigElement>
     std::shared_ptr<E> edited(const QString& name) {
-        const std::optional<ConfigElementList> elements = notifier.config();
+        const std::optional<rfid::ConfigElementList> elements = notifier.config();
         if (elements) {
-            for (const ConfigElementPtr& element : *elements) {
+            for (const rfid::ConfigElementPtr& element : *elements) {
                 if (element->name == name) {
                     return std::dynamic_pointer_cast<E>(element->copy());
                 }
@@ -71,23 +73,27 @@ protected:
         if (child.isEmpty()) {
             return element->valueText();
         }
-        auto group = std::dynamic_pointer_cast<ConfigElementGroup>(element);
+        auto group = std::dynamic_pointer_cast<rfid::ConfigElementGroup>(element);
         return group && group->child(child) ? group->child(child)->valueText() : QString();
     }
 
-    UhfReaderAt* uhf() const { return dynamic_cast<UhfReaderAt*>(connector.reader().get()); }
-    HfReaderAt* hf() const { return dynamic_cast<HfReaderAt*>(connector.reader().get()); }
+    reader::UhfReaderAt* uhf() const {
+        return dynamic_cast<reader::UhfReaderAt*>(connector.reader().get());
+    }
+    reader::HfReaderAt* hf() const {
+        return dynamic_cast<reader::HfReaderAt*>(connector.reader().get());
+    }
 
     test::TemporaryDocuments documents;
-    ApplicationDirectoryNotifier directory;
-    SnackBarStateNotifier snackBar;
-    DeviceInfoNotifier deviceInfo;
-    LoggingNotifier log;
+    services::ApplicationDirectoryNotifier directory;
+    services::SnackBarStateNotifier snackBar;
+    services::DeviceInfoNotifier deviceInfo;
+    services::LoggingNotifier log;
     test::RecordingMessageArea messages{snackBar};
-    ReaderDeviceConnector connector{
-        ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr}};
+    services::ReaderDeviceConnector connector{
+        services::ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr}};
     int headerReloads = 0;
-    ReaderConfigNotifier notifier{ReaderConfigNotifier::Services{
+    services::ReaderConfigNotifier notifier{services::ReaderConfigNotifier::Services{
         [this] { return connector.reader(); },
         [this] { return deviceInfo.deviceInfo().hardwareName.value_or(QString()); },
         [this] { ++headerReloads; }, &snackBar, &log}};
@@ -121,7 +127,7 @@ TEST_F(ConfigSimTest, UhfSettingsAndSwitchesAreLoadedAfterConnect) {
 TEST_F(ConfigSimTest, WrittenValuesReachTheReaderAndReadBack) {
     connectTo("KESTREL_LR");
 
-    auto q = edited<ConfigElementGroup>("Q Value");
+    auto q = edited<rfid::ConfigElementGroup>("Q Value");
     std::dynamic_pointer_cast<IntElement>(q->child("Q Start"))->value = 3;
     std::dynamic_pointer_cast<IntElement>(q->child("Q Min"))->value = 1;
     std::dynamic_pointer_cast<IntElement>(q->child("Q Max"))->value = 7;
@@ -136,7 +142,7 @@ TEST_F(ConfigSimTest, WrittenValuesReachTheReaderAndReadBack) {
     EXPECT_EQ(mode->valueText(), "103");
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(mode)));
 
-    auto multiplexer = edited<ConfigElementGroup>("Ext. Multiplexer");
+    auto multiplexer = edited<rfid::ConfigElementGroup>("Ext. Multiplexer");
     multiplexer->child("Ext. Multiplexer Port 2")->setValueByString("8x");
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(multiplexer)));
 
@@ -144,13 +150,13 @@ TEST_F(ConfigSimTest, WrittenValuesReachTheReaderAndReadBack) {
     mux->setValueByString("4,2");
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(mux)));
 
-    auto inventory = edited<ConfigElementGroup>("Inventory Settings");
+    auto inventory = edited<rfid::ConfigElementGroup>("Inventory Settings");
     inventory->child("Fast Start")->setValueByString("true");
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(inventory)));
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << errors();
 
     // Forget everything the writes left in the record and ask the reader again.
-    UhfAtReaderSettings& record = uhf()->settings();
+    reader::UhfAtReaderSettings& record = uhf()->settings();
     record.qStart.reset();
     record.region.reset();
     record.rfMode.reset();
@@ -187,7 +193,7 @@ TEST_F(ConfigSimTest, RefusedValuesAndReaderActionsEndAsTheReaderHasThem) {
     EXPECT_EQ(QCoro::waitFor(uhf()->getOutputStates()), (QList<bool>{false, true, false, false}));
 
     notifier.setWithTid(true);
-    QSignalSpy changes(&notifier, &ReaderConfigNotifier::changed);
+    QSignalSpy changes(&notifier, &services::ReaderConfigNotifier::changed);
     ASSERT_TRUE(changes.wait(5000));
     notifier.setWithRssi(true);
     ASSERT_TRUE(changes.wait(5000));
@@ -200,21 +206,21 @@ TEST_F(ConfigSimTest, RefusedValuesAndReaderActionsEndAsTheReaderHasThem) {
 TEST_F(ConfigSimTest, HfModeDecidesTheTreeAndItsValuesReachTheReader) {
     connectTo("BENCHTAG_NFC");
 
-    EXPECT_EQ(notifier.hfReaderMode(), HfReaderMode::auto_);
+    EXPECT_EQ(notifier.hfReaderMode(), rfid::HfReaderMode::auto_);
     EXPECT_TRUE(notifier.hasBeeper());
     EXPECT_FALSE(notifier.invSettings());
     EXPECT_EQ(headerReloads, 0);
     EXPECT_FALSE(notifier.isConfigAvailable());
 
-    QCoro::waitFor(notifier.setHfReaderMode(HfReaderMode::iso15));
-    ASSERT_EQ(notifier.hfReaderMode(), HfReaderMode::iso15);
+    QCoro::waitFor(notifier.setHfReaderMode(rfid::HfReaderMode::iso15));
+    ASSERT_EQ(notifier.hfReaderMode(), rfid::HfReaderMode::iso15);
     QCoro::waitFor(notifier.checkDeviceSettings());
     EXPECT_TRUE(notifier.isConfigAvailable());
 
     auto afi = edited("AFI");
     afi->setValueByString("7");
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(afi)));
-    auto radio = edited<ConfigElementGroup>("CRI");
+    auto radio = edited<rfid::ConfigElementGroup>("CRI");
     radio->child("Radio interface subcarrier")->setValueByString("DOUBLE");
     std::dynamic_pointer_cast<IntElement>(radio->child("Radio interface modulation"))->value = 10;
     EXPECT_TRUE(QCoro::waitFor(notifier.changeConfigValue(radio)));
@@ -225,12 +231,12 @@ TEST_F(ConfigSimTest, HfModeDecidesTheTreeAndItsValuesReachTheReader) {
     hf()->settings().radioModulation.reset();
     hf()->settings().radioSubcarrier.reset();
     EXPECT_EQ(QCoro::waitFor(hf()->getAfi()), 7);
-    const HfRadioInterface radioRead = QCoro::waitFor(hf()->getRadioInterface());
+    const reader::HfRadioInterface radioRead = QCoro::waitFor(hf()->getRadioInterface());
     EXPECT_EQ(radioRead.modulation, 10);
     EXPECT_EQ(radioRead.subcarrier, "DOUBLE");
 
-    QCoro::waitFor(notifier.setHfReaderMode(HfReaderMode::iso14a));
-    EXPECT_EQ(notifier.hfReaderMode(), HfReaderMode::iso14a);
+    QCoro::waitFor(notifier.setHfReaderMode(rfid::HfReaderMode::iso14a));
+    EXPECT_EQ(notifier.hfReaderMode(), rfid::HfReaderMode::iso14a);
     EXPECT_TRUE(notifier.config()->isEmpty());
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << errors();
 }

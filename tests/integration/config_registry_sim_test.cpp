@@ -21,9 +21,9 @@
 namespace tagbench {
 namespace {
 
-QStringList columnNames(const InventoryNotifier& inventory) {
+QStringList columnNames(const services::InventoryNotifier& inventory) {
     QStringList names;
-    for (const TableHeaderElementPtr& header : inventory.availableHeaders()) {
+    for (const rfid::TableHeaderElementPtr& header : inventory.availableHeaders()) {
         names.append(header->name);
     }
     return names;
@@ -31,20 +31,21 @@ QStringList columnNames(const InventoryNotifier& inventory) {
 
 TEST(ConfigRegistrySimTest, ConnectLoadsTheSwitchesAndTheColumnsFollowThem) {
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     registry.applicationDirectoryProvider()->setApplicationTitle();
     test::RecordingMessageArea messages(*registry.snackBarProvider());
-    InventoryNotifier* inventory = registry.inventoryProvider();
-    ReaderConfigNotifier* config = registry.readerConfigProvider();
-    ReaderDeviceConnector* connector = registry.connectionProvider();
+    services::InventoryNotifier* inventory = registry.inventoryProvider();
+    services::ReaderConfigNotifier* config = registry.readerConfigProvider();
+    services::ReaderDeviceConnector* connector = registry.connectionProvider();
 
     simtest::SimProcess sim;
     ASSERT_TRUE(sim.start({"--model", "KESTREL_FL", "--tags", "3"}));
-    QCoro::waitFor(connector->setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
-        false));
+    QCoro::waitFor(
+        connector->setConnectionSettings({device::ConnectionType::tcp, QStringLiteral("127.0.0.1"),
+                                          sim.port(), std::nullopt, 115200},
+                                         false));
     QCoro::waitFor(connector->connect());
-    ASSERT_EQ(connector->connectionState(), DeviceConnectionState::connected);
+    ASSERT_EQ(connector->connectionState(), services::DeviceConnectionState::connected);
 
     // The inventory actions are enabled only after the configuration was loaded.
     ASSERT_TRUE(QTest::qWaitFor([&] { return inventory->inventoryEnabled(); }, 5000));
@@ -56,7 +57,7 @@ TEST(ConfigRegistrySimTest, ConnectLoadsTheSwitchesAndTheColumnsFollowThem) {
     EXPECT_FALSE(plain.contains("RSSI"));
     EXPECT_TRUE(plain.contains("Last Antenna"));
 
-    QSignalSpy configChanges(config, &ReaderConfigNotifier::changed);
+    QSignalSpy configChanges(config, &services::ReaderConfigNotifier::changed);
     config->setWithTid(true);
     EXPECT_TRUE(columnNames(*inventory).contains("TID")) << "columns follow the switch at once";
     ASSERT_TRUE(configChanges.wait(5000));
@@ -64,7 +65,8 @@ TEST(ConfigRegistrySimTest, ConnectLoadsTheSwitchesAndTheColumnsFollowThem) {
 
     QCoro::waitFor(inventory->inventory());
     ASSERT_FALSE(inventory->results().isEmpty());
-    const auto row = std::dynamic_pointer_cast<UhfInventoryResult>(inventory->results().first());
+    const auto row =
+        std::dynamic_pointer_cast<rfid::UhfInventoryResult>(inventory->results().first());
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->tag.tid.startsWith("E2801160")) << row->tag.tid.toStdString();
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join(" | ").toStdString();

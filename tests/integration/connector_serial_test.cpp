@@ -22,7 +22,7 @@
 namespace tagbench {
 namespace {
 
-using State = DeviceConnectionState;
+using State = services::DeviceConnectionState;
 
 TEST(ConnectorSerial, ConnectsOverASerialPortAndAgainAfterDisconnecting) {
     TAGBENCH_REQUIRE_FAKE_SERIAL_PORTS();
@@ -36,33 +36,34 @@ TEST(ConnectorSerial, ConnectsOverASerialPortAndAgainAfterDisconnecting) {
     const test::ByteRelay relay(ports.masterFd(0), simEnd.fd());
 
     test::TemporaryDocuments documents;
-    ApplicationDirectoryNotifier directory;
+    services::ApplicationDirectoryNotifier directory;
     directory.setApplicationTitle();
-    SnackBarStateNotifier snackBar;
-    DeviceInfoNotifier deviceInfo;
+    services::SnackBarStateNotifier snackBar;
+    services::DeviceInfoNotifier deviceInfo;
     test::RecordingMessageArea messages{snackBar};
-    ReaderDeviceConnector connector(
-        ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr});
+    services::ReaderDeviceConnector connector(
+        services::ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr});
     QCoro::waitFor(connector.setConnectionSettings(
-        {ConnectionType::serial, std::nullopt, std::nullopt, ports.portName(0), 115200}, false));
+        {device::ConnectionType::serial, std::nullopt, std::nullopt, ports.portName(0), 115200},
+        false));
 
     QCoro::waitFor(connector.connect());
 
     const QString errors = messages.errorTexts().join(QStringLiteral(" | "));
     ASSERT_EQ(connector.connectionState(), State::connected) << errors.toStdString();
-    auto* reader = dynamic_cast<ReaderKestrelFL*>(connector.reader().get());
+    auto* reader = dynamic_cast<reader::ReaderKestrelFL*>(connector.reader().get());
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(deviceInfo.deviceInfo().hardwareName, QStringLiteral("KESTREL_FL"));
-    auto* link = qobject_cast<SerialInterface*>(connector.transport());
+    auto* link = qobject_cast<device::SerialInterface*>(connector.transport());
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->settings(), SerialSettings(ports.portName(0), 115200));
+    EXPECT_EQ(link->settings(), device::SerialSettings(ports.portName(0), 115200));
     EXPECT_EQ(QCoro::waitFor(reader->getOutputPower()), (QList<int>{30, 30}));
 
     QCoro::waitFor(connector.disconnect());
 
     EXPECT_EQ(connector.connectionState(), State::disconnected);
     EXPECT_FALSE(deviceInfo.deviceInfo().hardwareName.has_value());
-    auto* fresh = qobject_cast<SerialInterface*>(connector.transport());
+    auto* fresh = qobject_cast<device::SerialInterface*>(connector.transport());
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, link);
     EXPECT_FALSE(fresh->isConnected());
@@ -72,7 +73,7 @@ TEST(ConnectorSerial, ConnectsOverASerialPortAndAgainAfterDisconnecting) {
 
     ASSERT_EQ(connector.connectionState(), State::connected)
         << messages.errorTexts().join(QStringLiteral(" | ")).toStdString();
-    auto* again = dynamic_cast<ReaderKestrelFL*>(connector.reader().get());
+    auto* again = dynamic_cast<reader::ReaderKestrelFL*>(connector.reader().get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(QCoro::waitFor(again->getOutputPower()), (QList<int>{30, 30}));
     EXPECT_TRUE(messages.errorTexts().isEmpty());

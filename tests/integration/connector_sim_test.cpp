@@ -27,7 +27,7 @@ namespace tagbench {
 namespace {
 
 using simtest::SimProcess;
-using State = DeviceConnectionState;
+using State = services::DeviceConnectionState;
 
 const QString kConnectionError = QStringLiteral("A connection error occurred. Disconnecting...");
 
@@ -70,7 +70,7 @@ class ConnectorSimTest : public testing::Test {
 protected:
     ConnectorSimTest() {
         directory.setApplicationTitle();
-        QObject::connect(&connector, &DeviceConnector::changed, &connector, [this] {
+        QObject::connect(&connector, &services::DeviceConnector::changed, &connector, [this] {
             if (states.isEmpty() || states.last() != connector.connectionState()) {
                 states.append(connector.connectionState());
             }
@@ -79,7 +79,8 @@ protected:
 
     void useTcpPort(quint16 port) {
         QCoro::waitFor(connector.setConnectionSettings(
-            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200}, false));
+            {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200},
+            false));
         states.clear();
     }
 
@@ -93,7 +94,7 @@ protected:
     }
 
     bool waitForState(State wanted, int timeoutMs = 5000) {
-        QSignalSpy spy(&connector, &DeviceConnector::changed);
+        QSignalSpy spy(&connector, &services::DeviceConnector::changed);
         QDeadlineTimer deadline(timeoutMs);
         while (connector.connectionState() != wanted && !deadline.hasExpired()) {
             spy.wait(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
@@ -104,19 +105,19 @@ protected:
     QString errors() const { return messages.errorTexts().join(QStringLiteral(" | ")); }
 
     test::TemporaryDocuments documents;
-    ApplicationDirectoryNotifier directory;
-    SnackBarStateNotifier snackBar;
-    DeviceInfoNotifier deviceInfo;
+    services::ApplicationDirectoryNotifier directory;
+    services::SnackBarStateNotifier snackBar;
+    services::DeviceInfoNotifier deviceInfo;
     test::RecordingMessageArea messages{snackBar};
-    ReaderDeviceConnector connector{
-        ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr}};
+    services::ReaderDeviceConnector connector{
+        services::ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr}};
     SimProcess sim;
     QList<State> states;
 };
 
 struct ModelCase {
     const char* hardwareName;
-    bool (*isModel)(const Reader*);
+    bool (*isModel)(const reader::Reader*);
     const char* firmwareVersion;
 };
 
@@ -125,7 +126,7 @@ void PrintTo(const ModelCase& c, std::ostream* out) {
 }
 
 template <typename T>
-bool isA(const Reader* reader) {
+bool isA(const reader::Reader* reader) {
     return dynamic_cast<const T*>(reader) != nullptr;
 }
 
@@ -141,16 +142,16 @@ TEST_P(ConnectorSimModels, IdentifiesConnectsTheModelAndDisconnects) {
     ASSERT_EQ(connector.connectionState(), State::connected) << errors().toStdString();
     EXPECT_EQ(states, (QList<State>{State::connecting, State::connected}));
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << errors().toStdString();
-    const std::shared_ptr<Reader> reader = connector.reader();
+    const std::shared_ptr<reader::Reader> reader = connector.reader();
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(model.isModel(reader.get()));
     EXPECT_TRUE(reader->transport()->isConnected());
-    const DeviceInfo info = deviceInfo.deviceInfo();
+    const device::DeviceInfo info = deviceInfo.deviceInfo();
     EXPECT_EQ(info.hardwareName, QString::fromLatin1(model.hardwareName));
     EXPECT_EQ(info.hardwareVersion, QStringLiteral("2.1"));
     EXPECT_EQ(info.firmwareVersion, QString::fromLatin1(model.firmwareVersion));
 
-    CommInterface* readerLink = connector.transport();
+    device::CommInterface* readerLink = connector.transport();
     states.clear();
     QCoro::waitFor(connector.disconnect());
 
@@ -164,19 +165,20 @@ TEST_P(ConnectorSimModels, IdentifiesConnectsTheModelAndDisconnects) {
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << errors().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ConnectorSimModels,
-                         testing::Values(ModelCase{"KESTREL_LR", isA<ReaderKestrelLR>, "3.12"},
-                                         ModelCase{"MINNOW_NFC", isA<ReaderMinnowNfc>, "3.12"},
-                                         ModelCase{"HERON_MX", isA<ReaderHeronMx>, "1.7"}),
-                         [](const testing::TestParamInfo<ModelCase>& info) {
-                             return std::string(info.param.hardwareName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Families, ConnectorSimModels,
+    testing::Values(ModelCase{"KESTREL_LR", isA<reader::ReaderKestrelLR>, "3.12"},
+                    ModelCase{"MINNOW_NFC", isA<reader::ReaderMinnowNfc>, "3.12"},
+                    ModelCase{"HERON_MX", isA<reader::ReaderHeronMx>, "1.7"}),
+    [](const testing::TestParamInfo<ModelCase>& info) {
+        return std::string(info.param.hardwareName);
+    });
 
 TEST_F(ConnectorSimTest, TheConnectedReaderWorksAndConnectsAgainWithoutNewSettings) {
     ASSERT_TRUE(startSim({"--model", "KESTREL_FL"}));
     QCoro::waitFor(connector.connect());
     ASSERT_EQ(connector.connectionState(), State::connected) << errors().toStdString();
-    auto* first = dynamic_cast<UhfReaderAt*>(connector.reader().get());
+    auto* first = dynamic_cast<reader::UhfReaderAt*>(connector.reader().get());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(QCoro::waitFor(first->getOutputPower()), (QList<int>{30, 30}));
     QCoro::waitFor(first->setOutputPower({12, 12}));
@@ -186,9 +188,9 @@ TEST_F(ConnectorSimTest, TheConnectedReaderWorksAndConnectsAgainWithoutNewSettin
     QCoro::waitFor(connector.connect());
 
     ASSERT_EQ(connector.connectionState(), State::connected) << errors().toStdString();
-    auto* second = dynamic_cast<ReaderKestrelFL*>(connector.reader().get());
+    auto* second = dynamic_cast<reader::ReaderKestrelFL*>(connector.reader().get());
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(static_cast<UhfReaderAt*>(second), first);
+    EXPECT_NE(static_cast<reader::UhfReaderAt*>(second), first);
     EXPECT_FALSE(second->settings().outputPower.has_value());
     // Every connection is a reader fresh from power-on.
     EXPECT_EQ(QCoro::waitFor(second->getOutputPower()), (QList<int>{30, 30}));
@@ -269,11 +271,11 @@ TEST_F(ConnectorSimTest, ADropWhileConnectedDisconnects) {
     ASSERT_TRUE(startSim({"--model", "VXG2", "--drop-after", "3"}));
     QCoro::waitFor(connector.connect());
     ASSERT_EQ(connector.connectionState(), State::connected) << errors().toStdString();
-    const std::shared_ptr<Reader> reader = connector.reader();
-    CommInterface* readerLink = connector.transport();
+    const std::shared_ptr<reader::Reader> reader = connector.reader();
+    device::CommInterface* readerLink = connector.transport();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(QCoro::waitFor(reader->sendCommand(QStringLiteral("AT"), 2000, {})),
-                  CmdExitCode::ok);
+                  reader::CmdExitCode::ok);
     }
 
     ASSERT_TRUE(waitForState(State::disconnected)) << errors().toStdString();

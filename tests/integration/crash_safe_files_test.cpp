@@ -33,10 +33,11 @@ constexpr const char* kChildCase = "CrashSafeFilesChild.DISABLED_LogsAndSavesUnt
 constexpr int kKills = 50;
 
 // The two settings the child saves in turn.
-const ConnectionSettings kFirstSettings{ConnectionType::tcp, QStringLiteral("127.0.0.1"), 10001,
-                                        std::nullopt, 115200};
-const ConnectionSettings kSecondSettings{ConnectionType::serial, std::nullopt, std::nullopt,
-                                         QStringLiteral("/dev/ttyUSB0"), 115200};
+const services::ConnectionSettings kFirstSettings{
+    device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), 10001, std::nullopt, 115200};
+const services::ConnectionSettings kSecondSettings{device::ConnectionType::serial, std::nullopt,
+                                                   std::nullopt, QStringLiteral("/dev/ttyUSB0"),
+                                                   115200};
 
 // Why a CSV log is not a complete table of the default columns, or an empty text.
 QString csvFault(const QString& path) {
@@ -158,12 +159,12 @@ TEST(CrashSafeFiles, AFullDiskIsReportedAndKeepsThePreviousFiles) {
 
 TEST(CrashSafeFilesChild, DISABLED_LogsAndSavesUntilKilled) {
     const QString mode = qEnvironmentVariable("TAGBENCH_CHILD_MODE");
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     RecordingMessageArea messages{*registry.snackBarProvider()};
-    InventoryNotifier& inventory = *registry.inventoryProvider();
-    ReaderDeviceConnector& connector = *registry.connectionProvider();
+    services::InventoryNotifier& inventory = *registry.inventoryProvider();
+    services::ReaderDeviceConnector& connector = *registry.connectionProvider();
     const auto waitUntil = [&inventory](const std::function<bool()>& condition, int timeoutMs) {
-        QSignalSpy changes(&inventory, &InventoryNotifier::changed);
+        QSignalSpy changes(&inventory, &services::InventoryNotifier::changed);
         const QDeadlineTimer deadline(timeoutMs);
         while (!condition() && !deadline.hasExpired()) {
             changes.wait(50);
@@ -177,18 +178,21 @@ TEST(CrashSafeFilesChild, DISABLED_LogsAndSavesUntilKilled) {
         co_return documents;
     });
     // A second connector of the program's kind that only ever saves its settings.
-    ReaderDeviceConnector saver{
+    services::ReaderDeviceConnector saver{
         {registry.snackBarProvider(), registry.applicationDirectoryProvider(),
          registry.deviceInfoProvider(), nullptr},
         {},
-        [](const ConnectionSettings&) -> std::shared_ptr<CommInterface> { return nullptr; }};
+        [](const services::ConnectionSettings&) -> std::shared_ptr<device::CommInterface> {
+            return nullptr;
+        }};
     QCoro::waitFor(saver.setConnectionSettings(kFirstSettings));
     const QString settingsPath = registry.applicationDirectoryProvider()->applicationDirectory() +
-                                 QLatin1String(DefaultDeviceConnector::settingsFileName);
+                                 QLatin1String(services::DefaultDeviceConnector::settingsFileName);
 
     const auto port = static_cast<quint16>(qEnvironmentVariableIntValue("TAGBENCH_CHILD_PORT"));
     QCoro::waitFor(connector.setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200}, false));
+        {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200},
+        false));
     QCoro::waitFor(connector.connect());
     ASSERT_TRUE(waitUntil([&inventory] { return inventory.inventoryEnabled(); }, 10000));
     QCoro::waitFor(inventory.startCsvLogging());
@@ -199,8 +203,8 @@ TEST(CrashSafeFilesChild, DISABLED_LogsAndSavesUntilKilled) {
     QTimer saving;
     QObject::connect(&saving, &QTimer::timeout, [&] {
         second = !second;
-        startDetached(saver.setConnectionSettings(second ? kSecondSettings : kFirstSettings),
-                      QStringLiteral("saving settings"));
+        rfid::startDetached(saver.setConnectionSettings(second ? kSecondSettings : kFirstSettings),
+                            QStringLiteral("saving settings"));
     });
     saving.start(5);
     std::fputs(qPrintable(QStringLiteral("ready ") + settingsPath + u'\n'), stdout);

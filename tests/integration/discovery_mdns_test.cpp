@@ -35,10 +35,10 @@ TEST(MdnsDiscovery, FindsEachReaderOnceByAddressAndPort) {
     });
     ASSERT_TRUE(announced.isEmpty()) << announced.toStdString();
 
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     test::RecordingMessageArea messages(snackBar);
     // The daemon is not up yet: the first scan fails cleanly and a later one works.
-    NetworkDeviceProvider provider(&snackBar);
+    services::NetworkDeviceProvider provider(&snackBar);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !provider.isScanning(); }, 5000));
     EXPECT_EQ(messages.errorTexts(),
               QStringList{"Network discovery is unavailable: the Avahi daemon is not running"});
@@ -50,16 +50,16 @@ TEST(MdnsDiscovery, FindsEachReaderOnceByAddressAndPort) {
 
     EXPECT_FALSE(provider.isScanning());
     EXPECT_TRUE(messages.messages.isEmpty());
-    const QList<LocalNetworkDevice> found = provider.localNetworkDevices();
+    const QList<services::LocalNetworkDevice> found = provider.localNetworkDevices();
     ASSERT_EQ(found.size(), 2) << [&] {
         QString all;
-        for (const LocalNetworkDevice& d : found) {
+        for (const services::LocalNetworkDevice& d : found) {
             all += d.toString() + u' ';
         }
         return all.toStdString();
     }();
-    const LocalNetworkDevice first{{}, reader, 10001};
-    const LocalNetworkDevice second{{}, reader, 10002};
+    const services::LocalNetworkDevice first{{}, reader, 10001};
+    const services::LocalNetworkDevice second{{}, reader, 10002};
     ASSERT_TRUE(found.contains(first));
     ASSERT_TRUE(found.contains(second));
     const QString firstName = found.at(found.indexOf(first)).name;

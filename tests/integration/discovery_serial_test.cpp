@@ -46,10 +46,10 @@ TEST(SerialDiscovery, ListsTheMakersPortsInAnyCaseAndSelectsTheLast) {
     }
     ASSERT_EQ(expected.size(), 2) << "the fixture's ports are not listed";
 
-    SerialPortList list;
+    services::SerialPortList list;
 
     QStringList names;
-    for (const SerialPortInfo& port : list.ports()) {
+    for (const services::SerialPortInfo& port : list.ports()) {
         names << port.name;
     }
     EXPECT_EQ(names, expected);
@@ -57,7 +57,7 @@ TEST(SerialDiscovery, ListsTheMakersPortsInAnyCaseAndSelectsTheLast) {
     EXPECT_EQ(list.selectedPort()->name, expected.last());
     const QHash<QString, QString> products = {{makers[0], QStringLiteral("Kestrel LR")},
                                               {makers[1], QStringLiteral("Minnow NFC")}};
-    for (const SerialPortInfo& port : list.ports()) {
+    for (const services::SerialPortInfo& port : list.ports()) {
         EXPECT_EQ(port.usbProduct, products.value(port.name)) << port.name.toStdString();
     }
 }
@@ -67,12 +67,12 @@ TEST(SerialDiscovery, NoMatchingPortLeavesNoSelection) {
     auto ports = std::make_unique<FakeUsbSerialPorts>(
         QList<FakeUsbPortInfo>{{2, QStringLiteral("Orvanto"), QStringLiteral("Reader")}});
     ASSERT_TRUE(ports->error().isEmpty()) << ports->error().toStdString();
-    SerialPortList list;
+    services::SerialPortList list;
     ASSERT_EQ(list.ports().size(), 1);
     ports.reset();
     FakeUsbSerialPorts foreign({{2, QStringLiteral("Foreign"), QStringLiteral("Reader")}});
     ASSERT_TRUE(foreign.error().isEmpty()) << foreign.error().toStdString();
-    QSignalSpy changes(&list, &SerialPortList::changed);
+    QSignalSpy changes(&list, &services::SerialPortList::changed);
 
     list.scan();
 

@@ -26,7 +26,7 @@
 namespace tagbench::test {
 namespace {
 
-using State = DeviceConnectionState;
+using State = services::DeviceConnectionState;
 
 // Sits between the program and the simulator and plays a link fault on one command, chosen by
 // the start of its line: the link is cut as the command passes, or its answer is held back, or
@@ -143,7 +143,7 @@ protected:
                 }
                 return true;
             case Action::configSave: {
-                QSignalSpy changes(&config(), &ReaderConfigNotifier::changed);
+                QSignalSpy changes(&config(), &services::ReaderConfigNotifier::changed);
                 config().setWithTid(true);
                 return QTest::qWaitFor([&] { return changes.count() >= 2; }, 5000);
             }
@@ -158,15 +158,15 @@ protected:
                 if (inventory().results().isEmpty()) {
                     return false;
                 }
-                const auto row =
-                    std::dynamic_pointer_cast<UhfInventoryResult>(inventory().results().first());
+                const auto row = std::dynamic_pointer_cast<rfid::UhfInventoryResult>(
+                    inventory().results().first());
                 if (!row) {
                     return false;
                 }
                 m_selectedEpc = row->tag.epc;
                 inventory().selectData(row);
                 QCoro::waitFor(registry.uhfTagOperationsProvider()->writeUhfTagData(
-                    Membank::user, 0, QStringLiteral("CAFE")));
+                    rfid::Membank::user, 0, QStringLiteral("CAFE")));
                 return true;
             }
         }
@@ -193,11 +193,11 @@ protected:
         m_relay.reset();
         const QStringList common{"--model", "KESTREL_LR", "--tags", "5"};
         inventory();
-        ConnectionSettings settings;
+        services::ConnectionSettings settings;
         if (link == Link::tcp) {
             ASSERT_TRUE(sim.start(common + simArguments));
             m_relay = std::make_unique<FaultRelay>(sim.port(), fault, trigger, delayMs);
-            settings = {ConnectionType::tcp, QStringLiteral("127.0.0.1"), m_relay->port(),
+            settings = {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), m_relay->port(),
                         std::nullopt, 115200};
         } else {
             if (!m_ports) {
@@ -211,8 +211,8 @@ protected:
             m_simEnd = std::make_unique<RawTerminal>(sim.firstLine().mid(prefix.size()));
             ASSERT_GE(m_simEnd->fd(), 0);
             m_serialRelay = std::make_unique<ByteRelay>(m_ports->masterFd(0), m_simEnd->fd());
-            settings = {ConnectionType::serial, std::nullopt, std::nullopt, m_ports->portName(0),
-                        115200};
+            settings = {device::ConnectionType::serial, std::nullopt, std::nullopt,
+                        m_ports->portName(0), 115200};
         }
         QCoro::waitFor(connector().setConnectionSettings(settings, false));
         QCoro::waitFor(connector().connect());

@@ -23,10 +23,10 @@ class HfReaderSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start({"--model", "BENCHTAG_NFC", "--tags", "10", "--seed", "3"}));
-        transport =
-            std::make_unique<TcpInterface>(TcpSettings(QStringLiteral("127.0.0.1"), sim.port()));
-        reader =
-            std::make_unique<HfReaderAt>(transport.get(), std::make_unique<HfAtReaderSettings>());
+        transport = std::make_unique<device::TcpInterface>(
+            device::TcpSettings(QStringLiteral("127.0.0.1"), sim.port()));
+        reader = std::make_unique<reader::HfReaderAt>(
+            transport.get(), std::make_unique<reader::HfAtReaderSettings>());
         ASSERT_TRUE(QCoro::waitFor(reader->connect()));
     }
 
@@ -37,7 +37,8 @@ protected:
     }
 
     // The first tag of a type among the rows of an inventory.
-    static std::optional<HfTag> firstOf(const HfInventoryResults& rows, TagType type) {
+    static std::optional<rfid::HfTag> firstOf(const reader::HfInventoryResults& rows,
+                                              rfid::TagType type) {
         for (const auto& row : rows) {
             if (row->tag.tagType == type) {
                 return row->tag;
@@ -47,8 +48,8 @@ protected:
     }
 
     simtest::SimProcess sim;
-    std::unique_ptr<TcpInterface> transport;
-    std::unique_ptr<HfReaderAt> reader;
+    std::unique_ptr<device::TcpInterface> transport;
+    std::unique_ptr<reader::HfReaderAt> reader;
 };
 
 TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
@@ -59,20 +60,20 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
     EXPECT_TRUE(reader->settings().isActive());
 
     // Inventory with tag types.
-    const std::optional<HfInventoryResults> rows = expectValue(reader->inventory());
+    const std::optional<reader::HfInventoryResults> rows = expectValue(reader->inventory());
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 10);
-    QSet<TagType> types;
+    QSet<rfid::TagType> types;
     for (const auto& row : *rows) {
-        EXPECT_NE(row->tag.tagType, TagType::unknown) << row->tag.uid.toStdString();
-        EXPECT_EQ(reader->settings().tagTypes.value(row->tag.uid, TagType::unknown),
+        EXPECT_NE(row->tag.tagType, rfid::TagType::unknown) << row->tag.uid.toStdString();
+        EXPECT_EQ(reader->settings().tagTypes.value(row->tag.uid, rfid::TagType::unknown),
                   row->tag.tagType);
         types.insert(row->tag.tagType);
     }
-    EXPECT_TRUE(types.contains(TagType::ISO15));
-    const std::optional<HfTag> iso15 = firstOf(*rows, TagType::ISO15);
-    const std::optional<HfTag> mfc = firstOf(*rows, TagType::MFC_1k);
-    const std::optional<HfTag> ntag = firstOf(*rows, TagType::NTAG_213);
+    EXPECT_TRUE(types.contains(rfid::TagType::ISO15));
+    const std::optional<rfid::HfTag> iso15 = firstOf(*rows, rfid::TagType::ISO15);
+    const std::optional<rfid::HfTag> mfc = firstOf(*rows, rfid::TagType::MFC_1k);
+    const std::optional<rfid::HfTag> ntag = firstOf(*rows, rfid::TagType::NTAG_213);
     ASSERT_TRUE(iso15 && mfc && ntag);
 
     // ISO 15693: select, write and read a block back, an illegal block, AFI on the tag.
@@ -84,7 +85,7 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const ReaderRangeException& e) {
+    } catch (const reader::ReaderRangeException& e) {
         EXPECT_EQ(e.rangeError().invalidValue, 80);
         EXPECT_EQ(e.rangeError().start, 0);
         EXPECT_EQ(e.rangeError().end, 27);
@@ -98,14 +99,15 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
     // Mifare Classic: authenticate the sector, read, change and read the value block.
     ASSERT_TRUE(expectDone(reader->deselectTag()));
     ASSERT_TRUE(expectDone(reader->selectTag(*mfc)));
-    ASSERT_TRUE(expectDone(reader->authMfc(5, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A)));
-    const std::optional<MfcValueBlock> value = expectValue(reader->readMfcBlockValue(4));
+    ASSERT_TRUE(
+        expectDone(reader->authMfc(5, QStringLiteral("FFFFFFFFFFFF"), rfid::MfcKeyType::A)));
+    const std::optional<rfid::MfcValueBlock> value = expectValue(reader->readMfcBlockValue(4));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->value, 100);
     EXPECT_EQ(value->address, 4);
     EXPECT_TRUE(expectDone(reader->incrementMfcBlockValue(4, -130)));
     EXPECT_TRUE(expectDone(reader->transferMfcBlockValue(4)));
-    EXPECT_EQ(expectValue(reader->readMfcBlockValue(4)).value_or(MfcValueBlock{}).value, -30);
+    EXPECT_EQ(expectValue(reader->readMfcBlockValue(4)).value_or(rfid::MfcValueBlock{}).value, -30);
 
     // NTAG: the configuration of a tag in delivery state, then a changed mirror.
     ASSERT_TRUE(expectDone(reader->deselectTag()));
@@ -117,10 +119,10 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
     EXPECT_EQ(access->authLimit, 0);
     EXPECT_EQ(expectValue(reader->getNtagModulationConfiguration()), true);
     EXPECT_EQ(expectValue(reader->getNtagConfigurationLock()), false);
-    EXPECT_TRUE(expectDone(reader->setNtagMirrorConfiguration(NtagMirrorMode::both, 5, 2)));
+    EXPECT_TRUE(expectDone(reader->setNtagMirrorConfiguration(rfid::NtagMirrorMode::both, 5, 2)));
     const auto mirror = expectValue(reader->getNtagMirrorConfiguration());
     ASSERT_TRUE(mirror);
-    EXPECT_EQ(mirror->mode, NtagMirrorMode::both);
+    EXPECT_EQ(mirror->mode, rfid::NtagMirrorMode::both);
     EXPECT_EQ(mirror->page, 5);
     EXPECT_EQ(mirror->byte, 2);
     ASSERT_TRUE(expectDone(reader->deselectTag()));
@@ -138,17 +140,17 @@ TEST_F(HfReaderSimTest, SessionOverEveryKindOfOperation) {
 
 TEST_F(HfReaderSimTest, ContinuousRoundsCarryTheDetectedTypes) {
     ASSERT_TRUE(expectValue(reader->detectTagTypes()));
-    QList<InventoryBatch> batches;
-    QObject::connect(reader.get(), &Reader::batchReceived, reader.get(),
-                     [&batches](const InventoryBatch& batch) { batches.append(batch); });
+    QList<reader::InventoryBatch> batches;
+    QObject::connect(reader.get(), &reader::Reader::batchReceived, reader.get(),
+                     [&batches](const reader::InventoryBatch& batch) { batches.append(batch); });
     ASSERT_TRUE(expectDone(reader->startContinuousInventory()));
     EXPECT_TRUE(QTest::qWaitFor([&batches] { return !batches.isEmpty(); }, 3000));
     ASSERT_TRUE(expectDone(reader->stopContinuousInventory()));
     ASSERT_FALSE(batches.isEmpty());
     ASSERT_FALSE(batches.first().isEmpty());
     for (const auto& row : batches.first()) {
-        const HfTag& tag = static_cast<const HfInventoryResult&>(*row).tag;
-        EXPECT_NE(tag.tagType, TagType::unknown) << tag.uid.toStdString();
+        const rfid::HfTag& tag = static_cast<const rfid::HfInventoryResult&>(*row).tag;
+        EXPECT_NE(tag.tagType, rfid::TagType::unknown) << tag.uid.toStdString();
     }
 }
 

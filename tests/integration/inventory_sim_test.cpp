@@ -42,7 +42,7 @@ protected:
 
     QStringList columns() {
         QStringList names;
-        for (const TableHeaderElementPtr& header : inventory().availableHeaders()) {
+        for (const rfid::TableHeaderElementPtr& header : inventory().availableHeaders()) {
             names << header->name;
         }
         return names;
@@ -51,7 +51,7 @@ protected:
     // Tag key and count of every row, in table order.
     QStringList rows() {
         QStringList texts;
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             texts << row->tagKey() + " x" + QString::number(row->count);
         }
         return texts;
@@ -59,7 +59,7 @@ protected:
 
     int sightings() {
         int sum = 0;
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             sum += row->count;
         }
         return sum;
@@ -89,7 +89,7 @@ protected:
 
     QSet<QString> keysInTable() {
         QSet<QString> keys;
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             keys.insert(row->tagKey());
         }
         return keys;
@@ -110,8 +110,9 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
         connectTo({"--model", "KESTREL_FL", "--tags", "6", "--rate", QString::number(kRate)}));
     EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}));
     // One switch at a time: the reader takes one command at a time.
-    for (auto flip : {&ReaderConfigNotifier::setWithTid, &ReaderConfigNotifier::setWithRssi}) {
-        QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    for (auto flip : {&services::ReaderConfigNotifier::setWithTid,
+                      &services::ReaderConfigNotifier::setWithRssi}) {
+        QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
         (config().*flip)(true);
         // Once for the switch, once more when the reader has taken it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
@@ -128,8 +129,8 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     EXPECT_EQ(rows().mid(0, 3), QStringList(antennaOne).replaceInStrings(" x1", " x2"));
     QCoro::waitFor(inventory().inventoryReport());
     EXPECT_EQ(sightings(), 3 * 2 + 3 + 6);
-    for (const InventoryResultPtr& row : inventory().results()) {
-        const auto& uhf = static_cast<const UhfInventoryResult&>(*row);
+    for (const rfid::InventoryResultPtr& row : inventory().results()) {
+        const auto& uhf = static_cast<const rfid::UhfInventoryResult&>(*row);
         EXPECT_TRUE(uhf.tag.tid.startsWith("E2801160")) << uhf.toString().toStdString();
         EXPECT_LT(uhf.tag.rssi, -30);
         EXPECT_TRUE(uhf.lastAntenna == 1 || uhf.lastAntenna == 2);
@@ -225,7 +226,7 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
 
 TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitches) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
-    QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
     config().setWithTid(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
     ASSERT_EQ(columns(),
@@ -247,8 +248,8 @@ TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {
 
     QCoro::waitFor(inventory().inventory());
     QStringList types;
-    for (const InventoryResultPtr& row : inventory().results()) {
-        types << enumName(static_cast<const HfInventoryResult&>(*row).tag.tagType);
+    for (const rfid::InventoryResultPtr& row : inventory().results()) {
+        types << rfid::enumName(static_cast<const rfid::HfInventoryResult&>(*row).tag.tagType);
     }
     EXPECT_EQ(types, (QStringList{"ISO15", "MFC_1k", "NTAG_213", "MF_UL_EV1", "ISO15"}));
     QCoro::waitFor(inventory().detectHFTagTypes());
@@ -261,20 +262,21 @@ TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {
 
     // An NTAG is served in ISO14A mode while the operation runs; AUTO comes back afterwards.
     auto* preparation = registry.tagOperationPreparationProvider();
-    const InventoryResultPtr ntag = inventory().results()[2];
+    const rfid::InventoryResultPtr ntag = inventory().results()[2];
     const QString uid = ntag->tagKey();
     inventory().selectData(ntag);
     QString modeDuring;
     QString blockZero;
     QCoro::waitFor(preparation->run([&]() -> QCoro::Task<void> {
-        const std::shared_ptr<Reader> reader = connector().reader();
-        modeDuring = static_cast<HfReaderSettings&>(reader->settings()).mode.value_or("none");
+        const std::shared_ptr<reader::Reader> reader = connector().reader();
+        modeDuring =
+            static_cast<reader::HfReaderSettings&>(reader->settings()).mode.value_or("none");
         // Page 0 holds the start of the UID; reading it needs the selection.
-        blockZero = co_await static_cast<HfReader&>(*reader).read(0);
+        blockZero = co_await static_cast<reader::HfReader&>(*reader).read(0);
     }));
     EXPECT_EQ(modeDuring, "ISO14A");
     EXPECT_EQ(blockZero.left(6), uid.left(6));
-    EXPECT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+    EXPECT_EQ(config().hfReaderMode(), rfid::HfReaderMode::auto_);
     EXPECT_EQ(inventory().selectedResult(), nullptr);
 
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join(" | ").toStdString();

@@ -16,7 +16,7 @@
 namespace tagbench::test {
 namespace {
 
-using Phase = LocateNotifier::Phase;
+using Phase = services::LocateNotifier::Phase;
 
 // Tags 0 and 4 sit at antenna 1 of the four-antenna model, the others elsewhere.
 const QStringList kSim = {"--model", "KESTREL_LR", "--tags", "8",          "--rate",
@@ -26,20 +26,20 @@ constexpr double kNoise = 2.0;
 
 class LocateSimTest : public ServicesSimTest {
 protected:
-    LocateNotifier& locate() { return *registry.locateProvider(); }
+    services::LocateNotifier& locate() { return *registry.locateProvider(); }
 
     // The EPCs at antenna 1 in population order (tag 0, then tag 4), from one inventory.
     QStringList epcsAtAntennaOne() {
         QCoro::waitFor(inventory().inventory());
         QStringList epcs;
-        for (const InventoryResultPtr& row : inventory().results()) {
-            epcs << static_cast<const UhfInventoryResult&>(*row).tag.epc;
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
+            epcs << static_cast<const rfid::UhfInventoryResult&>(*row).tag.epc;
         }
         return epcs;
     }
 
     int countOf(const QString& epc) {
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             if (row->tagKey() == epc) {
                 return row->count;
             }
@@ -48,13 +48,13 @@ protected:
     }
 
     // The switches as the reader has them now.
-    UhfInvSettings readerSwitches() {
-        const std::optional<UhfInvSettings> read = QCoro::waitFor(config().readInvSettings());
+    rfid::UhfInvSettings readerSwitches() {
+        const std::optional<rfid::UhfInvSettings> read = QCoro::waitFor(config().readInvSettings());
         EXPECT_TRUE(read);
-        return read.value_or(UhfInvSettings{});
+        return read.value_or(rfid::UhfInvSettings{});
     }
 
-    static QString text(const UhfInvSettings& s) { return s.toProtocolString(); }
+    static QString text(const rfid::UhfInvSettings& s) { return s.toProtocolString(); }
 
     bool waitForPhase(Phase phase) {
         return waitUntil([this, phase] { return locate().phase() == phase; });
@@ -105,7 +105,7 @@ TEST_F(LocateSimTest, PutsBackExactlyTheSwitchesItChanged) {
     ASSERT_EQ(epcs.size(), 2);
     // "before" switches -> what locating runs with; each must come back as it was.
     const struct {
-        UhfInvSettings before;
+        rfid::UhfInvSettings before;
         const char* locating;
     } cases[] = {
         {{true, false, false, false}, "0,1,0,0"},  // only-new-tags would report the tag once
@@ -197,8 +197,9 @@ TEST_F(LocateSimTest, ACutLinkEndsLocatingAtOnceWithOneLine) {
 
     sim.stop();
     ASSERT_TRUE(waitForPhase(Phase::idle));
-    ASSERT_TRUE(waitUntil(
-        [this] { return connector().connectionState() == DeviceConnectionState::disconnected; }));
+    ASSERT_TRUE(waitUntil([this] {
+        return connector().connectionState() == services::DeviceConnectionState::disconnected;
+    }));
     EXPECT_FALSE(inventory().isContInventoryRunning());
     EXPECT_FALSE(inventory().rfOn());
     EXPECT_TRUE(locate().epc().isEmpty());
@@ -226,7 +227,7 @@ TEST_P(LocateReaderErrorTest, EndsIdleWithOneLineAndTheSwitchesAsTheyWere) {
     const QStringList epcs = epcsAtAntennaOne();
     ASSERT_EQ(epcs.size(), 2);
 
-    QSignalSpy phases(&locate(), &LocateNotifier::changed);
+    QSignalSpy phases(&locate(), &services::LocateNotifier::changed);
     QCoro::waitFor(locate().start(epcs[0]));
     EXPECT_EQ(locate().phase(), Phase::idle);
     EXPECT_GE(phases.count(), 2);  // it did begin, and it ended

@@ -88,7 +88,7 @@ class ReconnectStorm : public ServicesSimTest {
 protected:
     int sightings() {
         int sum = 0;
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             sum += row->count;
         }
         return sum;
@@ -99,16 +99,17 @@ TEST_F(ReconnectStorm, EveryDropIsReportedAndTheProgramConnectsAgain) {
     ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tags", "200", "--rate", "5000"}));
     CuttableRelay relay(sim.port());
     inventory();
-    QCoro::waitFor(connector().setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), relay.port(), std::nullopt, 115200},
-        false));
+    QCoro::waitFor(
+        connector().setConnectionSettings({device::ConnectionType::tcp, QStringLiteral("127.0.0.1"),
+                                           relay.port(), std::nullopt, 115200},
+                                          false));
     int descriptorsAfterWarmUp = 0;
     qint64 memoryAfterWarmUp = 0;
     const int warmUp = 10;
     for (int drop = 0; drop < kDrops; ++drop) {
         SCOPED_TRACE(testing::Message() << "drop " << drop);
         QCoro::waitFor(connector().connect());
-        ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
+        ASSERT_EQ(connector().connectionState(), services::DeviceConnectionState::connected);
         ASSERT_TRUE(waitUntil([this] { return inventory().contInventoryEnabled(); }));
         QCoro::waitFor(inventory().startContInventory());
         ASSERT_TRUE(inventory().isContInventoryRunning());
@@ -118,7 +119,7 @@ TEST_F(ReconnectStorm, EveryDropIsReportedAndTheProgramConnectsAgain) {
 
         relay.cutAll();
         ASSERT_TRUE(waitUntil([this] {
-            return connector().connectionState() == DeviceConnectionState::disconnected;
+            return connector().connectionState() == services::DeviceConnectionState::disconnected;
         }));
         EXPECT_EQ(messages.errorTexts(),
                   QStringList{"A connection error occurred. Disconnecting..."});

@@ -26,14 +26,14 @@ class ServicesSimTest : public ::testing::Test {
 protected:
     void TearDown() override { QCoro::waitFor(connector().disconnect()); }
 
-    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
-    InventoryNotifier& inventory() { return *registry.inventoryProvider(); }
-    ReaderConfigNotifier& config() { return *registry.readerConfigProvider(); }
+    services::ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+    services::InventoryNotifier& inventory() { return *registry.inventoryProvider(); }
+    services::ReaderConfigNotifier& config() { return *registry.readerConfigProvider(); }
 
     // Runs the event loop until the condition holds, waking on every change of the inventory and
     // at least every 50 ms.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-        QSignalSpy changes(&inventory(), &InventoryNotifier::changed);
+        QSignalSpy changes(&inventory(), &services::InventoryNotifier::changed);
         const QDeadlineTimer deadline(timeoutMs);
         while (!condition() && !deadline.hasExpired()) {
             changes.wait(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
@@ -51,12 +51,13 @@ protected:
         // Made before connecting: its connect hook loads the reader's settings.
         inventory();
         QCoro::waitFor(connector().setConnectionSettings(
-            {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
+            {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt,
+             115200},
             false));
         QCoro::waitFor(connector().connect());
-        const bool ready = settled
-                               ? waitUntil([this] { return inventory().inventoryEnabled(); })
-                               : connector().connectionState() == DeviceConnectionState::connected;
+        const bool ready =
+            settled ? waitUntil([this] { return inventory().inventoryEnabled(); })
+                    : connector().connectionState() == services::DeviceConnectionState::connected;
         const QStringList errors = messages.errorTexts();
         messages.messages.clear();
         EXPECT_EQ(errors, QStringList());
@@ -66,9 +67,10 @@ protected:
     // The messages shown since the last call, as "error: text" or "info: text".
     QStringList takeMessages() {
         QStringList texts;
-        for (const OperatorMessage& message : messages.messages) {
-            texts << (message.kind == OperatorMessage::Kind::error ? QStringLiteral("error: ")
-                                                                   : QStringLiteral("info: ")) +
+        for (const services::OperatorMessage& message : messages.messages) {
+            texts << (message.kind == services::OperatorMessage::Kind::error
+                          ? QStringLiteral("error: ")
+                          : QStringLiteral("info: ")) +
                          message.text;
         }
         messages.messages.clear();
@@ -76,7 +78,7 @@ protected:
     }
 
     TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     RecordingMessageArea messages{*registry.snackBarProvider()};
     simtest::SimProcess sim;
 };

@@ -27,25 +27,25 @@ protected:
     }
 
     // Selects the first listed tag of the type, on the reader too, in the mode the tag needs.
-    void prepare(TagType type, const QString& mode) {
-        for (const InventoryResultPtr& result : inventory().results()) {
-            const auto hfRow = std::dynamic_pointer_cast<HfInventoryResult>(result);
+    void prepare(rfid::TagType type, const QString& mode) {
+        for (const rfid::InventoryResultPtr& result : inventory().results()) {
+            const auto hfRow = std::dynamic_pointer_cast<rfid::HfInventoryResult>(result);
             if (hfRow && hfRow->tag.tagType == type) {
                 row = hfRow;
                 break;
             }
         }
-        ASSERT_NE(row, nullptr) << "no tag of type " << enumName(type).toStdString();
+        ASSERT_NE(row, nullptr) << "no tag of type " << rfid::enumName(type).toStdString();
         uid = row->tag.uid;
         inventory().selectData(row);
-        const auto reader = std::dynamic_pointer_cast<HfReader>(connector().reader());
+        const auto reader = std::dynamic_pointer_cast<reader::HfReader>(connector().reader());
         ASSERT_NE(reader, nullptr);
         QCoro::waitFor(reader->setMode(mode));
         QCoro::waitFor(inventory().selectHfTag());
         ASSERT_EQ(takeMessages(), QStringList());
     }
 
-    HfTagOperations& operations() { return *registry.hfTagOperationsProvider(); }
+    services::HfTagOperations& operations() { return *registry.hfTagOperationsProvider(); }
 
     template <typename T>
     T run(QCoro::Task<T>&& task) {
@@ -56,13 +56,13 @@ protected:
     QString info(const QString& text) const { return QStringLiteral("info: ") + text + uid; }
     QString error(const QString& text) const { return QStringLiteral("error: ") + text + uid; }
 
-    std::shared_ptr<HfInventoryResult> row;
+    std::shared_ptr<rfid::HfInventoryResult> row;
     QString uid;
 };
 
 TEST_F(HfTagOperationsSimTest, Iso15693BlocksRequestsAfiAndDsfid) {
-    prepare(TagType::ISO15, QStringLiteral("ISO15"));
-    HfTagOperations& ops = operations();
+    prepare(rfid::TagType::ISO15, QStringLiteral("ISO15"));
+    services::HfTagOperations& ops = operations();
 
     EXPECT_EQ(run(ops.readHfTag(0)).size(), 8);
     run(ops.writeHfTagData(5, QStringLiteral("0A0B0C0D")));
@@ -78,7 +78,7 @@ TEST_F(HfTagOperationsSimTest, Iso15693BlocksRequestsAfiAndDsfid) {
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const HfBlockRangeError& e) {
+    } catch (const services::HfBlockRangeError& e) {
         EXPECT_EQ(e.rangeError().invalidValue, 80);
         EXPECT_EQ(e.rangeError().start, 0);
         EXPECT_EQ(e.rangeError().end, 27);
@@ -102,16 +102,16 @@ TEST_F(HfTagOperationsSimTest, Iso15693BlocksRequestsAfiAndDsfid) {
                            error(QStringLiteral("Failed to write DSFID on tag "))}));
 }
 
-QString shown(const std::optional<MfcValueBlock>& value) {
+QString shown(const std::optional<rfid::MfcValueBlock>& value) {
     return value ? QStringLiteral("(%1,%2)").arg(value->value).arg(value->address)
                  : QStringLiteral("absent");
 }
 
 TEST_F(HfTagOperationsSimTest, MifareClassicValueSequenceIncludingDecrement) {
-    prepare(TagType::MFC_1k, QStringLiteral("ISO14A"));
-    HfTagOperations& ops = operations();
+    prepare(rfid::TagType::MFC_1k, QStringLiteral("ISO14A"));
+    services::HfTagOperations& ops = operations();
     const auto readValue = [&](int block, const QString& key = kDefaultKey) {
-        return shown(run(ops.readMfcBlockValue(block, key, MfcKeyType::A)));
+        return shown(run(ops.readMfcBlockValue(block, key, rfid::MfcKeyType::A)));
     };
 
     // A fresh card carries the value 100 in block 4.
@@ -122,19 +122,19 @@ TEST_F(HfTagOperationsSimTest, MifareClassicValueSequenceIncludingDecrement) {
               (QStringList{error(QStringLiteral("Failed to authenticate mfc block 4 for tag ")),
                            error(QStringLiteral("Failed to read mfc block value for tag "))}));
 
-    run(ops.writeMfcBlockValue(5, kDefaultKey, MfcKeyType::A, 50, 5));
+    run(ops.writeMfcBlockValue(5, kDefaultKey, rfid::MfcKeyType::A, 50, 5));
     EXPECT_EQ(readValue(5), QStringLiteral("(50,5)"));
 
     // The screen's "+", "-" and "Reset": change the transfer buffer, transfer, read again.
     readValue(4);
-    EXPECT_TRUE(run(ops.incrementMfcBlockValue(4, kDefaultKey, MfcKeyType::A, 25)));
-    run(ops.transferMfcBlockValue(4, kDefaultKey, MfcKeyType::A));
+    EXPECT_TRUE(run(ops.incrementMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A, 25)));
+    run(ops.transferMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A));
     EXPECT_EQ(readValue(4), QStringLiteral("(125,4)"));
-    EXPECT_TRUE(run(ops.decrementMfcBlockValue(4, kDefaultKey, MfcKeyType::A, 30)));
-    run(ops.transferMfcBlockValue(4, kDefaultKey, MfcKeyType::A));
+    EXPECT_TRUE(run(ops.decrementMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A, 30)));
+    run(ops.transferMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A));
     EXPECT_EQ(readValue(4), QStringLiteral("(95,4)"));
-    EXPECT_TRUE(run(ops.restoreMfcBlockValue(4, kDefaultKey, MfcKeyType::A)));
-    run(ops.transferMfcBlockValue(6, kDefaultKey, MfcKeyType::A));
+    EXPECT_TRUE(run(ops.restoreMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A)));
+    run(ops.transferMfcBlockValue(6, kDefaultKey, rfid::MfcKeyType::A));
     EXPECT_EQ(readValue(6), QStringLiteral("(95,4)"));
     EXPECT_EQ(
         takeMessages(),
@@ -149,11 +149,11 @@ TEST_F(HfTagOperationsSimTest, MifareClassicValueSequenceIncludingDecrement) {
     // Lowering below zero is allowed for a signed value; without the preceding read the sector is
     // not authenticated and nothing changes.
     readValue(4);
-    EXPECT_TRUE(run(ops.decrementMfcBlockValue(4, kDefaultKey, MfcKeyType::A, 200)));
-    run(ops.transferMfcBlockValue(4, kDefaultKey, MfcKeyType::A));
+    EXPECT_TRUE(run(ops.decrementMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A, 200)));
+    run(ops.transferMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A));
     EXPECT_EQ(readValue(4), QStringLiteral("(-105,4)"));
     QCoro::waitFor(inventory().selectHfTag());
-    EXPECT_FALSE(run(ops.decrementMfcBlockValue(4, kDefaultKey, MfcKeyType::A, 5)));
+    EXPECT_FALSE(run(ops.decrementMfcBlockValue(4, kDefaultKey, rfid::MfcKeyType::A, 5)));
     EXPECT_EQ(readValue(4), QStringLiteral("(-105,4)"));
     EXPECT_EQ(
         takeMessages(),
@@ -162,7 +162,7 @@ TEST_F(HfTagOperationsSimTest, MifareClassicValueSequenceIncludingDecrement) {
                      error(QStringLiteral("Failed to decrement mfc block value for tag "))}));
 }
 
-QString shown(const std::optional<MfcAccessBits>& bits) {
+QString shown(const std::optional<rfid::MfcAccessBits>& bits) {
     if (!bits) {
         return QStringLiteral("absent");
     }
@@ -170,28 +170,30 @@ QString shown(const std::optional<MfcAccessBits>& bits) {
 }
 
 TEST_F(HfTagOperationsSimTest, MifareClassicKeysAndAccessBits) {
-    prepare(TagType::MFC_1k, QStringLiteral("ISO14A"));
-    HfTagOperations& ops = operations();
-    const auto bits = [&](int block, const QString& key, MfcKeyType type) {
+    prepare(rfid::TagType::MFC_1k, QStringLiteral("ISO14A"));
+    services::HfTagOperations& ops = operations();
+    const auto bits = [&](int block, const QString& key, rfid::MfcKeyType type) {
         return shown(run(ops.getMfcAccessBits(block, key, type)));
     };
 
     // Transport configuration: key A writes the keys and the access bits.
-    EXPECT_EQ(bits(7, kDefaultKey, MfcKeyType::A), QStringLiteral("001"));
-    EXPECT_EQ(bits(6, kDefaultKey, MfcKeyType::A), QStringLiteral("000"));
+    EXPECT_EQ(bits(7, kDefaultKey, rfid::MfcKeyType::A), QStringLiteral("001"));
+    EXPECT_EQ(bits(6, kDefaultKey, rfid::MfcKeyType::A), QStringLiteral("000"));
 
     // Key A as entered in the sector-key field opens the sector (the auth key takes no part);
     // block 6's bits change.
-    run(ops.setMfcKeysAndAccessBits(6, QStringLiteral("000000000000"), MfcKeyType::A, kDefaultKey,
-                                    QStringLiteral("B0B1B2B3B4B5"),
-                                    MfcAccessBits{false, true, false}));
-    EXPECT_EQ(bits(6, kDefaultKey, MfcKeyType::A), QStringLiteral("010"));
+    run(ops.setMfcKeysAndAccessBits(6, QStringLiteral("000000000000"), rfid::MfcKeyType::A,
+                                    kDefaultKey, QStringLiteral("B0B1B2B3B4B5"),
+                                    rfid::MfcAccessBits{false, true, false}));
+    EXPECT_EQ(bits(6, kDefaultKey, rfid::MfcKeyType::A), QStringLiteral("010"));
 
     // A sector key that does not open the sector writes nothing.
-    run(ops.setMfcKeysAndAccessBits(6, kDefaultKey, MfcKeyType::A, QStringLiteral("A0A1A2A3A4A5"),
-                                    QStringLiteral("C0C1C2C3C4C5"), std::nullopt));
-    EXPECT_EQ(bits(6, QStringLiteral("A0A1A2A3A4A5"), MfcKeyType::A), QStringLiteral("absent"));
-    EXPECT_EQ(bits(6, kDefaultKey, MfcKeyType::A), QStringLiteral("010"));
+    run(ops.setMfcKeysAndAccessBits(6, kDefaultKey, rfid::MfcKeyType::A,
+                                    QStringLiteral("A0A1A2A3A4A5"), QStringLiteral("C0C1C2C3C4C5"),
+                                    std::nullopt));
+    EXPECT_EQ(bits(6, QStringLiteral("A0A1A2A3A4A5"), rfid::MfcKeyType::A),
+              QStringLiteral("absent"));
+    EXPECT_EQ(bits(6, kDefaultKey, rfid::MfcKeyType::A), QStringLiteral("010"));
     EXPECT_EQ(takeMessages(),
               (QStringList{info(QStringLiteral("Successfully set mfc keys for tag ")),
                            error(QStringLiteral("Failed to set mfc keys for tag ")),
@@ -199,21 +201,21 @@ TEST_F(HfTagOperationsSimTest, MifareClassicKeysAndAccessBits) {
 }
 
 TEST_F(HfTagOperationsSimTest, NtagConfigurationPasswordCounterAndLocks) {
-    prepare(TagType::NTAG_213, QStringLiteral("ISO14A"));
-    HfTagOperations& ops = operations();
+    prepare(rfid::TagType::NTAG_213, QStringLiteral("ISO14A"));
+    services::HfTagOperations& ops = operations();
 
     run(ops.writeHfTagData(4, QStringLiteral("01020304")));
     EXPECT_EQ(run(ops.readHfTag(4)), QStringLiteral("01020304"));
     EXPECT_TRUE(
         run(ops.sendIso14Request(QStringLiteral("3004"))).startsWith(QStringLiteral("01020304")));
 
-    EXPECT_TRUE(run(ops.setNTagMirrorConfig(NtagMirrorMode::uid, 4, 0)));
-    const NtagMirrorConfiguration mirror = run(ops.getNTagMirrorConfig());
-    EXPECT_EQ(mirror.mode, NtagMirrorMode::uid);
+    EXPECT_TRUE(run(ops.setNTagMirrorConfig(rfid::NtagMirrorMode::uid, 4, 0)));
+    const rfid::NtagMirrorConfiguration mirror = run(ops.getNTagMirrorConfig());
+    EXPECT_EQ(mirror.mode, rfid::NtagMirrorMode::uid);
     EXPECT_EQ(mirror.page, 4);
     EXPECT_EQ(mirror.byte, 0);
     EXPECT_TRUE(run(ops.setNTagCounterConfig(true, false)));
-    const NtagCounterConfiguration counter = run(ops.getNTagCounterConfig());
+    const rfid::NtagCounterConfiguration counter = run(ops.getNTagCounterConfig());
     EXPECT_TRUE(counter.enabled);
     EXPECT_FALSE(counter.passwordProtected);
     EXPECT_TRUE(run(ops.setNTagModulationConfig(false)));
@@ -230,7 +232,7 @@ TEST_F(HfTagOperationsSimTest, NtagConfigurationPasswordCounterAndLocks) {
     EXPECT_TRUE(isNumber);
 
     EXPECT_TRUE(run(ops.setNTagAccessConfig(16, false, 3)));
-    const NtagAccessConfiguration access = run(ops.getNTagAccessConfig());
+    const rfid::NtagAccessConfiguration access = run(ops.getNTagAccessConfig());
     EXPECT_EQ(access.page, 16);
     EXPECT_FALSE(access.readProtection);
     EXPECT_EQ(access.authLimit, 3);
@@ -256,15 +258,15 @@ TEST_F(HfTagOperationsSimTest, NtagConfigurationPasswordCounterAndLocks) {
 
 TEST_F(HfTagOperationsSimTest, NtagConfigurationFallsBackWhenNothingCanBeRead) {
     // A Mifare Classic tag has no NTAG configuration: every read gives the screen's defaults.
-    prepare(TagType::MFC_1k, QStringLiteral("ISO14A"));
-    HfTagOperations& ops = operations();
-    const NtagAccessConfiguration access = run(ops.getNTagAccessConfig());
-    const NtagMirrorConfiguration mirror = run(ops.getNTagMirrorConfig());
-    const NtagCounterConfiguration counter = run(ops.getNTagCounterConfig());
+    prepare(rfid::TagType::MFC_1k, QStringLiteral("ISO14A"));
+    services::HfTagOperations& ops = operations();
+    const rfid::NtagAccessConfiguration access = run(ops.getNTagAccessConfig());
+    const rfid::NtagMirrorConfiguration mirror = run(ops.getNTagMirrorConfig());
+    const rfid::NtagCounterConfiguration counter = run(ops.getNTagCounterConfig());
     EXPECT_EQ((std::tuple{access.page, access.readProtection, access.authLimit}),
               (std::tuple{4, false, 0}));
     EXPECT_EQ((std::tuple{mirror.mode, mirror.page, mirror.byte}),
-              (std::tuple{NtagMirrorMode::off, 4, 0}));
+              (std::tuple{rfid::NtagMirrorMode::off, 4, 0}));
     EXPECT_EQ((std::tuple{counter.enabled, counter.passwordProtected}), (std::tuple{false, false}));
     EXPECT_FALSE(run(ops.getNTagModulationConfig()));
     EXPECT_EQ(takeMessages(),

@@ -29,10 +29,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(
             sim.start({"--model", "KESTREL_LR", "--tags", "6", "--seed", "5", "--rate", "5000"}));
-        transport = std::make_unique<TcpInterface>(TcpSettings("127.0.0.1", sim.port()));
+        transport =
+            std::make_unique<device::TcpInterface>(device::TcpSettings("127.0.0.1", sim.port()));
         auto settings = kestrelLr();
         model = settings.get();
-        reader = std::make_unique<UhfReaderAt>(transport.get(), std::move(settings));
+        reader = std::make_unique<reader::UhfReaderAt>(transport.get(), std::move(settings));
         ASSERT_TRUE(QCoro::waitFor(reader->connect()));
     }
 
@@ -43,14 +44,14 @@ protected:
     }
 
     void switchesOn(bool tid, bool rssi) {
-        UhfInvSettings switches;
+        rfid::UhfInvSettings switches;
         switches.tid = tid;
         switches.rssi = rssi;
         ASSERT_EQ(failureFrom(reader->setInventorySettings(switches)), none());
     }
 
     // Tag i of the population sits at antenna i modulo 4, plus 1.
-    static QMap<int, int> perAntenna(const UhfInventoryResults& rows) {
+    static QMap<int, int> perAntenna(const reader::UhfInventoryResults& rows) {
         QMap<int, int> counts;
         for (const auto& row : rows) {
             ++counts[row->lastAntenna];
@@ -59,19 +60,19 @@ protected:
     }
 
     // Batches published until `count` of them arrived.
-    QList<InventoryBatch> batches(QSignalSpy& spy, int count) {
+    QList<reader::InventoryBatch> batches(QSignalSpy& spy, int count) {
         while (spy.count() < count && spy.wait(3000)) {
         }
-        QList<InventoryBatch> received;
+        QList<reader::InventoryBatch> received;
         for (const auto& arguments : spy) {
-            received.append(arguments.at(0).value<InventoryBatch>());
+            received.append(arguments.at(0).value<reader::InventoryBatch>());
         }
         return received;
     }
 
     simtest::SimProcess sim;
-    std::unique_ptr<TcpInterface> transport;
-    std::unique_ptr<UhfReaderAt> reader;
+    std::unique_ptr<device::TcpInterface> transport;
+    std::unique_ptr<reader::UhfReaderAt> reader;
     TestUhfSettings* model = nullptr;
 };
 
@@ -100,9 +101,9 @@ TEST_F(UhfReaderSimTest, LoadsTheDeviceSettingsAndChangesThem) {
     model->outputPower.reset();
     model->region.reset();
     EXPECT_EQ(valueOf(reader->getOutputPower()), (QList<int>{20, 21, 22, 23}));
-    EXPECT_EQ(valueOf(reader->getRegion()), UhfReaderRegion::fcc);
+    EXPECT_EQ(valueOf(reader->getRegion()), rfid::UhfReaderRegion::fcc);
     EXPECT_EQ(valueOf(reader->getMuxAntenna()), (QList<int>{2, 3}));
-    const HighOnTag hot = valueOf(reader->getHighOnTag());
+    const reader::HighOnTag hot = valueOf(reader->getHighOnTag());
     EXPECT_TRUE(hot.on);
     EXPECT_EQ(hot.pin, 2);
     EXPECT_EQ(hot.duration, 500);
@@ -118,7 +119,7 @@ TEST_F(UhfReaderSimTest, LoadsTheDeviceSettingsAndChangesThem) {
 TEST_F(UhfReaderSimTest, SingleMultiplexedAndReportInventories) {
     switchesOn(true, true);
     ASSERT_EQ(failureFrom(reader->setInvAntenna(2)), none());
-    const UhfInventoryResults single = valueOf(reader->inventory());
+    const reader::UhfInventoryResults single = valueOf(reader->inventory());
     ASSERT_EQ(single.size(), 2);
     for (const auto& row : single) {
         EXPECT_TRUE(row->tag.epc.startsWith("3034")) << row->tag.epc.toStdString();
@@ -129,7 +130,7 @@ TEST_F(UhfReaderSimTest, SingleMultiplexedAndReportInventories) {
     }
 
     switchesOn(false, false);
-    const UhfInventoryResults mux = valueOf(reader->muxInventory());
+    const reader::UhfInventoryResults mux = valueOf(reader->muxInventory());
     EXPECT_EQ(perAntenna(mux), (QMap<int, int>{{1, 2}, {2, 2}, {3, 1}, {4, 1}}));
     QSet<QString> epcs;
     for (const auto& row : mux) {
@@ -140,7 +141,7 @@ TEST_F(UhfReaderSimTest, SingleMultiplexedAndReportInventories) {
     EXPECT_EQ(epcs.size(), 6);
 
     switchesOn(false, true);
-    const UhfInventoryResults report = valueOf(reader->inventoryReport());
+    const reader::UhfInventoryResults report = valueOf(reader->inventoryReport());
     EXPECT_EQ(perAntenna(report), (QMap<int, int>{{1, 2}, {2, 2}, {3, 1}, {4, 1}}));
     for (const auto& row : report) {
         EXPECT_TRUE(epcs.contains(row->tag.epc));
@@ -150,14 +151,14 @@ TEST_F(UhfReaderSimTest, SingleMultiplexedAndReportInventories) {
 
 TEST_F(UhfReaderSimTest, ContinuousRoundsArePublishedWithTheirAntenna) {
     switchesOn(false, true);
-    QSignalSpy spy(reader.get(), &Reader::batchReceived);
+    QSignalSpy spy(reader.get(), &reader::Reader::batchReceived);
     ASSERT_EQ(failureFrom(reader->startContinuousInventory()), none());
-    const QList<InventoryBatch> single = batches(spy, 3);
+    const QList<reader::InventoryBatch> single = batches(spy, 3);
     ASSERT_EQ(failureFrom(reader->stopContinuousInventory()), none());
     ASSERT_GE(single.size(), 3);
-    for (const InventoryBatch& batch : single) {
+    for (const reader::InventoryBatch& batch : single) {
         for (const auto& row : batch) {
-            const auto uhf = std::dynamic_pointer_cast<UhfInventoryResult>(row);
+            const auto uhf = std::dynamic_pointer_cast<rfid::UhfInventoryResult>(row);
             ASSERT_TRUE(uhf);
             EXPECT_EQ(uhf->lastAntenna, 1);
             EXPECT_LT(uhf->tag.rssi, 0);
@@ -167,12 +168,12 @@ TEST_F(UhfReaderSimTest, ContinuousRoundsArePublishedWithTheirAntenna) {
 
     spy.clear();
     ASSERT_EQ(failureFrom(reader->startContinuousMuxInventory()), none());
-    const QList<InventoryBatch> mux = batches(spy, 8);
+    const QList<reader::InventoryBatch> mux = batches(spy, 8);
     ASSERT_EQ(failureFrom(reader->stopContinuousMuxInventory()), none());
     QMap<int, QSet<QString>> seen;
-    for (const InventoryBatch& batch : mux) {
+    for (const reader::InventoryBatch& batch : mux) {
         for (const auto& row : batch) {
-            const auto uhf = std::static_pointer_cast<UhfInventoryResult>(row);
+            const auto uhf = std::static_pointer_cast<rfid::UhfInventoryResult>(row);
             seen[uhf->lastAntenna].insert(uhf->tag.epc);
         }
     }
@@ -182,15 +183,15 @@ TEST_F(UhfReaderSimTest, ContinuousRoundsArePublishedWithTheirAntenna) {
 }
 
 TEST_F(UhfReaderSimTest, MemorySecurityAndKill) {
-    const UhfInventoryResults rows = valueOf(reader->muxInventory());
+    const reader::UhfInventoryResults rows = valueOf(reader->muxInventory());
     ASSERT_GE(rows.size(), 2);
     const QString epc = rows[0]->tag.epc;
     const QString other = rows[1]->tag.epc;
 
-    const QList<UhfRwResult> written = valueOf(reader->write("USR", 0, "CAFE", epc));
+    const QList<rfid::UhfRwResult> written = valueOf(reader->write("USR", 0, "CAFE", epc));
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(written[0].ok);
-    const QList<UhfRwResult> read = valueOf(reader->read("USR", 0, 2, epc));
+    const QList<rfid::UhfRwResult> read = valueOf(reader->read("USR", 0, 2, epc));
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].epc, epc);
     EXPECT_EQ(read[0].data, QByteArray::fromHex("CAFE"));

@@ -21,7 +21,7 @@ namespace {
 using test::FakeTransport;
 
 template <typename T>
-bool isA(const Reader* reader) {
+bool isA(const reader::Reader* reader) {
     return dynamic_cast<const T*>(reader) != nullptr;
 }
 
@@ -36,8 +36,8 @@ QList<int> range(int last) {
 // What each model must be, written down independently of the catalogue's own table.
 struct ModelCase {
     const char* hardwareName;
-    bool (*isModel)(const Reader*);
-    bool (*isFamily)(const Reader*);
+    bool (*isModel)(const reader::Reader*);
+    bool (*isFamily)(const reader::Reader*);
     int maxPower;  // -1 for HF models
     QStringList regions;
     bool beeper;
@@ -49,24 +49,39 @@ const QStringList etsi{"ETSI"};
 const QStringList fcc{"FCC"};
 
 const ModelCase kModels[] = {
-    {"KESTRELMX", isA<ReaderKestrelMx>, isA<UhfReaderAscii>, 9, etsiFcc, false, false},
-    {"BENCHTAG_UHF", isA<ReaderBenchTagUhf>, isA<UhfReaderAscii>, 9, etsiFcc, true, false},
-    {"MINNOWG2", isA<ReaderMinnowG2>, isA<UhfReaderAscii>, 9, etsiFcc, false, false},
-    {"KESTREL_LR", isA<ReaderKestrelLR>, isA<UhfReaderAt>, 30, etsiFcc, false, true},
-    {"KESTREL_FL", isA<ReaderKestrelFL>, isA<UhfReaderAt>, 30, etsiFcc, false, true},
-    {"MINNOWG2_V2", isA<ReaderMinnowG2V2>, isA<UhfReaderAt>, 21, etsiFcc, false, true},
-    {"MINNOWG2-MINI_V2", isA<ReaderMinnowG2MiniV2>, isA<UhfReaderAt>, 9, etsiFcc, false, true},
-    {"VXG2", isA<ReaderVXG2>, isA<UhfReaderAt>, 9, etsi, false, false},
-    {"VXG2_E", isA<ReaderVXG2E>, isA<UhfReaderAt>, 9, etsi, false, false},
-    {"VXG2_F", isA<ReaderVXG2F>, isA<UhfReaderAt>, 9, fcc, false, false},
-    {"BENCHTAG_UHF_V2_E", isA<ReaderBenchTagUhfV2E>, isA<UhfReaderAt>, 9, etsi, true, false},
-    {"BENCHTAG_UHF_V2_F", isA<ReaderBenchTagUhfV2F>, isA<UhfReaderAt>, 9, fcc, true, false},
-    {"BENCHTAG_ISO", isA<ReaderBenchTagIso>, isA<HfReaderAscii>, -1, {}, false, false},
-    {"HERON_MX", isA<ReaderHeronMx>, isA<HfReaderAscii>, -1, {}, false, false},
-    {"MINNOW15", isA<ReaderMinnow15>, isA<HfReaderAscii>, -1, {}, false, false},
-    {"BENCHTAG_NFC", isA<ReaderBenchTagNfc>, isA<HfReaderAt>, -1, {}, true, false},
-    {"VX_NFC", isA<ReaderVxNfc>, isA<HfReaderAt>, -1, {}, false, false},
-    {"MINNOW_NFC", isA<ReaderMinnowNfc>, isA<HfReaderAt>, -1, {}, false, false},
+    {"KESTRELMX", isA<reader::ReaderKestrelMx>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false,
+     false},
+    {"BENCHTAG_UHF", isA<reader::ReaderBenchTagUhf>, isA<reader::UhfReaderAscii>, 9, etsiFcc, true,
+     false},
+    {"MINNOWG2", isA<reader::ReaderMinnowG2>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false,
+     false},
+    {"KESTREL_LR", isA<reader::ReaderKestrelLR>, isA<reader::UhfReaderAt>, 30, etsiFcc, false,
+     true},
+    {"KESTREL_FL", isA<reader::ReaderKestrelFL>, isA<reader::UhfReaderAt>, 30, etsiFcc, false,
+     true},
+    {"MINNOWG2_V2", isA<reader::ReaderMinnowG2V2>, isA<reader::UhfReaderAt>, 21, etsiFcc, false,
+     true},
+    {"MINNOWG2-MINI_V2", isA<reader::ReaderMinnowG2MiniV2>, isA<reader::UhfReaderAt>, 9, etsiFcc,
+     false, true},
+    {"VXG2", isA<reader::ReaderVXG2>, isA<reader::UhfReaderAt>, 9, etsi, false, false},
+    {"VXG2_E", isA<reader::ReaderVXG2E>, isA<reader::UhfReaderAt>, 9, etsi, false, false},
+    {"VXG2_F", isA<reader::ReaderVXG2F>, isA<reader::UhfReaderAt>, 9, fcc, false, false},
+    {"BENCHTAG_UHF_V2_E", isA<reader::ReaderBenchTagUhfV2E>, isA<reader::UhfReaderAt>, 9, etsi,
+     true, false},
+    {"BENCHTAG_UHF_V2_F", isA<reader::ReaderBenchTagUhfV2F>, isA<reader::UhfReaderAt>, 9, fcc, true,
+     false},
+    {"BENCHTAG_ISO",
+     isA<reader::ReaderBenchTagIso>,
+     isA<reader::HfReaderAscii>,
+     -1,
+     {},
+     false,
+     false},
+    {"HERON_MX", isA<reader::ReaderHeronMx>, isA<reader::HfReaderAscii>, -1, {}, false, false},
+    {"MINNOW15", isA<reader::ReaderMinnow15>, isA<reader::HfReaderAscii>, -1, {}, false, false},
+    {"BENCHTAG_NFC", isA<reader::ReaderBenchTagNfc>, isA<reader::HfReaderAt>, -1, {}, true, false},
+    {"VX_NFC", isA<reader::ReaderVxNfc>, isA<reader::HfReaderAt>, -1, {}, false, false},
+    {"MINNOW_NFC", isA<reader::ReaderMinnowNfc>, isA<reader::HfReaderAt>, -1, {}, false, false},
 };
 
 class CatalogueModels : public testing::TestWithParam<ModelCase> {};
@@ -74,17 +89,17 @@ class CatalogueModels : public testing::TestWithParam<ModelCase> {};
 TEST_P(CatalogueModels, BuildsTheModelOverTheTransportWithItsCapabilities) {
     const ModelCase& model = GetParam();
     FakeTransport transport;
-    const std::unique_ptr<Reader> reader =
-        getReaderImplementationByName(&transport, QString::fromLatin1(model.hardwareName));
+    const std::unique_ptr<reader::Reader> reader =
+        reader::getReaderImplementationByName(&transport, QString::fromLatin1(model.hardwareName));
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(model.isModel(reader.get()));
     EXPECT_TRUE(model.isFamily(reader.get()));
     EXPECT_EQ(reader->transport(), &transport);
     EXPECT_EQ(transport.connectCalls(), 0) << "the catalogue must not connect the reader";
 
-    const ReaderSettings& settings = reader->settings();
+    const reader::ReaderSettings& settings = reader->settings();
     const bool uhf = model.maxPower >= 0;
-    const bool at = isA<UhfReaderAt>(reader.get()) || isA<HfReaderAt>(reader.get());
+    const bool at = isA<reader::UhfReaderAt>(reader.get()) || isA<reader::HfReaderAt>(reader.get());
     EXPECT_EQ(settings.hasBeeper(), model.beeper);
     EXPECT_EQ(settings.hasOutputs(), model.pins);
     EXPECT_EQ(settings.hasInputs(), model.pins);
@@ -93,12 +108,12 @@ TEST_P(CatalogueModels, BuildsTheModelOverTheTransportWithItsCapabilities) {
     EXPECT_EQ(settings.supportsInventoryReport(), uhf && at);
     EXPECT_FALSE(settings.isActive());
     if (uhf) {
-        const auto& uhfSettings = dynamic_cast<const UhfReaderSettings&>(settings);
+        const auto& uhfSettings = dynamic_cast<const reader::UhfReaderSettings&>(settings);
         EXPECT_EQ(uhfSettings.possiblePowerValues, range(model.maxPower));
         EXPECT_EQ(uhfSettings.possibleRegionValues, model.regions);
         EXPECT_EQ(uhfSettings.possibleQValues, range(15));
     } else {
-        const auto& hfSettings = dynamic_cast<const HfReaderSettings&>(settings);
+        const auto& hfSettings = dynamic_cast<const reader::HfReaderSettings&>(settings);
         EXPECT_TRUE(hfSettings.tagTypes.isEmpty());
         EXPECT_FALSE(hfSettings.mode.has_value());
     }
@@ -118,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(AllModels, CatalogueModels, testing::ValuesIn(kModels),
 TEST(Catalogue, MatchesTheWholeNameInAnyCase) {
     struct NameCase {
         const char* name;
-        bool (*isModel)(const Reader*);  // nullptr: no reader
+        bool (*isModel)(const reader::Reader*);  // nullptr: no reader
     };
     const NameCase cases[] = {
-        {"kestrel_lr", isA<ReaderKestrelLR>},
-        {"Kestrel_Lr", isA<ReaderKestrelLR>},
-        {"minnowg2-mini_v2", isA<ReaderMinnowG2MiniV2>},
-        {"vxg2", isA<ReaderVXG2>},
-        {"vxg2_e", isA<ReaderVXG2E>},
-        {"heron_mx", isA<ReaderHeronMx>},
+        {"kestrel_lr", isA<reader::ReaderKestrelLR>},
+        {"Kestrel_Lr", isA<reader::ReaderKestrelLR>},
+        {"minnowg2-mini_v2", isA<reader::ReaderMinnowG2MiniV2>},
+        {"vxg2", isA<reader::ReaderVXG2>},
+        {"vxg2_e", isA<reader::ReaderVXG2E>},
+        {"heron_mx", isA<reader::ReaderHeronMx>},
         {"KESTREL_LR ", nullptr},
         {" KESTREL_LR", nullptr},
         {"KESTREL", nullptr},
@@ -137,7 +152,8 @@ TEST(Catalogue, MatchesTheWholeNameInAnyCase) {
     FakeTransport transport;
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto reader = getReaderImplementationByName(&transport, QString::fromLatin1(c.name));
+        const auto reader =
+            reader::getReaderImplementationByName(&transport, QString::fromLatin1(c.name));
         if (!c.isModel) {
             EXPECT_EQ(reader, nullptr);
             continue;
@@ -146,34 +162,39 @@ TEST(Catalogue, MatchesTheWholeNameInAnyCase) {
         EXPECT_TRUE(c.isModel(reader.get()));
     }
     // Same capabilities, still two models.
-    const auto vxg2 = getReaderImplementationByName(&transport, QStringLiteral("VXG2"));
-    EXPECT_FALSE(isA<ReaderVXG2E>(vxg2.get()));
+    const auto vxg2 = reader::getReaderImplementationByName(&transport, QStringLiteral("VXG2"));
+    EXPECT_FALSE(isA<reader::ReaderVXG2E>(vxg2.get()));
 }
 
 TEST(Catalogue, EveryCallMakesANewReaderWithANewSettingsRecord) {
     FakeTransport transport;
-    const auto first = getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
-    const auto second = getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
+    const auto first =
+        reader::getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
+    const auto second =
+        reader::getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.get(), second.get());
     EXPECT_NE(&first->settings(), &second->settings());
 
-    auto& firstSettings = dynamic_cast<UhfReaderSettings&>(first->settings());
+    auto& firstSettings = dynamic_cast<reader::UhfReaderSettings&>(first->settings());
     firstSettings.region = QStringLiteral("FCC");
     firstSettings.possiblePowerValues.clear();
-    const auto& secondSettings = dynamic_cast<const UhfReaderSettings&>(second->settings());
+    const auto& secondSettings = dynamic_cast<const reader::UhfReaderSettings&>(second->settings());
     EXPECT_FALSE(secondSettings.region.has_value());
     EXPECT_EQ(secondSettings.possiblePowerValues.size(), 31);
-    const auto third = getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
-    EXPECT_EQ(dynamic_cast<const UhfReaderSettings&>(third->settings()).possiblePowerValues.size(),
+    const auto third =
+        reader::getReaderImplementationByName(&transport, QStringLiteral("KESTREL_LR"));
+    EXPECT_EQ(dynamic_cast<const reader::UhfReaderSettings&>(third->settings())
+                  .possiblePowerValues.size(),
               31);
 }
 
 TEST(Catalogue, AsciiModelConnectsButItsOperationsAreUnimplemented) {
     FakeTransport transport;
-    const auto reader = getReaderImplementationByName(&transport, QStringLiteral("HERON_MX"));
-    auto* heron = dynamic_cast<HfReader*>(reader.get());
+    const auto reader =
+        reader::getReaderImplementationByName(&transport, QStringLiteral("HERON_MX"));
+    auto* heron = dynamic_cast<reader::HfReader*>(reader.get());
     ASSERT_NE(heron, nullptr);
     EXPECT_TRUE(QCoro::waitFor(heron->connect()));
     EXPECT_TRUE(transport.isConnected());
@@ -181,11 +202,11 @@ TEST(Catalogue, AsciiModelConnectsButItsOperationsAreUnimplemented) {
     auto inventory = heron->inventory();
     const std::exception_ptr failure = test::failureOf(inventory);
     ASSERT_NE(failure, nullptr);
-    EXPECT_THROW(std::rethrow_exception(failure), UnimplementedException);
+    EXPECT_THROW(std::rethrow_exception(failure), reader::UnimplementedException);
     auto read = heron->read(0);
     const std::exception_ptr readFailure = test::failureOf(read);
     ASSERT_NE(readFailure, nullptr);
-    EXPECT_THROW(std::rethrow_exception(readFailure), UnimplementedException);
+    EXPECT_THROW(std::rethrow_exception(readFailure), reader::UnimplementedException);
     EXPECT_TRUE(transport.writes().isEmpty());
 
     QCoro::waitFor(heron->disconnect());

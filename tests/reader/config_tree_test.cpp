@@ -17,7 +17,7 @@
 #include "support/fake_transport.h"
 #include "support/hf_reader_fixture.h"
 
-using tagbench::config_tree::integerRange;
+using tagbench::reader::config_tree::integerRange;
 
 namespace tagbench {
 namespace {
@@ -25,19 +25,19 @@ namespace {
 using test::FakeTransport;
 using test::TestUhfReaderAt;
 using test::TestUhfSettings;
-using IntElement = NumConfigElement<int>;
+using IntElement = rfid::NumConfigElement<int>;
 
-QString kindName(ConfigElement::Kind kind) {
+QString kindName(rfid::ConfigElement::Kind kind) {
     switch (kind) {
-        case ConfigElement::Kind::boolean:
+        case rfid::ConfigElement::Kind::boolean:
             return QStringLiteral("bool");
-        case ConfigElement::Kind::number:
+        case rfid::ConfigElement::Kind::number:
             return QStringLiteral("num");
-        case ConfigElement::Kind::text:
+        case rfid::ConfigElement::Kind::text:
             return QStringLiteral("text");
-        case ConfigElement::Kind::list:
+        case rfid::ConfigElement::Kind::list:
             return QStringLiteral("list");
-        case ConfigElement::Kind::group:
+        case rfid::ConfigElement::Kind::group:
             return QStringLiteral("group");
     }
     return {};
@@ -45,15 +45,16 @@ QString kindName(ConfigElement::Kind kind) {
 
 // One line per element, children indented under their group: name, kind, category, value, and
 // the enum and divider flags where set; possible values given the element's own siblings.
-void describeInto(QStringList& out, const ConfigElementList& elements, const QString& indent) {
-    for (const ConfigElementPtr& element : elements) {
+void describeInto(QStringList& out, const rfid::ConfigElementList& elements,
+                  const QString& indent) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         QString line = indent + element->name + QLatin1String(" | ") + kindName(element->kind()) +
                        QLatin1String(" | ") + element->category.value_or(QStringLiteral("-")) +
                        QLatin1String(" | ") + element->valueText();
         if (element->isEnum()) {
             line += QLatin1String(" | enum");
         }
-        const auto* group = dynamic_cast<const ConfigElementGroup*>(element.get());
+        const auto* group = dynamic_cast<const rfid::ConfigElementGroup*>(element.get());
         if (group && group->withDividers) {
             line += QLatin1String(" | dividers");
         }
@@ -68,22 +69,22 @@ void describeInto(QStringList& out, const ConfigElementList& elements, const QSt
     }
 }
 
-QStringList describe(const ConfigElementList& elements) {
+QStringList describe(const rfid::ConfigElementList& elements) {
     QStringList out;
     describeInto(out, elements, {});
     return out;
 }
 
-QStringList names(const ConfigElementList& elements) {
+QStringList names(const rfid::ConfigElementList& elements) {
     QStringList out;
-    for (const ConfigElementPtr& element : elements) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         out.append(element->name);
     }
     return out;
 }
 
-ConfigElementPtr find(const ConfigElementList& elements, const QString& name) {
-    for (const ConfigElementPtr& element : elements) {
+rfid::ConfigElementPtr find(const rfid::ConfigElementList& elements, const QString& name) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         if (element->name == name) {
             return element;
         }
@@ -92,15 +93,15 @@ ConfigElementPtr find(const ConfigElementList& elements, const QString& name) {
     return nullptr;
 }
 
-std::shared_ptr<ConfigElementGroup> groupOf(const ConfigElementList& elements,
-                                            const QString& name) {
-    auto group = std::dynamic_pointer_cast<ConfigElementGroup>(find(elements, name));
+std::shared_ptr<rfid::ConfigElementGroup> groupOf(const rfid::ConfigElementList& elements,
+                                                  const QString& name) {
+    auto group = std::dynamic_pointer_cast<rfid::ConfigElementGroup>(find(elements, name));
     EXPECT_TRUE(group) << name.toStdString() << " is not a group";
     return group;
 }
 
 template <typename E>
-std::shared_ptr<E> as(const ConfigElementPtr& element) {
+std::shared_ptr<E> as(const rfid::ConfigElementPtr& element) {
     auto typed = std::dynamic_pointer_cast<E>(element);
     EXPECT_TRUE(typed) << (element ? element->name.toStdString() : "null") << " has another kind";
     return typed;
@@ -127,7 +128,7 @@ std::unique_ptr<TestUhfSettings> fullyReadFourAntennaModel() {
     settings->muxAntenna = {1, 3};
     settings->multiplexer = QList<int>{8, 0, 16, 4};
     settings->rfMode = 103;
-    settings->inventorySettings = UhfInvSettings{false, true, false, true};
+    settings->inventorySettings = rfid::UhfInvSettings{false, true, false, true};
     settings->fastId = false;
     settings->tagFocus = true;
     settings->session = QStringLiteral("2");
@@ -174,7 +175,7 @@ TEST(ConfigTreeShape, UhfAtReaderWithEveryCapabilityListsAllRowsInOrder) {
         "  High on Tag Pin | num | Advanced Settings | 3",
         "  High on Tag Duration | num | Advanced Settings | 500",
     };
-    EXPECT_EQ(describe(getConfigElements(reader)), expected);
+    EXPECT_EQ(describe(reader::getConfigElements(reader)), expected);
 }
 
 TEST(ConfigTreeShape, RowsFollowTheModelsCapabilities) {
@@ -217,21 +218,21 @@ TEST(ConfigTreeShape, RowsFollowTheModelsCapabilities) {
         settings->pins = c.pins;
         FakeTransport transport;
         TestUhfReaderAt reader(&transport, std::move(settings));
-        EXPECT_EQ(names(getConfigElements(reader)), c.expected) << c.model;
+        EXPECT_EQ(names(reader::getConfigElements(reader)), c.expected) << c.model;
     }
 }
 
 TEST(ConfigTreeShape, NothingReadYetGivesEmptyValuesAndAnEmptyPowerGroup) {
     FakeTransport transport;
     TestUhfReaderAt reader(&transport, std::make_unique<TestUhfSettings>());
-    const ConfigElementList elements = getConfigElements(reader);
+    const rfid::ConfigElementList elements = reader::getConfigElements(reader);
 
     EXPECT_TRUE(groupOf(elements, "Power Values")->children().isEmpty());
     for (const char* name : {"Region", "Rf Mode", "Session"}) {
         EXPECT_FALSE(find(elements, name)->hasValue()) << name;
     }
     for (const char* group : {"Q Value", "Inventory Settings", "Advanced Settings Group"}) {
-        for (const ConfigElementPtr& child : groupOf(elements, group)->children()) {
+        for (const rfid::ConfigElementPtr& child : groupOf(elements, group)->children()) {
             EXPECT_FALSE(child->hasValue()) << child->name.toStdString();
         }
     }
@@ -251,20 +252,20 @@ TEST(ConfigTreeShape, PowerChildrenAreNamedAfterTheirAntennaOnlyWhenThereAreSeve
         settings->outputPower = c.power;
         FakeTransport transport;
         TestUhfReaderAt reader(&transport, std::move(settings));
-        EXPECT_EQ(names(groupOf(getConfigElements(reader), "Power Values")->children()),
+        EXPECT_EQ(names(groupOf(reader::getConfigElements(reader), "Power Values")->children()),
                   c.expected);
     }
 }
 
 TEST(ConfigTreeShape, PlainUhfReaderHasOnlyPowerRegionQAndMuxWithFreeQStart) {
-    auto settings =
-        std::make_unique<UhfAsciiReaderSettings>(integerRange(0, 9), QStringList{"ETSI", "FCC"});
+    auto settings = std::make_unique<reader::UhfAsciiReaderSettings>(integerRange(0, 9),
+                                                                     QStringList{"ETSI", "FCC"});
     settings->antennaCount = 2;
     settings->qMin = 9;
     settings->qMax = 3;
     FakeTransport transport;
-    UhfReaderAscii reader(&transport, std::move(settings));
-    const ConfigElementList elements = getConfigElements(reader);
+    reader::UhfReaderAscii reader(&transport, std::move(settings));
+    const rfid::ConfigElementList elements = reader::getConfigElements(reader);
 
     EXPECT_EQ(names(elements), (QStringList{"Power Values", "Region", "Q Value", "Mux Sequence"}));
     const auto q = groupOf(elements, "Q Value");
@@ -282,14 +283,14 @@ TEST(ConfigTreeShape, HfReaderOffersAfiAndRadioInterfaceOnlyInIso15Mode) {
         {std::nullopt, false},
     };
     for (const auto& c : cases) {
-        auto settings = std::make_unique<HfAtReaderSettings>();
+        auto settings = std::make_unique<reader::HfAtReaderSettings>();
         settings->mode = c.mode;
         settings->afi = 7;
         settings->radioModulation = 10;
         settings->radioSubcarrier = QStringLiteral("DOUBLE");
         FakeTransport transport;
-        HfReaderAt reader(&transport, std::move(settings));
-        const QStringList shape = describe(getConfigElements(reader));
+        reader::HfReaderAt reader(&transport, std::move(settings));
+        const QStringList shape = describe(reader::getConfigElements(reader));
         if (!c.hasElements) {
             EXPECT_TRUE(shape.isEmpty()) << c.mode.value_or("absent").toStdString();
             continue;
@@ -323,8 +324,8 @@ TEST(ConfigTreeSiblings, QStartOffersTheRangeBetweenTheEditedMinAndMax) {
     FakeTransport transport;
     TestUhfReaderAt reader(&transport, fullyReadFourAntennaModel());
     for (const auto& c : cases) {
-        const auto q =
-            as<ConfigElementGroup>(groupOf(getConfigElements(reader), "Q Value")->copy());
+        const auto q = as<rfid::ConfigElementGroup>(
+            groupOf(reader::getConfigElements(reader), "Q Value")->copy());
         as<IntElement>(q->child("Q Min"))->value = c.min;
         as<IntElement>(q->child("Q Max"))->value = c.max;
         const auto start = as<IntElement>(q->child("Q Start"));
@@ -337,7 +338,7 @@ TEST(ConfigTreeSiblings, QStartWithoutMinOrMaxSiblingsFallsBackToTheWholeRange) 
     FakeTransport transport;
     TestUhfReaderAt reader(&transport, fullyReadFourAntennaModel());
     const auto start =
-        as<IntElement>(groupOf(getConfigElements(reader), "Q Value")->child("Q Start"));
+        as<IntElement>(groupOf(reader::getConfigElements(reader), "Q Value")->child("Q Start"));
     EXPECT_EQ(start->possibleValuesAmong({start}), integerRange(0, 15));
 }
 
@@ -386,11 +387,11 @@ TEST(ConfigTreeSiblings, RfModeFollowsTheEditedRegionAndKeepsTheCurrentMode) {
         settings->rfMode = c.rfMode;
         FakeTransport transport;
         TestUhfReaderAt reader(&transport, std::move(settings));
-        ConfigElementList working = getConfigElements(reader);
-        for (ConfigElementPtr& element : working) {
+        rfid::ConfigElementList working = reader::getConfigElements(reader);
+        for (rfid::ConfigElementPtr& element : working) {
             if (element->name == QLatin1String("Region")) {
                 element = element->copy();
-                as<StringConfigElement>(element)->value = c.editedRegion;
+                as<rfid::StringConfigElement>(element)->value = c.editedRegion;
             }
         }
         const auto mode = as<IntElement>(find(working, "Rf Mode"));
@@ -407,9 +408,9 @@ TEST(ConfigTreeSiblings, HighOnTagPinAndDurationAreEditableOnlyWhileHighOnTagIsO
     FakeTransport transport;
     TestUhfReaderAt reader(&transport, std::move(settings));
     for (const auto& c : cases) {
-        const auto group =
-            as<ConfigElementGroup>(groupOf(getConfigElements(reader), "High on Tag Group")->copy());
-        as<BoolConfigElement>(group->child("High on Tag"))->value = c.on;
+        const auto group = as<rfid::ConfigElementGroup>(
+            groupOf(reader::getConfigElements(reader), "High on Tag Group")->copy());
+        as<rfid::BoolConfigElement>(group->child("High on Tag"))->value = c.on;
         EXPECT_TRUE(group->child("High on Tag")->enabledAmong(group->children()));
         for (const char* name : {"High on Tag Pin", "High on Tag Duration"}) {
             EXPECT_EQ(group->child(name)->enabledAmong(group->children()), c.editable)
@@ -423,7 +424,7 @@ TEST(ConfigTreeSiblings, ElementsKeepTheValuesOfTheirBuildAndCopiesStayApart) {
     TestUhfSettings* record = settings.get();
     FakeTransport transport;
     TestUhfReaderAt reader(&transport, std::move(settings));
-    const ConfigElementList source = getConfigElements(reader);
+    const rfid::ConfigElementList source = reader::getConfigElements(reader);
 
     record->qMin = 0;
     record->region = QStringLiteral("ETSI");
@@ -433,7 +434,7 @@ TEST(ConfigTreeSiblings, ElementsKeepTheValuesOfTheirBuildAndCopiesStayApart) {
 
     // Editing a copied group's child changes neither the source child nor what the source's
     // "Q Start" offers.
-    const auto copiedQ = as<ConfigElementGroup>(sourceQ->copy());
+    const auto copiedQ = as<rfid::ConfigElementGroup>(sourceQ->copy());
     as<IntElement>(copiedQ->child("Q Min"))->value = 5;
     EXPECT_EQ(copiedQ->child("Q Start")->possibleValueTexts(copiedQ->children()),
               (QStringList{"5", "6"}));
@@ -464,23 +465,25 @@ protected:
     void SetUp() override { makeReader(fullyReadFourAntennaModel()); }
 
     // The element's write must send exactly `command`, which the reader accepts.
-    void expectWrite(const ConfigElementPtr& element, const QString& command) {
+    void expectWrite(const rfid::ConfigElementPtr& element, const QString& command) {
         on(command, test::lines({"OK"}));
         EXPECT_EQ(test::failureFrom(element->callSetter()), test::none())
             << element->name.toStdString();
         EXPECT_EQ(sent().value(sent().size() - 1), command) << element->name.toStdString();
     }
 
-    ConfigElementList elements() { return getConfigElements(*reader); }
+    rfid::ConfigElementList elements() { return reader::getConfigElements(*reader); }
 };
 
 TEST_F(ConfigTreeWrite, GroupSettersSendTheirChildrenOrTheirDefaults) {
-    using Edit = std::function<void(ConfigElementGroup&)>;
+    using Edit = std::function<void(rfid::ConfigElementGroup&)>;
     const auto setInt = [](const char* name, std::optional<int> v) {
-        return [=](ConfigElementGroup& g) { as<IntElement>(g.child(name))->value = v; };
+        return [=](rfid::ConfigElementGroup& g) { as<IntElement>(g.child(name))->value = v; };
     };
     const auto setBool = [](const char* name, std::optional<bool> v) {
-        return [=](ConfigElementGroup& g) { as<BoolConfigElement>(g.child(name))->value = v; };
+        return [=](rfid::ConfigElementGroup& g) {
+            as<rfid::BoolConfigElement>(g.child(name))->value = v;
+        };
     };
     const struct {
         const char* group;
@@ -496,9 +499,10 @@ TEST_F(ConfigTreeWrite, GroupSettersSendTheirChildrenOrTheirDefaults) {
           setInt("Q Max", std::nullopt)},
          "AT+Q=5,0,15"},
         {"Ext. Multiplexer",
-         {[](ConfigElementGroup& g) {
-             as<StringConfigElement>(g.child("Ext. Multiplexer Port 2"))->value = "16x";
-             as<StringConfigElement>(g.child("Ext. Multiplexer Port 3"))->value = std::nullopt;
+         {[](rfid::ConfigElementGroup& g) {
+             as<rfid::StringConfigElement>(g.child("Ext. Multiplexer Port 2"))->value = "16x";
+             as<rfid::StringConfigElement>(g.child("Ext. Multiplexer Port 3"))->value =
+                 std::nullopt;
          }},
          "AT+EMX=8,16,0,4"},
         {"Advanced Settings Group",
@@ -514,7 +518,7 @@ TEST_F(ConfigTreeWrite, GroupSettersSendTheirChildrenOrTheirDefaults) {
          "AT+HOT=2,250"},
     };
     for (const auto& c : cases) {
-        const auto group = as<ConfigElementGroup>(groupOf(elements(), c.group)->copy());
+        const auto group = as<rfid::ConfigElementGroup>(groupOf(elements(), c.group)->copy());
         for (const Edit& edit : c.edits) {
             edit(*group);
         }
@@ -524,8 +528,8 @@ TEST_F(ConfigTreeWrite, GroupSettersSendTheirChildrenOrTheirDefaults) {
 
 TEST_F(ConfigTreeWrite, GroupSettersFindChildrenByNameAndDefaultMissingOnes) {
     // A group whose list lost its "Q Max" child still writes, with 15 for it.
-    const auto q = as<ConfigElementGroup>(groupOf(elements(), "Q Value")->copy());
-    ConfigElementList children{q->child("Q Min"), q->child("Q Start")};
+    const auto q = as<rfid::ConfigElementGroup>(groupOf(elements(), "Q Value")->copy());
+    rfid::ConfigElementList children{q->child("Q Min"), q->child("Q Start")};
     q->value = children;
     expectWrite(q, "AT+Q=4,2,15");
 }
@@ -553,7 +557,7 @@ TEST_F(ConfigTreeWrite, SingleElementsWriteThroughTheirReaderOperation) {
         {"Session", "AUTO", "AT+SES=AUTO"},
     };
     for (const auto& c : cases) {
-        const ConfigElementPtr element = find(elements(), c.element)->copy();
+        const rfid::ConfigElementPtr element = find(elements(), c.element)->copy();
         element->setValueByString(c.text);
         expectWrite(element, c.command);
     }
@@ -562,10 +566,11 @@ TEST_F(ConfigTreeWrite, SingleElementsWriteThroughTheirReaderOperation) {
 }
 
 TEST_F(ConfigTreeWrite, InventorySwitchesChangeTheRecordInPlaceAndKeepRssiAndTid) {
-    model->inventorySettings = UhfInvSettings{false, true, true, false};
-    const auto group = as<ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
-    as<BoolConfigElement>(group->child("Only new Tags"))->value = true;
-    as<BoolConfigElement>(group->child("Fast Start"))->value = std::nullopt;
+    model->inventorySettings = rfid::UhfInvSettings{false, true, true, false};
+    const auto group =
+        as<rfid::ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
+    as<rfid::BoolConfigElement>(group->child("Only new Tags"))->value = true;
+    as<rfid::BoolConfigElement>(group->child("Fast Start"))->value = std::nullopt;
     expectWrite(group, "AT+INVS=1,1,1,0");
     ASSERT_TRUE(model->inventorySettings);
     EXPECT_EQ(model->inventorySettings->toProtocolString(), "1,1,1,0");
@@ -573,25 +578,27 @@ TEST_F(ConfigTreeWrite, InventorySwitchesChangeTheRecordInPlaceAndKeepRssiAndTid
 
 TEST_F(ConfigTreeWrite, InventorySwitchesNeverReadStartWithRssiAndTidOff) {
     model->inventorySettings.reset();
-    const auto group = as<ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
+    const auto group =
+        as<rfid::ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
     EXPECT_FALSE(group->child("Fast Start")->hasValue());
-    as<BoolConfigElement>(group->child("Fast Start"))->value = true;
+    as<rfid::BoolConfigElement>(group->child("Fast Start"))->value = true;
     expectWrite(group, "AT+INVS=0,0,0,1");
     ASSERT_TRUE(model->inventorySettings);
     EXPECT_EQ(model->inventorySettings->toProtocolString(), "0,0,0,1");
 }
 
 TEST_F(ConfigTreeWrite, RefusedInventorySwitchesStillShowInTheRecord) {
-    model->inventorySettings = UhfInvSettings{};
-    const auto group = as<ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
-    as<BoolConfigElement>(group->child("Only new Tags"))->value = true;
+    model->inventorySettings = rfid::UhfInvSettings{};
+    const auto group =
+        as<rfid::ConfigElementGroup>(groupOf(elements(), "Inventory Settings")->copy());
+    as<rfid::BoolConfigElement>(group->child("Only new Tags"))->value = true;
     on("AT+INVS=1,0,0,0", test::lines({"ERROR"}));
     EXPECT_NE(test::failureFrom(group->callSetter()), test::none());
     EXPECT_EQ(model->inventorySettings->toProtocolString(), "1,0,0,0");
 }
 
 TEST_F(ConfigTreeWrite, ReaderChecksStillApplyToGroupWrites) {
-    const auto q = as<ConfigElementGroup>(groupOf(elements(), "Q Value")->copy());
+    const auto q = as<rfid::ConfigElementGroup>(groupOf(elements(), "Q Value")->copy());
     as<IntElement>(q->child("Q Min"))->value = 9;
     as<IntElement>(q->child("Q Max"))->value = 3;
     const int before = int(sent().size());
@@ -600,7 +607,7 @@ TEST_F(ConfigTreeWrite, ReaderChecksStillApplyToGroupWrites) {
 }
 
 TEST_F(ConfigTreeWrite, ElementsOfAReaderThatIsGoneFailWithoutTouchingIt) {
-    const ConfigElementList orphans = elements();
+    const rfid::ConfigElementList orphans = elements();
     reader.reset();
     for (const char* name : {"Region", "Q Value", "Inventory Settings", "Rf Mode"}) {
         EXPECT_EQ(test::failureFrom(find(orphans, name)->callSetter()),
@@ -614,7 +621,7 @@ TEST_F(ConfigTreeWrite, ElementsOfAReaderThatIsGoneFailWithoutTouchingIt) {
 TEST_F(ConfigTreeWrite, ChildSettersWriteNothing) {
     const auto q = groupOf(elements(), "Q Value");
     const int before = int(sent().size());
-    for (const ConfigElementPtr& child : q->children()) {
+    for (const rfid::ConfigElementPtr& child : q->children()) {
         EXPECT_EQ(test::failureFrom(child->callSetter()), test::none())
             << child->name.toStdString();
     }
@@ -625,16 +632,16 @@ class HfConfigTreeWrite : public test::HfReaderFixture {};
 
 TEST_F(HfConfigTreeWrite, AfiAndRadioInterfaceWriteThroughTheReader) {
     reader.settings().mode = QStringLiteral("ISO15");
-    const ConfigElementList elements = getConfigElements(reader);
+    const rfid::ConfigElementList elements = reader::getConfigElements(reader);
 
-    const ConfigElementPtr afi = find(elements, "AFI")->copy();
+    const rfid::ConfigElementPtr afi = find(elements, "AFI")->copy();
     afi->setValueByString("18");
     answer(test::lines({"OK"}));
     EXPECT_EQ(test::outcomeText(afi->callSetter()), "done");
     EXPECT_EQ(reader.settings().afi, 18);
 
     // Both children absent: the defaults 100 and SINGLE.
-    const auto radio = as<ConfigElementGroup>(find(elements, "CRI")->copy());
+    const auto radio = as<rfid::ConfigElementGroup>(find(elements, "CRI")->copy());
     answer(test::lines({"OK"}));
     EXPECT_EQ(test::outcomeText(radio->callSetter()), "done");
     EXPECT_TRUE(sent().last().startsWith("AT+CRI=")) << sent().last().toStdString();

@@ -13,12 +13,12 @@ namespace {
 using test::HfReaderFixture;
 using test::outcomeText;
 
-using Operation = std::function<QCoro::Task<void>(HfReaderAt&)>;
+using Operation = std::function<QCoro::Task<void>(reader::HfReaderAt&)>;
 
 // Wraps an operation of any result type into one that only completes or fails.
 template <typename Call>
 Operation op(Call call) {
-    return [call](HfReaderAt& reader) -> QCoro::Task<void> { co_await call(reader); };
+    return [call](reader::HfReaderAt& reader) -> QCoro::Task<void> { co_await call(reader); };
 }
 
 struct CommandCase {
@@ -30,115 +30,130 @@ struct CommandCase {
 
 const CommandCase kCommandCases[] = {
     // Inventory, modes and radio
-    {"startContinuous", op([](HfReaderAt& r) { return r.startContinuousInventory(); }), "AT+CINV",
-     ""},
-    {"stopContinuous", op([](HfReaderAt& r) { return r.stopContinuousInventory(); }), "AT+BINV",
-     ""},
-    {"setModeIso14a", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14A")); }),
+    {"startContinuous", op([](reader::HfReaderAt& r) { return r.startContinuousInventory(); }),
+     "AT+CINV", ""},
+    {"stopContinuous", op([](reader::HfReaderAt& r) { return r.stopContinuousInventory(); }),
+     "AT+BINV", ""},
+    {"setModeIso14a", op([](reader::HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14A")); }),
      "AT+MOD=ISO14A", "+MOD"},
-    {"setModeAuto", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("AUTO")); }),
+    {"setModeAuto", op([](reader::HfReaderAt& r) { return r.setMode(QStringLiteral("AUTO")); }),
      "AT+MOD=AUTO", "+MOD"},
-    {"setAfiZero", op([](HfReaderAt& r) { return r.setAfi(0); }), "AT+AFI=00", "+AFI"},
-    {"setAfiTen", op([](HfReaderAt& r) { return r.setAfi(10); }), "AT+AFI=0a", "+AFI"},
-    {"setAfiMax", op([](HfReaderAt& r) { return r.setAfi(255); }), "AT+AFI=ff", "+AFI"},
+    {"setAfiZero", op([](reader::HfReaderAt& r) { return r.setAfi(0); }), "AT+AFI=00", "+AFI"},
+    {"setAfiTen", op([](reader::HfReaderAt& r) { return r.setAfi(10); }), "AT+AFI=0a", "+AFI"},
+    {"setAfiMax", op([](reader::HfReaderAt& r) { return r.setAfi(255); }), "AT+AFI=ff", "+AFI"},
     {"setRadioInterface",
-     op([](HfReaderAt& r) { return r.setRadioInterface(10, QStringLiteral("double")); }),
+     op([](reader::HfReaderAt& r) { return r.setRadioInterface(10, QStringLiteral("double")); }),
      "AT+CRI=DOUBLE,10", "+CRI"},
-    {"selectTag", op([](HfReaderAt& r) {
-         return r.selectTag(HfTag{QStringLiteral("E0040150A1B2C3D4"), TagType::ISO15});
+    {"selectTag", op([](reader::HfReaderAt& r) {
+         return r.selectTag(rfid::HfTag{QStringLiteral("E0040150A1B2C3D4"), rfid::TagType::ISO15});
      }),
      "AT+SEL=E0040150A1B2C3D4", "+SEL"},
-    {"deselectTag", op([](HfReaderAt& r) { return r.deselectTag(); }), "AT+DEL", "+DEL"},
+    {"deselectTag", op([](reader::HfReaderAt& r) { return r.deselectTag(); }), "AT+DEL", "+DEL"},
     // ISO 15693 and ISO 14443
     {"writeWithoutFlag",
-     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), std::nullopt); }),
+     op([](reader::HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), std::nullopt); }),
      "AT+WRT=4,0A0B0C0D", "+WRT"},
-    {"writeFlagSet", op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), true); }),
+    {"writeFlagSet",
+     op([](reader::HfReaderAt& r) { return r.write(4, QStringLiteral("0A0B0C0D"), true); }),
      "AT+WRT=4,0A0B0C0D,1", "+WRT"},
     {"writeFlagClear",
-     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0a0b0c0d"), false); }),
+     op([](reader::HfReaderAt& r) { return r.write(4, QStringLiteral("0a0b0c0d"), false); }),
      "AT+WRT=4,0a0b0c0d,0", "+WRT"},
-    {"writeAfi", op([](HfReaderAt& r) { return r.writeAfi(7, true); }), "AT+WAFI=07,1", "+WAFI"},
-    {"lockAfi", op([](HfReaderAt& r) { return r.lockAfi(false); }), "AT+LAFI=0", "+LAFI"},
-    {"writeDsfid", op([](HfReaderAt& r) { return r.writeDsfid(171, false); }), "AT+WDSFID=ab,0",
-     "+WDSFID"},
-    {"lockDsfid", op([](HfReaderAt& r) { return r.lockDsfid(true); }), "AT+LDSFID=1", "+LDSFID"},
-    {"iso14Request", op([](HfReaderAt& r) { return r.sendIso14Request(QStringLiteral("3004")); }),
+    {"writeAfi", op([](reader::HfReaderAt& r) { return r.writeAfi(7, true); }), "AT+WAFI=07,1",
+     "+WAFI"},
+    {"lockAfi", op([](reader::HfReaderAt& r) { return r.lockAfi(false); }), "AT+LAFI=0", "+LAFI"},
+    {"writeDsfid", op([](reader::HfReaderAt& r) { return r.writeDsfid(171, false); }),
+     "AT+WDSFID=ab,0", "+WDSFID"},
+    {"lockDsfid", op([](reader::HfReaderAt& r) { return r.lockDsfid(true); }), "AT+LDSFID=1",
+     "+LDSFID"},
+    {"iso14Request",
+     op([](reader::HfReaderAt& r) { return r.sendIso14Request(QStringLiteral("3004")); }),
      "AT+REQ14=3004", "+REQ14"},
-    {"readAlike", op([](HfReaderAt& r) { return r.readAlike(QStringLiteral("0220")); }),
+    {"readAlike", op([](reader::HfReaderAt& r) { return r.readAlike(QStringLiteral("0220")); }),
      "AT+RRQ=0220", "+REQ"},
-    {"writeAlikeLowerCase", op([](HfReaderAt& r) { return r.writeAlike(QStringLiteral("02a1")); }),
-     "AT+WRQ=02a1", "+REQ"},
-    {"readBlock", op([](HfReaderAt& r) { return r.read(12); }), "AT+READ=12", "+READ"},
+    {"writeAlikeLowerCase",
+     op([](reader::HfReaderAt& r) { return r.writeAlike(QStringLiteral("02a1")); }), "AT+WRQ=02a1",
+     "+REQ"},
+    {"readBlock", op([](reader::HfReaderAt& r) { return r.read(12); }), "AT+READ=12", "+READ"},
     // Mifare Classic
-    {"authMfcKeyA",
-     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A); }),
+    {"authMfcKeyA", op([](reader::HfReaderAt& r) {
+         return r.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), rfid::MfcKeyType::A);
+     }),
      "AT+AUT=4,FFFFFFFFFFFF,A", "+AUT"},
-    {"authMfcKeyB",
-     op([](HfReaderAt& r) { return r.authMfc(9, QStringLiteral("A0A1A2A3A4A5"), MfcKeyType::B); }),
+    {"authMfcKeyB", op([](reader::HfReaderAt& r) {
+         return r.authMfc(9, QStringLiteral("A0A1A2A3A4A5"), rfid::MfcKeyType::B);
+     }),
      "AT+AUT=9,A0A1A2A3A4A5,B", "+AUT"},
-    {"readMfcValue", op([](HfReaderAt& r) { return r.readMfcBlockValue(5); }), "AT+RVL=5", "+RVL"},
-    {"writeMfcValue", op([](HfReaderAt& r) { return r.writeMfcValueBlock(5, -20, 5); }),
+    {"readMfcValue", op([](reader::HfReaderAt& r) { return r.readMfcBlockValue(5); }), "AT+RVL=5",
+     "+RVL"},
+    {"writeMfcValue", op([](reader::HfReaderAt& r) { return r.writeMfcValueBlock(5, -20, 5); }),
      "AT+WVL=5,-20,5", "+WVL"},
-    {"incrementMfcValue", op([](HfReaderAt& r) { return r.incrementMfcBlockValue(5, 3); }),
+    {"incrementMfcValue", op([](reader::HfReaderAt& r) { return r.incrementMfcBlockValue(5, 3); }),
      "AT+IVL=5,3", "+IVL"},
-    {"restoreMfcValue", op([](HfReaderAt& r) { return r.restoreMfcBlockValue(5); }), "AT+RSVL=5",
-     "+RSVL"},
-    {"transferMfcValue", op([](HfReaderAt& r) { return r.transferMfcBlockValue(6); }), "AT+TXF=6",
-     "+TXF"},
-    {"setMfcKeys", op([](HfReaderAt& r) {
+    {"restoreMfcValue", op([](reader::HfReaderAt& r) { return r.restoreMfcBlockValue(5); }),
+     "AT+RSVL=5", "+RSVL"},
+    {"transferMfcValue", op([](reader::HfReaderAt& r) { return r.transferMfcBlockValue(6); }),
+     "AT+TXF=6", "+TXF"},
+    {"setMfcKeys", op([](reader::HfReaderAt& r) {
          return r.setMfcKeys(7, QStringLiteral("A0A1A2A3A4A5"), QStringLiteral("B0B1B2B3B4B5"));
      }),
      "AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5", "+SKO"},
-    {"setMfcKeysAndAccessBits001", op([](HfReaderAt& r) {
+    {"setMfcKeysAndAccessBits001", op([](reader::HfReaderAt& r) {
          return r.setMfcKeysAndAccessBits(7, QStringLiteral("A0A1A2A3A4A5"),
                                           QStringLiteral("B0B1B2B3B4B5"), {false, false, true});
      }),
      "AT+SKO=7,A0A1A2A3A4A5,B0B1B2B3B4B5,001", "+SKO"},
-    {"setMfcKeysAndAccessBits110", op([](HfReaderAt& r) {
+    {"setMfcKeysAndAccessBits110", op([](reader::HfReaderAt& r) {
          return r.setMfcKeysAndAccessBits(3, QStringLiteral("FFFFFFFFFFFF"),
                                           QStringLiteral("000000000000"), {true, true, false});
      }),
      "AT+SKO=3,FFFFFFFFFFFF,000000000000,110", "+SKO"},
-    {"getMfcAccessBits", op([](HfReaderAt& r) { return r.getMfcAccessBits(2); }), "AT+GAB=2",
-     "+GAB"},
+    {"getMfcAccessBits", op([](reader::HfReaderAt& r) { return r.getMfcAccessBits(2); }),
+     "AT+GAB=2", "+GAB"},
     // NTAG
-    {"setNtagAuth", op([](HfReaderAt& r) {
+    {"setNtagAuth", op([](reader::HfReaderAt& r) {
          return r.setNtagAuth(QStringLiteral("1234ABCD"), QStringLiteral("5678"));
      }),
      "AT+NPWD=1234ABCD,5678", "+NPWD"},
-    {"authNtag", op([](HfReaderAt& r) { return r.authNtag(QStringLiteral("FFFFFFFF")); }),
+    {"authNtag", op([](reader::HfReaderAt& r) { return r.authNtag(QStringLiteral("FFFFFFFF")); }),
      "AT+NPAUTH=FFFFFFFF", "+NPAUTH"},
-    {"getNtagAccess", op([](HfReaderAt& r) { return r.getNtagAccessConfiguration(); }), "AT+NACFG?",
-     "+NACFG"},
-    {"setNtagAccess", op([](HfReaderAt& r) { return r.setNtagAccessConfiguration(4, true, 7); }),
+    {"getNtagAccess", op([](reader::HfReaderAt& r) { return r.getNtagAccessConfiguration(); }),
+     "AT+NACFG?", "+NACFG"},
+    {"setNtagAccess",
+     op([](reader::HfReaderAt& r) { return r.setNtagAccessConfiguration(4, true, 7); }),
      "AT+NACFG=4,1,7", "+NACFG"},
-    {"getNtagMirror", op([](HfReaderAt& r) { return r.getNtagMirrorConfiguration(); }), "AT+NMCFG?",
-     "+NMCFG"},
-    {"setNtagMirrorBoth",
-     op([](HfReaderAt& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::both, 5, 2); }),
+    {"getNtagMirror", op([](reader::HfReaderAt& r) { return r.getNtagMirrorConfiguration(); }),
+     "AT+NMCFG?", "+NMCFG"},
+    {"setNtagMirrorBoth", op([](reader::HfReaderAt& r) {
+         return r.setNtagMirrorConfiguration(rfid::NtagMirrorMode::both, 5, 2);
+     }),
      "AT+NMCFG=BOTH,5,2", "+NMCFG"},
-    {"setNtagMirrorOff",
-     op([](HfReaderAt& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::off, 0, 0); }),
+    {"setNtagMirrorOff", op([](reader::HfReaderAt& r) {
+         return r.setNtagMirrorConfiguration(rfid::NtagMirrorMode::off, 0, 0);
+     }),
      "AT+NMCFG=OFF,0,0", "+NMCFG"},
-    {"getNtagCounter", op([](HfReaderAt& r) { return r.getNtagCounterConfiguration(); }),
+    {"getNtagCounter", op([](reader::HfReaderAt& r) { return r.getNtagCounterConfiguration(); }),
      "AT+NCCFG?", "+NCCFG"},
-    {"setNtagCounter", op([](HfReaderAt& r) { return r.setNtagCounterConfiguration(true, false); }),
+    {"setNtagCounter",
+     op([](reader::HfReaderAt& r) { return r.setNtagCounterConfiguration(true, false); }),
      "AT+NCCFG=1,0", "+NCCFG"},
-    {"getNtagModulation", op([](HfReaderAt& r) { return r.getNtagModulationConfiguration(); }),
-     "AT+NDCFG?", "+NDCFG"},
-    {"setNtagModulation", op([](HfReaderAt& r) { return r.setNtagModulationConfiguration(false); }),
+    {"getNtagModulation",
+     op([](reader::HfReaderAt& r) { return r.getNtagModulationConfiguration(); }), "AT+NDCFG?",
+     "+NDCFG"},
+    {"setNtagModulation",
+     op([](reader::HfReaderAt& r) { return r.setNtagModulationConfiguration(false); }),
      "AT+NDCFG=0", "+NDCFG"},
-    {"getNtagNfcCounter", op([](HfReaderAt& r) { return r.getNtagNfcCounter(); }), "AT+NCNT",
-     "+NCNT"},
-    {"getNtagConfigLock", op([](HfReaderAt& r) { return r.getNtagConfigurationLock(); }),
+    {"getNtagNfcCounter", op([](reader::HfReaderAt& r) { return r.getNtagNfcCounter(); }),
+     "AT+NCNT", "+NCNT"},
+    {"getNtagConfigLock", op([](reader::HfReaderAt& r) { return r.getNtagConfigurationLock(); }),
      "AT+NCLK?", "+NCLK"},
-    {"lockNtagConfig", op([](HfReaderAt& r) { return r.lockNtagConfigurationPermanently(); }),
-     "AT+NCLK", "+NCLK"},
-    {"setNtagBlockLock", op([](HfReaderAt& r) { return r.setNtagBlockLock(3); }), "AT+NBLK=3",
-     "+NBLK"},
-    {"lockNtagPage", op([](HfReaderAt& r) { return r.lockNtagPagePermanently(16); }), "AT+NLK=16",
-     "+NLK"},
+    {"lockNtagConfig",
+     op([](reader::HfReaderAt& r) { return r.lockNtagConfigurationPermanently(); }), "AT+NCLK",
+     "+NCLK"},
+    {"setNtagBlockLock", op([](reader::HfReaderAt& r) { return r.setNtagBlockLock(3); }),
+     "AT+NBLK=3", "+NBLK"},
+    {"lockNtagPage", op([](reader::HfReaderAt& r) { return r.lockNtagPagePermanently(16); }),
+     "AT+NLK=16", "+NLK"},
 };
 
 class HfCommandTest : public HfReaderFixture, public ::testing::WithParamInterface<CommandCase> {};
@@ -181,61 +196,68 @@ const QString kNotHexRequest = QStringLiteral("Unsupported command! Must be a he
 const QString kUnsafe = QStringLiteral("Unsupported characters in command arguments");
 
 const RefusalCase kRefusalCases[] = {
-    {"modeLowerCase", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("iso15")); }),
+    {"modeLowerCase", op([](reader::HfReaderAt& r) { return r.setMode(QStringLiteral("iso15")); }),
      QStringLiteral("Unsupported mode: iso15")},
-    {"modeEmpty", op([](HfReaderAt& r) { return r.setMode(QString()); }),
+    {"modeEmpty", op([](reader::HfReaderAt& r) { return r.setMode(QString()); }),
      QStringLiteral("Unsupported mode: ")},
-    {"modeUnknown", op([](HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14B")); }),
+    {"modeUnknown", op([](reader::HfReaderAt& r) { return r.setMode(QStringLiteral("ISO14B")); }),
      QStringLiteral("Unsupported mode: ISO14B")},
-    {"afiAbove", op([](HfReaderAt& r) { return r.setAfi(256); }),
+    {"afiAbove", op([](reader::HfReaderAt& r) { return r.setAfi(256); }),
      QStringLiteral("Unsupported afi value: 256")},
-    {"afiBelow", op([](HfReaderAt& r) { return r.setAfi(-1); }),
+    {"afiBelow", op([](reader::HfReaderAt& r) { return r.setAfi(-1); }),
      QStringLiteral("Unsupported afi value: -1")},
-    {"writeAfiAbove", op([](HfReaderAt& r) { return r.writeAfi(300, true); }),
+    {"writeAfiAbove", op([](reader::HfReaderAt& r) { return r.writeAfi(300, true); }),
      QStringLiteral("Unsupported afi value: 300")},
-    {"dsfidAbove", op([](HfReaderAt& r) { return r.writeDsfid(300, false); }),
+    {"dsfidAbove", op([](reader::HfReaderAt& r) { return r.writeDsfid(300, false); }),
      QStringLiteral("Unsupported DSFID value: 300")},
-    {"dsfidBelow", op([](HfReaderAt& r) { return r.writeDsfid(-5, false); }),
+    {"dsfidBelow", op([](reader::HfReaderAt& r) { return r.writeDsfid(-5, false); }),
      QStringLiteral("Unsupported DSFID value: -5")},
-    {"writeEmptyData", op([](HfReaderAt& r) { return r.write(4, QString(), std::nullopt); }),
-     kNotHexData},
-    {"writeNonHexData", op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A0G"), true); }),
+    {"writeEmptyData",
+     op([](reader::HfReaderAt& r) { return r.write(4, QString(), std::nullopt); }), kNotHexData},
+    {"writeNonHexData",
+     op([](reader::HfReaderAt& r) { return r.write(4, QStringLiteral("0A0G"), true); }),
      kNotHexData},
     {"writeDataWithBlank",
-     op([](HfReaderAt& r) { return r.write(4, QStringLiteral("0A 0B"), std::nullopt); }),
+     op([](reader::HfReaderAt& r) { return r.write(4, QStringLiteral("0A 0B"), std::nullopt); }),
      kNotHexData},
-    {"iso14Empty", op([](HfReaderAt& r) { return r.sendIso14Request(QString()); }), kNotHexRequest},
-    {"readAlikeBlank", op([](HfReaderAt& r) { return r.readAlike(QStringLiteral("02 20")); }),
+    {"iso14Empty", op([](reader::HfReaderAt& r) { return r.sendIso14Request(QString()); }),
      kNotHexRequest},
-    {"writeAlikeNonHex", op([](HfReaderAt& r) { return r.writeAlike(QStringLiteral("xyz")); }),
+    {"readAlikeBlank",
+     op([](reader::HfReaderAt& r) { return r.readAlike(QStringLiteral("02 20")); }),
      kNotHexRequest},
-    {"mfcKeyShort",
-     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFF"), MfcKeyType::A); }),
+    {"writeAlikeNonHex",
+     op([](reader::HfReaderAt& r) { return r.writeAlike(QStringLiteral("xyz")); }), kNotHexRequest},
+    {"mfcKeyShort", op([](reader::HfReaderAt& r) {
+         return r.authMfc(4, QStringLiteral("FFFFFFFFFFF"), rfid::MfcKeyType::A);
+     }),
      QStringLiteral("Wrong key size for MFC")},
-    {"mfcKeyLong",
-     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFFFFFFFFFF"), MfcKeyType::B); }),
+    {"mfcKeyLong", op([](reader::HfReaderAt& r) {
+         return r.authMfc(4, QStringLiteral("FFFFFFFFFFFFF"), rfid::MfcKeyType::B);
+     }),
      QStringLiteral("Wrong key size for MFC")},
     // Arguments that would end the command line early and smuggle in a second command.
-    {"mfcKeyWithCarriageReturn",
-     op([](HfReaderAt& r) { return r.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A); }),
+    {"mfcKeyWithCarriageReturn", op([](reader::HfReaderAt& r) {
+         return r.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), rfid::MfcKeyType::A);
+     }),
      kUnsafe},
-    {"ntagPasswordWithLineFeed", op([](HfReaderAt& r) {
+    {"ntagPasswordWithLineFeed", op([](reader::HfReaderAt& r) {
          return r.setNtagAuth(QStringLiteral("1234\nAT+NCLK"), QStringLiteral("5678"));
      }),
      kUnsafe},
-    {"uidWithCarriageReturn", op([](HfReaderAt& r) {
-         return r.selectTag(HfTag{QStringLiteral("E004\rAT+NCLK"), TagType::unknown});
+    {"uidWithCarriageReturn", op([](reader::HfReaderAt& r) {
+         return r.selectTag(rfid::HfTag{QStringLiteral("E004\rAT+NCLK"), rfid::TagType::unknown});
      }),
      kUnsafe},
     // The transport sends the low byte of each character; U+010D would go out as a carriage
     // return.
-    {"keyWithWideCharacter", op([](HfReaderAt& r) {
+    {"keyWithWideCharacter", op([](reader::HfReaderAt& r) {
          return r.setMfcKeys(1, QStringLiteral("A0A1A2A3A4") + QChar(0x010D),
                              QStringLiteral("B0B1B2B3B4B5"));
      }),
      kUnsafe},
-    {"subcarrierWithControl",
-     op([](HfReaderAt& r) { return r.setRadioInterface(10, QStringLiteral("SINGLE\x01")); }),
+    {"subcarrierWithControl", op([](reader::HfReaderAt& r) {
+         return r.setRadioInterface(10, QStringLiteral("SINGLE\x01"));
+     }),
      kUnsafe},
 };
 
@@ -252,10 +274,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HfRefusalTest, ::testing::ValuesIn(kRefusalC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HfReaderFixture, RefusedCommandLeavesTheReaderUsable) {
-    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), MfcKeyType::A)),
+    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFF\rAT+NLK"), rfid::MfcKeyType::A)),
               "!" + kUnsafe);
     answer("OK\r");
-    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), MfcKeyType::A)),
+    EXPECT_EQ(outcomeText(reader.authMfc(4, QStringLiteral("FFFFFFFFFFFF"), rfid::MfcKeyType::A)),
               "done");
     EXPECT_EQ(sent(), QStringList{QStringLiteral("AT+AUT=4,FFFFFFFFFFFF,A")});
 }
@@ -307,7 +329,7 @@ TEST_F(HfBeeperTest, FeedbackSendsTheNumberAndChecksTheExitCode) {
 
 TEST_F(HfReaderFixture, SecondCommandWhileOneIsPendingFailsAsReaderError) {
     auto first = reader.deselectTag();
-    auto second = reader.selectTag(HfTag{QStringLiteral("E004"), TagType::ISO15});
+    auto second = reader.selectTag(rfid::HfTag{QStringLiteral("E004"), rfid::TagType::ISO15});
     EXPECT_EQ(outcomeText(std::move(second)), "!Exception: Another command is already running!");
     transport.inject("OK\r");
     EXPECT_EQ(outcomeText(std::move(first)), "done");
@@ -326,7 +348,7 @@ TEST_F(HfReaderFixture, SilentReaderTimesOut) {
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const ReaderTimeoutException& e) {
+    } catch (const reader::ReaderTimeoutException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Command timed out!"));
     } catch (...) {
         ADD_FAILURE() << "not a time-out";

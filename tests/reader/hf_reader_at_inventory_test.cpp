@@ -15,24 +15,24 @@ using test::LogCapture;
 using test::outcomeText;
 
 // "UID:TYPE" per row, in order.
-QStringList describe(const QList<HfTag>& tags) {
+QStringList describe(const QList<rfid::HfTag>& tags) {
     QStringList texts;
-    for (const HfTag& tag : tags) {
-        texts << tag.uid + u':' + enumName(tag.tagType);
+    for (const rfid::HfTag& tag : tags) {
+        texts << tag.uid + u':' + rfid::enumName(tag.tagType);
     }
     return texts;
 }
 
-QStringList describe(const InventoryBatch& batch) {
-    QList<HfTag> tags;
+QStringList describe(const reader::InventoryBatch& batch) {
+    QList<rfid::HfTag> tags;
     for (const auto& row : batch) {
-        tags << static_cast<const HfInventoryResult&>(*row).tag;
+        tags << static_cast<const rfid::HfInventoryResult&>(*row).tag;
     }
     return describe(tags);
 }
 
-QStringList describe(const HfInventoryResults& rows) {
-    return describe(InventoryBatch(rows.begin(), rows.end()));
+QStringList describe(const reader::HfInventoryResults& rows) {
+    return describe(reader::InventoryBatch(rows.begin(), rows.end()));
 }
 
 QStringList warningsAbout(const QString& start) {
@@ -47,9 +47,9 @@ QStringList warningsAbout(const QString& start) {
 
 class HfInventoryTest : public HfReaderFixture {
 protected:
-    HfInventoryResults runInventory() {
-        HfInventoryResults rows;
-        outcome = outcomeText(reader.inventory(), [&rows](const HfInventoryResults& found) {
+    reader::HfInventoryResults runInventory() {
+        reader::HfInventoryResults rows;
+        outcome = outcomeText(reader.inventory(), [&rows](const reader::HfInventoryResults& found) {
             rows = found;
             return QStringLiteral("done");
         });
@@ -64,7 +64,7 @@ TEST_F(HfInventoryTest, DetectsTypesFirstAndTypesEveryTagFound) {
     answer("+DTT: E001,NTAG_213X\r+DTT: E002,XYZ\r+DTT: E003,MFC_1k,7\rOK\r");
     answer("+INV: E003\r+INV: E002\r+INV: \r+INV: E001\r+INV: E004\rOK\r");
     const QDateTime before = QDateTime::currentDateTime();
-    const HfInventoryResults rows = runInventory();
+    const reader::HfInventoryResults rows = runInventory();
     const QDateTime after = QDateTime::currentDateTime();
 
     ASSERT_EQ(outcome, "done");
@@ -77,8 +77,9 @@ TEST_F(HfInventoryTest, DetectsTypesFirstAndTypesEveryTagFound) {
         EXPECT_GE(row->timestamp, before);
         EXPECT_LE(row->timestamp, after);
     }
-    const QHash<QString, TagType> expectedTypes{
-        {"E001", TagType::NTAG}, {"E002", TagType::unknown}, {"E003", TagType::MFC_1k}};
+    const QHash<QString, rfid::TagType> expectedTypes{{"E001", rfid::TagType::NTAG},
+                                                      {"E002", rfid::TagType::unknown},
+                                                      {"E003", rfid::TagType::MFC_1k}};
     EXPECT_EQ(reader.settings().tagTypes, expectedTypes);
     EXPECT_EQ(warningsAbout("Could not detect"),
               QStringList{"Could not detect tag type of tag E002: XYZ"});
@@ -105,7 +106,7 @@ TEST_F(HfInventoryTest, ReaderLineEndsWithOkAsNoTagsAndWithErrorAsFailure) {
 
 struct TypeWordCase {
     const char* word;
-    TagType expected;
+    rfid::TagType expected;
     bool warned;
 };
 
@@ -115,30 +116,30 @@ class HfTypeWordTest : public HfInventoryTest,
 TEST_P(HfTypeWordTest, ReadsTheReadersTypeWord) {
     const TypeWordCase& c = GetParam();
     answer(QByteArray("+DTT: E0040150A1B2C3D4,") + c.word + "\rOK\r");
-    const QHash<QString, TagType> types = QCoro::waitFor(reader.detectTagTypes());
-    EXPECT_EQ(types.value("E0040150A1B2C3D4", TagType::ISO15), c.expected);
+    const QHash<QString, rfid::TagType> types = QCoro::waitFor(reader.detectTagTypes());
+    EXPECT_EQ(types.value("E0040150A1B2C3D4", rfid::TagType::ISO15), c.expected);
     EXPECT_EQ(warningsAbout("Could not detect").size(), c.warned ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, HfTypeWordTest,
-                         ::testing::Values(TypeWordCase{"NTAG_213", TagType::NTAG_213, false},
-                                           TypeWordCase{"NTAG_213X", TagType::NTAG, false},
-                                           TypeWordCase{"MFC_4k", TagType::MFC, false},
-                                           TypeWordCase{"ISO15693", TagType::ISO15, false},
-                                           TypeWordCase{"XYZ", TagType::unknown, true},
-                                           TypeWordCase{"", TagType::unknown, true},
-                                           TypeWordCase{"ntag_213", TagType::unknown, true}),
+                         ::testing::Values(TypeWordCase{"NTAG_213", rfid::TagType::NTAG_213, false},
+                                           TypeWordCase{"NTAG_213X", rfid::TagType::NTAG, false},
+                                           TypeWordCase{"MFC_4k", rfid::TagType::MFC, false},
+                                           TypeWordCase{"ISO15693", rfid::TagType::ISO15, false},
+                                           TypeWordCase{"XYZ", rfid::TagType::unknown, true},
+                                           TypeWordCase{"", rfid::TagType::unknown, true},
+                                           TypeWordCase{"ntag_213", rfid::TagType::unknown, true}),
                          [](const auto& info) {
                              return info.param.word[0] ? std::string(info.param.word)
                                                        : std::string("empty");
                          });
 
 TEST_F(HfInventoryTest, DetectionReplacesTheKnownTypesAndSkipsLinesWithoutType) {
-    reader.settings().tagTypes = {{"OLD", TagType::ISO15}};
+    reader.settings().tagTypes = {{"OLD", rfid::TagType::ISO15}};
     // The later line for a UID wins; a line with one field is only the reader's explanation.
     answer("+DTT: E001,ISO15\r+DTT: E001,MF_UL_EV1\r+DTT: E002\rOK\r");
-    const QHash<QString, TagType> types = QCoro::waitFor(reader.detectTagTypes());
-    const QHash<QString, TagType> expected{{"E001", TagType::MF_UL_EV1}};
+    const QHash<QString, rfid::TagType> types = QCoro::waitFor(reader.detectTagTypes());
+    const QHash<QString, rfid::TagType> expected{{"E001", rfid::TagType::MF_UL_EV1}};
     EXPECT_EQ(types, expected);
     EXPECT_EQ(reader.settings().tagTypes, expected);
 
@@ -151,15 +152,15 @@ class HfContinuousTest : public HfReaderFixture {
 protected:
     void SetUp() override {
         HfReaderFixture::SetUp();
-        QObject::connect(&reader, &Reader::batchReceived, &reader,
-                         [this](const InventoryBatch& batch) { batches.append(batch); });
+        QObject::connect(&reader, &reader::Reader::batchReceived, &reader,
+                         [this](const reader::InventoryBatch& batch) { batches.append(batch); });
     }
 
-    QList<InventoryBatch> batches;
+    QList<reader::InventoryBatch> batches;
 };
 
 TEST_F(HfContinuousTest, PublishesOneBatchPerRoundWithTheKnownTypes) {
-    reader.settings().tagTypes = {{"E001", TagType::NTAG_213}};
+    reader.settings().tagTypes = {{"E001", rfid::TagType::NTAG_213}};
     answer("OK\r");
     ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
     const QDateTime before = QDateTime::currentDateTime();

@@ -25,62 +25,64 @@ QString absentOr(const std::optional<int>& value) {
 }
 
 // Each query's result as text, so that one table holds them all.
-using Asked = std::function<QString(HfReaderAt&)>;
+using Asked = std::function<QString(reader::HfReaderAt&)>;
 
-const Asked kValueBlock = [](HfReaderAt& r) {
-    return outcomeText(r.readMfcBlockValue(4), [](const MfcValueBlock& v) {
+const Asked kValueBlock = [](reader::HfReaderAt& r) {
+    return outcomeText(r.readMfcBlockValue(4), [](const rfid::MfcValueBlock& v) {
         return QStringLiteral("%1/%2").arg(v.value).arg(v.address);
     });
 };
-const Asked kAccessBits = [](HfReaderAt& r) {
-    return outcomeText(r.getMfcAccessBits(7), [](const MfcAccessBits& b) {
+const Asked kAccessBits = [](reader::HfReaderAt& r) {
+    return outcomeText(r.getMfcAccessBits(7), [](const rfid::MfcAccessBits& b) {
         return word(b.c1) + u',' + word(b.c2) + u',' + word(b.c3);
     });
 };
-const Asked kAuthNtag = [](HfReaderAt& r) {
+const Asked kAuthNtag = [](reader::HfReaderAt& r) {
     return outcomeText(r.authNtag(QStringLiteral("FFFFFFFF")));
 };
-const Asked kNtagAccess = [](HfReaderAt& r) {
-    return outcomeText(r.getNtagAccessConfiguration(), [](const NtagAccessConfiguration& c) {
+const Asked kNtagAccess = [](reader::HfReaderAt& r) {
+    return outcomeText(r.getNtagAccessConfiguration(), [](const rfid::NtagAccessConfiguration& c) {
         return QString::number(c.page) + u',' + word(c.readProtection) + u',' +
                QString::number(c.authLimit);
     });
 };
-const Asked kNtagMirror = [](HfReaderAt& r) {
-    return outcomeText(r.getNtagMirrorConfiguration(), [](const NtagMirrorConfiguration& c) {
-        return enumName(c.mode) + u',' + QString::number(c.page) + u',' + QString::number(c.byte);
+const Asked kNtagMirror = [](reader::HfReaderAt& r) {
+    return outcomeText(r.getNtagMirrorConfiguration(), [](const rfid::NtagMirrorConfiguration& c) {
+        return rfid::enumName(c.mode) + u',' + QString::number(c.page) + u',' +
+               QString::number(c.byte);
     });
 };
-const Asked kNtagCounter = [](HfReaderAt& r) {
-    return outcomeText(r.getNtagCounterConfiguration(), [](const NtagCounterConfiguration& c) {
-        return word(c.enabled) + u',' + word(c.passwordProtected);
-    });
+const Asked kNtagCounter = [](reader::HfReaderAt& r) {
+    return outcomeText(r.getNtagCounterConfiguration(),
+                       [](const rfid::NtagCounterConfiguration& c) {
+                           return word(c.enabled) + u',' + word(c.passwordProtected);
+                       });
 };
-const Asked kNtagModulation = [](HfReaderAt& r) {
+const Asked kNtagModulation = [](reader::HfReaderAt& r) {
     return outcomeText(r.getNtagModulationConfiguration(), word);
 };
-const Asked kNtagNfcCounter = [](HfReaderAt& r) {
+const Asked kNtagNfcCounter = [](reader::HfReaderAt& r) {
     return outcomeText(r.getNtagNfcCounter(), [](int n) { return QString::number(n); });
 };
-const Asked kNtagLock = [](HfReaderAt& r) {
+const Asked kNtagLock = [](reader::HfReaderAt& r) {
     return outcomeText(r.getNtagConfigurationLock(), word);
 };
-const Asked kRadio = [](HfReaderAt& r) {
-    return outcomeText(r.getRadioInterface(), [](const HfRadioInterface& radio) {
+const Asked kRadio = [](reader::HfReaderAt& r) {
+    return outcomeText(r.getRadioInterface(), [](const reader::HfRadioInterface& radio) {
         return absentOr(radio.modulation) + u' ' + radio.subcarrier.value_or(QStringLiteral("-"));
     });
 };
-const Asked kAfi = [](HfReaderAt& r) {
+const Asked kAfi = [](reader::HfReaderAt& r) {
     return outcomeText(r.getAfi(), [](const std::optional<int>& afi) { return absentOr(afi); });
 };
-const Asked kRead = [](HfReaderAt& r) { return outcomeText(r.read(5)); };
-const Asked kReadAlike = [](HfReaderAt& r) {
+const Asked kRead = [](reader::HfReaderAt& r) { return outcomeText(r.read(5)); };
+const Asked kReadAlike = [](reader::HfReaderAt& r) {
     return outcomeText(r.readAlike(QStringLiteral("0220")));
 };
-const Asked kWriteAlike = [](HfReaderAt& r) {
+const Asked kWriteAlike = [](reader::HfReaderAt& r) {
     return outcomeText(r.writeAlike(QStringLiteral("0221")));
 };
-const Asked kIso14 = [](HfReaderAt& r) {
+const Asked kIso14 = [](reader::HfReaderAt& r) {
     return outcomeText(r.sendIso14Request(QStringLiteral("3004")));
 };
 
@@ -246,7 +248,7 @@ TEST_P(HfIllegalBlockTest, FailsWithTheRangeWhateverTheExitCode) {
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const ReaderRangeException& e) {
+    } catch (const reader::ReaderRangeException& e) {
         EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
         EXPECT_EQ(e.rangeError().invalidValue, c.block);
         EXPECT_EQ(e.rangeError().start, c.start);

@@ -19,10 +19,10 @@ using test::FakeTransport;
 
 // "tx LINE" and "rx LINE" in the order the tap showed them.
 struct TapRecord {
-    explicit TapRecord(LineTap& tap) {
-        QObject::connect(&tap, &LineTap::lineSent,
+    explicit TapRecord(device::LineTap& tap) {
+        QObject::connect(&tap, &device::LineTap::lineSent,
                          [this](const QString& l) { lines << "tx " + l; });
-        QObject::connect(&tap, &LineTap::lineReceived,
+        QObject::connect(&tap, &device::LineTap::lineReceived,
                          [this](const QString& l) { lines << "rx " + l; });
     }
     QStringList lines;
@@ -30,10 +30,10 @@ struct TapRecord {
 
 TEST(LineTapTest, TheCommandEngineShowsCommandsAnswersAndEvents) {
     FakeTransport transport;
-    LineTap tap;
+    device::LineTap tap;
     TapRecord record(tap);
     transport.setLineTap(&tap);
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     parser.registerEvent({QStringLiteral("+HBT"), [](const QString&) {}});
     ASSERT_TRUE(QCoro::waitFor(parser.connect()));
 
@@ -41,21 +41,21 @@ TEST(LineTapTest, TheCommandEngineShowsCommandsAnswersAndEvents) {
                                    {{QStringLiteral("+INVS"), [](const QString&) {}}});
     transport.inject("+HBT\r\n+INVS: 1,0\r\n\r");
     transport.inject("\nOK\r\n");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
     EXPECT_EQ(record.lines,
               (QStringList{"tx AT+INVS?", "rx +HBT", "rx +INVS: 1,0", "rx ", "rx OK"}));
 }
 
 TEST(LineTapTest, AFailedWriteShowsNothingAndNoTapCostsNothing) {
     FakeTransport transport;
-    LineTap tap;
+    device::LineTap tap;
     TapRecord record(tap);
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     ASSERT_TRUE(QCoro::waitFor(parser.connect()));
     // Without a tap the lines pass as before.
     auto untapped = parser.sendCommand(QStringLiteral("AT"), 1000, {});
     transport.inject("OK\r\n");
-    EXPECT_EQ(QCoro::waitFor(untapped), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(untapped), reader::CmdExitCode::ok);
     EXPECT_TRUE(record.lines.isEmpty());
 
     transport.setLineTap(&tap);
@@ -67,10 +67,10 @@ TEST(LineTapTest, AFailedWriteShowsNothingAndNoTapCostsNothing) {
 
 TEST(LineTapTest, TheIdentificationDialogueShowsProbesWithoutTheirTerminator) {
     FakeTransport transport;
-    LineTap tap;
+    device::LineTap tap;
     TapRecord record(tap);
     transport.setLineTap(&tap);
-    GenericDevice device(&transport);
+    device::GenericDevice device(&transport);
     ASSERT_TRUE(QCoro::waitFor(device.connect({}, [](const QString&) {})));
     ASSERT_TRUE(device.sendRawCmd("WAK 5E70\r"));
     transport.inject("ERROR\r\n");

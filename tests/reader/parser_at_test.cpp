@@ -33,7 +33,7 @@ QString parserFailureOf(QCoro::Task<T>& task) {
     }
     try {
         std::rethrow_exception(failure);
-    } catch (const ParserException& e) {
+    } catch (const reader::ParserException& e) {
         EXPECT_EQ(e.toString(), QStringLiteral("Exception: ") + e.message());
         return e.message();
     } catch (...) {
@@ -46,7 +46,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(QCoro::waitFor(parser.connect())); }
 
     FakeTransport transport;
-    ParserAt parser{&transport};
+    reader::ParserAt parser{&transport};
 };
 
 TEST_F(ParserAtTest, WritesTheCommandAndOneCarriageReturnAsOneWrite) {
@@ -54,7 +54,7 @@ TEST_F(ParserAtTest, WritesTheCommandAndOneCarriageReturnAsOneWrite) {
     ASSERT_EQ(transport.writes().size(), 1);
     EXPECT_EQ(transport.writes().first(), QByteArray("AT+MOD?\r"));
     transport.inject("OK\r\n");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
 }
 
 TEST_F(ParserAtTest, WritesOneBytePerCharacterKeepingTheLowEightBits) {
@@ -62,7 +62,7 @@ TEST_F(ParserAtTest, WritesOneBytePerCharacterKeepingTheLowEightBits) {
     auto task = parser.sendCommand(command, 0, {});
     EXPECT_EQ(transport.allWritten(), QByteArray("AT+X=\xE9\xB0\r"));
     transport.inject("OK\r");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
 }
 
 // One reply for a command with the responses "+MOD" and "+INV", delivered whole and in chunks
@@ -72,7 +72,7 @@ struct ReplyCase {
     QByteArray reply;
     QStringList modLines;
     QStringList invLines;
-    CmdExitCode code;
+    reader::CmdExitCode code;
 };
 
 class ParserAtReplyTest : public ParserAtTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -96,49 +96,56 @@ TEST_P(ParserAtReplyTest, HandsResponseTextsOverAndEndsOnTheTerminatingLine) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ParserAtReplyTest,
     ::testing::Values(
-        ReplyCase{"ResponseThenOk", "+MOD: ISO15\r\nOK\r\n", {"ISO15"}, {}, CmdExitCode::ok},
-        ReplyCase{"ErrorAlone", "ERROR\r\n", {}, {}, CmdExitCode::error},
+        ReplyCase{
+            "ResponseThenOk", "+MOD: ISO15\r\nOK\r\n", {"ISO15"}, {}, reader::CmdExitCode::ok},
+        ReplyCase{"ErrorAlone", "ERROR\r\n", {}, {}, reader::CmdExitCode::error},
         ReplyCase{"CrLfAndCrLfMixed",
                   "+MOD: A\r+MOD: B\n+MOD: C\r\nOK\r",
                   {"A", "B", "C"},
                   {},
-                  CmdExitCode::ok},
+                  reader::CmdExitCode::ok},
         ReplyCase{"NoTrimmingOfTerminators",
                   "OK \r\nok\r\n ERROR\r\nError\r\nERROR\r\n",
                   {},
                   {},
-                  CmdExitCode::error},
+                  reader::CmdExitCode::error},
         ReplyCase{"PrefixWithoutColonBlankGivesTheWholeLine",
                   "+INVS: 1\r\n+INV: E200\r\nOK\r\n",
                   {},
                   {"+INVS: 1", "E200"},
-                  CmdExitCode::ok},
+                  reader::CmdExitCode::ok},
         ReplyCase{"OnlyTheFirstColonBlankIsRemoved",
                   "+INV: a: +INV: b\r\nOK\r\n",
                   {},
                   {"a: +INV: b"},
-                  CmdExitCode::ok},
+                  reader::CmdExitCode::ok},
         ReplyCase{"ColonBlankNeedNotBeAtTheStart",
                   "+MODE+MOD: x\r\nOK\r\n",
                   {"+MODEx"},
                   {},
-                  CmdExitCode::ok},
-        ReplyCase{
-            "EmptyLinesAreDropped", "\r\r\n\n+MOD: A\r\r\nOK\r\n", {"A"}, {}, CmdExitCode::ok},
-        ReplyCase{
-            "CaseSensitivePrefixes", "+mod: x\r\n+MOD: y\r\nOK\r\n", {"y"}, {}, CmdExitCode::ok},
+                  reader::CmdExitCode::ok},
+        ReplyCase{"EmptyLinesAreDropped",
+                  "\r\r\n\n+MOD: A\r\r\nOK\r\n",
+                  {"A"},
+                  {},
+                  reader::CmdExitCode::ok},
+        ReplyCase{"CaseSensitivePrefixes",
+                  "+mod: x\r\n+MOD: y\r\nOK\r\n",
+                  {"y"},
+                  {},
+                  reader::CmdExitCode::ok},
         ReplyCase{
             "BytesAboveAsciiAreLatin1",
             "+MOD: 25\xB0"
             "C \xFF\x80\r\nOK\r\n",
             {QStringLiteral("25") + QChar(0xB0) + QStringLiteral("C ") + QChar(0xFF) + QChar(0x80)},
             {},
-            CmdExitCode::ok},
+            reader::CmdExitCode::ok},
         ReplyCase{"NulBytesStayInTheLine",
                   QByteArray("+MOD: a") + '\0' + "b\r\nOK\r\n",
                   {QString::fromLatin1("a\0b", 3)},
                   {},
-                  CmdExitCode::ok}),
+                  reader::CmdExitCode::ok}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParserAtTest, SplitsLinesAtCrLfAndCrLfAcrossChunks) {
@@ -164,7 +171,7 @@ TEST_F(ParserAtTest, AllMatchingResponsesAreCalledInListOrder) {
          {QStringLiteral("+HBT"), [&](const QString& t) { calls << "other:" + t; }},
          {QStringLiteral("+INV"), [&](const QString& t) { calls << "second:" + t; }}});
     transport.inject("+INV: E2801160\r\nOK\r\n");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
     EXPECT_EQ(calls, QStringList({"first:E2801160", "second:E2801160"}));
 }
 
@@ -189,7 +196,7 @@ TEST_F(ParserAtTest, EventsWinOverTerminationAndResponses) {
     EXPECT_EQ(okEvent.lines, QStringList({"OK"}));
     EXPECT_TRUE(parser.hasPendingCommand());
     transport.inject("ERROR\r\n");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::error);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::error);
 }
 
 TEST_F(ParserAtTest, EventsAreHandledWithNoCommandPendingAndOtherLinesDropped) {
@@ -210,7 +217,7 @@ TEST_F(ParserAtTest, ASecondCommandFailsAtOnceAndLeavesTheFirstAlone) {
     EXPECT_EQ(transport.writes(), QList<QByteArray>({"AT+MOD?\r"}));
 
     transport.inject("+MOD: ISO15\r\nOK\r\n");
-    EXPECT_EQ(QCoro::waitFor(first), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(first), reader::CmdExitCode::ok);
     EXPECT_EQ(mod.lines, QStringList({"ISO15"}));
 }
 
@@ -232,14 +239,14 @@ TEST_F(ParserAtTest, AFailedWriteFailsTheCommandAndFreesTheSlot) {
     transport.setWriteThrows(false);
     auto next = parser.sendCommand(QStringLiteral("AT+MOD?"), 1000, {});
     transport.inject("OK\r\n");
-    EXPECT_EQ(QCoro::waitFor(next), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(next), reader::CmdExitCode::ok);
 }
 
 TEST_F(ParserAtTest, TimesOutAndALateTerminatorFinishesOnlyTheNextCommand) {
     QElapsedTimer clock;
     clock.start();
     auto silent = parser.sendCommand(QStringLiteral("AT+INV"), 40, {});
-    EXPECT_EQ(QCoro::waitFor(silent), CmdExitCode::timeout);
+    EXPECT_EQ(QCoro::waitFor(silent), reader::CmdExitCode::timeout);
     EXPECT_GE(clock.elapsed(), 40);
     EXPECT_FALSE(parser.hasPendingCommand());
 
@@ -249,7 +256,7 @@ TEST_F(ParserAtTest, TimesOutAndALateTerminatorFinishesOnlyTheNextCommand) {
     auto next =
         parser.sendCommand(QStringLiteral("AT+INV"), 0, {{QStringLiteral("+INV"), inv.handler()}});
     transport.inject("+INV: late again\r\nOK\r\n");
-    EXPECT_EQ(QCoro::waitFor(next), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(next), reader::CmdExitCode::ok);
     EXPECT_EQ(inv.lines, QStringList({"late again"}));
 }
 
@@ -260,7 +267,7 @@ TEST_F(ParserAtTest, ATimeOutOfZeroOrLessStartsNoTimer) {
         QTest::qWait(60);
         EXPECT_FALSE(task.isReady());
         transport.inject("OK\r\n");
-        EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+        EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
     }
 }
 
@@ -273,21 +280,21 @@ TEST_F(ParserAtTest, AReplyHandledWhileWritingLeavesNoTimerBehind) {
                          }
                      });
     auto fast = parser.sendCommand(QStringLiteral("AT+FAST"), 30, {});
-    EXPECT_EQ(QCoro::waitFor(fast), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(fast), reader::CmdExitCode::ok);
 
     // A stray timer of the first command would end this one with a time-out.
     auto slow = parser.sendCommand(QStringLiteral("AT+SLOW"), 0, {});
     QTest::qWait(60);
     EXPECT_FALSE(slow.isReady());
     transport.inject("OK\r\n");
-    EXPECT_EQ(QCoro::waitFor(slow), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(slow), reader::CmdExitCode::ok);
 }
 
 TEST_F(ParserAtTest, FinishCommandCompletesThePendingCommandOnce) {
     auto task = parser.sendCommand(QStringLiteral("AT+INV"), 0, {});
-    parser.finishCommand(CmdExitCode::error);
-    parser.finishCommand(CmdExitCode::ok);  // nothing pending any more
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::error);
+    parser.finishCommand(reader::CmdExitCode::error);
+    parser.finishCommand(reader::CmdExitCode::ok);  // nothing pending any more
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::error);
 }
 
 TEST_F(ParserAtTest, AFailingHandlerDoesNotStopTheLinesAfterIt) {
@@ -298,7 +305,7 @@ TEST_F(ParserAtTest, AFailingHandlerDoesNotStopTheLinesAfterIt) {
     auto task = parser.sendCommand(QStringLiteral("AT+INV"), 1000, {});
     transport.inject("+BAD: 1\r\n+HBT\r\nOK\r\n");
     EXPECT_EQ(after.lines, QStringList({"+HBT"}));
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
 }
 
 TEST_F(ParserAtTest, ALineThatNeverEndsIsDroppedAndTheNextLineIsHandled) {
@@ -313,7 +320,7 @@ TEST_F(ParserAtTest, ALineThatNeverEndsIsDroppedAndTheNextLineIsHandled) {
         transport.inject(noise);
     }
     transport.inject("\r\n+MOD: ISO15\r\nOK\r\n");
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
     EXPECT_TRUE(junk.lines.isEmpty());
     EXPECT_EQ(mod.lines, QStringList({"ISO15"}));
 }
@@ -321,7 +328,7 @@ TEST_F(ParserAtTest, ALineThatNeverEndsIsDroppedAndTheNextLineIsHandled) {
 TEST(ParserAtConnectTest, FailsWhenTheTransportIsAlreadyOpenWithoutTouchingIt) {
     FakeTransport transport;
     ASSERT_TRUE(QCoro::waitFor(transport.connect()));
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     auto task = parser.connect();
     EXPECT_TRUE(task.isReady());
     EXPECT_EQ(parserFailureOf(task), QStringLiteral("Already connected"));
@@ -330,22 +337,26 @@ TEST(ParserAtConnectTest, FailsWhenTheTransportIsAlreadyOpenWithoutTouchingIt) {
 
 TEST(ParserAtConnectTest, HandsItsErrorCallbackToTheTransportForSocketErrors) {
     FakeTransport transport;
-    transport.setOnSocketException([](const CommError&) { ADD_FAILURE() << "stale handler"; });
-    ParserAt parser(&transport);
+    transport.setOnSocketException(
+        [](const device::CommError&) { ADD_FAILURE() << "stale handler"; });
+    reader::ParserAt parser(&transport);
     QStringList errors;
-    ASSERT_TRUE(QCoro::waitFor(parser.connect([&](const CommError& e) { errors << e.message; })));
-    transport.raiseSocketError(CommError{QStringLiteral("Connection reset by peer"), 104, {}});
+    ASSERT_TRUE(
+        QCoro::waitFor(parser.connect([&](const device::CommError& e) { errors << e.message; })));
+    transport.raiseSocketError(
+        device::CommError{QStringLiteral("Connection reset by peer"), 104, {}});
     EXPECT_EQ(errors, QStringList({"Connection reset by peer"}));
 }
 
 TEST(ParserAtConnectTest, AFailedConnectReturnsFalseAndListensToNothing) {
     FakeTransport transport;
     transport.setConnectResult(false);
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     Collected all;
     parser.registerEvent({QString(), all.handler()});
     QStringList errors;
-    EXPECT_FALSE(QCoro::waitFor(parser.connect([&](const CommError& e) { errors << e.message; })));
+    EXPECT_FALSE(
+        QCoro::waitFor(parser.connect([&](const device::CommError& e) { errors << e.message; })));
     EXPECT_EQ(errors.size(), 1);
     transport.inject("+HBT\r\n");
     EXPECT_TRUE(all.lines.isEmpty());
@@ -353,7 +364,7 @@ TEST(ParserAtConnectTest, AFailedConnectReturnsFalseAndListensToNothing) {
 
 TEST(ParserAtConnectTest, DisconnectStopsListeningAndLeavesAPendingCommandToItsTimer) {
     FakeTransport transport;
-    ParserAt parser(&transport);
+    reader::ParserAt parser(&transport);
     Collected all;
     parser.registerEvent({QStringLiteral("+HBT"), all.handler()});
     ASSERT_TRUE(QCoro::waitFor(parser.connect()));
@@ -371,20 +382,20 @@ TEST(ParserAtConnectTest, DisconnectStopsListeningAndLeavesAPendingCommandToItsT
     ASSERT_TRUE(QCoro::waitFor(parser.connect()));
     transport.inject("\r\n+HBT: 2\r\nOK\r\n");
     EXPECT_EQ(all.lines, QStringList({"+HBT: 1", "+HBT: 2"}));
-    EXPECT_EQ(QCoro::waitFor(untimed), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(untimed), reader::CmdExitCode::ok);
 
     auto timed = parser.sendCommand(QStringLiteral("AT+INV"), 30, {});
     QCoro::waitFor(parser.disconnect());
-    EXPECT_EQ(QCoro::waitFor(timed), CmdExitCode::timeout);
+    EXPECT_EQ(QCoro::waitFor(timed), reader::CmdExitCode::timeout);
 }
 
 TEST(ParserAtLifetimeTest, DestroyingTheParserEndsItsPendingCommandAsTimedOut) {
     for (const int timeoutMs : {0, 60000}) {
         FakeTransport transport;
-        auto parser = std::make_unique<ParserAt>(&transport);
+        auto parser = std::make_unique<reader::ParserAt>(&transport);
         ASSERT_TRUE(QCoro::waitFor(parser->connect()));
         // A caller one level up, as every reader operation is; its frame must end too.
-        auto caller = [](ParserAt& p, int ms) -> QCoro::Task<CmdExitCode> {
+        auto caller = [](reader::ParserAt& p, int ms) -> QCoro::Task<reader::CmdExitCode> {
             co_return co_await p.sendCommand(QStringLiteral("AT+INV"), ms, {});
         };
         auto task = caller(*parser, timeoutMs);
@@ -392,15 +403,15 @@ TEST(ParserAtLifetimeTest, DestroyingTheParserEndsItsPendingCommandAsTimedOut) {
         EXPECT_FALSE(task.isReady());
         QCoreApplication::processEvents();
         ASSERT_TRUE(task.isReady());
-        EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::timeout);
+        EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::timeout);
     }
 }
 
 TEST(ParserAtLifetimeTest, ACommandFinishedJustBeforeTheParserGoesStillReturnsItsCode) {
     FakeTransport transport;
-    auto parser = std::make_unique<ParserAt>(&transport);
+    auto parser = std::make_unique<reader::ParserAt>(&transport);
     ASSERT_TRUE(QCoro::waitFor(parser->connect()));
-    auto caller = [](ParserAt& p) -> QCoro::Task<CmdExitCode> {
+    auto caller = [](reader::ParserAt& p) -> QCoro::Task<reader::CmdExitCode> {
         co_return co_await p.sendCommand(QStringLiteral("AT+INV"), 0, {});
     };
     auto task = caller(*parser);
@@ -409,7 +420,7 @@ TEST(ParserAtLifetimeTest, ACommandFinishedJustBeforeTheParserGoesStillReturnsIt
     parser.reset();
     QCoreApplication::processEvents();
     ASSERT_TRUE(task.isReady());
-    EXPECT_EQ(QCoro::waitFor(task), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
 }
 
 }  // namespace

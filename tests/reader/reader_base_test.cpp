@@ -22,49 +22,53 @@ Failure failureOfCall(const std::function<void()>& call) {
 
 TEST(ExitCodeTest, UhfVariantChecksTimeOutFirstAndNoTagsEvenAfterOk) {
     const struct {
-        CmdExitCode code;
+        reader::CmdExitCode code;
         QString readerText;
         Failure expected;
     } cases[] = {
-        {CmdExitCode::ok, "", none()},
-        {CmdExitCode::ok, "some reader remark", none()},
-        {CmdExitCode::ok, "<NO TAGS FOUND>", noTags()},
-        {CmdExitCode::error, "<NO TAGS FOUND>", noTags()},
-        {CmdExitCode::timeout, "<NO TAGS FOUND>", timedOut()},
-        {CmdExitCode::timeout, "", timedOut()},
-        {CmdExitCode::error, "", readerError("Command failed with: ")},
-        {CmdExitCode::error, "ANTENNA FAULT", readerError("Command failed with: ANTENNA FAULT")},
+        {reader::CmdExitCode::ok, "", none()},
+        {reader::CmdExitCode::ok, "some reader remark", none()},
+        {reader::CmdExitCode::ok, "<NO TAGS FOUND>", noTags()},
+        {reader::CmdExitCode::error, "<NO TAGS FOUND>", noTags()},
+        {reader::CmdExitCode::timeout, "<NO TAGS FOUND>", timedOut()},
+        {reader::CmdExitCode::timeout, "", timedOut()},
+        {reader::CmdExitCode::error, "", readerError("Command failed with: ")},
+        {reader::CmdExitCode::error, "ANTENNA FAULT",
+         readerError("Command failed with: ANTENNA FAULT")},
         // Only the exact text means that no tag answered.
-        {CmdExitCode::ok, "<NO TAGS FOUND> ", none()},
+        {reader::CmdExitCode::ok, "<NO TAGS FOUND> ", none()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readerText.toStdString());
-        EXPECT_EQ(failureOfCall([&] { handleUhfExitCode(c.code, c.readerText); }), c.expected);
+        EXPECT_EQ(failureOfCall([&] { reader::handleUhfExitCode(c.code, c.readerText); }),
+                  c.expected);
     }
 }
 
 TEST(ExitCodeTest, HfVariantLetsAPreparedErrorWinOverEveryExitCode) {
-    const auto range = std::make_exception_ptr(
-        ReaderRangeException("<Illegal block for ISO15: 80 [0-27]>", RangeError{80, 0, 27}));
+    const auto range = std::make_exception_ptr(reader::ReaderRangeException(
+        "<Illegal block for ISO15: 80 [0-27]>", reader::RangeError{80, 0, 27}));
     const Failure rangeFailure{"ReaderRangeException", "<Illegal block for ISO15: 80 [0-27]>"};
     const struct {
-        CmdExitCode code;
+        reader::CmdExitCode code;
         QString readerText;
         std::exception_ptr prepared;
         Failure expected;
     } cases[] = {
-        {CmdExitCode::ok, "", range, rangeFailure},
-        {CmdExitCode::timeout, "", range, rangeFailure},
-        {CmdExitCode::error, "x", range, rangeFailure},
-        {CmdExitCode::timeout, "", nullptr, timedOut()},
-        {CmdExitCode::ok, "<NO TAGS FOUND>", nullptr, none()},
-        {CmdExitCode::error, "", nullptr, readerError("Command failed with: ")},
-        {CmdExitCode::error, "<NO TAG>", nullptr, readerError("Command failed with: <NO TAG>")},
+        {reader::CmdExitCode::ok, "", range, rangeFailure},
+        {reader::CmdExitCode::timeout, "", range, rangeFailure},
+        {reader::CmdExitCode::error, "x", range, rangeFailure},
+        {reader::CmdExitCode::timeout, "", nullptr, timedOut()},
+        {reader::CmdExitCode::ok, "<NO TAGS FOUND>", nullptr, none()},
+        {reader::CmdExitCode::error, "", nullptr, readerError("Command failed with: ")},
+        {reader::CmdExitCode::error, "<NO TAG>", nullptr,
+         readerError("Command failed with: <NO TAG>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readerText.toStdString());
-        EXPECT_EQ(failureOfCall([&] { handleHfExitCode(c.code, c.readerText, c.prepared); }),
-                  c.expected);
+        EXPECT_EQ(
+            failureOfCall([&] { reader::handleHfExitCode(c.code, c.readerText, c.prepared); }),
+            c.expected);
     }
 }
 
@@ -84,7 +88,7 @@ TEST(ReaderTest, HexCheckAcceptsOnlyOneOrMoreHexDigits) {
         {"\uff10", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Reader::isHex(c.text), c.hex) << c.text.toStdString();
+        EXPECT_EQ(reader::Reader::isHex(c.text), c.hex) << c.text.toStdString();
     }
 }
 
@@ -112,9 +116,9 @@ TEST_F(ReaderBaseTest, RefusedWriteBecomesAReaderException) {
 TEST_F(ReaderBaseTest, HeartbeatNeverReachesThePendingCommand) {
     QStringList seen;
     on("AT+TEST", lines({"+HBT: 1", "+HBTX: 2", "OK"}));
-    const CmdExitCode code = QCoro::waitFor(reader->sendCommand(
+    const reader::CmdExitCode code = QCoro::waitFor(reader->sendCommand(
         "AT+TEST", 1000, {{"+HBT", [&seen](const QString& line) { seen.append(line); }}}));
-    EXPECT_EQ(code, CmdExitCode::ok);
+    EXPECT_EQ(code, reader::CmdExitCode::ok);
     // "+HBTX" starts with the heartbeat prefix too, so the heartbeat event takes it as well.
     EXPECT_TRUE(seen.isEmpty()) << seen.join('|').toStdString();
 }
@@ -124,14 +128,14 @@ TEST_F(ReaderBaseTest, InventoryBatchReachesOnlyReceiversConnectedWhenItIsPublis
     on("AT+CINV", lines({"OK"}));
     ASSERT_EQ(failureFrom(reader->startContinuousInventory()), none());
 
-    QSignalSpy early(reader.get(), &Reader::batchReceived);
+    QSignalSpy early(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E200", "+CINV: <ROUND FINISHED, ANT=1>"}));
-    QSignalSpy late(reader.get(), &Reader::batchReceived);
+    QSignalSpy late(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E201", "+CINV: <ROUND FINISHED, ANT=1>"}));
 
     ASSERT_EQ(early.count(), 2);
     ASSERT_EQ(late.count(), 1);
-    const auto lateBatch = late.at(0).at(0).value<InventoryBatch>();
+    const auto lateBatch = late.at(0).at(0).value<reader::InventoryBatch>();
     ASSERT_EQ(lateBatch.size(), 1);
     EXPECT_EQ(lateBatch[0]->tagKey(), "E201");
 }
@@ -147,7 +151,7 @@ Operation<R> op(QCoro::Task<T> (R::*member)()) {
 }
 
 TEST(AsciiReaderTest, EveryUhfOperationFailsUnimplementedWithoutWriting) {
-    using R = UhfReader;
+    using R = reader::UhfReader;
     const std::pair<const char*, Operation<R>> operations[] = {
         {"inventory", op<R>(&R::inventory)},
         {"startContinuousInventory", op<R>(&R::startContinuousInventory)},
@@ -176,8 +180,8 @@ TEST(AsciiReaderTest, EveryUhfOperationFailsUnimplementedWithoutWriting) {
         {"getOutputPower", op<R>(&R::loadDeviceSettings)},
     };
     FakeTransport transport;
-    UhfReaderAscii reader(&transport, std::make_unique<UhfAsciiReaderSettings>(
-                                          QList<int>{0, 1}, QStringList{"ETSI"}));
+    reader::UhfReaderAscii reader(&transport, std::make_unique<reader::UhfAsciiReaderSettings>(
+                                                  QList<int>{0, 1}, QStringList{"ETSI"}));
     ASSERT_TRUE(QCoro::waitFor(reader.connect()));
     for (const auto& [name, run] : operations) {
         const Failure failure = failureFrom(run(reader));
@@ -188,7 +192,7 @@ TEST(AsciiReaderTest, EveryUhfOperationFailsUnimplementedWithoutWriting) {
 }
 
 TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoadingSucceeds) {
-    using R = HfReader;
+    using R = reader::HfReader;
     const std::pair<const char*, Operation<R>> operations[] = {
         {"inventory", op<R>(&R::inventory)},
         {"startContinuousInventory", op<R>(&R::startContinuousInventory)},
@@ -200,7 +204,7 @@ TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoading
         {"playFeedback", [](R& r) { return r.playFeedback(1); }},
         {"selectTag",
          [](R& r) {
-             return r.selectTag(HfTag{"E004", TagType::ISO15});
+             return r.selectTag(rfid::HfTag{"E004", rfid::TagType::ISO15});
          }},
         {"deselectTag", op<R>(&R::deselectTag)},
         {"read", [](R& r) -> QCoro::Task<void> { co_await r.read(0); }},
@@ -212,7 +216,7 @@ TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoading
         {"sendIso14Request", [](R& r) -> QCoro::Task<void> { co_await r.sendIso14Request("30"); }},
         {"readAlike", [](R& r) -> QCoro::Task<void> { co_await r.readAlike("20"); }},
         {"writeAlike", [](R& r) -> QCoro::Task<void> { co_await r.writeAlike("21"); }},
-        {"authMfc", [](R& r) { return r.authMfc(4, "FFFFFFFFFFFF", MfcKeyType::A); }},
+        {"authMfc", [](R& r) { return r.authMfc(4, "FFFFFFFFFFFF", rfid::MfcKeyType::A); }},
         {"readMfcBlockValue", [](R& r) -> QCoro::Task<void> { co_await r.readMfcBlockValue(4); }},
         {"writeMfcValueBlock", [](R& r) { return r.writeMfcValueBlock(4, 1, 0); }},
         {"incrementMfcBlockValue", [](R& r) { return r.incrementMfcBlockValue(4, 1); }},
@@ -228,7 +232,7 @@ TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoading
         {"setNtagAccessConfiguration", [](R& r) { return r.setNtagAccessConfiguration(4, 0, 0); }},
         {"getNtagMirrorConfiguration", op<R>(&R::getNtagMirrorConfiguration)},
         {"setNtagMirrorConfiguration",
-         [](R& r) { return r.setNtagMirrorConfiguration(NtagMirrorMode::uid, 4, 0); }},
+         [](R& r) { return r.setNtagMirrorConfiguration(rfid::NtagMirrorMode::uid, 4, 0); }},
         {"getNtagCounterConfiguration", op<R>(&R::getNtagCounterConfiguration)},
         {"setNtagCounterConfiguration", [](R& r) { return r.setNtagCounterConfiguration(1, 0); }},
         {"getNtagModulationConfiguration", op<R>(&R::getNtagModulationConfiguration)},
@@ -241,7 +245,7 @@ TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoading
         {"lockNtagPagePermanently", [](R& r) { return r.lockNtagPagePermanently(4); }},
     };
     FakeTransport transport;
-    HfReaderAscii reader(&transport, std::make_unique<HfAsciiReaderSettings>());
+    reader::HfReaderAscii reader(&transport, std::make_unique<reader::HfAsciiReaderSettings>());
     ASSERT_TRUE(QCoro::waitFor(reader.connect()));
     for (const auto& [name, run] : operations) {
         const Failure failure = failureFrom(run(reader));
@@ -254,8 +258,8 @@ TEST(AsciiReaderTest, EveryHfOperationFailsUnimplementedWithoutWritingButLoading
 
 TEST(AsciiReaderTest, UhfAsciiReaderTakesHeartbeatsWithoutPlusSign) {
     FakeTransport transport;
-    UhfReaderAscii reader(
-        &transport, std::make_unique<UhfAsciiReaderSettings>(QList<int>{0}, QStringList{"ETSI"}));
+    reader::UhfReaderAscii reader(&transport, std::make_unique<reader::UhfAsciiReaderSettings>(
+                                                  QList<int>{0}, QStringList{"ETSI"}));
     ASSERT_TRUE(QCoro::waitFor(reader.connect()));
     QStringList seen;
     QObject::connect(
@@ -266,7 +270,7 @@ TEST(AsciiReaderTest, UhfAsciiReaderTakesHeartbeatsWithoutPlusSign) {
         Qt::QueuedConnection);
     EXPECT_EQ(QCoro::waitFor(reader.sendCommand(
                   "X", 1000, {{"HBT", [&seen](const QString& line) { seen.append(line); }}})),
-              CmdExitCode::ok);
+              reader::CmdExitCode::ok);
     EXPECT_TRUE(seen.isEmpty());
 }
 
@@ -276,76 +280,84 @@ TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
     struct Ask {
         const char* name;
         // The reader offers this when it offers the feature, or else the inventory mode.
-        std::optional<ReaderFeature> feature;
-        std::optional<InventoryMode> mode;
-        std::function<QCoro::Task<void>(Reader&)> run;
+        std::optional<reader::ReaderFeature> feature;
+        std::optional<reader::InventoryMode> mode;
+        std::function<QCoro::Task<void>(reader::Reader&)> run;
         // What a reader that does not offer it says.
         const char* refusal;
     };
     const Ask asks[] = {
-        {"mux inventory", std::nullopt, InventoryMode::mux,
-         [](Reader& r) -> QCoro::Task<void> { co_await r.takeInventory(InventoryMode::mux); },
+        {"mux inventory", std::nullopt, reader::InventoryMode::mux,
+         [](reader::Reader& r) -> QCoro::Task<void> {
+             co_await r.takeInventory(reader::InventoryMode::mux);
+         },
          "this inventory"},
-        {"inventory report", std::nullopt, InventoryMode::report,
-         [](Reader& r) -> QCoro::Task<void> { co_await r.takeInventory(InventoryMode::report); },
+        {"inventory report", std::nullopt, reader::InventoryMode::report,
+         [](reader::Reader& r) -> QCoro::Task<void> {
+             co_await r.takeInventory(reader::InventoryMode::report);
+         },
          "this inventory"},
-        {"inventory switches", ReaderFeature::inventorySwitches, std::nullopt,
-         [](Reader& r) -> QCoro::Task<void> { co_await r.getInventorySettings(); },
+        {"inventory switches", reader::ReaderFeature::inventorySwitches, std::nullopt,
+         [](reader::Reader& r) -> QCoro::Task<void> { co_await r.getInventorySettings(); },
          "inventory switches"},
-        {"antenna choice", ReaderFeature::antennaChoice, std::nullopt,
-         [](Reader& r) { return r.setInvAntenna(1); }, "an antenna choice"},
-        {"outputs", ReaderFeature::outputs, std::nullopt,
-         [](Reader& r) { return r.setOutputStates({true}); }, "outputs"},
-        {"tag types", ReaderFeature::tagTypes, std::nullopt,
-         [](Reader& r) -> QCoro::Task<void> { co_await r.detectTagTypes(); }, "tag type detection"},
-        {"tag selection", ReaderFeature::tagTypes, std::nullopt,
-         [](Reader& r) { return r.deselectTag(); }, "tag selection"},
-        {"reader mode", ReaderFeature::readerMode, std::nullopt,
-         [](Reader& r) { return r.setMode("ISO15"); }, "reader modes"},
+        {"antenna choice", reader::ReaderFeature::antennaChoice, std::nullopt,
+         [](reader::Reader& r) { return r.setInvAntenna(1); }, "an antenna choice"},
+        {"outputs", reader::ReaderFeature::outputs, std::nullopt,
+         [](reader::Reader& r) { return r.setOutputStates({true}); }, "outputs"},
+        {"tag types", reader::ReaderFeature::tagTypes, std::nullopt,
+         [](reader::Reader& r) -> QCoro::Task<void> { co_await r.detectTagTypes(); },
+         "tag type detection"},
+        {"tag selection", reader::ReaderFeature::tagTypes, std::nullopt,
+         [](reader::Reader& r) { return r.deselectTag(); }, "tag selection"},
+        {"reader mode", reader::ReaderFeature::readerMode, std::nullopt,
+         [](reader::Reader& r) { return r.setMode("ISO15"); }, "reader modes"},
     };
     FakeTransport uhfAtLink;
     FakeTransport uhfAsciiLink;
     FakeTransport hfAsciiLink;
     TestUhfReaderAt uhfAt(&uhfAtLink, std::make_unique<TestUhfSettings>());
-    UhfReaderAscii uhfAscii(&uhfAsciiLink, std::make_unique<UhfAsciiReaderSettings>(
-                                               QList<int>{0, 1}, QStringList{"ETSI"}));
-    HfReaderAscii hfAscii(&hfAsciiLink, std::make_unique<HfAsciiReaderSettings>());
+    reader::UhfReaderAscii uhfAscii(&uhfAsciiLink, std::make_unique<reader::UhfAsciiReaderSettings>(
+                                                       QList<int>{0, 1}, QStringList{"ETSI"}));
+    reader::HfReaderAscii hfAscii(&hfAsciiLink, std::make_unique<reader::HfAsciiReaderSettings>());
     const struct {
         const char* name;
-        Reader& reader;
+        reader::Reader& reader;
         FakeTransport& link;
-        QList<ReaderFeature> features;
-        QList<InventoryMode> modes;
+        QList<reader::ReaderFeature> features;
+        QList<reader::InventoryMode> modes;
     } readers[] = {
         {"UHF AT",
          uhfAt,
          uhfAtLink,
-         {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice, ReaderFeature::outputs,
-          ReaderFeature::feedback},
-         {InventoryMode::plain, InventoryMode::mux, InventoryMode::report}},
+         {reader::ReaderFeature::inventorySwitches, reader::ReaderFeature::antennaChoice,
+          reader::ReaderFeature::outputs, reader::ReaderFeature::feedback},
+         {reader::InventoryMode::plain, reader::InventoryMode::mux, reader::InventoryMode::report}},
         {"UHF ASCII",
          uhfAscii,
          uhfAsciiLink,
-         {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice, ReaderFeature::feedback},
-         {InventoryMode::plain}},
+         {reader::ReaderFeature::inventorySwitches, reader::ReaderFeature::antennaChoice,
+          reader::ReaderFeature::feedback},
+         {reader::InventoryMode::plain}},
         {"HF ASCII",
          hfAscii,
          hfAsciiLink,
-         {ReaderFeature::tagTypes, ReaderFeature::readerMode, ReaderFeature::feedback},
-         {InventoryMode::plain}},
+         {reader::ReaderFeature::tagTypes, reader::ReaderFeature::readerMode,
+          reader::ReaderFeature::feedback},
+         {reader::InventoryMode::plain}},
     };
     for (const auto& r : readers) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(QCoro::waitFor(r.reader.connect()));
-        for (const ReaderFeature feature :
-             {ReaderFeature::inventorySwitches, ReaderFeature::antennaChoice,
-              ReaderFeature::outputs, ReaderFeature::feedback, ReaderFeature::tagTypes,
-              ReaderFeature::readerMode}) {
+        for (const reader::ReaderFeature feature :
+             {reader::ReaderFeature::inventorySwitches, reader::ReaderFeature::antennaChoice,
+              reader::ReaderFeature::outputs, reader::ReaderFeature::feedback,
+              reader::ReaderFeature::tagTypes, reader::ReaderFeature::readerMode}) {
             EXPECT_EQ(r.reader.offers(feature), r.features.contains(feature))
                 << static_cast<int>(feature);
         }
-        for (const InventoryMode mode :
-             {InventoryMode::plain, InventoryMode::mux, InventoryMode::report}) {
+        for (const reader::InventoryMode mode :
+             {reader::InventoryMode::plain, reader::InventoryMode::mux,
+              reader::InventoryMode::report}) {
             EXPECT_EQ(r.reader.offersInventory(mode), r.modes.contains(mode))
                 << static_cast<int>(mode);
         }
@@ -361,7 +373,7 @@ TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
                 << ask.name;
         }
         // The report has no continuous form, on any reader.
-        EXPECT_EQ(failureFrom(r.reader.startInventory(InventoryMode::report)),
+        EXPECT_EQ(failureFrom(r.reader.startInventory(reader::InventoryMode::report)),
                   readerError("The connected reader does not offer this continuous inventory"));
         EXPECT_TRUE(r.link.writes().isEmpty());
     }

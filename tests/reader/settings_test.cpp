@@ -11,12 +11,12 @@
 
 using namespace tagbench;
 
-using tagbench::config_tree::integerRange;
+using tagbench::reader::config_tree::integerRange;
 
 namespace {
 
 TEST(UhfAtReaderSettings, FreshRecordWithDefaultArguments) {
-    const UhfAtReaderSettings settings;
+    const reader::UhfAtReaderSettings settings;
     EXPECT_EQ(settings.possiblePowerValues, integerRange(0, 9));
     EXPECT_EQ(settings.minPower(), 0);
     EXPECT_EQ(settings.maxPower(), 9);
@@ -36,31 +36,31 @@ TEST(UhfAtReaderSettings, FreshRecordWithDefaultArguments) {
 }
 
 TEST(UhfReaderSettings, ModelValuesAndPowerBounds) {
-    const UhfAtReaderSettings longRange(integerRange(0, 30), {"ETSI"});
+    const reader::UhfAtReaderSettings longRange(integerRange(0, 30), {"ETSI"});
     EXPECT_EQ(longRange.possiblePowerValues.size(), 31);
     EXPECT_EQ(longRange.maxPower(), 30);
     EXPECT_EQ(longRange.possibleRegionValues, QStringList{"ETSI"});
 
     // Bounds are the smallest and largest values, whatever order the model lists them in.
-    const UhfAsciiReaderSettings unordered({12, 5, 30, -2, 7}, {"FCC"});
+    const reader::UhfAsciiReaderSettings unordered({12, 5, 30, -2, 7}, {"FCC"});
     EXPECT_EQ(unordered.minPower(), -2);
     EXPECT_EQ(unordered.maxPower(), 30);
-    const UhfReaderSettings none({}, {});
+    const reader::UhfReaderSettings none({}, {});
     EXPECT_EQ(none.minPower(), 0);
     EXPECT_EQ(none.maxPower(), 0);
 }
 
 TEST(UhfReaderSettings, ActiveOnlyOnceRegionPowerAndAllQValuesAreKnown) {
-    using Fill = std::function<void(UhfReaderSettings&)>;
+    using Fill = std::function<void(reader::UhfReaderSettings&)>;
     const std::pair<const char*, Fill> fields[] = {
-        {"region", [](UhfReaderSettings& s) { s.region = QStringLiteral("ETSI"); }},
-        {"outputPower", [](UhfReaderSettings& s) { s.outputPower = QList<int>{5}; }},
-        {"qStart", [](UhfReaderSettings& s) { s.qStart = 4; }},
-        {"qMax", [](UhfReaderSettings& s) { s.qMax = 15; }},
-        {"qMin", [](UhfReaderSettings& s) { s.qMin = 0; }},
+        {"region", [](reader::UhfReaderSettings& s) { s.region = QStringLiteral("ETSI"); }},
+        {"outputPower", [](reader::UhfReaderSettings& s) { s.outputPower = QList<int>{5}; }},
+        {"qStart", [](reader::UhfReaderSettings& s) { s.qStart = 4; }},
+        {"qMax", [](reader::UhfReaderSettings& s) { s.qMax = 15; }},
+        {"qMin", [](reader::UhfReaderSettings& s) { s.qMin = 0; }},
     };
     for (const auto& [missing, skip] : fields) {
-        UhfAtReaderSettings settings;
+        reader::UhfAtReaderSettings settings;
         for (const auto& [name, fill] : fields) {
             if (name != missing) {
                 fill(settings);
@@ -71,7 +71,7 @@ TEST(UhfReaderSettings, ActiveOnlyOnceRegionPowerAndAllQValuesAreKnown) {
         EXPECT_TRUE(settings.isActive()) << "with " << missing;
     }
     // An empty power list still counts as known.
-    UhfAsciiReaderSettings ascii({0}, {"ETSI"});
+    reader::UhfAsciiReaderSettings ascii({0}, {"ETSI"});
     for (const auto& [name, fill] : fields) {
         fill(ascii);
     }
@@ -80,7 +80,7 @@ TEST(UhfReaderSettings, ActiveOnlyOnceRegionPowerAndAllQValuesAreKnown) {
 }
 
 TEST(UhfAtReaderSettings, RfModesPerRegion) {
-    const UhfAtReaderSettings settings;
+    const reader::UhfAtReaderSettings settings;
     const QList<int> fcc{103, 120, 222, 223, 241, 244, 285, 302, 323, 344, 345};
     const QList<int> other{222, 223, 241, 244, 285};
     const std::pair<const char*, QList<int>> cases[] = {
@@ -97,21 +97,22 @@ TEST(UhfAtReaderSettings, RfModesPerRegion) {
 }
 
 TEST(ReaderSettings, CapabilitiesPerKind) {
-    const QList<Membank> atRead{Membank::epc, Membank::tid, Membank::user};
-    const QList<Membank> atWrite{Membank::epc, Membank::user};
-    const QList<Membank> atLock{Membank::epc, Membank::user, Membank::lock, Membank::kill};
+    const QList<rfid::Membank> atRead{rfid::Membank::epc, rfid::Membank::tid, rfid::Membank::user};
+    const QList<rfid::Membank> atWrite{rfid::Membank::epc, rfid::Membank::user};
+    const QList<rfid::Membank> atLock{rfid::Membank::epc, rfid::Membank::user, rfid::Membank::lock,
+                                      rfid::Membank::kill};
     const struct {
         const char* kind;
-        std::function<std::unique_ptr<ReaderSettings>()> make;
+        std::function<std::unique_ptr<reader::ReaderSettings>()> make;
         bool uhf, hf, report;
-        QList<Membank> read, write, lock;
+        QList<rfid::Membank> read, write, lock;
     } cases[] = {
-        {"UhfAt", [] { return std::make_unique<UhfAtReaderSettings>(); }, true, false, true, atRead,
-         atWrite, atLock},
+        {"UhfAt", [] { return std::make_unique<reader::UhfAtReaderSettings>(); }, true, false, true,
+         atRead, atWrite, atLock},
         {"UhfAscii",
          [] {
-             return std::make_unique<UhfAsciiReaderSettings>(integerRange(0, 9),
-                                                             QStringList{"ETSI"});
+             return std::make_unique<reader::UhfAsciiReaderSettings>(integerRange(0, 9),
+                                                                     QStringList{"ETSI"});
          },
          true,
          false,
@@ -121,7 +122,8 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
          {}},
         {"Uhf",
          [] {
-             return std::make_unique<UhfReaderSettings>(integerRange(0, 9), QStringList{"ETSI"});
+             return std::make_unique<reader::UhfReaderSettings>(integerRange(0, 9),
+                                                                QStringList{"ETSI"});
          },
          true,
          false,
@@ -130,7 +132,7 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
          {},
          {}},
         {"HfAt",
-         [] { return std::make_unique<HfAtReaderSettings>(); },
+         [] { return std::make_unique<reader::HfAtReaderSettings>(); },
          false,
          true,
          false,
@@ -138,7 +140,7 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
          {},
          {}},
         {"HfAscii",
-         [] { return std::make_unique<HfAsciiReaderSettings>(); },
+         [] { return std::make_unique<reader::HfAsciiReaderSettings>(); },
          false,
          true,
          false,
@@ -164,7 +166,7 @@ TEST(ReaderSettings, CapabilitiesPerKind) {
 }
 
 TEST(HfReaderSettings, ActiveAsSoonAsTheModeIsKnown) {
-    HfAtReaderSettings settings;
+    reader::HfAtReaderSettings settings;
     EXPECT_TRUE(settings.tagTypes.isEmpty());
     EXPECT_FALSE(settings.mode || settings.afi || settings.radioModulation ||
                  settings.radioSubcarrier);
@@ -180,11 +182,11 @@ TEST(HfReaderSettings, ActiveAsSoonAsTheModeIsKnown) {
 }
 
 TEST(ReaderSettings, RecordsAreIndependent) {
-    UhfAtReaderSettings first;
-    UhfAtReaderSettings second;
+    reader::UhfAtReaderSettings first;
+    reader::UhfAtReaderSettings second;
     first.muxAntenna.append(2);
     first.possibleSessionValues.removeFirst();
-    first.inventorySettings = UhfInvSettings{false, true, false, false};
+    first.inventorySettings = rfid::UhfInvSettings{false, true, false, false};
     EXPECT_EQ(second.muxAntenna, QList<int>{1});
     EXPECT_EQ(second.possibleSessionValues.size(), 5);
     EXPECT_FALSE(second.inventorySettings);

@@ -8,7 +8,7 @@ namespace tagbench::test {
 namespace {
 
 // "EPC/TID/RSSI@antenna" per row, so that one comparison shows a whole result.
-QStringList describe(const UhfInventoryResults& rows) {
+QStringList describe(const reader::UhfInventoryResults& rows) {
     QStringList texts;
     for (const auto& row : rows) {
         texts.append(QStringLiteral("%1/%2/%3@%4")
@@ -21,10 +21,10 @@ QStringList describe(const UhfInventoryResults& rows) {
     return texts;
 }
 
-QStringList describe(const InventoryBatch& batch) {
-    UhfInventoryResults rows;
+QStringList describe(const reader::InventoryBatch& batch) {
+    reader::UhfInventoryResults rows;
     for (const auto& row : batch) {
-        auto uhf = std::dynamic_pointer_cast<UhfInventoryResult>(row);
+        auto uhf = std::dynamic_pointer_cast<rfid::UhfInventoryResult>(row);
         EXPECT_TRUE(uhf);
         if (uhf) {
             rows.append(uhf);
@@ -38,32 +38,32 @@ using UhfInventoryTest = UhfReaderTest;
 TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem) {
     const struct {
         const char* name;
-        InventoryMode mode;
+        reader::InventoryMode mode;
         QByteArray switches;
         const char* command;
         QByteArray reply;
         QStringList rows;
     } cases[] = {
         {"single without TID and RSSI",
-         InventoryMode::plain,
+         reader::InventoryMode::plain,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+INV",
          lines({"+INV: 3000E2001234", "+INV: 3000E2001234,-61", "+INV: E201", "OK"}),
          {"3000E2001234//0@2", "E201//0@2"}},
         {"single with TID and RSSI",
-         InventoryMode::plain,
+         reader::InventoryMode::plain,
          lines({"+INVS: 1,1,1,1", "OK"}),
          "AT+INV",
          lines({"+INV: E200,E280,-55", "+INV: E201,-40", "+INV: <ROUND FINISHED>", "OK"}),
          {"E200/E280/-55@2"}},
         {"single without tags",
-         InventoryMode::plain,
+         reader::InventoryMode::plain,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+INV",
          lines({"+INV: <NO TAGS FOUND>", "OK"}),
          {}},
         {"multiplexed rounds",
-         InventoryMode::mux,
+         reader::InventoryMode::mux,
          lines({"+INVS: 0,1,0,0", "OK"}),
          "AT+MINV",
          lines({"+MINV: E200,-50", "+MINV: E201,-51", "+MINV: <ROUND FINISHED, ANT=1>",
@@ -71,13 +71,13 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
                 "+MINV: E203,-53", "OK"}),
          {"E200//-50@1", "E201//-51@1", "E202//-52@3"}},
         {"multiplexed round with unreadable antenna",
-         InventoryMode::mux,
+         reader::InventoryMode::mux,
          lines({"+INVS: 0,0,0,0", "OK"}),
          "AT+MINV",
          lines({"+MINV: E200", "+MINV: <ROUND FINISHED, ANT=?>", "OK"}),
          {"E200//0@0"}},
         {"report",
-         InventoryMode::report,
+         reader::InventoryMode::report,
          lines({"+INVS: 0,0,1,0", "OK"}),
          "AT+INVR=100",
          lines({"+INVR: E200,E280,2", "+INVR: E201,E281,x", "+INVR: <NO TAGS FOUND>",
@@ -91,16 +91,17 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
         on("AT+INVS?", c.switches);
         on(c.command, c.reply);
         const QString command = c.command;
-        QCoro::Task<UhfInventoryResults> task = command == "AT+INV"    ? reader->inventory()
-                                                : command == "AT+MINV" ? reader->muxInventory()
-                                                                       : reader->inventoryReport();
+        QCoro::Task<reader::UhfInventoryResults> task = command == "AT+INV" ? reader->inventory()
+                                                        : command == "AT+MINV"
+                                                            ? reader->muxInventory()
+                                                            : reader->inventoryReport();
         EXPECT_EQ(describe(valueOf(std::move(task))), c.rows);
         EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
 
         // The same inventory as the services ask for it, through the base.
         makeReader(std::make_unique<TestUhfSettings>());
         model->inventoryAntenna = 2;
-        Reader& base = *reader;
+        reader::Reader& base = *reader;
         ASSERT_TRUE(base.offersInventory(c.mode));
         EXPECT_EQ(describe(valueOf(base.takeInventory(c.mode))), c.rows);
         EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
@@ -163,7 +164,7 @@ TEST_F(UhfInventoryTest, RefusedSwitchLineIsTheReaderText) {
 
 TEST_F(UhfInventoryTest, SwitchesAreStoredAsReadAndEarlierValuesSurviveAnUnreadableAnswer) {
     on("AT+INVS?", lines({"+INVS: 1,0,1", "OK"}));
-    const UhfInvSettings first = valueOf(reader->getInventorySettings());
+    const rfid::UhfInvSettings first = valueOf(reader->getInventorySettings());
     EXPECT_EQ(first.toString(), "ONT=true;RSSI=false;TID=true;FS=false");
     on("AT+INVS?", lines({"+INVS: 0,1,1,1,1", "OK"}));
     EXPECT_EQ(valueOf(reader->getInventorySettings()).toString(),
@@ -174,7 +175,7 @@ TEST_F(UhfInventoryTest, SwitchesAreStoredAsReadAndEarlierValuesSurviveAnUnreada
 }
 
 TEST_F(UhfInventoryTest, SettingSwitchesActivatesThemOnlyAfterSuccess) {
-    UhfInvSettings tidOnly;
+    rfid::UhfInvSettings tidOnly;
     tidOnly.tid = true;
     on("AT+INVS=0,0,1,0", lines({"+INVS: NOT ALLOWED", "ERROR"}));
     EXPECT_EQ(failureFrom(reader->setInventorySettings(tidOnly)),
@@ -212,7 +213,7 @@ protected:
 TEST_F(UhfContinuousTest, RowsArePublishedOncePerRoundEndWithTheRoundsAntenna) {
     start("+INVS: 0,1,0,0");
     EXPECT_EQ(sent(), (QStringList{"AT+INVS?", "AT+CINV"}));
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E200,-61", "+CINV: E201,-62", "+HBT: ALIVE", "+CINV: <NO TAGS FOUND>",
                 "+CINV: E202"}));
     EXPECT_EQ(batches.count(), 0);
@@ -220,15 +221,16 @@ TEST_F(UhfContinuousTest, RowsArePublishedOncePerRoundEndWithTheRoundsAntenna) {
     feed(lines({"+CINV: <ROUND FINISHED, ANT=2>", "+CINV: <ROUND FINISHED>", "+CINV: E203,-63",
                 "+CINV: <ROUND FINISHED, ANT=x>"}));
     ASSERT_EQ(batches.count(), 3);
-    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()),
+    EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
               (QStringList{"E200//-61@2", "E201//-62@2"}));
-    EXPECT_TRUE(batches.at(1).at(0).value<InventoryBatch>().isEmpty());
-    EXPECT_EQ(describe(batches.at(2).at(0).value<InventoryBatch>()), QStringList{"E203//-63@0"});
+    EXPECT_TRUE(batches.at(1).at(0).value<reader::InventoryBatch>().isEmpty());
+    EXPECT_EQ(describe(batches.at(2).at(0).value<reader::InventoryBatch>()),
+              QStringList{"E203//-63@0"});
     EXPECT_TRUE(reader->pendingResults().isEmpty());
 }
 
 TEST_F(UhfContinuousTest, LinesBeforeAnySwitchesWereReadAreIgnored) {
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E200", "+CINVR: E200,1", "+CINV: <ROUND FINISHED, ANT=1>"}));
     EXPECT_EQ(batches.count(), 0);
     EXPECT_TRUE(reader->pendingResults().isEmpty());
@@ -236,7 +238,7 @@ TEST_F(UhfContinuousTest, LinesBeforeAnySwitchesWereReadAreIgnored) {
 
 TEST_F(UhfContinuousTest, ReportLinesKeepTheirAntennaUntilARoundEndOverwritesIt) {
     start("+INVS: 0,0,0,0");
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     // Read as a "+CINV" line, "E200,3" would have one field too many and be dropped.
     feed(lines({"+CINVR: E200,3", "+CINVR: <NO TAGS FOUND>", "+CINV: E201"}));
     ASSERT_EQ(reader->pendingResults().size(), 2);
@@ -244,13 +246,13 @@ TEST_F(UhfContinuousTest, ReportLinesKeepTheirAntennaUntilARoundEndOverwritesIt)
     EXPECT_EQ(batches.count(), 0);
     feed(lines({"+CMINV: <ROUND FINISHED, ANT=4>"}));
     ASSERT_EQ(batches.count(), 1);
-    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()),
+    EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
               (QStringList{"E200//0@4", "E201//0@4"}));
 }
 
 TEST_F(UhfContinuousTest, StoppingKeepsTheUnfinishedRoundForTheNextRoundEnd) {
     start("+INVS: 0,0,0,0");
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E200"}));
     on("AT+BINV", lines({"OK"}));
     EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), none());
@@ -258,13 +260,14 @@ TEST_F(UhfContinuousTest, StoppingKeepsTheUnfinishedRoundForTheNextRoundEnd) {
     EXPECT_EQ(reader->pendingResults().size(), 1);
     feed(lines({"+CINV: <ROUND FINISHED, ANT=1>"}));
     ASSERT_EQ(batches.count(), 1);
-    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()), QStringList{"E200//0@1"});
+    EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
+              QStringList{"E200//0@1"});
     EXPECT_EQ(sent().mid(2), (QStringList{"AT+BINV", "AT+BINV"}));
 }
 
 TEST_F(UhfContinuousTest, BadLinesAreDroppedWithoutHarm) {
     start("+INVS: 0,0,1,0");
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     QByteArray garbage = lines({"+CINV", "+CINV:", "+CINV: ", "+CINV: ,,,,,,,,", "+CINV: E200",
                                 "+CINV: E200,E280,-1,7", "+CINVR: E200", "+CINVR: ,,,,",
                                 "+CMINV: :::", "+CINV: E2\xff\x80,\xfe"});
@@ -272,7 +275,7 @@ TEST_F(UhfContinuousTest, BadLinesAreDroppedWithoutHarm) {
     feed(garbage);
     feed(lines({"+CINV: E205,E285", "+CINV: <ROUND FINISHED, ANT=2>"}));
     ASSERT_EQ(batches.count(), 1);
-    const QStringList rows = describe(batches.at(0).at(0).value<InventoryBatch>());
+    const QStringList rows = describe(batches.at(0).at(0).value<reader::InventoryBatch>());
     // Only lines with exactly the fields of the TID layout become rows, bytes as they came.
     EXPECT_EQ(rows,
               (QStringList{"E2\u00ff\u0080/\u00fe/0@2",
@@ -312,12 +315,14 @@ TEST_F(UhfContinuousTest, MultiplexedRoundsArriveAsCminvLines) {
     on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
     on("AT+CMINV", lines({"OK"}));
     ASSERT_EQ(failureFrom(reader->startContinuousMuxInventory()), none());
-    QSignalSpy batches(reader.get(), &Reader::batchReceived);
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CMINV: E200", "+CMINV: <ROUND FINISHED, ANT=1>", "+CMINV: E201",
                 "+CMINV: <ROUND FINISHED, ANT=2>"}));
     ASSERT_EQ(batches.count(), 2);
-    EXPECT_EQ(describe(batches.at(0).at(0).value<InventoryBatch>()), QStringList{"E200//0@1"});
-    EXPECT_EQ(describe(batches.at(1).at(0).value<InventoryBatch>()), QStringList{"E201//0@2"});
+    EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
+              QStringList{"E200//0@1"});
+    EXPECT_EQ(describe(batches.at(1).at(0).value<reader::InventoryBatch>()),
+              QStringList{"E201//0@2"});
 }
 
 }  // namespace

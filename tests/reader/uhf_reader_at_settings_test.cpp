@@ -17,13 +17,13 @@ QString show(bool value) {
 QString show(const QString& value) {
     return value;
 }
-QString show(UhfReaderRegion value) {
-    return protocolWord(value);
+QString show(rfid::UhfReaderRegion value) {
+    return rfid::protocolWord(value);
 }
-QString show(const ImpinjSettings& value) {
+QString show(const reader::ImpinjSettings& value) {
     return show(value.fastId) + ',' + show(value.tagFocus);
 }
-QString show(const HighOnTag& value) {
+QString show(const reader::HighOnTag& value) {
     return show(value.on) + ',' + show(value.pin) + ',' + show(value.duration);
 }
 template <typename T>
@@ -39,7 +39,7 @@ QString show(const std::optional<T>& value) {
     return value ? show(*value) : QStringLiteral("absent");
 }
 
-using Stored = std::function<QString(const UhfAtReaderSettings&)>;
+using Stored = std::function<QString(const reader::UhfAtReaderSettings&)>;
 
 // A four-antenna model with pins and a beeper, power 0 to 30 and only the region ETSI.
 std::unique_ptr<TestUhfSettings> fourAntennaModel() {
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(UhfSettingsTest, SettersSendTheirCommandAndStoreOnlyAfterSuccess) {
     const struct {
-        std::function<QCoro::Task<void>(UhfReaderAt&)> run;
+        std::function<QCoro::Task<void>(reader::UhfReaderAt&)> run;
         QString command;
         Stored stored;
         QString after;
@@ -132,7 +132,7 @@ TEST_F(UhfSettingsTest, SettersSendTheirCommandAndStoreOnlyAfterSuccess) {
 TEST_F(UhfSettingsTest, WrongArgumentsFailBeforeAnythingIsSent) {
     const QString qValues = "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]";
     const struct {
-        std::function<QCoro::Task<void>(UhfReaderAt&)> run;
+        std::function<QCoro::Task<void>(reader::UhfReaderAt&)> run;
         QString message;
     } cases[] = {
         {[](auto& r) {
@@ -163,9 +163,9 @@ TEST_F(UhfSettingsTest, WrongArgumentsFailBeforeAnythingIsSent) {
 }
 
 TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
-    using Run = std::function<QCoro::Task<QString>(UhfReaderAt&)>;
+    using Run = std::function<QCoro::Task<QString>(reader::UhfReaderAt&)>;
     const auto query = [](auto member) -> Run {
-        return [member](UhfReaderAt& r) -> QCoro::Task<QString> {
+        return [member](reader::UhfReaderAt& r) -> QCoro::Task<QString> {
             co_return show(co_await (r.*member)());
         };
     };
@@ -185,76 +185,78 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
         Stored stored;
         QString after;
     } cases[] = {
-        {"power", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+        {"power", query(&reader::UhfReaderAt::getOutputPower), "AT+PWR?",
          lines({"+PWR: 20,20,18,18", "OK"}), "20,20,18,18", power, "4:20,20,18,18"},
-        {"power with a bad field", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+        {"power with a bad field", query(&reader::UhfReaderAt::getOutputPower), "AT+PWR?",
          lines({"+PWR: 20,x", "OK"}), "20,0", power, "2:20,0"},
-        {"power missing", query(&UhfReaderAt::getOutputPower), "AT+PWR?", lines({"OK"}),
+        {"power missing", query(&reader::UhfReaderAt::getOutputPower), "AT+PWR?", lines({"OK"}),
          readerError("The reader did not report its output power"), power, "4:absent"},
-        {"power refused after its line", query(&UhfReaderAt::getOutputPower), "AT+PWR?",
+        {"power refused after its line", query(&reader::UhfReaderAt::getOutputPower), "AT+PWR?",
          lines({"+PWR: 9,9", "ERROR"}), readerError("Command failed with: "), power, "2:9,9"},
-        {"region", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: FCC", "OK"}), "FCC",
-         [](auto& s) { return show(s.region); }, "FCC"},
-        {"region unknown", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: fcc", "OK"}),
-         readerError("Received unsupported region: fcc"), [](auto& s) { return show(s.region); },
-         "absent"},
-        {"region missing", query(&UhfReaderAt::getRegion), "AT+REG?", lines({"OK"}),
+        {"region", query(&reader::UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: FCC", "OK"}),
+         "FCC", [](auto& s) { return show(s.region); }, "FCC"},
+        {"region unknown", query(&reader::UhfReaderAt::getRegion), "AT+REG?",
+         lines({"+REG: fcc", "OK"}), readerError("Received unsupported region: fcc"),
+         [](auto& s) { return show(s.region); }, "absent"},
+        {"region missing", query(&reader::UhfReaderAt::getRegion), "AT+REG?", lines({"OK"}),
          readerError("Received unsupported region: null"), [](auto& s) { return show(s.region); },
          "absent"},
-        {"Q", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2,8", "OK"}), "4", q, "4,2,8"},
-        {"Q with two fields", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2", "OK"}),
+        {"Q", query(&reader::UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2,8", "OK"}), "4", q,
+         "4,2,8"},
+        {"Q with two fields", query(&reader::UhfReaderAt::getQ), "AT+Q?", lines({"+Q: 4,2", "OK"}),
          readerError("The reader did not report its Q value"), q, "absent,absent,absent"},
-        {"Q start unreadable", query(&UhfReaderAt::getQ), "AT+Q?", lines({"+Q: a,2,8", "OK"}),
-         readerError("The reader did not report its Q value"), q, "absent,2,8"},
-        {"antenna", query(&UhfReaderAt::getInvAntenna), "AT+ANT?", lines({"+ANT: 3", "OK"}), "3",
-         [](auto& s) { return show(s.inventoryAntenna); }, "3"},
-        {"antenna unreadable", query(&UhfReaderAt::getInvAntenna), "AT+ANT?",
+        {"Q start unreadable", query(&reader::UhfReaderAt::getQ), "AT+Q?",
+         lines({"+Q: a,2,8", "OK"}), readerError("The reader did not report its Q value"), q,
+         "absent,2,8"},
+        {"antenna", query(&reader::UhfReaderAt::getInvAntenna), "AT+ANT?", lines({"+ANT: 3", "OK"}),
+         "3", [](auto& s) { return show(s.inventoryAntenna); }, "3"},
+        {"antenna unreadable", query(&reader::UhfReaderAt::getInvAntenna), "AT+ANT?",
          lines({"+ANT: x", "OK"}), "1", [](auto& s) { return show(s.inventoryAntenna); }, "1"},
-        {"mux", query(&UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"+MUX: 1,x,3", "OK"}), "1,3",
-         [](auto& s) { return show(s.muxAntenna); }, "1,3"},
-        {"mux missing", query(&UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"OK"}), "1",
+        {"mux", query(&reader::UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"+MUX: 1,x,3", "OK"}),
+         "1,3", [](auto& s) { return show(s.muxAntenna); }, "1,3"},
+        {"mux missing", query(&reader::UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"OK"}), "1",
          [](auto& s) { return show(s.muxAntenna); }, "1"},
-        {"multiplexer", query(&UhfReaderAt::getMultiplexer), "AT+EMX?", lines({"+EMX: 0,4", "OK"}),
-         "0,4", [](auto& s) { return show(s.multiplexer); }, "0,4"},
-        {"multiplexer missing", query(&UhfReaderAt::getMultiplexer), "AT+EMX?", lines({"OK"}),
-         readerError("The reader did not report its multiplexer"),
+        {"multiplexer", query(&reader::UhfReaderAt::getMultiplexer), "AT+EMX?",
+         lines({"+EMX: 0,4", "OK"}), "0,4", [](auto& s) { return show(s.multiplexer); }, "0,4"},
+        {"multiplexer missing", query(&reader::UhfReaderAt::getMultiplexer), "AT+EMX?",
+         lines({"OK"}), readerError("The reader did not report its multiplexer"),
          [](auto& s) { return show(s.multiplexer); }, "absent"},
-        {"session", query(&UhfReaderAt::getSession), "AT+SES?", lines({"+SES: 2", "OK"}), "2",
-         [](auto& s) { return show(s.session); }, "2"},
-        {"session refused after its line", query(&UhfReaderAt::getSession), "AT+SES?",
+        {"session", query(&reader::UhfReaderAt::getSession), "AT+SES?", lines({"+SES: 2", "OK"}),
+         "2", [](auto& s) { return show(s.session); }, "2"},
+        {"session refused after its line", query(&reader::UhfReaderAt::getSession), "AT+SES?",
          lines({"+SES: 3", "ERROR"}), readerError("Command failed with: "),
          [](auto& s) { return show(s.session); }, "3"},
-        {"RF mode", query(&UhfReaderAt::getRfMode), "AT+RFM?", lines({"+RFM: 222", "OK"}), "222",
-         [](auto& s) { return show(s.rfMode); }, "222"},
-        {"RF mode unreadable", query(&UhfReaderAt::getRfMode), "AT+RFM?",
+        {"RF mode", query(&reader::UhfReaderAt::getRfMode), "AT+RFM?", lines({"+RFM: 222", "OK"}),
+         "222", [](auto& s) { return show(s.rfMode); }, "222"},
+        {"RF mode unreadable", query(&reader::UhfReaderAt::getRfMode), "AT+RFM?",
          lines({"+RFM: abc", "OK"}), readerError("The reader did not report its RF mode"),
          [](auto& s) { return show(s.rfMode); }, "absent"},
-        {"Impinj", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?", lines({"+ICS: 1,0", "OK"}),
-         "true,false", [](auto& s) { return show(s.fastId) + ',' + show(s.tagFocus); },
-         "true,false"},
-        {"Impinj refused with a reason", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?",
+        {"Impinj", query(&reader::UhfReaderAt::getImpinjSettings), "AT+ICS?",
+         lines({"+ICS: 1,0", "OK"}), "true,false",
+         [](auto& s) { return show(s.fastId) + ',' + show(s.tagFocus); }, "true,false"},
+        {"Impinj refused with a reason", query(&reader::UhfReaderAt::getImpinjSettings), "AT+ICS?",
          lines({"ERROR: NOT SUPPORTED", "ERROR"}),
          readerError("Command failed with: NOT SUPPORTED"), [](auto& s) { return show(s.fastId); },
          "absent"},
-        {"Impinj short line", query(&UhfReaderAt::getImpinjSettings), "AT+ICS?",
+        {"Impinj short line", query(&reader::UhfReaderAt::getImpinjSettings), "AT+ICS?",
          lines({"+ICS: 1", "OK"}), readerError("The reader did not report its fast id switch"),
          [](auto& s) { return show(s.fastId); }, "absent"},
-        {"high on tag off", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+        {"high on tag off", query(&reader::UhfReaderAt::getHighOnTag), "AT+HOT?",
          lines({"+HOT: OFF", "OK"}), "false,1,200", hot, "false,1,200"},
-        {"high on tag on", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+        {"high on tag on", query(&reader::UhfReaderAt::getHighOnTag), "AT+HOT?",
          lines({"+HOT: 2,500", "OK"}), "true,2,500", hot, "true,2,500"},
-        {"high on tag bad duration", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+        {"high on tag bad duration", query(&reader::UhfReaderAt::getHighOnTag), "AT+HOT?",
          lines({"+HOT: 2,abc", "OK"}), "true,2,200", hot, "true,2,200"},
-        {"high on tag refused", query(&UhfReaderAt::getHighOnTag), "AT+HOT?",
+        {"high on tag refused", query(&reader::UhfReaderAt::getHighOnTag), "AT+HOT?",
          lines({"+HOT: <NOT AVAILABLE>", "ERROR"}),
          readerError("Command failed with: <NOT AVAILABLE>"), hot, "absent,absent,absent"},
-        {"outputs", query(&UhfReaderAt::getOutputStates), "AT+OUT?",
+        {"outputs", query(&reader::UhfReaderAt::getOutputStates), "AT+OUT?",
          lines({"+OUT: OUT1,HIGH", "+OUT: OUT2,LOW", "+OUT: OUT3", "+OUT: OUT4,high", "OK"}),
          "true,false,false", [](auto& s) { return show(s.outputStates); }, "true,false,false"},
-        {"outputs refused", query(&UhfReaderAt::getOutputStates), "AT+OUT?",
+        {"outputs refused", query(&reader::UhfReaderAt::getOutputStates), "AT+OUT?",
          lines({"+OUT: OUT1,HIGH", "ERROR"}), readerError("Command failed with: "),
          [](auto& s) { return show(s.outputStates); }, ""},
-        {"inputs", query(&UhfReaderAt::getInputStates), "AT+IN?",
+        {"inputs", query(&reader::UhfReaderAt::getInputStates), "AT+IN?",
          lines({"+IN: IN1,LOW", "+IN: IN2,HIGH", "OK"}), "false,true",
          [](auto& s) { return show(s.inputStates); }, "false,true"},
     };

@@ -8,9 +8,9 @@ namespace tagbench::test {
 namespace {
 
 // "EPC:ok:data" per result, data as decimal byte values separated by blanks.
-QStringList describe(const QList<UhfRwResult>& results) {
+QStringList describe(const QList<rfid::UhfRwResult>& results) {
     QStringList texts;
-    for (const UhfRwResult& result : results) {
+    for (const rfid::UhfRwResult& result : results) {
         QStringList bytes;
         for (const char byte : result.data) {
             bytes.append(QString::number(static_cast<unsigned char>(byte)));
@@ -20,7 +20,7 @@ QStringList describe(const QList<UhfRwResult>& results) {
     return texts;
 }
 
-using Operation = std::function<QCoro::Task<void>(UhfReaderAt&)>;
+using Operation = std::function<QCoro::Task<void>(reader::UhfReaderAt&)>;
 using UhfTagMemoryTest = UhfReaderTest;
 
 TEST_F(UhfTagMemoryTest, OperationsSendTheirArgumentsInOrder) {
@@ -120,9 +120,10 @@ TEST_F(UhfTagMemoryTest, ReadLinesBecomeOneResultPerTag) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         on("AT+READ=USR,0,2,E2", c.reply);
-        const Outcome<QList<UhfRwResult>> outcome = outcomeOf(reader->read("USR", 0, 2, "E2"));
+        const Outcome<QList<rfid::UhfRwResult>> outcome =
+            outcomeOf(reader->read("USR", 0, 2, "E2"));
         EXPECT_EQ(describeFailure(outcome.error), c.failure);
-        EXPECT_EQ(describe(outcome.value.value_or(QList<UhfRwResult>{})), c.results);
+        EXPECT_EQ(describe(outcome.value.value_or(QList<rfid::UhfRwResult>{})), c.results);
     }
 }
 
@@ -156,7 +157,7 @@ TEST_F(UhfTagMemoryTest, WriteFailsWithTheLastRefusingTagsReason) {
         }
         const auto outcome = outcomeOf(reader->write("EPC", 0, "1234", "E2"));
         EXPECT_EQ(describeFailure(outcome.error), c.failure);
-        EXPECT_EQ(describe(outcome.value.value_or(QList<UhfRwResult>{})), c.results);
+        EXPECT_EQ(describe(outcome.value.value_or(QList<rfid::UhfRwResult>{})), c.results);
     }
 }
 

@@ -43,16 +43,16 @@ inline Failure describeFailure(const std::exception_ptr& error) {
     }
     try {
         std::rethrow_exception(error);
-    } catch (const ReaderException& e) {
+    } catch (const reader::ReaderException& e) {
         const std::type_info& type = typeid(e);
-        const char* kind = type == typeid(ReaderTimeoutException)  ? "ReaderTimeoutException"
-                           : type == typeid(ReaderNoTagsException) ? "ReaderNoTagsException"
-                           : type == typeid(ReaderRangeException)  ? "ReaderRangeException"
-                                                                   : "ReaderException";
+        const char* kind = type == typeid(reader::ReaderTimeoutException) ? "ReaderTimeoutException"
+                           : type == typeid(reader::ReaderNoTagsException) ? "ReaderNoTagsException"
+                           : type == typeid(reader::ReaderRangeException)  ? "ReaderRangeException"
+                                                                           : "ReaderException";
         return {kind, e.message()};
-    } catch (const UnimplementedException& e) {
+    } catch (const reader::UnimplementedException& e) {
         return {"UnimplementedException", e.message()};
-    } catch (const ParserException& e) {
+    } catch (const reader::ParserException& e) {
         return {"ParserException", e.message()};
     } catch (const std::exception& e) {
         return {"other", QString::fromUtf8(e.what())};
@@ -100,11 +100,11 @@ inline QByteArray lines(std::initializer_list<const char*> texts) {
 }
 
 // A model record whose pins, beeper and power range a test chooses.
-class TestUhfSettings final : public UhfAtReaderSettings {
+class TestUhfSettings final : public reader::UhfAtReaderSettings {
 public:
     explicit TestUhfSettings(QList<int> power = defaultPowerValues(),
                              QStringList regions = defaultRegionValues())
-        : UhfAtReaderSettings(std::move(power), std::move(regions)) {}
+        : reader::UhfAtReaderSettings(std::move(power), std::move(regions)) {}
 
     bool beeper = false;
     bool pins = false;
@@ -114,10 +114,10 @@ public:
     bool hasInputs() const override { return pins; }
 };
 
-class TestUhfReaderAt final : public UhfReaderAt {
+class TestUhfReaderAt final : public reader::UhfReaderAt {
 public:
-    using UhfReaderAt::parser;
-    using UhfReaderAt::UhfReaderAt;
+    using reader::UhfReaderAt::parser;
+    using reader::UhfReaderAt::UhfReaderAt;
 };
 
 // A connected UHF AT reader over a scripted transport: every command that has a scripted reply
@@ -140,7 +140,7 @@ protected:
                 const QString command = QString::fromLatin1(bytes).chopped(1);
                 if (silent.contains(command)) {
                     // What the command's timer would do, without the wait.
-                    reader->parser().finishCommand(CmdExitCode::timeout);
+                    reader->parser().finishCommand(reader::CmdExitCode::timeout);
                 } else if (const auto it = script.constFind(command); it != script.cend()) {
                     transport->inject(*it);
                 }

@@ -6,8 +6,8 @@
 namespace tagbench {
 namespace {
 
-UhfInvSettings switches(bool tid, bool rssi) {
-    UhfInvSettings s;
+rfid::UhfInvSettings switches(bool tid, bool rssi) {
+    rfid::UhfInvSettings s;
     s.tid = tid;
     s.rssi = rssi;
     return s;
@@ -47,7 +47,7 @@ TEST(UhfTagLineTest, TagLinesFollowTheTidAndRssiSwitches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        const auto tag = parseUhfTag(c.line, switches(c.tid, c.rssi));
+        const auto tag = reader::parseUhfTag(c.line, switches(c.tid, c.rssi));
         ASSERT_EQ(tag.has_value(), c.tag.has_value());
         if (tag) {
             EXPECT_EQ(tag->epc, c.tag->epc);
@@ -58,10 +58,10 @@ TEST(UhfTagLineTest, TagLinesFollowTheTidAndRssiSwitches) {
 }
 
 TEST(UhfTagLineTest, OntAndFsSwitchesDoNotChangeTheLayout) {
-    UhfInvSettings s = switches(false, true);
+    rfid::UhfInvSettings s = switches(false, true);
     s.ont = true;
     s.fs = true;
-    const auto tag = parseUhfTag(u"E200,-40", s);
+    const auto tag = reader::parseUhfTag(u"E200,-40", s);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->rssi, -40);
 }
@@ -87,7 +87,7 @@ TEST(UhfTagLineTest, ReportLinesEndWithTheirAntenna) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        const auto row = parseInventoryReport(c.line, switches(c.tid, c.rssi));
+        const auto row = reader::parseInventoryReport(c.line, switches(c.tid, c.rssi));
         ASSERT_EQ(row.has_value(), c.tag.has_value());
         if (row) {
             EXPECT_EQ(row->tag.epc, c.tag->epc);
@@ -118,8 +118,8 @@ TEST(UhfTagLineTest, RoundEndsNameTheirAntennaOrZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        EXPECT_EQ(isCycleEnd(c.line), c.cycleEnd);
-        EXPECT_EQ(parseAntenna(c.line), c.antenna);
+        EXPECT_EQ(reader::isCycleEnd(c.line), c.cycleEnd);
+        EXPECT_EQ(reader::parseAntenna(c.line), c.antenna);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(DecimalParserTest, ReadsOnlyWholeDecimalIntegers) {
         {"\u0663", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parseDecimal(c.text), c.value) << c.text.toStdString();
+        EXPECT_EQ(reader::parseDecimal(c.text), c.value) << c.text.toStdString();
     }
 }
 

@@ -53,8 +53,9 @@ E failureAs(QCoro::Task<void> task) {
     }
 }
 
-ConfigElementPtr intList(const QString& name, std::optional<QList<int>> value = {}) {
-    return std::make_shared<ListConfigElement<int>>(name, std::move(value), nullptr, parseIntItem);
+rfid::ConfigElementPtr intList(const QString& name, std::optional<QList<int>> value = {}) {
+    return std::make_shared<rfid::ListConfigElement<int>>(name, std::move(value), nullptr,
+                                                          rfid::parseIntItem);
 }
 
 TEST(CallSetter, WithoutValueFailsAndLeavesTheSetterAlone) {
@@ -62,20 +63,20 @@ TEST(CallSetter, WithoutValueFailsAndLeavesTheSetterAlone) {
     SetterSpy<int> ints;
     SetterSpy<QString> texts;
     SetterSpy<QList<int>> lists;
-    SetterSpy<ConfigElementList> groups;
-    auto group =
-        std::make_shared<ConfigElementGroup>("Group", ConfigElementList{}, groups.setter());
+    SetterSpy<rfid::ConfigElementList> groups;
+    auto group = std::make_shared<rfid::ConfigElementGroup>("Group", rfid::ConfigElementList{},
+                                                            groups.setter());
     group->value.reset();
-    const ConfigElementPtr elements[] = {
-        std::make_shared<BoolConfigElement>("Bool", std::nullopt, bools.setter()),
-        std::make_shared<NumConfigElement<int>>("Num", std::nullopt, ints.setter()),
-        std::make_shared<StringConfigElement>("String", std::nullopt, texts.setter()),
-        std::make_shared<ListConfigElement<int>>("List", std::nullopt, lists.setter(),
-                                                 parseIntItem),
+    const rfid::ConfigElementPtr elements[] = {
+        std::make_shared<rfid::BoolConfigElement>("Bool", std::nullopt, bools.setter()),
+        std::make_shared<rfid::NumConfigElement<int>>("Num", std::nullopt, ints.setter()),
+        std::make_shared<rfid::StringConfigElement>("String", std::nullopt, texts.setter()),
+        std::make_shared<rfid::ListConfigElement<int>>("List", std::nullopt, lists.setter(),
+                                                       rfid::parseIntItem),
         group,
     };
     for (const auto& element : elements) {
-        const auto error = failureAs<ArgumentError>(element->callSetter());
+        const auto error = failureAs<rfid::ArgumentError>(element->callSetter());
         EXPECT_EQ(error.argumentName(), QStringLiteral("value")) << element->name.toStdString();
         EXPECT_EQ(error.message(), QStringLiteral("Must not be null"));
     }
@@ -88,26 +89,27 @@ TEST(CallSetter, WithoutValueFailsAndLeavesTheSetterAlone) {
 
 TEST(CallSetter, PassesTheValueAndPropagatesTheSettersFailure) {
     SetterSpy<int> ints;
-    NumConfigElement<int> power("Power", 27, ints.setter());
+    rfid::NumConfigElement<int> power("Power", 27, ints.setter());
     QCoro::waitFor(power.callSetter());
     EXPECT_EQ(ints.calls, QList<int>{27});
 
-    SetterSpy<ConfigElementList> groups;
-    auto child = std::make_shared<NumConfigElement<int>>("Q Min", 2);
-    ConfigElementGroup q("Q Value", {child}, groups.setter(), true);
+    SetterSpy<rfid::ConfigElementList> groups;
+    auto child = std::make_shared<rfid::NumConfigElement<int>>("Q Min", 2);
+    rfid::ConfigElementGroup q("Q Value", {child}, groups.setter(), true);
     QCoro::waitFor(q.callSetter());
     ASSERT_EQ(groups.calls.size(), 1);
     EXPECT_EQ(groups.calls.first().first(), child);
 
-    StringConfigElement region("Region", QStringLiteral("FCC"), [](QString) -> QCoro::Task<void> {
-        throw std::runtime_error("Command failed with: ERROR");
-        co_return;
-    });
+    rfid::StringConfigElement region("Region", QStringLiteral("FCC"),
+                                     [](QString) -> QCoro::Task<void> {
+                                         throw std::runtime_error("Command failed with: ERROR");
+                                         co_return;
+                                     });
     EXPECT_STREQ(failureAs<std::runtime_error>(region.callSetter()).what(),
                  "Command failed with: ERROR");
 
-    StringConfigElement noSetter("Session", QStringLiteral("1"));
-    EXPECT_EQ(failureAs<ArgumentError>(noSetter.callSetter()).argumentName(),
+    rfid::StringConfigElement noSetter("Session", QStringLiteral("1"));
+    EXPECT_EQ(failureAs<rfid::ArgumentError>(noSetter.callSetter()).argumentName(),
               QStringLiteral("setter"));
 }
 
@@ -118,7 +120,7 @@ TEST(SetValueByString, BoolAcceptsOnlyTheExactWords) {
         {"1", std::nullopt},     {"yes", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        BoolConfigElement element("Fast Id", true);
+        rfid::BoolConfigElement element("Fast Id", true);
         element.setValueByString(QString::fromLatin1(text));
         EXPECT_EQ(element.value, expected) << '"' << text << '"';
     }
@@ -137,21 +139,21 @@ TEST(SetValueByString, Numbers) {
         {"99999999999", std::nullopt},
     };
     for (const auto& [text, expected] : intCases) {
-        NumConfigElement<int> element("Rf Mode", 222);
+        rfid::NumConfigElement<int> element("Rf Mode", 222);
         element.setValueByString(QString::fromLatin1(text));
         EXPECT_EQ(element.value, expected) << '"' << text << '"';
     }
     const std::pair<const char*, std::optional<double>> doubleCases[] = {
         {"1.5", 1.5}, {"3", 3.0}, {"", std::nullopt}, {"x", std::nullopt}};
     for (const auto& [text, expected] : doubleCases) {
-        NumConfigElement<double> element("Ratio");
+        rfid::NumConfigElement<double> element("Ratio");
         element.setValueByString(QString::fromLatin1(text));
         EXPECT_EQ(element.value, expected) << '"' << text << '"';
     }
 }
 
 TEST(SetValueByString, StringTakesTheTextAsIs) {
-    StringConfigElement element("Session", QStringLiteral("AUTO"));
+    rfid::StringConfigElement element("Session", QStringLiteral("AUTO"));
     element.setValueByString(QStringLiteral(" 2 "));
     EXPECT_EQ(element.value, QStringLiteral(" 2 "));
     element.setValueByString(QString());
@@ -160,41 +162,42 @@ TEST(SetValueByString, StringTakesTheTextAsIs) {
 
 TEST(SetValueByString, ListParsesEveryPieceUntrimmed) {
     QStringList seen;
-    ListConfigElement<int> element("Mux Sequence", QList<int>{1}, nullptr,
-                                   [&seen](const QString& piece) {
-                                       seen.append(piece);
-                                       return parseIntItem(piece);
-                                   });
+    rfid::ListConfigElement<int> element("Mux Sequence", QList<int>{1}, nullptr,
+                                         [&seen](const QString& piece) {
+                                             seen.append(piece);
+                                             return rfid::parseIntItem(piece);
+                                         });
     element.setValueByString(QStringLiteral("1,2,4"));
     EXPECT_EQ(element.value, (QList<int>{1, 2, 4}));
     EXPECT_EQ(element.valueText(), QStringLiteral("1,2,4"));
 
     seen.clear();
-    EXPECT_THROW(element.setValueByString(QStringLiteral("1,,2")), FormatException);
+    EXPECT_THROW(element.setValueByString(QStringLiteral("1,,2")), rfid::FormatException);
     EXPECT_EQ(seen, (QStringList{"1", ""}));          // the empty piece reached the parser
     EXPECT_EQ(element.value, (QList<int>{1, 2, 4}));  // a rejected text changes nothing
 
     seen.clear();
     element.setValueByString(QStringLiteral("1, 2"));
     EXPECT_EQ(seen, (QStringList{"1", " 2"}));  // pieces arrive as typed; the parser decides
-    EXPECT_THROW(element.setValueByString(QStringLiteral("1,x")), FormatException);
-    EXPECT_THROW(element.setValueByString(QString()), FormatException);
+    EXPECT_THROW(element.setValueByString(QStringLiteral("1,x")), rfid::FormatException);
+    EXPECT_THROW(element.setValueByString(QString()), rfid::FormatException);
 }
 
 TEST(Copy, GroupChildrenAreCopiedNotShared) {
-    auto min = std::make_shared<NumConfigElement<int>>("Q Min", 2);
-    auto max = std::make_shared<NumConfigElement<int>>("Q Max", 6);
-    ConfigElementGroup source("Q Value", {min, max}, nullptr, true);
+    auto min = std::make_shared<rfid::NumConfigElement<int>>("Q Min", 2);
+    auto max = std::make_shared<rfid::NumConfigElement<int>>("Q Max", 6);
+    rfid::ConfigElementGroup source("Q Value", {min, max}, nullptr, true);
     source.category = QStringLiteral("Inventory Options");
-    source.isEnabled = [](const ConfigElementList&) { return false; };
+    source.isEnabled = [](const rfid::ConfigElementList&) { return false; };
 
-    const auto copy = std::static_pointer_cast<ConfigElementGroup>(source.copy());
+    const auto copy = std::static_pointer_cast<rfid::ConfigElementGroup>(source.copy());
     ASSERT_EQ(copy->children().size(), 2);
     EXPECT_NE(copy->children().at(0), min);
     copy->child("Q Min")->setValueByString(QStringLiteral("9"));
 
     EXPECT_EQ(min->value, 2);
-    EXPECT_EQ(std::static_pointer_cast<NumConfigElement<int>>(copy->child("Q Min"))->value, 9);
+    EXPECT_EQ(std::static_pointer_cast<rfid::NumConfigElement<int>>(copy->child("Q Min"))->value,
+              9);
     EXPECT_TRUE(copy->withDividers);
     EXPECT_EQ(copy->category, QStringLiteral("Inventory Options"));
     EXPECT_FALSE(copy->enabledAmong({}));
@@ -212,17 +215,20 @@ TEST(Copy, ListSharesItsValueUntilReplaced) {
     copy->setValueByString(QStringLiteral("1,2"));  // same items, but a new list
     EXPECT_FALSE(copy->valueEquals(*source));
     copy->setValueByString(QStringLiteral("3,1"));
-    EXPECT_EQ(std::static_pointer_cast<ListConfigElement<int>>(source)->value, (QList<int>{1, 2}));
+    EXPECT_EQ(std::static_pointer_cast<rfid::ListConfigElement<int>>(source)->value,
+              (QList<int>{1, 2}));
     EXPECT_FALSE(copy->isEnum());
 }
 
 TEST(Copy, ScalarsKeepTheirFieldsAndBoolDropsPossibleValues) {
     SetterSpy<QString> texts;
-    StringConfigElement region("Region", QStringLiteral("ETSI"), texts.setter(), true);
+    rfid::StringConfigElement region("Region", QStringLiteral("ETSI"), texts.setter(), true);
     region.category = QStringLiteral("Inventory Options");
-    region.possibleValues = [](const ConfigElementList&) { return QList<QString>{"ETSI", "FCC"}; };
-    region.isEnabled = [](const ConfigElementList& siblings) { return siblings.size() == 2; };
-    const auto copy = std::static_pointer_cast<StringConfigElement>(region.copy());
+    region.possibleValues = [](const rfid::ConfigElementList&) {
+        return QList<QString>{"ETSI", "FCC"};
+    };
+    region.isEnabled = [](const rfid::ConfigElementList& siblings) { return siblings.size() == 2; };
+    const auto copy = std::static_pointer_cast<rfid::StringConfigElement>(region.copy());
     EXPECT_EQ(copy->name, QStringLiteral("Region"));
     EXPECT_EQ(copy->value, QStringLiteral("ETSI"));
     EXPECT_TRUE(copy->isEnum());
@@ -237,8 +243,8 @@ TEST(Copy, ScalarsKeepTheirFieldsAndBoolDropsPossibleValues) {
     QCoro::waitFor(copy->callSetter());
     EXPECT_EQ(texts.calls, QList<QString>{"FCC"});  // the setter travels with the copy
 
-    BoolConfigElement fastId("Fast Id", false);
-    fastId.possibleValues = [](const ConfigElementList&) { return QList<bool>{true, false}; };
+    rfid::BoolConfigElement fastId("Fast Id", false);
+    fastId.possibleValues = [](const rfid::ConfigElementList&) { return QList<bool>{true, false}; };
     fastId.category = QStringLiteral("Advanced Settings");
     const auto boolCopy = fastId.copy();
     EXPECT_TRUE(fastId.hasPossibleValues());
@@ -249,17 +255,17 @@ TEST(Copy, ScalarsKeepTheirFieldsAndBoolDropsPossibleValues) {
 }
 
 TEST(PossibleValues, FollowTheSiblingsGivenAtTheCall) {
-    auto min = std::make_shared<NumConfigElement<int>>("Q Min", 2);
-    auto start = std::make_shared<NumConfigElement<int>>("Q Start", 4);
-    start->possibleValues = [](const ConfigElementList& siblings) {
+    auto min = std::make_shared<rfid::NumConfigElement<int>>("Q Min", 2);
+    auto start = std::make_shared<rfid::NumConfigElement<int>>("Q Start", 4);
+    start->possibleValues = [](const rfid::ConfigElementList& siblings) {
         QList<int> values;
-        for (int q = siblingValue<NumConfigElement<int>>(siblings, "Q Min").value_or(0); q <= 5;
-             ++q) {
+        for (int q = rfid::siblingValue<rfid::NumConfigElement<int>>(siblings, "Q Min").value_or(0);
+             q <= 5; ++q) {
             values.append(q);
         }
         return values;
     };
-    const ConfigElementList siblings{min, start};
+    const rfid::ConfigElementList siblings{min, start};
     EXPECT_EQ(start->possibleValueTexts(siblings), (QStringList{"2", "3", "4", "5"}));
     min->setValueByString(QStringLiteral("4"));
     EXPECT_EQ(start->possibleValueTexts(siblings), (QStringList{"4", "5"}));
@@ -273,23 +279,26 @@ TEST(PossibleValues, FollowTheSiblingsGivenAtTheCall) {
 }
 
 TEST(SiblingValue, ByNameAndKindOnly) {
-    auto pin = std::make_shared<NumConfigElement<int>>("High on Tag Pin", 3);
-    auto on = std::make_shared<BoolConfigElement>("High on Tag");
-    auto text = std::make_shared<StringConfigElement>("Pin Text", QStringLiteral("3"));
-    const ConfigElementList siblings{nullptr, pin, on, text};
-    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "High on Tag Pin"), 3);
-    EXPECT_EQ(siblingValue<BoolConfigElement>(siblings, "High on Tag"), std::nullopt);   // no value
-    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "Pin Text"), std::nullopt);  // kind
-    EXPECT_EQ(siblingValue<NumConfigElement<int>>(siblings, "high on tag pin"), std::nullopt);
-    EXPECT_EQ(siblingValue<NumConfigElement<int>>({}, "High on Tag Pin"), std::nullopt);
+    auto pin = std::make_shared<rfid::NumConfigElement<int>>("High on Tag Pin", 3);
+    auto on = std::make_shared<rfid::BoolConfigElement>("High on Tag");
+    auto text = std::make_shared<rfid::StringConfigElement>("Pin Text", QStringLiteral("3"));
+    const rfid::ConfigElementList siblings{nullptr, pin, on, text};
+    EXPECT_EQ(rfid::siblingValue<rfid::NumConfigElement<int>>(siblings, "High on Tag Pin"), 3);
+    EXPECT_EQ(rfid::siblingValue<rfid::BoolConfigElement>(siblings, "High on Tag"),
+              std::nullopt);  // no value
+    EXPECT_EQ(rfid::siblingValue<rfid::NumConfigElement<int>>(siblings, "Pin Text"),
+              std::nullopt);  // kind
+    EXPECT_EQ(rfid::siblingValue<rfid::NumConfigElement<int>>(siblings, "high on tag pin"),
+              std::nullopt);
+    EXPECT_EQ(rfid::siblingValue<rfid::NumConfigElement<int>>({}, "High on Tag Pin"), std::nullopt);
     on->value = true;
-    EXPECT_EQ(siblingValue<BoolConfigElement>(siblings, "High on Tag"), true);
+    EXPECT_EQ(rfid::siblingValue<rfid::BoolConfigElement>(siblings, "High on Tag"), true);
 }
 
 TEST(ToJson, KeysInOrderAndTextForm) {
-    StringConfigElement region("Region", QStringLiteral("ETSI"), nullptr, true);
+    rfid::StringConfigElement region("Region", QStringLiteral("ETSI"), nullptr, true);
     region.category = QStringLiteral("Inventory Options");
-    region.possibleValues = [](const ConfigElementList&) { return QList<QString>{"ETSI"}; };
+    region.possibleValues = [](const rfid::ConfigElementList&) { return QList<QString>{"ETSI"}; };
     std::vector<std::string> keys;
     const nlohmann::ordered_json json = region.toJson();
     for (const auto& [key, value] : json.items()) {
@@ -307,10 +316,11 @@ TEST(ToJson, KeysInOrderAndTextForm) {
                                               "category: null}"));
     EXPECT_EQ(mux->toJson()["value"], nlohmann::ordered_json::parse("[1, 2, 4]"));
 
-    ConfigElementGroup group("High on Tag Group",
-                             {std::make_shared<BoolConfigElement>("High on Tag"),
-                              std::make_shared<NumConfigElement<int>>("High on Tag Pin", 1)},
-                             nullptr, true);
+    rfid::ConfigElementGroup group(
+        "High on Tag Group",
+        {std::make_shared<rfid::BoolConfigElement>("High on Tag"),
+         std::make_shared<rfid::NumConfigElement<int>>("High on Tag Pin", 1)},
+        nullptr, true);
     EXPECT_EQ(group.toString(),
               QStringLiteral("{name: High on Tag Group, value: [{name: High on Tag, value: null, "
                              "hasPossibleValues: false, isEnum: false, category: null}, {name: "
@@ -320,11 +330,11 @@ TEST(ToJson, KeysInOrderAndTextForm) {
 }
 
 TEST(ValueText, AsAnEditorShowsIt) {
-    EXPECT_EQ(BoolConfigElement("b", true).valueText(), QStringLiteral("true"));
-    EXPECT_EQ(BoolConfigElement("b").valueText(), QString());
-    EXPECT_EQ(NumConfigElement<int>("n", -7).valueText(), QStringLiteral("-7"));
+    EXPECT_EQ(rfid::BoolConfigElement("b", true).valueText(), QStringLiteral("true"));
+    EXPECT_EQ(rfid::BoolConfigElement("b").valueText(), QString());
+    EXPECT_EQ(rfid::NumConfigElement<int>("n", -7).valueText(), QStringLiteral("-7"));
     EXPECT_EQ(intList("l")->valueText(), QString());
-    EXPECT_EQ(ConfigElementGroup("g", {}, nullptr).valueText(), QString());
+    EXPECT_EQ(rfid::ConfigElementGroup("g", {}, nullptr).valueText(), QString());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(DecodeEpcUri, GivesThePureIdentityOfEachScheme) {
          "urn:epc:id:sgtin:0614141.712345.%22%26%3C%3E%3F'!"},
     };
     for (const auto& [epc, uri] : cases) {
-        EXPECT_EQ(decodeEpcUri(QString::fromLatin1(epc)), QString::fromLatin1(uri)) << epc;
+        EXPECT_EQ(rfid::decodeEpcUri(QString::fromLatin1(epc)), QString::fromLatin1(uri)) << epc;
     }
 }
 
@@ -69,7 +69,7 @@ TEST(DecodeEpcUri, LeavesWhatItCannotDecodeEmpty) {
         {"3674257BF6B7A659B2C2BF1000000000000000000000000000", "SGTIN-198 short of a word"},
     };
     for (const auto& [epc, why] : cases) {
-        EXPECT_EQ(decodeEpcUri(QString::fromLatin1(epc)), QString()) << why << ": " << epc;
+        EXPECT_EQ(rfid::decodeEpcUri(QString::fromLatin1(epc)), QString()) << why << ": " << epc;
     }
 }
 

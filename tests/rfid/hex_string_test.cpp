@@ -18,8 +18,8 @@ TEST(HexStringToBytes, ReadsPairsInEitherCase) {
         {"12Z", QByteArray("\x12", 1)},  // the ignored tail is not checked either
     };
     for (const auto& [text, bytes] : cases) {
-        EXPECT_EQ(hexStringToBytes(QString::fromLatin1(text)), bytes) << text;
-        EXPECT_EQ(tryHexStringToBytes(QString::fromLatin1(text)), bytes) << text;
+        EXPECT_EQ(rfid::hexStringToBytes(QString::fromLatin1(text)), bytes) << text;
+        EXPECT_EQ(rfid::tryHexStringToBytes(QString::fromLatin1(text)), bytes) << text;
     }
 }
 
@@ -28,33 +28,33 @@ TEST(HexStringToBytes, RejectsAPairThatIsNotHex) {
                                u" 1", u"0x", u"AB\u00e9F", u"A\u0661"};
     for (const char16_t* text : cases) {
         const QString input = QString::fromUtf16(text);
-        EXPECT_THROW(hexStringToBytes(input), FormatException) << input.toStdString();
-        EXPECT_EQ(tryHexStringToBytes(input), std::nullopt) << input.toStdString();
+        EXPECT_THROW(rfid::hexStringToBytes(input), rfid::FormatException) << input.toStdString();
+        EXPECT_EQ(rfid::tryHexStringToBytes(input), std::nullopt) << input.toStdString();
     }
 }
 
 TEST(HexStringToBytes, ErrorNamesTheBadPair) {
     try {
-        hexStringToBytes(u"00AAxY11");
+        rfid::hexStringToBytes(u"00AAxY11");
         FAIL() << "no exception";
-    } catch (const FormatException& e) {
+    } catch (const rfid::FormatException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("\"xY\""))) << e.message().toStdString();
         EXPECT_TRUE(e.toString().startsWith(QStringLiteral("FormatException: ")));
     }
 }
 
 TEST(ToHexString, UpperCasePairsWithoutSeparators) {
-    EXPECT_EQ(toHexString(QByteArray("\x00\xab", 2)), QStringLiteral("00AB"));
-    EXPECT_EQ(toHexString(QByteArray()), QString());
+    EXPECT_EQ(rfid::toHexString(QByteArray("\x00\xab", 2)), QStringLiteral("00AB"));
+    EXPECT_EQ(rfid::toHexString(QByteArray()), QString());
     QByteArray all;
     for (int i = 0; i < 256; ++i) {
         all.append(static_cast<char>(i));
     }
-    const QString text = toHexString(all);
+    const QString text = rfid::toHexString(all);
     ASSERT_EQ(text.size(), 512);
     EXPECT_EQ(text.mid(2 * 0x9f, 2), QStringLiteral("9F"));
-    EXPECT_EQ(hexStringToBytes(text), all);
-    EXPECT_EQ(hexStringToBytes(text.toLower()), all);
+    EXPECT_EQ(rfid::hexStringToBytes(text), all);
+    EXPECT_EQ(rfid::hexStringToBytes(text.toLower()), all);
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 
 const QDateTime kMorning = at(2024, 3, 7, 9, 5, 3);
 
-HfInventoryResult hfRow(const QString& uid, TagType type, QDateTime when = kMorning,
-                        int count = 1) {
-    return HfInventoryResult(HfTag{uid, type}, std::move(when), count);
+rfid::HfInventoryResult hfRow(const QString& uid, rfid::TagType type, QDateTime when = kMorning,
+                              int count = 1) {
+    return rfid::HfInventoryResult(rfid::HfTag{uid, type}, std::move(when), count);
 }
 
-UhfInventoryResult uhfRow(const QString& epc, const QString& tid = {}, int rssi = 0,
-                          int antenna = 1, QDateTime when = kMorning, int count = 1) {
-    return UhfInventoryResult(UhfTag{epc, tid, rssi}, antenna, std::move(when), count);
+rfid::UhfInventoryResult uhfRow(const QString& epc, const QString& tid = {}, int rssi = 0,
+                                int antenna = 1, QDateTime when = kMorning, int count = 1) {
+    return rfid::UhfInventoryResult(rfid::UhfTag{epc, tid, rssi}, antenna, std::move(when), count);
 }
 
 TEST(TableTimestamp, MonthDayYearThenPaddedTime) {
@@ -31,13 +31,14 @@ TEST(TableTimestamp, MonthDayYearThenPaddedTime) {
         {at(1999, 10, 31, 12, 30, 7), "10/31/1999 12:30:07"},
     };
     for (const auto& [when, text] : cases) {
-        EXPECT_EQ(formatTableTimestamp(when), QLatin1String(text));
-        EXPECT_EQ(formatTableTimestamp(when), when.toString(QStringLiteral("M/d/yyyy HH:mm:ss")));
+        EXPECT_EQ(rfid::formatTableTimestamp(when), QLatin1String(text));
+        EXPECT_EQ(rfid::formatTableTimestamp(when),
+                  when.toString(QStringLiteral("M/d/yyyy HH:mm:ss")));
     }
 }
 
 TEST(TableHeaders, HfColumns) {
-    EXPECT_EQ(HfInventoryResult::getTableHeaders(),
+    EXPECT_EQ(rfid::HfInventoryResult::getTableHeaders(),
               (QStringList{"UID", "Tag Type", "Timestamp", "Count"}));
 }
 
@@ -54,30 +55,34 @@ TEST(TableHeaders, UhfColumnsFollowTheFlags) {
         {true, true, true, {"EPC", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna), c.expected)
+        EXPECT_EQ(rfid::UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna), c.expected)
             << c.tid << c.rssi << c.antenna;
         // The decoded EPC, when offered, comes right after the EPC.
         QStringList withDecoded = c.expected;
         withDecoded.insert(1, QStringLiteral("Decoded"));
-        EXPECT_EQ(UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna, true), withDecoded);
+        EXPECT_EQ(rfid::UhfInventoryResult::getTableHeaders(c.tid, c.rssi, c.antenna, true),
+                  withDecoded);
     }
 }
 
 TEST(TableHeaders, OnlyTheDecodedColumnIsOptional) {
-    for (const auto& entry : enumValues<TableColumn>()) {
-        EXPECT_EQ(isOptionalColumn(QString(entry.text)), entry.value == TableColumn::decoded)
+    for (const auto& entry : rfid::enumValues<rfid::TableColumn>()) {
+        EXPECT_EQ(rfid::isOptionalColumn(QString(entry.text)),
+                  entry.value == rfid::TableColumn::decoded)
             << entry.text.data();
     }
-    EXPECT_FALSE(isOptionalColumn(u"decoded"));
+    EXPECT_FALSE(rfid::isOptionalColumn(u"decoded"));
 }
 
 TEST(TableData, HfRowCells) {
-    const auto row = hfRow(QStringLiteral("E0040150A1B2C3D4"), TagType::TagNPlay, kMorning, 12);
+    const auto row =
+        hfRow(QStringLiteral("E0040150A1B2C3D4"), rfid::TagType::TagNPlay, kMorning, 12);
     const QStringList headers{"UID",          "Tag Type", "EPC",   "TID", "RSSI", "Timestamp",
                               "Last Antenna", "Count",    "Bogus", "uid", ""};
     EXPECT_EQ(row.toTableData(headers), (QStringList{"E0040150A1B2C3D4", "Unknown", "", "", "",
                                                      "3/7/2024 09:05:03", "", "12", "", "", ""}));
-    EXPECT_EQ(hfRow("1", TagType::MFC_1k).toTableData({"Tag Type"}), QStringList{"Mifare Classic"});
+    EXPECT_EQ(hfRow("1", rfid::TagType::MFC_1k).toTableData({"Tag Type"}),
+              QStringList{"Mifare Classic"});
     EXPECT_TRUE(row.toTableData({}).isEmpty());
 }
 
@@ -91,7 +96,7 @@ TEST(TableData, UhfRowCells) {
     EXPECT_EQ(row.toTableData({"Decoded"}), QStringList{""}) << "not a GS1 EPC";
     EXPECT_EQ(uhfRow("3074257BF7194E4000001A85").toTableData({"EPC", "Decoded"}),
               (QStringList{"3074257BF7194E4000001A85", "urn:epc:id:sgtin:0614141.812345.6789"}));
-    EXPECT_EQ(hfRow("3074257BF7194E4000001A85", TagType::ISO15).toTableData({"Decoded"}),
+    EXPECT_EQ(hfRow("3074257BF7194E4000001A85", rfid::TagType::ISO15).toTableData({"Decoded"}),
               QStringList{""});
     // Without TID and RSSI in the inventory the cells are empty and zero.
     EXPECT_EQ(uhfRow("ABCD").toTableData({"TID", "RSSI", "Last Antenna"}),
@@ -101,24 +106,25 @@ TEST(TableData, UhfRowCells) {
 // Rows that differ only in the named column, and the expected sign of a.compareTo(b).
 struct OrderCase {
     const char* column;
-    std::function<InventoryResultPtr()> a;
-    std::function<InventoryResultPtr()> b;
+    std::function<rfid::InventoryResultPtr()> a;
+    std::function<rfid::InventoryResultPtr()> b;
     int sign;
 };
 
 template <typename Row, typename... Args>
-std::function<InventoryResultPtr()> make(Args... args) {
+std::function<rfid::InventoryResultPtr()> make(Args... args) {
     return [=] { return std::make_shared<Row>(args...); };
 }
 
-auto hf(const char* uid, TagType type = TagType::ISO15, QDateTime when = kMorning, int count = 1) {
-    return make<HfInventoryResult>(HfTag{QString::fromUtf8(uid), type}, when, count);
+auto hf(const char* uid, rfid::TagType type = rfid::TagType::ISO15, QDateTime when = kMorning,
+        int count = 1) {
+    return make<rfid::HfInventoryResult>(rfid::HfTag{QString::fromUtf8(uid), type}, when, count);
 }
 
 auto uhf(const char* epc, const char* tid = "", int rssi = 0, int antenna = 1,
          QDateTime when = kMorning, int count = 1) {
-    return make<UhfInventoryResult>(UhfTag{QString::fromUtf8(epc), QString::fromUtf8(tid), rssi},
-                                    antenna, when, count);
+    return make<rfid::UhfInventoryResult>(
+        rfid::UhfTag{QString::fromUtf8(epc), QString::fromUtf8(tid), rssi}, antenna, when, count);
 }
 
 int sign(int value) {
@@ -140,19 +146,21 @@ TEST(CompareTo, OrdersEachColumn) {
         {"TID", uhf("1", "E280"), uhf("1", ""), 1},
         {"TID", uhf("1", "E280"), uhf("1", "e280"), -1},
         // Tag types by the text shown, not by declaration order.
-        {"Tag Type", hf("1", TagType::ISO15), hf("1", TagType::MFC), -1},
-        {"Tag Type", hf("1", TagType::MFC), hf("1", TagType::NTAG_213), -1},
-        {"Tag Type", hf("1", TagType::MFC), hf("1", TagType::MFC_1k), 0},
-        {"Tag Type", hf("1", TagType::TagNPlay), hf("1", TagType::unknown), 0},
-        {"Tag Type", hf("1", TagType::TagNPlay), hf("1", TagType::NTAG), 1},
-        {"Tag Type", hf("1", TagType::unknown), hf("1", TagType::ISO15), 1},
+        {"Tag Type", hf("1", rfid::TagType::ISO15), hf("1", rfid::TagType::MFC), -1},
+        {"Tag Type", hf("1", rfid::TagType::MFC), hf("1", rfid::TagType::NTAG_213), -1},
+        {"Tag Type", hf("1", rfid::TagType::MFC), hf("1", rfid::TagType::MFC_1k), 0},
+        {"Tag Type", hf("1", rfid::TagType::TagNPlay), hf("1", rfid::TagType::unknown), 0},
+        {"Tag Type", hf("1", rfid::TagType::TagNPlay), hf("1", rfid::TagType::NTAG), 1},
+        {"Tag Type", hf("1", rfid::TagType::unknown), hf("1", rfid::TagType::ISO15), 1},
         // Numbers numerically, not as text.
-        {"Count", hf("1", TagType::ISO15, kMorning, 9), hf("1", TagType::ISO15, kMorning, 10), -1},
+        {"Count", hf("1", rfid::TagType::ISO15, kMorning, 9),
+         hf("1", rfid::TagType::ISO15, kMorning, 10), -1},
         {"Count", uhf("1", "", 0, 1, kMorning, 100), uhf("1", "", 0, 1, kMorning, 20), 1},
         {"RSSI", uhf("1", "", -70), uhf("1", "", -9), -1},
         {"RSSI", uhf("1", "", -5), uhf("1", "", -5), 0},
         {"Last Antenna", uhf("1", "", 0, 10), uhf("1", "", 0, 2), 1},
-        {"Timestamp", hf("1", TagType::ISO15, kMorning), hf("1", TagType::ISO15, later), -1},
+        {"Timestamp", hf("1", rfid::TagType::ISO15, kMorning), hf("1", rfid::TagType::ISO15, later),
+         -1},
         {"Timestamp", uhf("1", "", 0, 1, later), uhf("1", "", 0, 1, kMorning), 1},
         {"Timestamp", uhf("1", "", 0, 1, kMorning.toUTC()), uhf("1", "", 0, 1, kMorning), 0},
         // Decoded URIs as text; an EPC without one sorts first.
@@ -165,8 +173,8 @@ TEST(CompareTo, OrdersEachColumn) {
         {"Tag Type", uhf("A"), uhf("B"), 0},
         {"RSSI", hf("A"), hf("B"), 0},
         {"Nonsense", uhf("A"), uhf("B"), 0},
-        {"Count", hf("A", TagType::ISO15, kMorning, 1), uhf("A", "", 0, 1, kMorning, 5), 0},
-        {"Timestamp", uhf("A", "", 0, 1, kMorning), hf("A", TagType::ISO15, later), 0},
+        {"Count", hf("A", rfid::TagType::ISO15, kMorning, 1), uhf("A", "", 0, 1, kMorning, 5), 0},
+        {"Timestamp", uhf("A", "", 0, 1, kMorning), hf("A", rfid::TagType::ISO15, later), 0},
     };
     for (const auto& c : cases) {
         const auto a = c.a();
@@ -179,9 +187,10 @@ TEST(CompareTo, OrdersEachColumn) {
 }
 
 TEST(CompareTo, SortsATableByTagType) {
-    QList<InventoryResultPtr> rows{hf("1", TagType::NTAG_213)(), hf("2", TagType::TagNPlay)(),
-                                   hf("3", TagType::ISO15)(), hf("4", TagType::MFC_1k)(),
-                                   hf("5", TagType::MF_UL)()};
+    QList<rfid::InventoryResultPtr> rows{
+        hf("1", rfid::TagType::NTAG_213)(), hf("2", rfid::TagType::TagNPlay)(),
+        hf("3", rfid::TagType::ISO15)(), hf("4", rfid::TagType::MFC_1k)(),
+        hf("5", rfid::TagType::MF_UL)()};
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a->compareTo(*b, QStringLiteral("Tag Type")) < 0;
     });
@@ -204,12 +213,12 @@ TEST(TableData, DecodedCellFollowsAnEpcChangedInPlace) {
 }
 
 TEST(TextForms, TagsAndRows) {
-    EXPECT_EQ((HfTag{QStringLiteral("E004"), TagType::MF_UL_EV1}).toString(),
+    EXPECT_EQ((rfid::HfTag{QStringLiteral("E004"), rfid::TagType::MF_UL_EV1}).toString(),
               QStringLiteral("{uid: E004, tagType: TagType.MF_UL_EV1}"));
-    EXPECT_EQ((UhfTag{QStringLiteral("3000"), QStringLiteral("E280"), -42}).toString(),
+    EXPECT_EQ((rfid::UhfTag{QStringLiteral("3000"), QStringLiteral("E280"), -42}).toString(),
               QStringLiteral("{EPC:3000, TID:E280, RSSI:-42}"));
     const QDateTime when = at(2024, 3, 7, 9, 5, 3, 25);
-    EXPECT_EQ(hfRow(QStringLiteral("E004"), TagType::ISO15, when, 3).toString(),
+    EXPECT_EQ(hfRow(QStringLiteral("E004"), rfid::TagType::ISO15, when, 3).toString(),
               QStringLiteral(
                   "{tag: {uid: E004, tagType: TagType.ISO15}, timestamp: 2024-03-07 09:05:03.025, "
                   "count: 3}"));
@@ -219,13 +228,13 @@ TEST(TextForms, TagsAndRows) {
 }
 
 TEST(InventoryRows, MergeKeysAndDefaults) {
-    const auto hfResult = hfRow(QStringLiteral("e004"), TagType::unknown);
+    const auto hfResult = hfRow(QStringLiteral("e004"), rfid::TagType::unknown);
     const auto uhfResult = uhfRow(QStringLiteral("3000"));
     EXPECT_EQ(hfResult.tagKey(), QStringLiteral("e004"));
     EXPECT_EQ(uhfResult.tagKey(), QStringLiteral("3000"));
     EXPECT_EQ(hfResult.count, 1);
     const QDateTime before = QDateTime::currentDateTime();
-    const UhfInventoryResult now(UhfTag{QStringLiteral("1"), {}, 0}, 0);
+    const rfid::UhfInventoryResult now(rfid::UhfTag{QStringLiteral("1"), {}, 0}, 0);
     EXPECT_EQ(now.count, 1);
     EXPECT_LE(before, now.timestamp);
     EXPECT_LE(now.timestamp, QDateTime::currentDateTime());

@@ -14,65 +14,68 @@ namespace {
 
 TEST(Membank, WordsAndLabelsInOrder) {
     const struct {
-        Membank bank;
+        rfid::Membank bank;
         const char* word;
         const char* label;
     } cases[] = {
-        {Membank::none, "None", "None"},     {Membank::epc, "EPC", "EPC"},
-        {Membank::tid, "TID", "TID"},        {Membank::user, "USR", "User"},
-        {Membank::pc, "PC", "PC"},           {Membank::lock, "LCK", "Lock Pwd"},
-        {Membank::kill, "KILL", "Kill Pwd"},
+        {rfid::Membank::none, "None", "None"},     {rfid::Membank::epc, "EPC", "EPC"},
+        {rfid::Membank::tid, "TID", "TID"},        {rfid::Membank::user, "USR", "User"},
+        {rfid::Membank::pc, "PC", "PC"},           {rfid::Membank::lock, "LCK", "Lock Pwd"},
+        {rfid::Membank::kill, "KILL", "Kill Pwd"},
     };
     int index = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<int>(c.bank), index++);
-        EXPECT_EQ(protocolWord(c.bank), QLatin1String(c.word));
-        EXPECT_EQ(displayText(c.bank), QLatin1String(c.label));
+        EXPECT_EQ(rfid::protocolWord(c.bank), QLatin1String(c.word));
+        EXPECT_EQ(rfid::displayText(c.bank), QLatin1String(c.label));
     }
 }
 
 TEST(Membank, IndexesPastTheLastBankReadAsKill) {
-    const auto beyond = static_cast<Membank>(9);
-    EXPECT_EQ(protocolWord(beyond), QStringLiteral("KILL"));
-    EXPECT_EQ(displayText(beyond), QStringLiteral("Kill Pwd"));
+    const auto beyond = static_cast<rfid::Membank>(9);
+    EXPECT_EQ(rfid::protocolWord(beyond), QStringLiteral("KILL"));
+    EXPECT_EQ(rfid::displayText(beyond), QStringLiteral("Kill Pwd"));
 }
 
 TEST(UhfReaderRegion, AcceptsOnlyTheExactWords) {
-    const std::pair<const char*, std::optional<UhfReaderRegion>> cases[] = {
-        {"ETSI", UhfReaderRegion::etsi},
-        {"ETSI_HIGH", UhfReaderRegion::etsiHigh},
-        {"FCC", UhfReaderRegion::fcc},
+    const std::pair<const char*, std::optional<rfid::UhfReaderRegion>> cases[] = {
+        {"ETSI", rfid::UhfReaderRegion::etsi},
+        {"ETSI_HIGH", rfid::UhfReaderRegion::etsiHigh},
+        {"FCC", rfid::UhfReaderRegion::fcc},
         {"etsi", std::nullopt},
         {"ETSI ", std::nullopt},
         {"ETSI_HIGHER", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(fromProtocolWord<UhfReaderRegion>(QString::fromLatin1(text)), expected) << text;
+        EXPECT_EQ(rfid::fromProtocolWord<rfid::UhfReaderRegion>(QString::fromLatin1(text)),
+                  expected)
+            << text;
     }
 }
 
 TEST(ProtocolWords, ModesKeysAndMirrorModes) {
-    EXPECT_EQ(protocolWord(HfReaderMode::auto_), QStringLiteral("AUTO"));
-    EXPECT_EQ(protocolWord(HfReaderMode::iso15), QStringLiteral("ISO15"));
-    EXPECT_EQ(protocolWord(HfReaderMode::iso14a), QStringLiteral("ISO14A"));
-    EXPECT_EQ(fromProtocolWord<HfReaderMode>(u"ISO14A"), HfReaderMode::iso14a);
-    EXPECT_EQ(fromProtocolWord<HfReaderMode>(u"Auto"), std::nullopt);
-    EXPECT_EQ(protocolWord(MfcKeyType::A), QStringLiteral("A"));
-    EXPECT_EQ(protocolWord(MfcKeyType::B), QStringLiteral("B"));
-    const std::pair<NtagMirrorMode, const char*> mirror[] = {{NtagMirrorMode::off, "OFF"},
-                                                             {NtagMirrorMode::uid, "UID"},
-                                                             {NtagMirrorMode::cnt, "CNT"},
-                                                             {NtagMirrorMode::both, "BOTH"}};
+    EXPECT_EQ(rfid::protocolWord(rfid::HfReaderMode::auto_), QStringLiteral("AUTO"));
+    EXPECT_EQ(rfid::protocolWord(rfid::HfReaderMode::iso15), QStringLiteral("ISO15"));
+    EXPECT_EQ(rfid::protocolWord(rfid::HfReaderMode::iso14a), QStringLiteral("ISO14A"));
+    EXPECT_EQ(rfid::fromProtocolWord<rfid::HfReaderMode>(u"ISO14A"), rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(rfid::fromProtocolWord<rfid::HfReaderMode>(u"Auto"), std::nullopt);
+    EXPECT_EQ(rfid::protocolWord(rfid::MfcKeyType::A), QStringLiteral("A"));
+    EXPECT_EQ(rfid::protocolWord(rfid::MfcKeyType::B), QStringLiteral("B"));
+    const std::pair<rfid::NtagMirrorMode, const char*> mirror[] = {
+        {rfid::NtagMirrorMode::off, "OFF"},
+        {rfid::NtagMirrorMode::uid, "UID"},
+        {rfid::NtagMirrorMode::cnt, "CNT"},
+        {rfid::NtagMirrorMode::both, "BOTH"}};
     for (const auto& [mode, word] : mirror) {
-        EXPECT_EQ(protocolWord(mode), QLatin1String(word));
-        EXPECT_EQ(fromProtocolWord<NtagMirrorMode>(QString::fromLatin1(word)), mode);
+        EXPECT_EQ(rfid::protocolWord(mode), QLatin1String(word));
+        EXPECT_EQ(rfid::fromProtocolWord<rfid::NtagMirrorMode>(QString::fromLatin1(word)), mode);
     }
 }
 
 TEST(UhfInvSettings, ProtocolAndTextForms) {
     const struct {
-        UhfInvSettings settings;
+        rfid::UhfInvSettings settings;
         const char* protocol;
         const char* text;
     } cases[] = {
@@ -89,10 +92,10 @@ TEST(UhfInvSettings, ProtocolAndTextForms) {
 }
 
 TEST(UhfRwResult, TextFormListsBytesInDecimal) {
-    EXPECT_EQ(
-        (UhfRwResult{QStringLiteral("E200"), true, QByteArray("\x00\x7f\x80\xff", 4)}).toString(),
-        QStringLiteral("EPC=E200;OK=true,DATA=[0, 127, 128, 255]"));
-    EXPECT_EQ((UhfRwResult{QStringLiteral("AB"), false, {}}).toString(),
+    EXPECT_EQ((rfid::UhfRwResult{QStringLiteral("E200"), true, QByteArray("\x00\x7f\x80\xff", 4)})
+                  .toString(),
+              QStringLiteral("EPC=E200;OK=true,DATA=[0, 127, 128, 255]"));
+    EXPECT_EQ((rfid::UhfRwResult{QStringLiteral("AB"), false, {}}).toString(),
               QStringLiteral("EPC=AB;OK=false,DATA=[]"));
 }
 

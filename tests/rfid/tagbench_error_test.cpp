@@ -28,7 +28,7 @@ const QString kMessages[] = {
 
 TEST(TagbenchError, KeepsTheMessageAndGivesItAsUtf8) {
     for (const QString& message : kMessages) {
-        const TagbenchError error(message);
+        const rfid::TagbenchError error(message);
         EXPECT_EQ(error.message(), message);
         EXPECT_EQ(QByteArray(error.what()), message.toUtf8()) << error.what();
         EXPECT_EQ(QString::fromUtf8(error.what()), message);
@@ -38,9 +38,9 @@ TEST(TagbenchError, KeepsTheMessageAndGivesItAsUtf8) {
 TEST(TagbenchError, WhatOutlivesTheOriginalInEveryCopy) {
     for (const QString& message : kMessages) {
         const QByteArray expected = message.toUtf8();
-        std::optional<TagbenchError> original(std::in_place, message);
-        const TagbenchError copied(*original);
-        TagbenchError assigned(QStringLiteral("to be replaced"));
+        std::optional<rfid::TagbenchError> original(std::in_place, message);
+        const rfid::TagbenchError copied(*original);
+        rfid::TagbenchError assigned(QStringLiteral("to be replaced"));
         assigned = *original;
         const std::exception_ptr thrown = std::make_exception_ptr(*original);
         const char* copiedWhat = copied.what();
@@ -52,7 +52,7 @@ TEST(TagbenchError, WhatOutlivesTheOriginalInEveryCopy) {
         EXPECT_EQ(assigned.message(), message);
         try {
             std::rethrow_exception(thrown);
-        } catch (const TagbenchError& e) {
+        } catch (const rfid::TagbenchError& e) {
             EXPECT_STREQ(e.what(), expected.constData());
             EXPECT_EQ(e.message(), message);
         }
@@ -68,13 +68,15 @@ TEST(TagbenchError, ClassesOfTheRfidLayerAreCaughtAsTheBase) {
         QString what;
     };
     const Case cases[] = {
-        {"TagbenchError", [] { throw TagbenchError(QStringLiteral("plain")); },
+        {"TagbenchError", [] { throw rfid::TagbenchError(QStringLiteral("plain")); },
          QStringLiteral("plain"), QStringLiteral("plain")},
         {"ArgumentError",
-         [] { throw ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null")); },
+         [] {
+             throw rfid::ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null"));
+         },
          QStringLiteral("Must not be null"),
          QStringLiteral("Invalid argument (value): Must not be null")},
-        {"FormatException", [] { (void)hexStringToBytes(u"0G"); },
+        {"FormatException", [] { (void)rfid::hexStringToBytes(u"0G"); },
          QStringLiteral("Invalid hexadecimal byte \"0G\" at position 0"),
          QStringLiteral("Invalid hexadecimal byte \"0G\" at position 0")},
     };
@@ -83,23 +85,23 @@ TEST(TagbenchError, ClassesOfTheRfidLayerAreCaughtAsTheBase) {
         bool caught = false;
         try {
             c.raise();
-        } catch (const TagbenchError& e) {
+        } catch (const rfid::TagbenchError& e) {
             caught = true;
             EXPECT_EQ(e.message(), c.message);
             EXPECT_EQ(QString::fromUtf8(e.what()), c.what);
-            EXPECT_EQ(describeException(std::current_exception()), c.what);
+            EXPECT_EQ(rfid::describeException(std::current_exception()), c.what);
         }
         EXPECT_TRUE(caught);
     }
 }
 
 TEST(TagbenchError, TextFormsOfTheRfidClassesStay) {
-    const ArgumentError argument(QStringLiteral("membank"), QStringLiteral("Ungültig"));
+    const rfid::ArgumentError argument(QStringLiteral("membank"), QStringLiteral("Ungültig"));
     EXPECT_EQ(argument.argumentName(), QStringLiteral("membank"));
     EXPECT_EQ(argument.toString(), QStringLiteral("Invalid argument (membank): Ungültig"));
     EXPECT_EQ(QString::fromUtf8(argument.what()), argument.toString());
 
-    const FormatException format(QStringLiteral("bad pair"));
+    const rfid::FormatException format(QStringLiteral("bad pair"));
     EXPECT_EQ(format.toString(), QStringLiteral("FormatException: bad pair"));
     EXPECT_STREQ(format.what(), "bad pair");
 }
@@ -121,10 +123,11 @@ TEST(DescribeException, TextOfEachKindOfException) {
          std::make_exception_ptr(std::runtime_error("Zugriff verweigert: \xc3\xa4\xc3\xb6")),
          QStringLiteral("Zugriff verweigert: äö")},
         {"TagbenchError",
-         std::make_exception_ptr(TagbenchError(QStringLiteral("Étiquette ≠ 🏷"))),
+         std::make_exception_ptr(rfid::TagbenchError(QStringLiteral("Étiquette ≠ 🏷"))),
          QStringLiteral("Étiquette ≠ 🏷")},
         {"derived class whose what() is longer than its message",
-         std::make_exception_ptr(ArgumentError(QStringLiteral("value"), QStringLiteral("empty"))),
+         std::make_exception_ptr(
+             rfid::ArgumentError(QStringLiteral("value"), QStringLiteral("empty"))),
          QStringLiteral("Invalid argument (value): empty")},
         {"class not derived from std::exception", std::make_exception_ptr(NotAStdException{}),
          QStringLiteral("unknown error")},
@@ -132,7 +135,7 @@ TEST(DescribeException, TextOfEachKindOfException) {
         {"null", std::exception_ptr(), QStringLiteral("no error")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describeException(c.error), c.text) << c.name;
+        EXPECT_EQ(rfid::describeException(c.error), c.text) << c.name;
     }
 }
 

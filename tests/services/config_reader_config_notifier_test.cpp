@@ -26,13 +26,13 @@ const QString missingReaderLine = QStringLiteral(
 
 // The connector shares its reader; the tests lend theirs without giving it away (the service
 // may watch it weakly, so the lent pointer has an owner count of its own).
-std::shared_ptr<Reader> borrow(Reader* reader) {
-    return std::shared_ptr<Reader>(reader, [](Reader*) {});
+std::shared_ptr<reader::Reader> borrow(reader::Reader* reader) {
+    return std::shared_ptr<reader::Reader>(reader, [](reader::Reader*) {});
 }
 
 // An HF AT reader answering each command with the next queued reply.
 struct HfBench {
-    explicit HfBench(std::unique_ptr<HfAtReaderSettings> settings)
+    explicit HfBench(std::unique_ptr<reader::HfAtReaderSettings> settings)
         : reader(&transport, std::move(settings)) {
         QObject::connect(&transport, &test::FakeTransport::written, &transport, [this] {
             if (!replies.isEmpty()) {
@@ -50,7 +50,7 @@ struct HfBench {
     }
 
     test::FakeTransport transport;
-    HfReaderAt reader;
+    reader::HfReaderAt reader;
     QList<QByteArray> replies;
 };
 
@@ -61,15 +61,16 @@ protected:
     void SetUp() override {
         test::UhfReaderTest::SetUp();
         current = borrow(reader.get());
-        notifier = std::make_unique<ReaderConfigNotifier>(ReaderConfigNotifier::Services{
-            [this] { return current; }, [] { return QStringLiteral("KESTREL_LR"); },
-            [this] {
-                ++headerReloads;
-                rssiAtReload.append(notifier->withRssi());
-            },
-            &snackBar, &log});
+        notifier = std::make_unique<services::ReaderConfigNotifier>(
+            services::ReaderConfigNotifier::Services{[this] { return current; },
+                                                     [] { return QStringLiteral("KESTREL_LR"); },
+                                                     [this] {
+                                                         ++headerReloads;
+                                                         rssiAtReload.append(notifier->withRssi());
+                                                     },
+                                                     &snackBar, &log});
         notifications =
-            std::make_unique<QSignalSpy>(notifier.get(), &ReaderConfigNotifier::changed);
+            std::make_unique<QSignalSpy>(notifier.get(), &services::ReaderConfigNotifier::changed);
     }
 
     void TearDown() override {
@@ -105,14 +106,14 @@ protected:
         return false;
     }
 
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     test::RecordingMessageArea area{snackBar};
-    LoggingNotifier log;
+    services::LoggingNotifier log;
     test::LogCapture logCapture;
-    std::shared_ptr<Reader> current;
+    std::shared_ptr<reader::Reader> current;
     int headerReloads = 0;
     QList<bool> rssiAtReload;
-    std::unique_ptr<ReaderConfigNotifier> notifier;
+    std::unique_ptr<services::ReaderConfigNotifier> notifier;
     std::unique_ptr<QSignalSpy> notifications;
 };
 
@@ -147,7 +148,7 @@ TEST_F(ReaderConfigNotifierTest, WithoutReaderTheGettersGiveTheirDefaults) {
 
 TEST_F(ReaderConfigNotifierTest, WithoutReaderEveryActionTellsTheOperatorWhatFailed) {
     current = nullptr;
-    auto region = std::make_shared<StringConfigElement>(
+    auto region = std::make_shared<rfid::StringConfigElement>(
         "Region", QStringLiteral("FCC"), [](QString) -> QCoro::Task<void> { co_return; });
     const struct {
         const char* action;
@@ -168,7 +169,8 @@ TEST_F(ReaderConfigNotifierTest, WithoutReaderEveryActionTellsTheOperatorWhatFai
          "Failed to play feedback"},
         {"playNegativeFeedback", [&] { QCoro::waitFor(notifier->playNegativeFeedback()); },
          "Failed to play feedback"},
-        {"setHfReaderMode", [&] { QCoro::waitFor(notifier->setHfReaderMode(HfReaderMode::iso15)); },
+        {"setHfReaderMode",
+         [&] { QCoro::waitFor(notifier->setHfReaderMode(rfid::HfReaderMode::iso15)); },
          "Failed to set reader mode"},
         {"setHfReaderMode without mode",
          [&] { QCoro::waitFor(notifier->setHfReaderMode(std::nullopt)); },
@@ -245,16 +247,16 @@ TEST_F(ReaderConfigNotifierTest, FailedSwitchesAreOnlyLoggedAndLeaveTheColumnsAl
 TEST_F(ReaderConfigNotifierTest, ChangeConfigValueWritesTheElementAndReportsTheOutcome) {
     connectWithSwitches("+INVS: 0,0,0,0");
     const auto session = [&] {
-        const ConfigElementList elements = notifier->config().value();
-        for (const ConfigElementPtr& element : elements) {
+        const rfid::ConfigElementList elements = notifier->config().value();
+        for (const rfid::ConfigElementPtr& element : elements) {
             if (element->name == QLatin1String("Session")) {
                 return element->copy();
             }
         }
-        return ConfigElementPtr();
+        return rfid::ConfigElementPtr();
     };
 
-    ConfigElementPtr accepted = session();
+    rfid::ConfigElementPtr accepted = session();
     accepted->setValueByString("2");
     on("AT+SES=2", lines({"OK"}));
     EXPECT_TRUE(QCoro::waitFor(notifier->changeConfigValue(accepted)));
@@ -262,7 +264,7 @@ TEST_F(ReaderConfigNotifierTest, ChangeConfigValueWritesTheElementAndReportsTheO
     EXPECT_EQ(notifications->size(), 1);
     EXPECT_TRUE(errors().isEmpty());
 
-    ConfigElementPtr refused = session();
+    rfid::ConfigElementPtr refused = session();
     refused->setValueByString("3");
     on("AT+SES=3", lines({"+SES: <NOT SUPPORTED>", "ERROR"}));
     EXPECT_FALSE(QCoro::waitFor(notifier->changeConfigValue(refused)));
@@ -272,7 +274,7 @@ TEST_F(ReaderConfigNotifierTest, ChangeConfigValueWritesTheElementAndReportsTheO
 }
 
 TEST_F(ReaderConfigNotifierTest, ChangeConfigValueWithoutValueSendsNothing) {
-    auto region = std::make_shared<StringConfigElement>("Region");
+    auto region = std::make_shared<rfid::StringConfigElement>("Region");
     region->setter = [](QString) -> QCoro::Task<void> {
         ADD_FAILURE() << "setter called";
         co_return;
@@ -297,7 +299,7 @@ TEST_F(ReaderConfigNotifierTest, ConfigIsAvailableOnlyWithElementsAndEveryValueK
                  {QStringLiteral("AUTO"), false},
                  {QStringLiteral("ISO14A"), false}};
     for (const auto& c : cases) {
-        auto settings = std::make_unique<HfAtReaderSettings>();
+        auto settings = std::make_unique<reader::HfAtReaderSettings>();
         settings->mode = c.mode;
         HfBench hf(std::move(settings));
         current = borrow(&hf.reader);
@@ -383,10 +385,10 @@ TEST_F(ReaderConfigNotifierTest, HfReaderModeFollowsTheReadersModeText) {
     current = borrow(&hf.reader);
     const struct {
         std::optional<QString> text;
-        std::optional<HfReaderMode> mode;
-    } cases[] = {{QStringLiteral("ISO15"), HfReaderMode::iso15},
-                 {QStringLiteral("ISO14A"), HfReaderMode::iso14a},
-                 {QStringLiteral("AUTO"), HfReaderMode::auto_},
+        std::optional<rfid::HfReaderMode> mode;
+    } cases[] = {{QStringLiteral("ISO15"), rfid::HfReaderMode::iso15},
+                 {QStringLiteral("ISO14A"), rfid::HfReaderMode::iso14a},
+                 {QStringLiteral("AUTO"), rfid::HfReaderMode::auto_},
                  {QStringLiteral("iso15"), std::nullopt},
                  {std::nullopt, std::nullopt}};
     for (const auto& c : cases) {
@@ -403,13 +405,13 @@ TEST_F(ReaderConfigNotifierTest, SetHfReaderModeSwitchesAnHfReaderAndRefusesOthe
     current = borrow(&hf.reader);
     hf.replies = {lines({"OK"}), lines({"ERROR"})};
 
-    QCoro::waitFor(notifier->setHfReaderMode(HfReaderMode::iso14a));
+    QCoro::waitFor(notifier->setHfReaderMode(rfid::HfReaderMode::iso14a));
     EXPECT_EQ(hf.sent(), QStringList{"AT+MOD=ISO14A"});
-    EXPECT_EQ(notifier->hfReaderMode(), HfReaderMode::iso14a);
+    EXPECT_EQ(notifier->hfReaderMode(), rfid::HfReaderMode::iso14a);
     EXPECT_EQ(notifications->size(), 1);
 
-    QCoro::waitFor(notifier->setHfReaderMode(HfReaderMode::iso15));
-    EXPECT_EQ(notifier->hfReaderMode(), HfReaderMode::iso14a);
+    QCoro::waitFor(notifier->setHfReaderMode(rfid::HfReaderMode::iso15));
+    EXPECT_EQ(notifier->hfReaderMode(), rfid::HfReaderMode::iso14a);
     EXPECT_EQ(errors(), QStringList{"Failed to set reader mode"});
     EXPECT_EQ(notifications->size(), 1);
 
@@ -419,7 +421,7 @@ TEST_F(ReaderConfigNotifierTest, SetHfReaderModeSwitchesAnHfReaderAndRefusesOthe
     EXPECT_EQ(hf.sent().last(), "AT+FDB=2");
 
     current = borrow(reader.get());
-    QCoro::waitFor(notifier->setHfReaderMode(HfReaderMode::iso15));
+    QCoro::waitFor(notifier->setHfReaderMode(rfid::HfReaderMode::iso15));
     EXPECT_EQ(errors(), (QStringList{"Failed to set reader mode", "Failed to set reader mode"}));
     EXPECT_TRUE(sent().isEmpty());
 }
@@ -470,15 +472,15 @@ TEST_F(ReaderConfigNotifierTest, DialogSwitchesAndRssiSwitchNeverUndoEachOther) 
     connectWithSwitches("+INVS: 0,0,0,0");
 
     // "Only new Tags" on through the configuration dialog...
-    std::shared_ptr<ConfigElementGroup> group;
-    const ConfigElementList elements = notifier->config().value();
-    for (const ConfigElementPtr& element : elements) {
+    std::shared_ptr<rfid::ConfigElementGroup> group;
+    const rfid::ConfigElementList elements = notifier->config().value();
+    for (const rfid::ConfigElementPtr& element : elements) {
         if (element->name == QLatin1String("Inventory Settings")) {
-            group = std::dynamic_pointer_cast<ConfigElementGroup>(element->copy());
+            group = std::dynamic_pointer_cast<rfid::ConfigElementGroup>(element->copy());
         }
     }
     ASSERT_TRUE(group);
-    std::dynamic_pointer_cast<BoolConfigElement>(group->child("Only new Tags"))->value = true;
+    std::dynamic_pointer_cast<rfid::BoolConfigElement>(group->child("Only new Tags"))->value = true;
     on("AT+INVS=1,0,0,0", lines({"OK"}));
     ASSERT_TRUE(QCoro::waitFor(notifier->changeConfigValue(group)));
 
@@ -489,7 +491,7 @@ TEST_F(ReaderConfigNotifierTest, DialogSwitchesAndRssiSwitchNeverUndoEachOther) 
     EXPECT_EQ(sent(), (QStringList{"AT+INVS=1,0,0,0", "AT+INVS=1,1,0,0"}));
 
     // ...and a later dialog write keeps RSSI.
-    std::dynamic_pointer_cast<BoolConfigElement>(group->child("Fast Start"))->value = true;
+    std::dynamic_pointer_cast<rfid::BoolConfigElement>(group->child("Fast Start"))->value = true;
     on("AT+INVS=1,1,0,1", lines({"OK"}));
     EXPECT_TRUE(QCoro::waitFor(notifier->changeConfigValue(group)));
     EXPECT_EQ(sent().last(), "AT+INVS=1,1,0,1");
@@ -498,7 +500,7 @@ TEST_F(ReaderConfigNotifierTest, DialogSwitchesAndRssiSwitchNeverUndoEachOther) 
 
 TEST_F(ReaderConfigNotifierTest, HfReadersHaveNoInventorySwitches) {
     connectWithSwitches("+INVS: 0,1,0,0");
-    HfBench hf(std::make_unique<HfAtReaderSettings>());
+    HfBench hf(std::make_unique<reader::HfAtReaderSettings>());
     current = borrow(&hf.reader);
     QCoro::waitFor(notifier->checkInventorySettings());
     QCoro::waitFor(notifier->changeInvSettings(true));

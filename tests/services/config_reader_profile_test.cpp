@@ -22,47 +22,52 @@ QList<int> range(int from, int to) {
     return values;
 }
 
-std::shared_ptr<NumConfigElement<int>> number(const QString& name, int value, int from, int to) {
-    auto element = std::make_shared<NumConfigElement<int>>(name, value);
-    element->possibleValues = [from, to](const ConfigElementList&) { return range(from, to); };
+std::shared_ptr<rfid::NumConfigElement<int>> number(const QString& name, int value, int from,
+                                                    int to) {
+    auto element = std::make_shared<rfid::NumConfigElement<int>>(name, value);
+    element->possibleValues = [from, to](const rfid::ConfigElementList&) {
+        return range(from, to);
+    };
     return element;
 }
 
 // A reader's tree in small: plain values, an enumeration, a list, a group and a setting that
 // can only change while the beeper is on.
-ConfigElementList readerElements() {
-    auto region = std::make_shared<StringConfigElement>("Region", "etsi", nullptr, true);
-    region->possibleValues = [](const ConfigElementList&) { return QList<QString>{"etsi", "fcc"}; };
-    auto order =
-        std::make_shared<ListConfigElement<int>>("Order", QList<int>{1, 2}, nullptr, parseIntItem);
-    order->possibleValues = [](const ConfigElementList&) { return range(1, 4); };
-    auto q = std::make_shared<ConfigElementGroup>(
-        "Q", ConfigElementList{number("Min", 2, 0, 15), number("Max", 15, 0, 15)}, nullptr);
+rfid::ConfigElementList readerElements() {
+    auto region = std::make_shared<rfid::StringConfigElement>("Region", "etsi", nullptr, true);
+    region->possibleValues = [](const rfid::ConfigElementList&) {
+        return QList<QString>{"etsi", "fcc"};
+    };
+    auto order = std::make_shared<rfid::ListConfigElement<int>>("Order", QList<int>{1, 2}, nullptr,
+                                                                rfid::parseIntItem);
+    order->possibleValues = [](const rfid::ConfigElementList&) { return range(1, 4); };
+    auto q = std::make_shared<rfid::ConfigElementGroup>(
+        "Q", rfid::ConfigElementList{number("Min", 2, 0, 15), number("Max", 15, 0, 15)}, nullptr);
     auto volume = number("Volume", 3, 0, 5);
-    volume->isEnabled = [](const ConfigElementList& siblings) {
-        return siblingValue<BoolConfigElement>(siblings, "Beeper").value_or(false);
+    volume->isEnabled = [](const rfid::ConfigElementList& siblings) {
+        return rfid::siblingValue<rfid::BoolConfigElement>(siblings, "Beeper").value_or(false);
     };
     return {number("Power", 20, 0, 30),
             region,
-            std::make_shared<BoolConfigElement>("Beeper", true),
+            std::make_shared<rfid::BoolConfigElement>("Beeper", true),
             volume,
             order,
             q,
-            std::make_shared<NumConfigElement<int>>("Unknown yet")};
+            std::make_shared<rfid::NumConfigElement<int>>("Unknown yet")};
 }
 
-ReaderProfile profileOf(const ConfigElementList& elements) {
-    DeviceInfo device;
+services::ReaderProfile profileOf(const rfid::ConfigElementList& elements) {
+    device::DeviceInfo device;
     device.hardwareName = "KESTREL_LR";
     device.firmwareName = "KESTREL_LR_FW";
     device.firmwareVersion = "3.12";
-    return ReaderProfile::capture(device, elements);
+    return services::ReaderProfile::capture(device, elements);
 }
 
 // The profile's value of one setting ("Group/Child" for a child) replaced by a text.
-void setValue(ReaderProfile& profile, const QString& path, const QString& text) {
+void setValue(services::ReaderProfile& profile, const QString& path, const QString& text) {
     const QStringList parts = path.split('/');
-    for (ReaderProfile::Value& value : profile.values) {
+    for (services::ReaderProfile::Value& value : profile.values) {
         if (value.name != parts[0]) {
             continue;
         }
@@ -70,7 +75,7 @@ void setValue(ReaderProfile& profile, const QString& path, const QString& text) 
             value.text = text;
             return;
         }
-        for (ReaderProfile::Value& child : value.children) {
+        for (services::ReaderProfile::Value& child : value.children) {
             if (child.name == parts[1]) {
                 child.text = text;
                 return;
@@ -80,18 +85,18 @@ void setValue(ReaderProfile& profile, const QString& path, const QString& text) 
     FAIL() << "no setting " << path.toStdString();
 }
 
-QStringList namesOf(const ConfigElementList& elements) {
+QStringList namesOf(const rfid::ConfigElementList& elements) {
     QStringList names;
-    for (const ConfigElementPtr& element : elements) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         names << element->name;
     }
     return names;
 }
 
 TEST(ReaderProfile, FileKeepsModelFirmwareAndEveryValueThatIsKnown) {
-    const ReaderProfile saved = profileOf(readerElements());
+    const services::ReaderProfile saved = profileOf(readerElements());
     const QByteArray text = saved.toFileText();
-    const ReaderProfile read = ReaderProfile::fromFileText(text);
+    const services::ReaderProfile read = services::ReaderProfile::fromFileText(text);
     EXPECT_EQ(read.model, "KESTREL_LR");
     EXPECT_EQ(read.firmware, "KESTREL_LR_FW 3.12");
     EXPECT_EQ(read.toFileText(), text);
@@ -102,43 +107,45 @@ TEST(ReaderProfile, FileKeepsModelFirmwareAndEveryValueThatIsKnown) {
               R"({"name":"Order","value":"1,2"},{"name":"Q","children":[{"name":"Min","value":)"
               R"("2"},{"name":"Max","value":"15"}]}])");
     // Loaded onto the reader it came from, it changes nothing.
-    const ProfilePlan plan = planProfile(read, "KESTREL_LR", readerElements());
+    const services::ProfilePlan plan = services::planProfile(read, "KESTREL_LR", readerElements());
     EXPECT_TRUE(plan.differences.isEmpty());
     EXPECT_TRUE(plan.writes.isEmpty());
 }
 
 TEST(ReaderProfile, PlanListsTheDifferencesAndWritesInTheReadersOrder) {
-    ReaderProfile profile = profileOf(readerElements());
+    services::ReaderProfile profile = profileOf(readerElements());
     // Listed in another order in the file: the reader's order decides.
     std::reverse(profile.values.begin(), profile.values.end());
     setValue(profile, "Q/Max", "10");
     setValue(profile, "Order", "3,1");
     setValue(profile, "Power", "25");
     setValue(profile, "Region", "fcc");
-    const ConfigElementList elements = readerElements();
+    const rfid::ConfigElementList elements = readerElements();
 
-    const ProfilePlan plan = planProfile(profile, "kestrel_lr", elements);
+    const services::ProfilePlan plan = services::planProfile(profile, "kestrel_lr", elements);
 
-    EXPECT_EQ(plan.differences, (QList<ProfileDifference>{{"Power", "20", "25"},
-                                                          {"Region", "etsi", "fcc"},
-                                                          {"Order", "1,2", "3,1"},
-                                                          {"Q/Max", "15", "10"}}));
+    EXPECT_EQ(plan.differences, (QList<services::ProfileDifference>{{"Power", "20", "25"},
+                                                                    {"Region", "etsi", "fcc"},
+                                                                    {"Order", "1,2", "3,1"},
+                                                                    {"Q/Max", "15", "10"}}));
     EXPECT_EQ(namesOf(plan.writes), (QStringList{"Power", "Region", "Order", "Q"}));
     EXPECT_EQ(plan.writes[0]->valueText(), "25");
     EXPECT_EQ(plan.writes[2]->valueText(), "3,1");
-    const auto* q = static_cast<const ConfigElementGroup*>(plan.writes[3].get());
+    const auto* q = static_cast<const rfid::ConfigElementGroup*>(plan.writes[3].get());
     EXPECT_EQ(q->child("Max")->valueText(), "10");
     EXPECT_EQ(q->child("Min")->valueText(), "2");
     // The writes are copies: the reader's elements keep their values until written.
     EXPECT_EQ(elements[0]->valueText(), "20");
-    EXPECT_EQ(static_cast<const ConfigElementGroup&>(*elements[5]).child("Max")->valueText(), "15");
+    EXPECT_EQ(static_cast<const rfid::ConfigElementGroup&>(*elements[5]).child("Max")->valueText(),
+              "15");
 }
 
 TEST(ReaderProfile, ASettingThatCannotChangeGivenTheProfilesOtherValuesIsNotWritten) {
-    ReaderProfile profile = profileOf(readerElements());
+    services::ReaderProfile profile = profileOf(readerElements());
     setValue(profile, "Beeper", "false");
     setValue(profile, "Volume", "5");
-    const ProfilePlan plan = planProfile(profile, "KESTREL_LR", readerElements());
+    const services::ProfilePlan plan =
+        services::planProfile(profile, "KESTREL_LR", readerElements());
     EXPECT_EQ(namesOf(plan.writes), QStringList{"Beeper"});
 }
 
@@ -163,39 +170,41 @@ TEST(ReaderProfile, RefusesWhatDoesNotFitBeforeWritingAnything) {
         {"Beeper", "maybe", "KESTREL_LR", "The profile's value maybe for Beeper is not valid"},
     };
     for (const auto& c : cases) {
-        ReaderProfile profile = profileOf(readerElements());
+        services::ReaderProfile profile = profileOf(readerElements());
         if (c.path) {
             setValue(profile, c.path, c.text);
         }
         try {
-            planProfile(profile, c.model, readerElements());
+            services::planProfile(profile, c.model, readerElements());
             ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const ReaderProfileError& e) {
+        } catch (const services::ReaderProfileError& e) {
             EXPECT_EQ(e.message(), c.message);
         }
     }
 
-    ReaderProfile stranger = profileOf(readerElements());
+    services::ReaderProfile stranger = profileOf(readerElements());
     stranger.values.append({"Dwell", "5", {}});
-    EXPECT_THROW(planProfile(stranger, "KESTREL_LR", readerElements()), ReaderProfileError);
+    EXPECT_THROW(services::planProfile(stranger, "KESTREL_LR", readerElements()),
+                 services::ReaderProfileError);
 }
 
 TEST(ReaderProfile, FilesThatCannotBeReadOrWrittenAreReported) {
     QTemporaryDir folder;
     const QString path = folder.filePath("lr.json");
-    const ReaderProfile profile = profileOf(readerElements());
+    const services::ReaderProfile profile = profileOf(readerElements());
     profile.writeFile(path);
-    EXPECT_EQ(ReaderProfile::readFile(path).toFileText(), profile.toFileText());
+    EXPECT_EQ(services::ReaderProfile::readFile(path).toFileText(), profile.toFileText());
     const QString missing = folder.filePath("missing/lr.json");
     const std::pair<std::function<void()>, QString> cases[] = {
         {[&] { profile.writeFile(missing); }, "Could not write the profile to " + missing},
-        {[&] { ReaderProfile::readFile(missing); }, "Could not read the profile " + missing},
+        {[&] { services::ReaderProfile::readFile(missing); },
+         "Could not read the profile " + missing},
     };
     for (const auto& [action, message] : cases) {
         try {
             action();
             ADD_FAILURE() << message.toStdString();
-        } catch (const ReaderProfileError& e) {
+        } catch (const services::ReaderProfileError& e) {
             EXPECT_EQ(e.message(), message);
         }
     }
@@ -221,36 +230,37 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
     };
     for (const auto& [text, message] : cases) {
         try {
-            ReaderProfile::fromFileText(text);
+            services::ReaderProfile::fromFileText(text);
             ADD_FAILURE() << "read: " << text;
-        } catch (const ReaderProfileError& e) {
+        } catch (const services::ReaderProfileError& e) {
             EXPECT_EQ(e.message(), message) << text;
         }
     }
 }
 
 TEST(ReaderProfile, ApplyingStopsAtTheFirstRefusedWrite) {
-    ReaderProfile profile = profileOf(readerElements());
+    services::ReaderProfile profile = profileOf(readerElements());
     setValue(profile, "Power", "25");
     setValue(profile, "Region", "fcc");
     setValue(profile, "Order", "4");
-    ProfilePlan plan = planProfile(profile, "KESTREL_LR", readerElements());
+    services::ProfilePlan plan = services::planProfile(profile, "KESTREL_LR", readerElements());
     ASSERT_EQ(plan.writes.size(), 3);
 
     QStringList written;
-    const auto refuseRegion = [&](ConfigElementPtr element) -> QCoro::Task<bool> {
+    const auto refuseRegion = [&](rfid::ConfigElementPtr element) -> QCoro::Task<bool> {
         written << element->name;
         co_return element->name != "Region";
     };
-    EXPECT_EQ(QCoro::waitFor(applyProfile(plan, refuseRegion)), std::optional<QString>("Region"));
+    EXPECT_EQ(QCoro::waitFor(services::applyProfile(plan, refuseRegion)),
+              std::optional<QString>("Region"));
     EXPECT_EQ(written, (QStringList{"Power", "Region"}));
 
     written.clear();
-    const auto acceptAll = [&](ConfigElementPtr element) -> QCoro::Task<bool> {
+    const auto acceptAll = [&](rfid::ConfigElementPtr element) -> QCoro::Task<bool> {
         written << element->name;
         co_return true;
     };
-    EXPECT_EQ(QCoro::waitFor(applyProfile(plan, acceptAll)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(services::applyProfile(plan, acceptAll)), std::nullopt);
     EXPECT_EQ(written, (QStringList{"Power", "Region", "Order"}));
 }
 

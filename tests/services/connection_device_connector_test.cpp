@@ -26,22 +26,22 @@ namespace {
 using test::FakeTransport;
 
 // Stands in for the reader connector: opens the device of an attempt and records disconnects.
-class TestConnector final : public DefaultDeviceConnector {
+class TestConnector final : public services::DefaultDeviceConnector {
 public:
-    using DefaultDeviceConnector::DefaultDeviceConnector;
+    using services::DefaultDeviceConnector::DefaultDeviceConnector;
 
     QCoro::Task<void> connect() override {
-        m_connectionState = DeviceConnectionState::connecting;
+        m_connectionState = services::DeviceConnectionState::connecting;
         m_device = makeDevice(transport());
         co_await m_device->connect({}, [](const QString&) {});
     }
     QCoro::Task<void> disconnect(bool) override {
         ++disconnects;
         m_device.reset();
-        m_connectionState = DeviceConnectionState::disconnected;
+        m_connectionState = services::DeviceConnectionState::disconnected;
         co_return;
     }
-    void setState(DeviceConnectionState state) { m_connectionState = state; }
+    void setState(services::DeviceConnectionState state) { m_connectionState = state; }
 
     int disconnects = 0;
 };
@@ -51,10 +51,12 @@ protected:
     ConnectorFixture() { directory.setApplicationTitle(); }
 
     std::unique_ptr<TestConnector> makeConnector(
-        DefaultDeviceConnector::TransportFactory transports = {}) {
+        services::DefaultDeviceConnector::TransportFactory transports = {}) {
         return std::make_unique<TestConnector>(
-            DefaultDeviceConnector::Services{&snackBar, &directory, &deviceInfo, &frames},
-            [](CommInterface* transport) { return makeDeferredShared<GenericDevice>(transport); },
+            services::DefaultDeviceConnector::Services{&snackBar, &directory, &deviceInfo, &frames},
+            [](device::CommInterface* transport) {
+                return services::makeDeferredShared<device::GenericDevice>(transport);
+            },
             std::move(transports));
     }
 
@@ -81,33 +83,33 @@ protected:
     }
 
     test::TemporaryDocuments documents;
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     test::RecordingMessageArea messages{snackBar};
-    ApplicationDirectoryNotifier directory;
-    DeviceInfoNotifier deviceInfo;
-    FrameScheduler frames;
+    services::ApplicationDirectoryNotifier directory;
+    services::DeviceInfoNotifier deviceInfo;
+    services::FrameScheduler frames;
 };
 
-const ConnectionSettings kSerial{ConnectionType::serial, std::nullopt, std::nullopt,
-                                 QStringLiteral("/dev/ttyUSB7"), 115200};
-const ConnectionSettings kTcp{ConnectionType::tcp, QStringLiteral("127.0.0.1"), 10001, std::nullopt,
-                              115200};
+const services::ConnectionSettings kSerial{device::ConnectionType::serial, std::nullopt,
+                                           std::nullopt, QStringLiteral("/dev/ttyUSB7"), 115200};
+const services::ConnectionSettings kTcp{device::ConnectionType::tcp, QStringLiteral("127.0.0.1"),
+                                        10001, std::nullopt, 115200};
 
 TEST_F(ConnectorFixture, NewTransportIsInPlaceWhenTheCallReturns) {
     auto connector = makeConnector();
-    QSignalSpy changes(connector.get(), &DeviceConnector::changed);
+    QSignalSpy changes(connector.get(), &services::DeviceConnector::changed);
 
     auto pending = connector->setConnectionSettings(kTcp);
-    auto* tcp = qobject_cast<TcpInterface*>(connector->transport());
+    auto* tcp = qobject_cast<device::TcpInterface*>(connector->transport());
     ASSERT_NE(tcp, nullptr);
-    EXPECT_EQ(tcp->settings(), TcpSettings(QStringLiteral("127.0.0.1"), 10001));
+    EXPECT_EQ(tcp->settings(), device::TcpSettings(QStringLiteral("127.0.0.1"), 10001));
     EXPECT_GE(changes.count(), 1);
     QCoro::waitFor(std::move(pending));
 
     QCoro::waitFor(connector->setConnectionSettings(kSerial));
-    auto* serial = qobject_cast<SerialInterface*>(connector->transport());
+    auto* serial = qobject_cast<device::SerialInterface*>(connector->transport());
     ASSERT_NE(serial, nullptr);
-    EXPECT_EQ(serial->settings(), SerialSettings(QStringLiteral("/dev/ttyUSB7"), 115200));
+    EXPECT_EQ(serial->settings(), device::SerialSettings(QStringLiteral("/dev/ttyUSB7"), 115200));
     EXPECT_EQ(serial->settings().dataBits, 8);
     EXPECT_EQ(serial->settings().parity, -1);
     EXPECT_EQ(serial->settings().stopBits, 1);
@@ -116,15 +118,16 @@ TEST_F(ConnectorFixture, NewTransportIsInPlaceWhenTheCallReturns) {
 TEST_F(ConnectorFixture, SettingsWithoutUsableAddressKeepThePreviousTransport) {
     auto connector = makeConnector();
     QCoro::waitFor(connector->setConnectionSettings(kTcp, false));
-    CommInterface* previous = connector->transport();
+    device::CommInterface* previous = connector->transport();
     ASSERT_NE(previous, nullptr);
 
-    const ConnectionSettings cases[] = {
-        {ConnectionType::tcp, QStringLiteral("10.0.0.9"), std::nullopt, std::nullopt, 115200},
-        {ConnectionType::tcp, std::nullopt, 10001, QStringLiteral("/dev/ttyUSB0"), 115200},
-        {ConnectionType::serial, QStringLiteral("10.0.0.9"), 10001, std::nullopt, 115200},
+    const services::ConnectionSettings cases[] = {
+        {device::ConnectionType::tcp, QStringLiteral("10.0.0.9"), std::nullopt, std::nullopt,
+         115200},
+        {device::ConnectionType::tcp, std::nullopt, 10001, QStringLiteral("/dev/ttyUSB0"), 115200},
+        {device::ConnectionType::serial, QStringLiteral("10.0.0.9"), 10001, std::nullopt, 115200},
     };
-    for (const ConnectionSettings& settings : cases) {
+    for (const services::ConnectionSettings& settings : cases) {
         QCoro::waitFor(connector->setConnectionSettings(settings, false));
         EXPECT_EQ(connector->transport(), previous) << settings.toString().toStdString();
         EXPECT_EQ(connector->connectionSettings(), settings);
@@ -168,9 +171,9 @@ TEST_F(ConnectorFixture, LoadsAfterTheFirstFrameWithoutRewritingTheFile) {
 
     drawFirstFrame();
 
-    auto* serial = qobject_cast<SerialInterface*>(connector->transport());
+    auto* serial = qobject_cast<device::SerialInterface*>(connector->transport());
     ASSERT_NE(serial, nullptr);
-    EXPECT_EQ(serial->settings(), SerialSettings(QStringLiteral("/dev/ttyUSB3"), 115200));
+    EXPECT_EQ(serial->settings(), device::SerialSettings(QStringLiteral("/dev/ttyUSB3"), 115200));
     EXPECT_EQ(readSettingsFile(), stored);
 }
 
@@ -212,17 +215,18 @@ TEST_F(ConnectorFixture, IdentificationPublishesFormattedNamesAndVersions) {
                              t->inject("+SW: TAGFW 0102\r\n+HW: KESTREL_LR AB0305\r\nOK\r\n");
                          }
                      });
-    auto connector = makeConnector([transport](const ConnectionSettings&) { return transport; });
+    auto connector =
+        makeConnector([transport](const services::ConnectionSettings&) { return transport; });
     QCoro::waitFor(connector->setConnectionSettings(kTcp, false));
     QCoro::waitFor(connector->connect());
     QList<bool> identifyingSeen;
-    QObject::connect(connector.get(), &DeviceConnector::changed, connector.get(),
+    QObject::connect(connector.get(), &services::DeviceConnector::changed, connector.get(),
                      [&] { identifyingSeen << connector->isIdentifying(); });
 
     EXPECT_TRUE(QCoro::waitFor(connector->identify()));
 
     EXPECT_EQ(identifyingSeen, (QList<bool>{true, false}));
-    const DeviceInfo& info = deviceInfo.deviceInfo();
+    const device::DeviceInfo& info = deviceInfo.deviceInfo();
     EXPECT_EQ(info.firmwareName, QStringLiteral("TAGFW"));
     EXPECT_EQ(info.firmwareVersion, QStringLiteral("1.2"));
     EXPECT_EQ(info.hardwareName, QStringLiteral("KESTREL_LR"));
@@ -233,13 +237,13 @@ TEST_F(ConnectorFixture, IdentificationPublishesFormattedNamesAndVersions) {
 
 TEST_F(ConnectorFixture, FailedIdentificationDisconnectsOnlyDuringAConnection) {
     struct Case {
-        DeviceConnectionState state;
+        services::DeviceConnectionState state;
         bool reports;
     };
-    const Case cases[] = {{DeviceConnectionState::connecting, true},
-                          {DeviceConnectionState::connected, true},
-                          {DeviceConnectionState::disconnecting, false},
-                          {DeviceConnectionState::disconnected, false}};
+    const Case cases[] = {{services::DeviceConnectionState::connecting, true},
+                          {services::DeviceConnectionState::connected, true},
+                          {services::DeviceConnectionState::disconnecting, false},
+                          {services::DeviceConnectionState::disconnected, false}};
     for (const Case& c : cases) {
         // Without a device of an attempt identification fails at once.
         auto connector = makeConnector();

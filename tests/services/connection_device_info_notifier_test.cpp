@@ -24,7 +24,7 @@ TEST(DeviceInfoNotifierVersion, LastFourDigitsAreMajorAndMinor) {
         {QStringLiteral("AB03x5"), std::nullopt},
         {std::nullopt, std::nullopt},
     };
-    DeviceInfoNotifier notifier;
+    services::DeviceInfoNotifier notifier;
     for (const VersionCase& c : cases) {
         notifier.setHwRevision(c.raw);
         notifier.setFwRevision(c.raw);
@@ -36,8 +36,8 @@ TEST(DeviceInfoNotifierVersion, LastFourDigitsAreMajorAndMinor) {
 }
 
 TEST(DeviceInfoNotifierNames, TrimmedAndAbsentBecomesEmpty) {
-    DeviceInfoNotifier notifier;
-    QSignalSpy changes(&notifier, &DeviceInfoNotifier::changed);
+    services::DeviceInfoNotifier notifier;
+    QSignalSpy changes(&notifier, &services::DeviceInfoNotifier::changed);
     notifier.setFwName(QStringLiteral("  TAGFW \t"));
     notifier.setHwName(std::nullopt);
     EXPECT_EQ(notifier.deviceInfo().firmwareName, QStringLiteral("TAGFW"));
@@ -46,14 +46,14 @@ TEST(DeviceInfoNotifierNames, TrimmedAndAbsentBecomesEmpty) {
 }
 
 TEST(DeviceInfoNotifierReset, ClearsNamesAndVersions) {
-    DeviceInfoNotifier notifier;
+    services::DeviceInfoNotifier notifier;
     notifier.setFwName(QStringLiteral("FW"));
     notifier.setHwName(QStringLiteral("HW"));
     notifier.setFwRevision(QStringLiteral("0102"));
     notifier.setHwRevision(QStringLiteral("0304"));
-    QSignalSpy changes(&notifier, &DeviceInfoNotifier::changed);
+    QSignalSpy changes(&notifier, &services::DeviceInfoNotifier::changed);
     notifier.reset();
-    EXPECT_EQ(notifier.deviceInfo(), DeviceInfo{});
+    EXPECT_EQ(notifier.deviceInfo(), device::DeviceInfo{});
     EXPECT_EQ(changes.count(), 1);
 }
 

@@ -5,14 +5,14 @@
 namespace tagbench {
 namespace {
 
-ConnectionSettings tcpSettings() {
-    return ConnectionSettings{ConnectionType::tcp, QStringLiteral("192.168.10.4"), 10001,
-                              std::nullopt, 115200};
+services::ConnectionSettings tcpSettings() {
+    return services::ConnectionSettings{device::ConnectionType::tcp, QStringLiteral("192.168.10.4"),
+                                        10001, std::nullopt, 115200};
 }
 
-ConnectionSettings serialSettings() {
-    return ConnectionSettings{ConnectionType::serial, std::nullopt, std::nullopt,
-                              QStringLiteral("/dev/ttyUSB0"), 115200};
+services::ConnectionSettings serialSettings() {
+    return services::ConnectionSettings{device::ConnectionType::serial, std::nullopt, std::nullopt,
+                                        QStringLiteral("/dev/ttyUSB0"), 115200};
 }
 
 TEST(ConnectionSettingsJson, CompactKeysInOrderWithNulls) {
@@ -25,17 +25,17 @@ TEST(ConnectionSettingsJson, CompactKeysInOrderWithNulls) {
 }
 
 TEST(ConnectionSettingsJson, RoundTripKeepsEveryField) {
-    const ConnectionSettings cases[] = {
+    const services::ConnectionSettings cases[] = {
         tcpSettings(),
         serialSettings(),
-        {ConnectionType::serial, QStringLiteral("reader.local"), 4001, QStringLiteral("COM3"),
-         9600},
-        {ConnectionType::tcp, std::nullopt, std::nullopt, std::nullopt, 0},
-        {ConnectionType::tcp, QStringLiteral("h\"st\\ ä"), 65535, std::nullopt, 115200},
+        {device::ConnectionType::serial, QStringLiteral("reader.local"), 4001,
+         QStringLiteral("COM3"), 9600},
+        {device::ConnectionType::tcp, std::nullopt, std::nullopt, std::nullopt, 0},
+        {device::ConnectionType::tcp, QStringLiteral("h\"st\\ ä"), 65535, std::nullopt, 115200},
     };
-    for (const ConnectionSettings& settings : cases) {
+    for (const services::ConnectionSettings& settings : cases) {
         const auto json = nlohmann::ordered_json::parse(settings.toJsonText().toStdString());
-        EXPECT_EQ(ConnectionSettings::fromJson(json), settings)
+        EXPECT_EQ(services::ConnectionSettings::fromJson(json), settings)
             << settings.toString().toStdString();
     }
 }
@@ -70,7 +70,7 @@ TEST(ConnectionSettingsJson, WrongShapesAreRejected) {
     };
     for (const char* text : cases) {
         const auto json = nlohmann::ordered_json::parse(text);
-        EXPECT_THROW(ConnectionSettings::fromJson(json), std::invalid_argument) << text;
+        EXPECT_THROW(services::ConnectionSettings::fromJson(json), std::invalid_argument) << text;
     }
 }
 
@@ -82,7 +82,7 @@ TEST(ConnectionSettingsJson, PortAndRateLimitsAreAccepted) {
         R"({"connType":1,"ipAddr":null,"ipPort":null,"serialPort":"x","baudrate":4000000})",
     };
     for (const char* text : cases) {
-        EXPECT_NO_THROW(ConnectionSettings::fromJsonText(text)) << text;
+        EXPECT_NO_THROW(services::ConnectionSettings::fromJsonText(text)) << text;
     }
 }
 
@@ -97,24 +97,28 @@ TEST(ConnectionSettingsText, RefusesOversizedDeepOrBrokenFilesBeforeBuildingThem
     };
     const Case cases[] = {
         {"valid", valid, true},
-        {"deepest allowed", body + ",\"x\":" + nested(ConnectionSettings::kMaxJsonDepth - 1) + "}",
-         true},
+        {"deepest allowed",
+         body + ",\"x\":" + nested(services::ConnectionSettings::kMaxJsonDepth - 1) + "}", true},
         {"brackets in a string", body + ",\"x\":\"[[[[[[[[[[[[\\\"[[[[\"}", true},
         {"largest allowed",
-         valid + QByteArray(ConnectionSettings::kMaxJsonTextSize - valid.size(), ' '), true},
-        {"one level too deep", body + ",\"x\":" + nested(ConnectionSettings::kMaxJsonDepth) + "}",
-         false},
+         valid + QByteArray(services::ConnectionSettings::kMaxJsonTextSize - valid.size(), ' '),
+         true},
+        {"one level too deep",
+         body + ",\"x\":" + nested(services::ConnectionSettings::kMaxJsonDepth) + "}", false},
         {"deep value before a key", "{\"a\":" + nested(100000) + ",\"b\":0}", false},
         {"one byte too large",
-         valid + QByteArray(ConnectionSettings::kMaxJsonTextSize - valid.size() + 1, ' '), false},
+         valid + QByteArray(services::ConnectionSettings::kMaxJsonTextSize - valid.size() + 1, ' '),
+         false},
         {"not JSON", "{\"connType\":", false},
         {"empty", "", false},
     };
     for (const Case& c : cases) {
         if (c.accepted) {
-            EXPECT_EQ(ConnectionSettings::fromJsonText(c.text), serialSettings()) << c.name;
+            EXPECT_EQ(services::ConnectionSettings::fromJsonText(c.text), serialSettings())
+                << c.name;
         } else {
-            EXPECT_THROW(ConnectionSettings::fromJsonText(c.text), std::invalid_argument) << c.name;
+            EXPECT_THROW(services::ConnectionSettings::fromJsonText(c.text), std::invalid_argument)
+                << c.name;
         }
     }
 }

@@ -9,20 +9,21 @@
 namespace tagbench {
 namespace {
 
-QStringList texts(const ProtocolLog& log) {
+QStringList texts(const services::ProtocolLog& log) {
     QStringList lines;
     for (qint64 n = log.firstNumber(); n < log.endNumber(); ++n) {
-        const ProtocolLog::Entry& entry = log.entry(n);
-        lines << (entry.direction == ProtocolLog::Direction::sent ? QStringLiteral("tx ")
-                                                                  : QStringLiteral("rx ")) +
-                     ProtocolLog::countedText(entry);
+        const services::ProtocolLog::Entry& entry = log.entry(n);
+        lines << (entry.direction == services::ProtocolLog::Direction::sent
+                      ? QStringLiteral("tx ")
+                      : QStringLiteral("rx ")) +
+                     services::ProtocolLog::countedText(entry);
     }
     return lines;
 }
 
 TEST(ProtocolLogTest, KeepsSentAndReceivedLinesInOrder) {
-    LineTap tap;
-    ProtocolLog log;
+    device::LineTap tap;
+    services::ProtocolLog log;
     log.attach(&tap);
     tap.noteSent(QStringLiteral("AT+INVS?"));
     tap.noteReceived(QStringLiteral("+INVS: 1,0,0"));
@@ -34,7 +35,7 @@ TEST(ProtocolLogTest, KeepsSentAndReceivedLinesInOrder) {
 }
 
 TEST(ProtocolLogTest, StreamedLinesOfOneSecondBecomeOneCountedEntryPerPrefix) {
-    ProtocolLog log;
+    services::ProtocolLog log;
     log.addSent(QStringLiteral("AT+CINV"));
     // All within one second: the test repeats when a second boundary fell in between.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -58,8 +59,8 @@ TEST(ProtocolLogTest, StreamedLinesOfOneSecondBecomeOneCountedEntryPerPrefix) {
 }
 
 TEST(ProtocolLogTest, TellsOnceUntilReadAndNamesTheGrownEntries) {
-    ProtocolLog log;
-    QSignalSpy dirty(&log, &ProtocolLog::dirty);
+    services::ProtocolLog log;
+    QSignalSpy dirty(&log, &services::ProtocolLog::dirty);
     log.addSent(QStringLiteral("AT+CINV"));
     log.addReceived(QStringLiteral("+CINV: E2001"));
     EXPECT_EQ(dirty.count(), 1);
@@ -73,7 +74,7 @@ TEST(ProtocolLogTest, TellsOnceUntilReadAndNamesTheGrownEntries) {
 }
 
 TEST(ProtocolLogTest, DropsTheOldestBeyondItsCapacityAndKeepsNumbering) {
-    ProtocolLog log(3);
+    services::ProtocolLog log(3);
     for (int i = 0; i < 5; ++i) {
         log.addSent(QStringLiteral("AT+%1").arg(i));
     }
@@ -88,10 +89,10 @@ TEST(ProtocolLogTest, DropsTheOldestBeyondItsCapacityAndKeepsNumbering) {
 }
 
 TEST(ProtocolLogTest, FormatsTimeToTheMillisecondAndDirection) {
-    ProtocolLog::Entry entry{
+    services::ProtocolLog::Entry entry{
         QDateTime(QDate(2026, 12, 14), QTime(14, 2, 3, 45)).toMSecsSinceEpoch(),
-        ProtocolLog::Direction::sent, QStringLiteral("AT+INV"), 0};
-    EXPECT_EQ(ProtocolLog::format(entry), QStringLiteral("14:02:03.045  tx  AT+INV"));
+        services::ProtocolLog::Direction::sent, QStringLiteral("AT+INV"), 0};
+    EXPECT_EQ(services::ProtocolLog::format(entry), QStringLiteral("14:02:03.045  tx  AT+INV"));
 }
 
 }  // namespace

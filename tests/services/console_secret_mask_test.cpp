@@ -14,7 +14,7 @@ struct MaskCase {
 class SecretMaskTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(SecretMaskTest, MasksExactlyThePasswordsAndKeys) {
-    EXPECT_EQ(maskSecrets(QString::fromLatin1(GetParam().command)),
+    EXPECT_EQ(services::maskSecrets(QString::fromLatin1(GetParam().command)),
               QString::fromLatin1(GetParam().masked));
 }
 

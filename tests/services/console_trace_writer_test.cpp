@@ -34,8 +34,8 @@ protected:
     static std::string lineOf(const json& object) { return object.at("line").get<std::string>(); }
 
     QTemporaryDir folder;
-    LineTap tap;
-    ProtocolTraceWriter writer{QStringLiteral("tagbench-test")};
+    device::LineTap tap;
+    services::ProtocolTraceWriter writer{QStringLiteral("tagbench-test")};
 };
 
 TEST_F(TraceWriterTest, HeaderWithTheReaderComesFirstAndHeldLinesFollowInOrder) {
@@ -43,9 +43,9 @@ TEST_F(TraceWriterTest, HeaderWithTheReaderComesFirstAndHeldLinesFollowInOrder) 
     writer.attach(&tap);
     tap.noteSent(QStringLiteral("ATI"));
     tap.noteReceived(QStringLiteral("+HW: KESTREL_LR 0102"));
-    writer.setReader(DeviceInfo{QStringLiteral("FW"), QStringLiteral("0103"),
-                                QStringLiteral(" KESTREL_LR "), QStringLiteral("0102"),
-                                QStringLiteral("SN42")});
+    writer.setReader(device::DeviceInfo{QStringLiteral("FW"), QStringLiteral("0103"),
+                                        QStringLiteral(" KESTREL_LR "), QStringLiteral("0102"),
+                                        QStringLiteral("SN42")});
     tap.noteReceived(QStringLiteral("OK"));
     writer.close();
 
@@ -82,14 +82,14 @@ TEST_F(TraceWriterTest, WithoutAReaderTheHeaderSaysNullWhenTheTraceEnds) {
 TEST_F(TraceWriterTest, TooManyHeldLinesAreWrittenWithoutWaitingForTheReader) {
     ASSERT_EQ(writer.open(path()), QString());
     const QString line(200, QLatin1Char('A'));
-    const qsizetype lines = ProtocolTraceWriter::kMaxHeldBytes / 200 + 10;
+    const qsizetype lines = services::ProtocolTraceWriter::kMaxHeldBytes / 200 + 10;
     for (qsizetype i = 0; i < lines; ++i) {
         writer.recordReceived(line);
     }
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     writer.close();
-    EXPECT_GT(file.size(), ProtocolTraceWriter::kMaxHeldBytes);
+    EXPECT_GT(file.size(), services::ProtocolTraceWriter::kMaxHeldBytes);
     EXPECT_TRUE(objects().front().at("reader").is_null());
 }
 

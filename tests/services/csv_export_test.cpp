@@ -104,8 +104,8 @@ TEST_F(CsvExportTest, TheDecodedEpcIsWrittenOnlyWhileShown) {
     const QString shown = folder.filePath("shown.csv");
 
     QCoro::waitFor(notifier.exportToCsv(hidden));
-    QList<TableHeaderElementPtr> withDecoded = notifier.selectedHeaders();
-    for (const TableHeaderElementPtr& header : notifier.availableHeaders()) {
+    QList<rfid::TableHeaderElementPtr> withDecoded = notifier.selectedHeaders();
+    for (const rfid::TableHeaderElementPtr& header : notifier.availableHeaders()) {
         if (header->name == "Decoded") {
             withDecoded.append(header);
         }
@@ -228,7 +228,7 @@ TEST_F(CsvExportTest, FailedLogWriteStopsLoggingWithOneMessage) {
 
 TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
     QTemporaryDir folder;
-    AtomicFileWriter writer;
+    services::AtomicFileWriter writer;
     const QString path = folder.filePath("out.csv");
     QCoro::waitFor(writer.write(path, "first version, quite long"));
     QCoro::waitFor(writer.write(path, "second"));
@@ -239,7 +239,7 @@ TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const FileWriteError& e) {
+    } catch (const services::FileWriteError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
     }
     EXPECT_EQ(contentOf(path), "second");
@@ -272,7 +272,7 @@ private:
 
 TEST(AtomicFileWriterTest, FailedRewriteLeavesTheOldFileWhole) {
     QTemporaryDir folder;
-    AtomicFileWriter writer;
+    services::AtomicFileWriter writer;
     const QString path = folder.filePath("log.csv");
     const QByteArray old = "EPC,Timestamp,Count\nE200,3/7/2024 09:05:03,1";
     QCoro::waitFor(writer.write(path, old));
@@ -317,7 +317,7 @@ TEST(CsvLogWriterTest, RunsOneRewriteAtATimeAndKeepsOnlyOneWaiting) {
     QList<int> written;
     int running = 0;
     int mostAtOnce = 0;
-    auto writer = std::make_shared<CsvLogWriter>([&]() -> QCoro::Task<void> {
+    auto writer = std::make_shared<services::CsvLogWriter>([&]() -> QCoro::Task<void> {
         ++running;
         mostAtOnce = std::max(mostAtOnce, running);
         // The table as it is when the rewrite starts.

@@ -18,19 +18,20 @@ namespace {
 
 const QDateTime kMorning(QDate(2024, 3, 7), QTime(9, 5, 3));
 
-InventoryResultPtr uhfRow(const QString& epc, const QString& tid, int rssi, int antenna,
-                          int count) {
-    return std::make_shared<UhfInventoryResult>(UhfTag{epc, tid, rssi}, antenna, kMorning, count);
+rfid::InventoryResultPtr uhfRow(const QString& epc, const QString& tid, int rssi, int antenna,
+                                int count) {
+    return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, tid, rssi}, antenna,
+                                                      kMorning, count);
 }
 
-InventoryResultPtr hfRow(const QString& uid, TagType type) {
-    return std::make_shared<HfInventoryResult>(HfTag{uid, type}, kMorning, 2);
+rfid::InventoryResultPtr hfRow(const QString& uid, rfid::TagType type) {
+    return std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{uid, type}, kMorning, 2);
 }
 
 struct TextCase {
     const char* name;
     QStringList columns;
-    QList<InventoryResultPtr> rows;
+    QList<rfid::InventoryResultPtr> rows;
     QString expected;
 };
 
@@ -41,10 +42,11 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 class CsvTextCases : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CsvTextCases, LayOutTheTable) {
-    EXPECT_EQ(QString::fromUtf8(csvText(GetParam().columns, GetParam().rows)), GetParam().expected);
-    EXPECT_EQ(
-        QString::fromUtf8(QCoro::waitFor(csvTextInSlices(GetParam().columns, GetParam().rows))),
-        GetParam().expected);
+    EXPECT_EQ(QString::fromUtf8(services::csvText(GetParam().columns, GetParam().rows)),
+              GetParam().expected);
+    EXPECT_EQ(QString::fromUtf8(
+                  QCoro::waitFor(services::csvTextInSlices(GetParam().columns, GetParam().rows))),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,26 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "E201,,0,3/7/2024 09:05:03,14"},
         TextCase{"hf rows",
                  {"UID", "Tag Type", "Timestamp", "Count"},
-                 {hfRow("E004A1", TagType::ISO15), hfRow("04B3", TagType::NTAG_213)},
+                 {hfRow("E004A1", rfid::TagType::ISO15), hfRow("04B3", rfid::TagType::NTAG_213)},
                  "UID,Tag Type,Timestamp,Count\n"
                  "E004A1,ISO15693,3/7/2024 09:05:03,2\n"
                  "04B3,Ntag 213,3/7/2024 09:05:03,2"},
         // A UID is the reader's whole answer; a comma in it must not shift the later columns.
         TextCase{"comma quoted",
                  {"UID", "Count"},
-                 {hfRow("04B3,MF", TagType::unknown)},
+                 {hfRow("04B3,MF", rfid::TagType::unknown)},
                  "UID,Count\n\"04B3,MF\",2"},
         TextCase{"quotes doubled",
                  {"UID", "Count"},
-                 {hfRow("a\"b", TagType::unknown)},
+                 {hfRow("a\"b", rfid::TagType::unknown)},
                  "UID,Count\n\"a\"\"b\",2"},
         TextCase{"line breaks quoted",
                  {"UID", "Count"},
-                 {hfRow("a\rb", TagType::unknown), hfRow("c\nd", TagType::unknown)},
+                 {hfRow("a\rb", rfid::TagType::unknown), hfRow("c\nd", rfid::TagType::unknown)},
                  "UID,Count\n\"a\rb\",2\n\"c\nd\",2"},
         TextCase{"other kind's columns empty",
                  {"UID", "EPC", "Count"},
-                 {uhfRow("E200", "", 0, 1, 1), hfRow("E004", TagType::MFC)},
+                 {uhfRow("E200", "", 0, 1, 1), hfRow("E004", rfid::TagType::MFC)},
                  "UID,EPC,Count\n,E200,1\nE004,,2"}),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -90,13 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(CsvTextTest, IsUtf8) {
-    const QByteArray text = csvText({"UID"}, {hfRow(QString::fromUtf8("Ä"), TagType::unknown)});
+    const QByteArray text =
+        services::csvText({"UID"}, {hfRow(QString::fromUtf8("Ä"), rfid::TagType::unknown)});
     EXPECT_EQ(text, QByteArray("UID\n\xC3\x84"));
 }
 
 TEST(CsvTextTest, ALargeTableIsWrittenInSlicesWithTheEventLoopRunningBetween) {
     const auto table = [] {
-        QList<InventoryResultPtr> rows;
+        QList<rfid::InventoryResultPtr> rows;
         for (int i = 0; i < 30000; ++i) {
             rows.append(
                 uhfRow(QString::number(0xE2000000 + i, 16).toUpper(), "T,1", -i % 90, 1, i));
@@ -109,13 +112,13 @@ TEST(CsvTextTest, ALargeTableIsWrittenInSlicesWithTheEventLoopRunningBetween) {
     QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
     ticker.start(0);
     // The table changes while it is written: the text holds the rows listed at the call.
-    QList<InventoryResultPtr> rows = table();
-    auto writing = csvTextInSlices(columns, rows);
+    QList<rfid::InventoryResultPtr> rows = table();
+    auto writing = services::csvTextInSlices(columns, rows);
     rows.clear();
     const QByteArray text = QCoro::waitFor(std::move(writing));
     ticker.stop();
     EXPECT_GT(turns, 0);
-    EXPECT_EQ(text, csvText(columns, table()));
+    EXPECT_EQ(text, services::csvText(columns, table()));
 }
 
 struct NameCase {
@@ -126,7 +129,7 @@ struct NameCase {
 class CsvFileNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(CsvFileNames, UseTheTimeWithoutLeadingZeros) {
-    EXPECT_EQ(csvFileName(GetParam().time), GetParam().expected);
+    EXPECT_EQ(services::csvFileName(GetParam().time), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvFileNames,
@@ -140,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvFileNames,
 TEST(CsvFilePathTest, PutsTheFileInsideTheFolder) {
     const QString name = "2024-3-7T9-5-3_reader-data.csv";
     const QString sep = QDir::separator();
-    EXPECT_EQ(csvFilePath("/data/logs", kMorning), QDir::toNativeSeparators("/data/logs/") + name);
-    EXPECT_EQ(csvFilePath("/data/logs" + sep, kMorning),
+    EXPECT_EQ(services::csvFilePath("/data/logs", kMorning),
+              QDir::toNativeSeparators("/data/logs/") + name);
+    EXPECT_EQ(services::csvFilePath("/data/logs" + sep, kMorning),
               QDir::toNativeSeparators("/data/logs/") + name);
 }
 

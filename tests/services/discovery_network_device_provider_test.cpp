@@ -31,17 +31,17 @@ private:
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new NoAvahiDaemon);
 
 TEST(NetworkDeviceProvider, MissingDaemonEndsTheScanWithOneLineAndAllowsAnother) {
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     test::RecordingMessageArea messages(snackBar);
 
-    NetworkDeviceProvider provider(&snackBar);
+    services::NetworkDeviceProvider provider(&snackBar);
     EXPECT_TRUE(provider.isScanning()) << "the first scan starts with the service";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !provider.isScanning(); }, 5000));
     EXPECT_EQ(messages.errorTexts(), QStringList{kUnavailable});
     EXPECT_TRUE(provider.localNetworkDevices().isEmpty());
 
     QList<bool> scanningSeen;
-    QObject::connect(&provider, &NetworkDeviceProvider::changed, &provider,
+    QObject::connect(&provider, &services::NetworkDeviceProvider::changed, &provider,
                      [&] { scanningSeen << provider.isScanning(); });
     QCoro::waitFor(provider.scanMulticastDns());
 
@@ -50,16 +50,19 @@ TEST(NetworkDeviceProvider, MissingDaemonEndsTheScanWithOneLineAndAllowsAnother)
 }
 
 TEST(LocalNetworkDevice, SameReaderByAddressAndPortOnly) {
-    const LocalNetworkDevice a{QStringLiteral("A"), QStringLiteral("10.0.0.1"), 10001};
-    const LocalNetworkDevice renamed{QStringLiteral("B"), QStringLiteral("10.0.0.1"), 10001};
-    const LocalNetworkDevice otherPort{QStringLiteral("A"), QStringLiteral("10.0.0.1"), 10002};
-    const LocalNetworkDevice otherAddress{QStringLiteral("A"), QStringLiteral("10.0.0.10"), 1};
+    const services::LocalNetworkDevice a{QStringLiteral("A"), QStringLiteral("10.0.0.1"), 10001};
+    const services::LocalNetworkDevice renamed{QStringLiteral("B"), QStringLiteral("10.0.0.1"),
+                                               10001};
+    const services::LocalNetworkDevice otherPort{QStringLiteral("A"), QStringLiteral("10.0.0.1"),
+                                                 10002};
+    const services::LocalNetworkDevice otherAddress{QStringLiteral("A"),
+                                                    QStringLiteral("10.0.0.10"), 1};
 
     EXPECT_EQ(a, renamed);
     EXPECT_EQ(qHash(a), qHash(renamed));
     EXPECT_FALSE(a == otherPort);
     EXPECT_FALSE(a == otherAddress);
-    const QSet<LocalNetworkDevice> set{a, renamed, otherPort, otherAddress};
+    const QSet<services::LocalNetworkDevice> set{a, renamed, otherPort, otherAddress};
     EXPECT_EQ(set.size(), 3);
     EXPECT_EQ(a.toString(), QStringLiteral("{name: A, ipAddress: 10.0.0.1, ipPort: 10001}"));
 }

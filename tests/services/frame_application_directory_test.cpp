@@ -51,8 +51,8 @@ TEST(ApplicationDirectoryNotifier, FolderIsTagBench3InTheDocumentsFolderOnceTheT
                                                              QStringLiteral("Dokumente")};
     for (const auto& documentsName : documentsNames) {
         ScopedHome home(documentsName);
-        ApplicationDirectoryNotifier directory;
-        QSignalSpy changed(&directory, &ApplicationDirectoryNotifier::changed);
+        services::ApplicationDirectoryNotifier directory;
+        QSignalSpy changed(&directory, &services::ApplicationDirectoryNotifier::changed);
 
         EXPECT_EQ(QCoro::waitFor(directory.getApplicationDirectory()),
                   home.documents() + "/Orvanto-App/");
@@ -71,7 +71,7 @@ TEST(ApplicationDirectoryNotifier, FolderIsTagBench3InTheDocumentsFolderOnceTheT
 // directory under a name that merely contains separators.
 TEST(ApplicationDirectoryNotifier, AppendedFileNameLandsInsideTheFolder) {
     ScopedHome home(QStringLiteral("Documents"));
-    ApplicationDirectoryNotifier directory;
+    services::ApplicationDirectoryNotifier directory;
     directory.setApplicationTitle();
     const QString folder = directory.applicationDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -18,16 +18,18 @@
 namespace tagbench {
 namespace {
 
-class RecordingArea final : public MessageArea {
+class RecordingArea final : public services::MessageArea {
 public:
-    void enqueueMessage(const OperatorMessage& message) override { received.push_back(message); }
-    std::vector<OperatorMessage> received;
+    void enqueueMessage(const services::OperatorMessage& message) override {
+        received.push_back(message);
+    }
+    std::vector<services::OperatorMessage> received;
 };
 
-using Kind = OperatorMessage::Kind;
+using Kind = services::OperatorMessage::Kind;
 
 TEST(SnackBarStateNotifier, DropsMessagesUntilAnAreaIsAttachedThenDeliversInOrder) {
-    SnackBarStateNotifier notifier;
+    services::SnackBarStateNotifier notifier;
     RecordingArea area;
 
     notifier.showError(QStringLiteral("too early"));
@@ -39,7 +41,7 @@ TEST(SnackBarStateNotifier, DropsMessagesUntilAnAreaIsAttachedThenDeliversInOrde
     notifier.showError(QStringLiteral("first"));
     notifier.showError(QStringLiteral("second"));
     notifier.showInfo(QStringLiteral("third"));
-    const std::vector<OperatorMessage> expected{
+    const std::vector<services::OperatorMessage> expected{
         {Kind::error, QStringLiteral("first")},
         {Kind::error, QStringLiteral("second")},
         {Kind::info, QStringLiteral("third")},
@@ -48,10 +50,10 @@ TEST(SnackBarStateNotifier, DropsMessagesUntilAnAreaIsAttachedThenDeliversInOrde
 }
 
 TEST(SnackBarStateNotifier, DetachingStopsDeliveryButOnlyForTheAttachedArea) {
-    SnackBarStateNotifier notifier;
+    services::SnackBarStateNotifier notifier;
     RecordingArea area;
     RecordingArea stranger;
-    QSignalSpy changed(&notifier, &SnackBarStateNotifier::changed);
+    QSignalSpy changed(&notifier, &services::SnackBarStateNotifier::changed);
 
     notifier.attachMessageArea(&area);
     notifier.detachMessageArea(&stranger);
@@ -67,9 +69,9 @@ TEST(SnackBarStateNotifier, DetachingStopsDeliveryButOnlyForTheAttachedArea) {
 }
 
 TEST(FrameScheduler, CallbacksWaitForTheFirstFrameAndRunOnceInOrder) {
-    FrameScheduler scheduler;
+    services::FrameScheduler scheduler;
     QStringList ran;
-    QSignalSpy firstFrame(&scheduler, &FrameScheduler::firstFrameDrawn);
+    QSignalSpy firstFrame(&scheduler, &services::FrameScheduler::firstFrameDrawn);
     scheduler.addPostFrameCallback([&] { ran << "a"; });
     scheduler.addPostFrameCallback([&] {
         ran << "b";
@@ -93,7 +95,7 @@ TEST(FrameScheduler, CallbacksWaitForTheFirstFrameAndRunOnceInOrder) {
 }
 
 TEST(FrameScheduler, CallbackAddedAfterTheFirstFrameRunsOnTheNextLoopTurnNotInside) {
-    FrameScheduler scheduler;
+    services::FrameScheduler scheduler;
     scheduler.frameDrawn();
     int runs = 0;
     scheduler.addPostFrameCallback([&] { ++runs; });
@@ -104,8 +106,8 @@ TEST(FrameScheduler, CallbackAddedAfterTheFirstFrameRunsOnTheNextLoopTurnNotInsi
 }
 
 TEST(ServiceRegistry, CreatesEachServiceOnceOnFirstUse) {
-    ServiceRegistry services;
-    SnackBarStateNotifier* snackBar = services.snackBarProvider();
+    services::ServiceRegistry services;
+    services::SnackBarStateNotifier* snackBar = services.snackBarProvider();
     ASSERT_NE(snackBar, nullptr);
     EXPECT_EQ(services.snackBarProvider(), snackBar);
     EXPECT_EQ(services.themeProvider(), services.themeProvider());
@@ -126,7 +128,7 @@ TEST(ServiceRegistry, DestroysServicesInReverseOrderOfCreation) {
     for (const auto& c : cases) {
         QStringList destroyed;
         {
-            ServiceRegistry services;
+            services::ServiceRegistry services;
             auto watch = [&](QObject* service, const char* name) {
                 QObject::connect(service, &QObject::destroyed,
                                  [&destroyed, name] { destroyed << name; });
@@ -145,18 +147,18 @@ TEST(ServiceRegistry, DestroysServicesInReverseOrderOfCreation) {
 
 TEST(ThemeNotifier, ModeDecidesUnlessItFollowsTheSystem) {
     struct Case {
-        ThemeMode mode;
+        services::ThemeMode mode;
         bool systemDark;
         bool expectDark;
     };
     const std::vector<Case> cases{
-        {ThemeMode::system, false, false},
-        {ThemeMode::system, true, true},
-        {ThemeMode::light, true, false},
-        {ThemeMode::dark, false, true},
+        {services::ThemeMode::system, false, false},
+        {services::ThemeMode::system, true, true},
+        {services::ThemeMode::light, true, false},
+        {services::ThemeMode::dark, false, true},
     };
     for (const auto& c : cases) {
-        ThemeNotifier theme;
+        services::ThemeNotifier theme;
         theme.setThemeMode(c.mode);
         theme.setSystemPrefersDark(c.systemDark);
         EXPECT_EQ(theme.isDark(), c.expectDark)
@@ -165,9 +167,9 @@ TEST(ThemeNotifier, ModeDecidesUnlessItFollowsTheSystem) {
 }
 
 TEST(ThemeNotifier, FollowsTheSystemByDefaultAndNotifiesOnlyOnChange) {
-    ThemeNotifier theme;
-    QSignalSpy changed(&theme, &ThemeNotifier::changed);
-    EXPECT_EQ(theme.themeMode(), ThemeMode::system);
+    services::ThemeNotifier theme;
+    QSignalSpy changed(&theme, &services::ThemeNotifier::changed);
+    EXPECT_EQ(theme.themeMode(), services::ThemeMode::system);
     theme.setSystemPrefersDark(false);
     EXPECT_EQ(changed.count(), 0);
     theme.setSystemPrefersDark(true);
@@ -198,10 +200,10 @@ protected:
     void TearDown() override {
         qInstallMessageHandler(m_previous);
         g_captured = nullptr;
-        LoggingNotifier::installFilter();
+        services::LoggingNotifier::installFilter();
     }
 
-    void logEveryLevel(const LoggingNotifier& log) {
+    void logEveryLevel(const services::LoggingNotifier& log) {
         const auto failure = std::make_exception_ptr(std::runtime_error("port vanished"));
         log.error(QStringLiteral("Could not connect"), failure);
         log.warning(QStringLiteral("Slow answer"));
@@ -214,7 +216,7 @@ protected:
 };
 
 TEST_F(LoggingNotifierTest, DebugAndInfoAreFilteredOutByDefault) {
-    LoggingNotifier log;
+    services::LoggingNotifier log;
     logEveryLevel(log);
     ASSERT_EQ(m_lines.size(), 2u);
     EXPECT_EQ(m_lines[0].type, QtCriticalMsg);
@@ -224,7 +226,7 @@ TEST_F(LoggingNotifierTest, DebugAndInfoAreFilteredOutByDefault) {
 }
 
 TEST_F(LoggingNotifierTest, EveryLevelComesThroughWhenTheRulesAllowIt) {
-    LoggingNotifier log;
+    services::LoggingNotifier log;
     QLoggingCategory::setFilterRules(QStringLiteral("tagbench.*=true"));
     logEveryLevel(log);
     ASSERT_EQ(m_lines.size(), 4u);
@@ -241,57 +243,63 @@ TEST(OperatorReporter, TellsTheOperatorAndTheLogWhatEachReportMeans) {
     const auto error = std::make_exception_ptr(std::runtime_error("port vanished"));
     const struct {
         const char* name;
-        std::function<void(const OperatorReporter&)> report;
-        std::vector<OperatorMessage> shown;
+        std::function<void(const services::OperatorReporter&)> report;
+        std::vector<services::OperatorMessage> shown;
         QStringList logged;
     } cases[] = {
         {"failure with an error",
-         [&error](const OperatorReporter& r) { r.fail(QStringLiteral("Failed to stop"), error); },
+         [&error](const services::OperatorReporter& r) {
+             r.fail(QStringLiteral("Failed to stop"), error);
+         },
          {{Kind::error, QStringLiteral("Failed to stop")}},
          {QStringLiteral("Failed to stop: port vanished")}},
         {"failure without an error",
-         [](const OperatorReporter& r) { r.fail(QStringLiteral("Failed to stop")); },
+         [](const services::OperatorReporter& r) { r.fail(QStringLiteral("Failed to stop")); },
          {{Kind::error, QStringLiteral("Failed to stop")}},
          {QStringLiteral("Failed to stop")}},
         {"failure with a log line of its own",
-         [](const OperatorReporter& r) {
+         [](const services::OperatorReporter& r) {
              r.fail(QStringLiteral("Failed to set reader mode"),
                     QStringLiteral("Reader mode needs an HF reader"));
          },
          {{Kind::error, QStringLiteral("Failed to set reader mode")}},
          {QStringLiteral("Reader mode needs an HF reader")}},
         {"missing reader",
-         [](const OperatorReporter& r) {
+         [](const services::OperatorReporter& r) {
              r.reportMissingReader(QStringLiteral("Failed to get inventory"));
          },
          {{Kind::error, QStringLiteral("Failed to get inventory")}},
          {QStringLiteral("Reader is null! Check if ReaderDeviceConnector._connectReader contains "
                          "a case for KESTREL_LR")}},
         {"log only",
-         [&error](const OperatorReporter& r) { r.logError(QStringLiteral("Rewrite"), error); },
+         [&error](const services::OperatorReporter& r) {
+             r.logError(QStringLiteral("Rewrite"), error);
+         },
          {},
          {QStringLiteral("Rewrite: port vanished")}},
         {"information",
-         [](const OperatorReporter& r) { r.showInfo(QStringLiteral("Logging stopped.")); },
+         [](const services::OperatorReporter& r) {
+             r.showInfo(QStringLiteral("Logging stopped."));
+         },
          {{Kind::info, QStringLiteral("Logging stopped.")}},
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SnackBarStateNotifier snackBar;
+        services::SnackBarStateNotifier snackBar;
         RecordingArea area;
         snackBar.attachMessageArea(&area);
         QStringList logged;
-        OperatorReporter::Sinks sinks;
+        services::OperatorReporter::Sinks sinks;
         sinks.hardwareName = [] { return QStringLiteral("KESTREL_LR"); };
         sinks.snackBar = &snackBar;
         sinks.logLine = [&logged](const QString& line) { logged.append(line); };
-        c.report(OperatorReporter(sinks));
+        c.report(services::OperatorReporter(sinks));
         EXPECT_EQ(area.received, c.shown);
         EXPECT_EQ(logged, c.logged);
 
         // Without sinks the same report reaches no one and breaks nothing.
-        c.report(OperatorReporter({}));
+        c.report(services::OperatorReporter({}));
         EXPECT_EQ(area.received, c.shown);
     }
 }

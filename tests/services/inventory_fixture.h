@@ -37,11 +37,11 @@ inline QByteArray replyLines(const QStringList& texts) {
     return bytes;
 }
 
-class FakeConnector final : public DeviceConnector {
+class FakeConnector final : public services::DeviceConnector {
 public:
     QCoro::Task<void> connect() override { co_return; }
     QCoro::Task<void> disconnect(bool) override { co_return; }
-    void setState(DeviceConnectionState state) {
+    void setState(services::DeviceConnectionState state) {
         m_connectionState = state;
         emit changed();
     }
@@ -59,17 +59,17 @@ public:
     explicit ScriptedReader(Kind kind) {
         switch (kind) {
             case Kind::uhfAt:
-                reader = std::make_shared<UhfReaderAt>(&transport,
-                                                       std::make_unique<UhfAtReaderSettings>());
+                reader = std::make_shared<reader::UhfReaderAt>(
+                    &transport, std::make_unique<reader::UhfAtReaderSettings>());
                 break;
             case Kind::uhfAscii:
-                reader = std::make_shared<UhfReaderAscii>(
-                    &transport, std::make_unique<UhfAsciiReaderSettings>(QList<int>{0, 1, 2},
-                                                                         QStringList{"ETSI"}));
+                reader = std::make_shared<reader::UhfReaderAscii>(
+                    &transport, std::make_unique<reader::UhfAsciiReaderSettings>(
+                                    QList<int>{0, 1, 2}, QStringList{"ETSI"}));
                 break;
             case Kind::hfAt:
-                reader = std::make_shared<HfReaderAt>(&transport,
-                                                      std::make_unique<HfAtReaderSettings>());
+                reader = std::make_shared<reader::HfReaderAt>(
+                    &transport, std::make_unique<reader::HfAtReaderSettings>());
                 break;
         }
         EXPECT_TRUE(QCoro::waitFor(reader->connect()));
@@ -103,14 +103,14 @@ public:
     }
 
     FakeTransport transport;
-    std::shared_ptr<Reader> reader;
+    std::shared_ptr<reader::Reader> reader;
     QHash<QString, QList<QByteArray>> script;
 };
 
 class InventoryNotifierFixture : public ::testing::Test {
 protected:
-    InventoryNotifier::Services services() {
-        InventoryNotifier::Services s;
+    services::InventoryNotifier::Services services() {
+        services::InventoryNotifier::Services s;
         s.connector = &connector;
         s.reader = [this] { return link ? link->reader : nullptr; };
         s.hardwareName = [] { return QStringLiteral("KESTREL_LR"); };
@@ -142,8 +142,8 @@ protected:
     QStringList errors() const { return messages.errorTexts(); }
     QStringList infos() const {
         QStringList texts;
-        for (const OperatorMessage& m : messages.messages) {
-            if (m.kind == OperatorMessage::Kind::info) {
+        for (const services::OperatorMessage& m : messages.messages) {
+            if (m.kind == services::OperatorMessage::Kind::info) {
                 texts << m.text;
             }
         }
@@ -153,32 +153,32 @@ protected:
     // "key xcount" per row, in table order.
     QStringList rows() const {
         QStringList texts;
-        for (const InventoryResultPtr& row : notifier.results()) {
+        for (const rfid::InventoryResultPtr& row : notifier.results()) {
             texts << row->tagKey() + " x" + QString::number(row->count);
         }
         return texts;
     }
 
-    QStringList headerNames(const QList<TableHeaderElementPtr>& headers) const {
+    QStringList headerNames(const QList<rfid::TableHeaderElementPtr>& headers) const {
         QStringList names;
-        for (const TableHeaderElementPtr& header : headers) {
+        for (const rfid::TableHeaderElementPtr& header : headers) {
             names << header->name;
         }
         return names;
     }
 
     FakeConnector connector;
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     RecordingMessageArea messages{snackBar};
-    LoggingNotifier log;
-    ApplicationDirectoryNotifier applicationDirectory;
+    services::LoggingNotifier log;
+    services::ApplicationDirectoryNotifier applicationDirectory;
     std::unique_ptr<ScriptedReader> link;
     int configLoads = 0;
     std::function<QCoro::Task<void>()> onConfigLoad;
     int antennaCount = 1;
-    std::optional<UhfInvSettings> invSettings;
+    std::optional<rfid::UhfInvSettings> invSettings;
     // Declared last: it goes first, before the things it uses.
-    InventoryNotifier notifier{services()};
+    services::InventoryNotifier notifier{services()};
 };
 
 }  // namespace tagbench::test

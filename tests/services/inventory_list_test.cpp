@@ -15,27 +15,29 @@
 namespace tagbench {
 namespace {
 
-InventoryResultPtr uhf(const QString& epc, int count = 1) {
-    return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, 0}, 1, QDateTime(), count);
+rfid::InventoryResultPtr uhf(const QString& epc, int count = 1) {
+    return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, 0}, 1, QDateTime(),
+                                                      count);
 }
 
-InventoryResultPtr hf(const QString& uid) {
-    return std::make_shared<HfInventoryResult>(HfTag{uid, TagType::unknown}, QDateTime());
+rfid::InventoryResultPtr hf(const QString& uid) {
+    return std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{uid, rfid::TagType::unknown},
+                                                     QDateTime());
 }
 
 // "U:key" for a UHF row, "H:key" for an HF row, each followed by "x" and the count.
-QStringList describe(const QList<InventoryResultPtr>& rows) {
+QStringList describe(const QList<rfid::InventoryResultPtr>& rows) {
     QStringList texts;
-    for (const InventoryResultPtr& row : rows) {
-        const QString kind = dynamic_cast<const UhfInventoryResult*>(row.get()) ? "U:" : "H:";
+    for (const rfid::InventoryResultPtr& row : rows) {
+        const QString kind = dynamic_cast<const rfid::UhfInventoryResult*>(row.get()) ? "U:" : "H:";
         texts << kind + row->tagKey() + "x" + QString::number(row->count);
     }
     return texts;
 }
 
 // Tags written as "U:key" or "H:key".
-QList<InventoryResultPtr> batch(const QStringList& tags) {
-    QList<InventoryResultPtr> rows;
+QList<rfid::InventoryResultPtr> batch(const QStringList& tags) {
+    QList<rfid::InventoryResultPtr> rows;
     for (const QString& tag : tags) {
         rows << (tag.startsWith("U:") ? uhf(tag.mid(2)) : hf(tag.mid(2)));
     }
@@ -55,7 +57,7 @@ void PrintTo(const MergeCase& c, std::ostream* os) {
 class MergeRules : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeRules, MergeBatchesIntoOneRowPerTag) {
-    InventoryList list;
+    services::InventoryList list;
     for (const QStringList& tags : GetParam().batches) {
         list.merge(batch(tags));
     }
@@ -87,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(InventoryListTest, RepeatedSightingTakesTheNewRowAndAddsExactlyOne) {
-    InventoryList list;
+    services::InventoryList list;
     list.merge({uhf("E1")});
     // The reader's own count on the new row does not matter: a sighting is one.
-    const InventoryResultPtr again = uhf("E1", 7);
+    const rfid::InventoryResultPtr again = uhf("E1", 7);
     list.merge({again});
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.rows().first(), again);
@@ -98,7 +100,7 @@ TEST(InventoryListTest, RepeatedSightingTakesTheNewRowAndAddsExactlyOne) {
 }
 
 TEST(InventoryListTest, ClearForgetsTheIndex) {
-    InventoryList list;
+    services::InventoryList list;
     list.merge(batch({"U:E1", "U:E2"}));
     list.clear();
     EXPECT_TRUE(list.rows().isEmpty());
@@ -108,9 +110,9 @@ TEST(InventoryListTest, ClearForgetsTheIndex) {
 }
 
 TEST(InventoryListTest, ReindexFollowsAKeyChangedInPlace) {
-    InventoryList list;
+    services::InventoryList list;
     list.merge(batch({"U:E1", "U:E2", "U:E3"}));
-    std::static_pointer_cast<UhfInventoryResult>(list.rows()[0])->tag.epc = "E3";
+    std::static_pointer_cast<rfid::UhfInventoryResult>(list.rows()[0])->tag.epc = "E3";
     list.reindex();
     // Two rows now share E3; the first one in the table takes the next sighting, and the old
     // key E1 is free again.
@@ -123,21 +125,22 @@ TEST(InventoryListTest, AgreesWithALinearSearchOnARandomStream) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, 40);
     std::uniform_int_distribution<int> size(0, 6);
-    InventoryList list;
-    QList<InventoryResultPtr> reference;
+    services::InventoryList list;
+    QList<rfid::InventoryResultPtr> reference;
     for (int round = 0; round < 300; ++round) {
-        QList<InventoryResultPtr> rows;
+        QList<rfid::InventoryResultPtr> rows;
         for (int n = size(random); n > 0; --n) {
             const int tag = pick(random);
             const QString key = QString::number(tag % 20, 16);
             rows << (tag < 20 ? uhf(key) : hf(key));
         }
         list.merge(rows);
-        for (const InventoryResultPtr& row : rows) {
-            const bool rowIsUhf = dynamic_cast<const UhfInventoryResult*>(row.get());
+        for (const rfid::InventoryResultPtr& row : rows) {
+            const bool rowIsUhf = dynamic_cast<const rfid::UhfInventoryResult*>(row.get());
             qsizetype found = -1;
             for (qsizetype i = 0; i < reference.size() && found < 0; ++i) {
-                const bool isUhf = dynamic_cast<const UhfInventoryResult*>(reference[i].get());
+                const bool isUhf =
+                    dynamic_cast<const rfid::UhfInventoryResult*>(reference[i].get());
                 if (isUhf == rowIsUhf && reference[i]->tagKey() == row->tagKey()) {
                     found = i;
                 }
@@ -165,7 +168,7 @@ void PrintTo(const RateCase& c, std::ostream* os) {
 class RateCounter : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RateCounter, CountsTheLastCompletedSecondWithBatches) {
-    TagRateCounter counter;
+    services::TagRateCounter counter;
     counter.reset();
     for (const auto& [second, sightings] : GetParam().batches) {
         counter.add(second, sightings);
@@ -190,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TagRateCounterTest, ResetReadsZeroUntilTheNextSecondChange) {
-    TagRateCounter counter;
+    services::TagRateCounter counter;
     counter.add(10, 3);
     counter.add(11, 1);
     ASSERT_EQ(counter.tagsPerSecond(), 3);

@@ -20,7 +20,7 @@ class InventoryNotifierTest : public InventoryNotifierFixture {
 protected:
     // Flags at every notification: R = RF On, I / C / M = the three enabled flags, then the rows.
     void recordStates() {
-        QObject::connect(&notifier, &InventoryNotifier::changed, &notifier, [this] {
+        QObject::connect(&notifier, &services::InventoryNotifier::changed, &notifier, [this] {
             QString flags;
             flags += notifier.rfOn() ? 'R' : '-';
             flags += notifier.inventoryEnabled() ? 'I' : '-';
@@ -38,14 +38,14 @@ TEST_F(InventoryNotifierTest, SingleShotInventoryMergesAndDrivesTheInterlock) {
     r.on("AT+INV", {"+INV: E200", "+INV: E201", "OK"});
     r.on("AT+INV", {"+INV: E201", "+INV: E202", "+INV: e200", "OK"});
     recordStates();
-    QSignalSpy merged(&notifier, &InventoryNotifier::batchMerged);
+    QSignalSpy merged(&notifier, &services::InventoryNotifier::batchMerged);
 
     QCoro::waitFor(notifier.inventory());
     EXPECT_EQ(states, (QStringList{"R--- 0", "R--- 0", "RICM 0", "RICM 2", "-ICM 2"}));
     EXPECT_EQ(rows(), (QStringList{"E200 x1", "E201 x1"}));
     EXPECT_TRUE(notifier.tagDetected());
 
-    const InventoryResultPtr first = notifier.results().first();
+    const rfid::InventoryResultPtr first = notifier.results().first();
     notifier.selectData(first);
     states.clear();
     QCoro::waitFor(notifier.inventory());
@@ -71,7 +71,7 @@ TEST_F(InventoryNotifierTest, MuxAndReportInventoriesMergeIntoTheSameTable) {
     QCoro::waitFor(notifier.muxInventory());
     QCoro::waitFor(notifier.inventoryReport());
     EXPECT_EQ(rows(), (QStringList{"E200 x2", "E201 x2"}));
-    const auto* last = dynamic_cast<const UhfInventoryResult*>(notifier.results()[1].get());
+    const auto* last = dynamic_cast<const rfid::UhfInventoryResult*>(notifier.results()[1].get());
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
 }
@@ -80,7 +80,7 @@ struct FailureCase {
     const char* name;
     std::optional<Kind> reader;
     QList<std::pair<QString, QStringList>> script;
-    std::function<QCoro::Task<void>(InventoryNotifier&)> operation;
+    std::function<QCoro::Task<void>(services::InventoryNotifier&)> operation;
     QString message;
     // Whether the operation ends with the actions enabled: after a reader error, and after a
     // refused start; untouched when nothing was tried.
@@ -88,7 +88,7 @@ struct FailureCase {
     bool rfOnAfter = false;
 };
 
-QCoro::Task<void> runInventory(InventoryNotifier& n) {
+QCoro::Task<void> runInventory(services::InventoryNotifier& n) {
     return n.inventory();
 }
 
@@ -148,103 +148,103 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"mux without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.muxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.muxInventory(); },
                     "Failed to get inventory"},
         FailureCase{"mux on HF",
                     Kind::hfAt,
                     {},
-                    [](InventoryNotifier& n) { return n.muxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.muxInventory(); },
                     "Device does not support mux inventory"},
         FailureCase{"mux refused",
                     Kind::uhfAt,
                     {kSwitches, {"AT+MINV", kError}},
-                    [](InventoryNotifier& n) { return n.muxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.muxInventory(); },
                     "Failed to get mux inventory",
                     true},
         FailureCase{"report on UHF ASCII",
                     Kind::uhfAscii,
                     {},
-                    [](InventoryNotifier& n) { return n.inventoryReport(); },
+                    [](services::InventoryNotifier& n) { return n.inventoryReport(); },
                     "Device does not support inventory report"},
         FailureCase{"report refused",
                     Kind::uhfAt,
                     {kSwitches, {"AT+INVR=100", kError}},
-                    [](InventoryNotifier& n) { return n.inventoryReport(); },
+                    [](services::InventoryNotifier& n) { return n.inventoryReport(); },
                     "Failed to get inventory report",
                     true},
         FailureCase{"start without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.startContInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContInventory(); },
                     "Failed to start cont. inventory"},
         FailureCase{"start refused",
                     Kind::uhfAt,
                     {kSwitches, {"AT+CINV", kError}},
-                    [](InventoryNotifier& n) { return n.startContInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContInventory(); },
                     "Failed to start cont. inventory",
                     true},
         FailureCase{"start HF refused",
                     Kind::hfAt,
                     {{"AT+CINV", kError}},
-                    [](InventoryNotifier& n) { return n.startContInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContInventory(); },
                     "Failed to start cont. inventory",
                     true},
         FailureCase{"start mux without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.startContMuxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContMuxInventory(); },
                     "Failed to start cont. inventory"},
         FailureCase{"start mux on HF",
                     Kind::hfAt,
                     {},
-                    [](InventoryNotifier& n) { return n.startContMuxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContMuxInventory(); },
                     "Device does not support cont. mux inventory",
                     true},
         FailureCase{"start mux refused",
                     Kind::uhfAt,
                     {kSwitches, {"AT+CMINV", kError}},
-                    [](InventoryNotifier& n) { return n.startContMuxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.startContMuxInventory(); },
                     "Failed to start cont. mux inventory",
                     true},
         FailureCase{"stop without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.stopContInventory(); },
+                    [](services::InventoryNotifier& n) { return n.stopContInventory(); },
                     "Failed to stop cont. inventory"},
         FailureCase{"stop mux without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.stopContMuxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.stopContMuxInventory(); },
                     "Failed to stop cont. inventory"},
         // The reader may still be inventorying, so RF On stays lit for another try.
         FailureCase{"stop refused",
                     Kind::uhfAt,
                     {{"AT+BINV", kError}},
-                    [](InventoryNotifier& n) { return n.stopContInventory(); },
+                    [](services::InventoryNotifier& n) { return n.stopContInventory(); },
                     "Failed to stop cont. inventory",
                     true,
                     true},
         FailureCase{"stop mux refused",
                     Kind::uhfAt,
                     {{"AT+BINV", kError}},
-                    [](InventoryNotifier& n) { return n.stopContMuxInventory(); },
+                    [](services::InventoryNotifier& n) { return n.stopContMuxInventory(); },
                     "Failed to stop cont. mux inventory",
                     true,
                     true},
         FailureCase{"types without reader",
                     std::nullopt,
                     {},
-                    [](InventoryNotifier& n) { return n.detectHFTagTypes(); },
+                    [](services::InventoryNotifier& n) { return n.detectHFTagTypes(); },
                     "Failed to set reader mode"},
         FailureCase{"types on UHF",
                     Kind::uhfAt,
                     {},
-                    [](InventoryNotifier& n) { return n.detectHFTagTypes(); },
+                    [](services::InventoryNotifier& n) { return n.detectHFTagTypes(); },
                     "Failed to set reader mode"},
         FailureCase{"types refused",
                     Kind::hfAt,
                     {{"AT+DTT", kError}},
-                    [](InventoryNotifier& n) { return n.detectHFTagTypes(); },
+                    [](services::InventoryNotifier& n) { return n.detectHFTagTypes(); },
                     "Failed to set reader mode"}),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -285,12 +285,12 @@ TEST_F(InventoryNotifierTest, FailedInventoryKeepsTheRows) {
 struct ContinuousCase {
     const char* name;
     Kind reader;
-    std::function<QCoro::Task<void>(InventoryNotifier&)> start;
-    std::function<QCoro::Task<void>(InventoryNotifier&)> stop;
+    std::function<QCoro::Task<void>(services::InventoryNotifier&)> start;
+    std::function<QCoro::Task<void>(services::InventoryNotifier&)> stop;
     QString startCommand;
     QStringList round;
-    std::function<bool(const InventoryNotifier&)> running;
-    std::function<bool(const InventoryNotifier&)> ownFlag;
+    std::function<bool(const services::InventoryNotifier&)> running;
+    std::function<bool(const services::InventoryNotifier&)> ownFlag;
 };
 
 void PrintTo(const ContinuousCase& c, std::ostream* os) {
@@ -337,24 +337,26 @@ TEST_P(ContinuousInventories, RunFromStartToStop) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContinuousInventories,
     ::testing::Values(
-        ContinuousCase{"uhf", Kind::uhfAt,
-                       [](InventoryNotifier& n) { return n.startContInventory(); },
-                       [](InventoryNotifier& n) { return n.stopContInventory(); }, "AT+CINV",
-                       QStringList{"+CINV: A1", "+CINV: A2", "+CINV: <ROUND FINISHED, ANT=1>"},
-                       [](const InventoryNotifier& n) { return n.isContInventoryRunning(); },
-                       [](const InventoryNotifier& n) { return n.contInventoryEnabled(); }},
-        ContinuousCase{"uhf_mux", Kind::uhfAt,
-                       [](InventoryNotifier& n) { return n.startContMuxInventory(); },
-                       [](InventoryNotifier& n) { return n.stopContMuxInventory(); }, "AT+CMINV",
-                       QStringList{"+CMINV: A1", "+CMINV: A2", "+CMINV: <ROUND FINISHED, ANT=3>"},
-                       [](const InventoryNotifier& n) { return n.isContMuxInventoryRunning(); },
-                       [](const InventoryNotifier& n) { return n.contMuxInventoryEnabled(); }},
-        ContinuousCase{"hf", Kind::hfAt,
-                       [](InventoryNotifier& n) { return n.startContInventory(); },
-                       [](InventoryNotifier& n) { return n.stopContInventory(); }, "AT+CINV",
-                       QStringList{"+CINV: A1", "+CINV: A2", "+CINV: <ROUND FINISHED>"},
-                       [](const InventoryNotifier& n) { return n.isContInventoryRunning(); },
-                       [](const InventoryNotifier& n) { return n.contInventoryEnabled(); }}),
+        ContinuousCase{
+            "uhf", Kind::uhfAt,
+            [](services::InventoryNotifier& n) { return n.startContInventory(); },
+            [](services::InventoryNotifier& n) { return n.stopContInventory(); }, "AT+CINV",
+            QStringList{"+CINV: A1", "+CINV: A2", "+CINV: <ROUND FINISHED, ANT=1>"},
+            [](const services::InventoryNotifier& n) { return n.isContInventoryRunning(); },
+            [](const services::InventoryNotifier& n) { return n.contInventoryEnabled(); }},
+        ContinuousCase{
+            "uhf_mux", Kind::uhfAt,
+            [](services::InventoryNotifier& n) { return n.startContMuxInventory(); },
+            [](services::InventoryNotifier& n) { return n.stopContMuxInventory(); }, "AT+CMINV",
+            QStringList{"+CMINV: A1", "+CMINV: A2", "+CMINV: <ROUND FINISHED, ANT=3>"},
+            [](const services::InventoryNotifier& n) { return n.isContMuxInventoryRunning(); },
+            [](const services::InventoryNotifier& n) { return n.contMuxInventoryEnabled(); }},
+        ContinuousCase{
+            "hf", Kind::hfAt, [](services::InventoryNotifier& n) { return n.startContInventory(); },
+            [](services::InventoryNotifier& n) { return n.stopContInventory(); }, "AT+CINV",
+            QStringList{"+CINV: A1", "+CINV: A2", "+CINV: <ROUND FINISHED>"},
+            [](const services::InventoryNotifier& n) { return n.isContInventoryRunning(); },
+            [](const services::InventoryNotifier& n) { return n.contInventoryEnabled(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryNotifierTest, FailedStopCanBeTriedAgain) {
@@ -377,7 +379,8 @@ TEST_F(InventoryNotifierTest, TagDetectLightsForAQuarterSecondAfterANonEmptyBatc
     ScriptedReader& r = uhfReader();
     r.on("AT+INV", {"+INV: <NO TAGS FOUND>", "OK"});
     r.on("AT+INV", {"+INV: E200", "OK"});
-    const InventoryResultPtr chosen = std::make_shared<UhfInventoryResult>(UhfTag{"X", {}, 0}, 1);
+    const rfid::InventoryResultPtr chosen =
+        std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{"X", {}, 0}, 1);
     notifier.selectData(chosen);
 
     QCoro::waitFor(notifier.inventory());
@@ -389,7 +392,7 @@ TEST_F(InventoryNotifierTest, TagDetectLightsForAQuarterSecondAfterANonEmptyBatc
     ASSERT_TRUE(notifier.tagDetected());
     QElapsedTimer clock;
     clock.start();
-    QSignalSpy spy(&notifier, &InventoryNotifier::changed);
+    QSignalSpy spy(&notifier, &services::InventoryNotifier::changed);
     while (notifier.tagDetected() && clock.elapsed() < 2000) {
         spy.wait(1000);
     }
@@ -403,13 +406,13 @@ TEST_F(InventoryNotifierTest, ConnectHookRunsOnceOnTheChangeToConnected) {
     antennaCount = 2;
     onConfigLoad = [this]() -> QCoro::Task<void> {
         // What the configuration service does once it has read the switches.
-        invSettings = UhfInvSettings{false, true, true, false};
+        invSettings = rfid::UhfInvSettings{false, true, true, false};
         notifier.reloadAvailableHeaders();
         co_return;
     };
-    connector.setState(DeviceConnectionState::connecting);
+    connector.setState(services::DeviceConnectionState::connecting);
     EXPECT_EQ(configLoads, 0);
-    connector.setState(DeviceConnectionState::connected);
+    connector.setState(services::DeviceConnectionState::connected);
     connector.notifyUnchanged();
 
     EXPECT_EQ(configLoads, 1);
@@ -427,7 +430,7 @@ TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
     });
     ScriptedReader& r = uhfReader();
     r.on("AT+CINV", {"OK"});
-    connector.setState(DeviceConnectionState::connected);
+    connector.setState(services::DeviceConnectionState::connected);
     QCoro::waitFor(notifier.startCsvLogging());
     notifier.setContLoggingEnabled(true);
     QCoro::waitFor(notifier.startContInventory());
@@ -437,9 +440,9 @@ TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
     ASSERT_TRUE(notifier.isContInventoryRunning());
     ASSERT_FALSE(notifier.availableHeaders().isEmpty());
 
-    connector.setState(DeviceConnectionState::disconnecting);
+    connector.setState(services::DeviceConnectionState::disconnecting);
     EXPECT_TRUE(notifier.isContInventoryRunning());
-    connector.setState(DeviceConnectionState::disconnected);
+    connector.setState(services::DeviceConnectionState::disconnected);
     EXPECT_FALSE(notifier.isContInventoryRunning());
     EXPECT_FALSE(notifier.isContLoggingRunning());
     EXPECT_FALSE(notifier.isContLoggingEnabled());
@@ -462,7 +465,7 @@ TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
 struct ColumnCase {
     const char* name;
     std::optional<Kind> reader;
-    std::optional<UhfInvSettings> switches;
+    std::optional<rfid::UhfInvSettings> switches;
     int antennas;
     QStringList expected;
 };
@@ -484,7 +487,7 @@ TEST_P(Columns, FollowTheReaderAndItsSwitches) {
     notifier.reloadAvailableHeaders();
     EXPECT_EQ(headerNames(notifier.availableHeaders()), c.expected);
     // Every column is shown but the decoded EPC, which the operator turns on.
-    QList<TableHeaderElementPtr> shown = notifier.availableHeaders();
+    QList<rfid::TableHeaderElementPtr> shown = notifier.availableHeaders();
     shown.removeIf([](const auto& header) { return header->name == "Decoded"; });
     EXPECT_EQ(notifier.selectedHeaders(), shown);
 }
@@ -499,23 +502,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_rssi_only",
                                  Kind::uhfAt,
-                                 UhfInvSettings{true, true, false, true},
+                                 rfid::UhfInvSettings{true, true, false, true},
                                  1,
                                  {"EPC", "Decoded", "RSSI", "Timestamp", "Count"}},
                       ColumnCase{
                           "uhf_everything",
                           Kind::uhfAt,
-                          UhfInvSettings{false, true, true, false},
+                          rfid::UhfInvSettings{false, true, true, false},
                           2,
                           {"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
                       ColumnCase{"uhf_ascii",
                                  Kind::uhfAscii,
-                                 UhfInvSettings{false, false, true, false},
+                                 rfid::UhfInvSettings{false, false, true, false},
                                  1,
                                  {"EPC", "Decoded", "TID", "Timestamp", "Count"}},
                       ColumnCase{"hf",
                                  Kind::hfAt,
-                                 UhfInvSettings{false, true, true, false},
+                                 rfid::UhfInvSettings{false, true, true, false},
                                  1,
                                  {"UID", "Tag Type", "Timestamp", "Count"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -523,13 +526,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InventoryNotifierTest, ShownColumnsKeepTheOfferedOrder) {
     useReader(Kind::hfAt);
     notifier.reloadAvailableHeaders();
-    const QList<TableHeaderElementPtr> offered = notifier.availableHeaders();
+    const QList<rfid::TableHeaderElementPtr> offered = notifier.availableHeaders();
     ASSERT_EQ(offered.size(), 4);
-    const auto stranger = std::make_shared<const TableHeaderElement>(TableHeaderElement{"UID"});
+    const auto stranger =
+        std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{"UID"});
 
     notifier.setSelectedHeaders({offered[3], stranger, offered[0], offered[2]});
     EXPECT_EQ(notifier.selectedHeaders(),
-              (QList<TableHeaderElementPtr>{offered[0], offered[2], offered[3]}));
+              (QList<rfid::TableHeaderElementPtr>{offered[0], offered[2], offered[3]}));
     // A rebuild shows every column again, as new elements.
     notifier.reloadAvailableHeaders();
     EXPECT_EQ(headerNames(notifier.selectedHeaders()), headerNames(offered));
@@ -543,7 +547,7 @@ TEST_F(InventoryNotifierTest, TagTypesUpdateListedAndSelectedRowsInPlace) {
     r.on("AT+INV", {"+INV: E004A1", "+INV: E004A2", "OK"});
     QCoro::waitFor(notifier.inventory());
     ASSERT_EQ(notifier.results().size(), 3);
-    const InventoryResultPtr gone = notifier.results()[2];
+    const rfid::InventoryResultPtr gone = notifier.results()[2];
     notifier.clearInventory();
     QCoro::waitFor(notifier.inventory());
     notifier.selectData(gone);
@@ -553,20 +557,21 @@ TEST_F(InventoryNotifierTest, TagTypesUpdateListedAndSelectedRowsInPlace) {
          {"+DTT: E004A1,ISO15", "+DTT: E004A2,SOMETHING_NEW", "+DTT: 04B3,NTAG_213", "OK"});
     QCoro::waitFor(notifier.detectHFTagTypes());
 
-    auto typeOf = [](const InventoryResultPtr& row) {
-        return static_cast<const HfInventoryResult&>(*row).tag.tagType;
+    auto typeOf = [](const rfid::InventoryResultPtr& row) {
+        return static_cast<const rfid::HfInventoryResult&>(*row).tag.tagType;
     };
-    EXPECT_EQ(typeOf(notifier.results()[0]), TagType::ISO15);
+    EXPECT_EQ(typeOf(notifier.results()[0]), rfid::TagType::ISO15);
     // An unknown type never overwrites what is known (here: nothing).
-    EXPECT_EQ(typeOf(notifier.results()[1]), TagType::unknown);
-    EXPECT_EQ(typeOf(gone), TagType::NTAG_213);
+    EXPECT_EQ(typeOf(notifier.results()[1]), rfid::TagType::unknown);
+    EXPECT_EQ(typeOf(gone), rfid::TagType::NTAG_213);
     EXPECT_EQ(notifier.selectedResult(), gone);
     EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
 }
 
 TEST_F(InventoryNotifierTest, SelectingTheHfTagNamesItInFailures) {
     ScriptedReader& r = useReader(Kind::hfAt);
-    notifier.selectData(std::make_shared<HfInventoryResult>(HfTag{"E004A1", TagType::ISO15}));
+    notifier.selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004A1", rfid::TagType::ISO15}));
     r.on("AT+SEL=E004A1", {"OK"});
     r.on("AT+DEL", {"OK"});
     QCoro::waitFor(notifier.selectHfTag());
@@ -592,8 +597,8 @@ TEST_F(InventoryNotifierTest, SelectingTheHfTagNamesItInFailures) {
 
 TEST_F(InventoryNotifierTest, SelectingOnAUhfReaderDoesNothing) {
     ScriptedReader& r = uhfReader();
-    notifier.selectData(std::make_shared<UhfInventoryResult>(UhfTag{"E200", {}, 0}, 1));
-    QSignalSpy spy(&notifier, &InventoryNotifier::changed);
+    notifier.selectData(std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{"E200", {}, 0}, 1));
+    QSignalSpy spy(&notifier, &services::InventoryNotifier::changed);
     QCoro::waitFor(notifier.selectHfTag());
     QCoro::waitFor(notifier.deselectHfTag());
     EXPECT_TRUE(r.sent().isEmpty());
@@ -606,8 +611,8 @@ TEST_F(InventoryNotifierTest, NewEpcIsFoundByTheNextSighting) {
     r.on("AT+INV", {"+INV: E200", "+INV: E201", "OK"});
     r.on("AT+INV", {"+INV: 1234", "+INV: E200", "OK"});
     QCoro::waitFor(notifier.inventory());
-    const InventoryResultPtr written = notifier.results().first();
-    QSignalSpy spy(&notifier, &InventoryNotifier::changed);
+    const rfid::InventoryResultPtr written = notifier.results().first();
+    QSignalSpy spy(&notifier, &services::InventoryNotifier::changed);
     notifier.setTagEpc(written, "1234");
     EXPECT_EQ(spy.count(), 1);
 
@@ -619,7 +624,7 @@ TEST_F(InventoryNotifierTest, ClearKeepsTheSelection) {
     ScriptedReader& r = uhfReader();
     r.on("AT+INV", {"+INV: E200", "OK"});
     QCoro::waitFor(notifier.inventory());
-    const InventoryResultPtr row = notifier.results().first();
+    const rfid::InventoryResultPtr row = notifier.results().first();
     notifier.selectData(row);
     notifier.clearInventory();
     EXPECT_TRUE(notifier.results().isEmpty());
@@ -633,18 +638,18 @@ TEST_F(InventoryNotifierTest, ClearKeepsTheSelection) {
 TEST_F(InventoryNotifierTest, AServiceGoneWhileItsCommandWaitsIsLeftAlone) {
     struct Case {
         const char* name;
-        QCoro::Task<void> (InventoryNotifier::*action)();
+        QCoro::Task<void> (services::InventoryNotifier::*action)();
         QStringList answer;
     };
     const Case cases[] = {
-        {"single inventory", &InventoryNotifier::inventory, {"+INV: E200", "OK"}},
-        {"continuous start", &InventoryNotifier::startContInventory, {"OK"}},
-        {"failed continuous start", &InventoryNotifier::startContInventory, {"ERROR"}},
+        {"single inventory", &services::InventoryNotifier::inventory, {"+INV: E200", "OK"}},
+        {"continuous start", &services::InventoryNotifier::startContInventory, {"OK"}},
+        {"failed continuous start", &services::InventoryNotifier::startContInventory, {"ERROR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedReader& r = uhfReader();
-        auto gone = std::make_unique<InventoryNotifier>(services());
+        auto gone = std::make_unique<services::InventoryNotifier>(services());
         QCoro::Task<void> running = ((*gone).*c.action)();
         ASSERT_FALSE(running.isReady());
         gone.reset();

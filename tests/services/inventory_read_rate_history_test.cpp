@@ -7,10 +7,10 @@ namespace tagbench {
 namespace {
 
 constexpr qint64 kStart = 1'765'000'000'000;  // a whole second
-constexpr int kNewest = ReadRateHistory::kSeconds - 1;
+constexpr int kNewest = services::ReadRateHistory::kSeconds - 1;
 
 TEST(ReadRateHistory, SightingsAddUpPerSecondAndSecondsWithoutBatchesAreZero) {
-    ReadRateHistory history;
+    services::ReadRateHistory history;
     history.addSightings(kStart, 10);
     history.addSightings(kStart + 999, 5);
     history.setTagCount(kStart + 999, 7);
@@ -29,7 +29,7 @@ TEST(ReadRateHistory, SightingsAddUpPerSecondAndSecondsWithoutBatchesAreZero) {
 }
 
 TEST(ReadRateHistory, OldSecondsLeaveAfterAMinuteAndALongPauseEmptiesTheWindow) {
-    ReadRateHistory history;
+    services::ReadRateHistory history;
     history.addSightings(kStart, 100);
     history.advanceTo(kStart + 59'000);
     EXPECT_EQ(history.sightingsAt(0), 100);
@@ -39,13 +39,13 @@ TEST(ReadRateHistory, OldSecondsLeaveAfterAMinuteAndALongPauseEmptiesTheWindow) 
 
     history.addSightings(kStart + 61'000, 3);
     history.advanceTo(kStart + 3'600'000);
-    for (int i = 0; i < ReadRateHistory::kSeconds; ++i) {
+    for (int i = 0; i < services::ReadRateHistory::kSeconds; ++i) {
         EXPECT_EQ(history.sightingsAt(i), 0) << i;
     }
 }
 
 TEST(ReadRateHistory, AClockSetBackAddsToTheCurrentSecond) {
-    ReadRateHistory history;
+    services::ReadRateHistory history;
     history.addSightings(kStart + 5000, 2);
     history.addSightings(kStart, 3);
     EXPECT_EQ(history.sightingsAt(kNewest), 5);
@@ -53,7 +53,7 @@ TEST(ReadRateHistory, AClockSetBackAddsToTheCurrentSecond) {
 }
 
 TEST(ReadRateHistory, ClearEmptiesBothSeries) {
-    ReadRateHistory history;
+    services::ReadRateHistory history;
     history.addSightings(kStart, 9);
     history.setTagCount(kStart, 4);
     history.clear();

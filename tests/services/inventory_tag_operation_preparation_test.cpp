@@ -13,21 +13,21 @@ using Kind = ScriptedReader::Kind;
 
 class PreparationFixture : public InventoryNotifierFixture {
 protected:
-    TagOperationPreparation preparation() {
-        return TagOperationPreparation(
+    services::TagOperationPreparation preparation() {
+        return services::TagOperationPreparation(
             {&notifier, [this] { return link->reader; },
-             [this](std::optional<HfReaderMode> mode) { return setMode(mode); }});
+             [this](std::optional<rfid::HfReaderMode> mode) { return setMode(mode); }});
     }
 
     // What the configuration service does: switch the reader, report failures itself.
-    QCoro::Task<void> setMode(std::optional<HfReaderMode> mode) {
-        modes << (mode ? protocolWord(*mode) : QStringLiteral("none"));
-        auto* hf = dynamic_cast<HfReader*>(link->reader.get());
+    QCoro::Task<void> setMode(std::optional<rfid::HfReaderMode> mode) {
+        modes << (mode ? rfid::protocolWord(*mode) : QStringLiteral("none"));
+        auto* hf = dynamic_cast<reader::HfReader*>(link->reader.get());
         if (!mode || !hf) {
             co_return;
         }
         try {
-            co_await hf->setMode(protocolWord(*mode));
+            co_await hf->setMode(rfid::protocolWord(*mode));
         } catch (...) {
             snackBar.showError("Failed to set reader mode");
         }
@@ -35,11 +35,11 @@ protected:
 
     // Runs the session; the operation notes the type of the selected row it is offered.
     void runSession() {
-        TagOperationPreparation session = preparation();
+        services::TagOperationPreparation session = preparation();
         QCoro::waitFor(session.run([this]() -> QCoro::Task<void> {
             const auto* row =
-                dynamic_cast<const HfInventoryResult*>(notifier.selectedResult().get());
-            seenType = row ? enumName(row->tag.tagType) : QStringLiteral("not HF");
+                dynamic_cast<const rfid::HfInventoryResult*>(notifier.selectedResult().get());
+            seenType = row ? rfid::enumName(row->tag.tagType) : QStringLiteral("not HF");
             commandsBeforeOperation = link->sent().size();
             co_return;
         }));
@@ -53,7 +53,7 @@ protected:
 struct SessionCase {
     const char* name;
     std::optional<QString> readerMode;
-    TagType tagType;
+    rfid::TagType tagType;
     QStringList detection;  // answer to AT+DTT, if one is expected
     QString seenType;
     QStringList before;  // commands before the operation
@@ -69,7 +69,7 @@ class HfSessions : public PreparationFixture, public ::testing::WithParamInterfa
 TEST_P(HfSessions, PrepareTheReaderAndRestoreIt) {
     const SessionCase& c = GetParam();
     ScriptedReader& r = useReader(Kind::hfAt);
-    static_cast<HfReaderSettings&>(r.reader->settings()).mode = c.readerMode;
+    static_cast<reader::HfReaderSettings&>(r.reader->settings()).mode = c.readerMode;
     for (const char* mode : {"AUTO", "ISO15", "ISO14A"}) {
         r.on(QStringLiteral("AT+MOD=") + mode, {"OK"});
     }
@@ -78,7 +78,8 @@ TEST_P(HfSessions, PrepareTheReaderAndRestoreIt) {
     if (!c.detection.isEmpty()) {
         r.on("AT+DTT", c.detection);
     }
-    notifier.selectData(std::make_shared<HfInventoryResult>(HfTag{"E004A1", c.tagType}));
+    notifier.selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004A1", c.tagType}));
 
     runSession();
 
@@ -94,28 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HfSessions,
     ::testing::Values(SessionCase{"iso15_tag_in_auto",
                                   "AUTO",
-                                  TagType::ISO15,
+                                  rfid::TagType::ISO15,
                                   {},
                                   "ISO15",
                                   {"AT+MOD=ISO15", "AT+SEL=E004A1"},
                                   {"AT+DEL", "AT+MOD=AUTO"}},
                       SessionCase{"iso15_tag_in_iso15",
                                   "ISO15",
-                                  TagType::ISO15,
+                                  rfid::TagType::ISO15,
                                   {},
                                   "ISO15",
                                   {"AT+SEL=E004A1"},
                                   {"AT+DEL"}},
                       SessionCase{"ntag_in_iso15",
                                   "ISO15",
-                                  TagType::NTAG_213,
+                                  rfid::TagType::NTAG_213,
                                   {},
                                   "NTAG_213",
                                   {"AT+MOD=ISO14A", "AT+SEL=E004A1"},
                                   {"AT+DEL", "AT+MOD=ISO15"}},
                       SessionCase{"mifare_in_iso14a",
                                   "ISO14A",
-                                  TagType::MFC_1k,
+                                  rfid::TagType::MFC_1k,
                                   {},
                                   "MFC_1k",
                                   {"AT+SEL=E004A1"},
@@ -123,14 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // The screens follow the detected type.
                       SessionCase{"unknown_tag_detected",
                                   "AUTO",
-                                  TagType::unknown,
+                                  rfid::TagType::unknown,
                                   {"+DTT: E004A1,ISO15", "OK"},
                                   "ISO15",
                                   {"AT+DTT", "AT+MOD=ISO15", "AT+SEL=E004A1"},
                                   {"AT+DEL", "AT+MOD=AUTO"}},
                       SessionCase{"unknown_tag_stays_unknown",
                                   "ISO14A",
-                                  TagType::unknown,
+                                  rfid::TagType::unknown,
                                   {"OK"},
                                   "unknown",
                                   {"AT+DTT", "AT+SEL=E004A1"},
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A mode the reader reported that is no known mode cannot be returned to.
                       SessionCase{"mode_not_known",
                                   "FELICA",
-                                  TagType::ISO15,
+                                  rfid::TagType::ISO15,
                                   {},
                                   "ISO15",
                                   {"AT+MOD=ISO15", "AT+SEL=E004A1"},
@@ -147,12 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreparationFixture, FailuresDoNotStopTheSession) {
     ScriptedReader& r = useReader(Kind::hfAt);
-    static_cast<HfReaderSettings&>(r.reader->settings()).mode = QStringLiteral("AUTO");
+    static_cast<reader::HfReaderSettings&>(r.reader->settings()).mode = QStringLiteral("AUTO");
     r.on("AT+MOD=ISO15", {"ERROR"});
     r.on("AT+SEL=E004A1", {"ERROR"});
     r.on("AT+DEL", {"ERROR"});
     r.on("AT+MOD=AUTO", {"OK"});
-    notifier.selectData(std::make_shared<HfInventoryResult>(HfTag{"E004A1", TagType::ISO15}));
+    notifier.selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004A1", rfid::TagType::ISO15}));
 
     runSession();
 
@@ -165,7 +167,7 @@ TEST_F(PreparationFixture, FailuresDoNotStopTheSession) {
 
 TEST_F(PreparationFixture, UhfReaderOnlyRunsTheOperation) {
     ScriptedReader& r = useReader(Kind::uhfAt);
-    notifier.selectData(std::make_shared<UhfInventoryResult>(UhfTag{"E200", {}, 0}, 1));
+    notifier.selectData(std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{"E200", {}, 0}, 1));
     runSession();
     EXPECT_EQ(seenType, "not HF");
     EXPECT_TRUE(r.sent().isEmpty());
@@ -175,15 +177,16 @@ TEST_F(PreparationFixture, UhfReaderOnlyRunsTheOperation) {
 
 TEST_F(PreparationFixture, RestoresAlsoWhenTheOperationThrows) {
     ScriptedReader& r = useReader(Kind::hfAt);
-    static_cast<HfReaderSettings&>(r.reader->settings()).mode = QStringLiteral("AUTO");
+    static_cast<reader::HfReaderSettings&>(r.reader->settings()).mode = QStringLiteral("AUTO");
     r.on("AT+MOD=ISO15", {"OK"});
     r.on("AT+MOD=AUTO", {"OK"});
     r.on("AT+SEL=E004A1", {"OK"});
     r.on("AT+DEL", {"OK"});
-    notifier.selectData(std::make_shared<HfInventoryResult>(HfTag{"E004A1", TagType::ISO15}));
+    notifier.selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004A1", rfid::TagType::ISO15}));
 
     bool escaped = false;
-    TagOperationPreparation prepared = preparation();
+    services::TagOperationPreparation prepared = preparation();
     auto session = [&]() -> QCoro::Task<void> {
         try {
             co_await prepared.run([]() -> QCoro::Task<void> {

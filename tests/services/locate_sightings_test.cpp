@@ -27,7 +27,7 @@ struct WindowCase {
 class Window : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(Window, MeansTheSightingsOfTheLastHalfSecond) {
-    LocateSightings sightings;
+    services::LocateSightings sightings;
     for (const Sighting& s : GetParam().sightings) {
         sightings.add(kStart + s.atMs, s.rssi, 1);
     }
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocateSightings, AgeAndAntennaFollowTheLastSighting) {
-    LocateSightings sightings;
+    services::LocateSightings sightings;
     EXPECT_EQ(sightings.ageMs(kStart), std::nullopt);
     EXPECT_EQ(sightings.antenna(), std::nullopt);
 
@@ -86,7 +86,7 @@ TEST(LocateSightings, AgeAndAntennaFollowTheLastSighting) {
 TEST(LocateSightings, ALongRunKeepsOnlyTheWindowAndAnExactMean) {
     // 20,000 sightings a second for ten seconds, RSSI cycling -40..-79: the mean of the last
     // window stays exact (the running sum neither drifts nor overflows).
-    LocateSightings sightings;
+    services::LocateSightings sightings;
     qint64 at = kStart;
     int rssi = -40;
     for (int i = 0; i < 200'000; ++i) {

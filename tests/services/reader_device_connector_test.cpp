@@ -30,10 +30,10 @@ namespace tagbench {
 namespace {
 
 using test::FakeTransport;
-using State = DeviceConnectionState;
+using State = services::DeviceConnectionState;
 
-const ConnectionSettings kTcp{ConnectionType::tcp, QStringLiteral("192.0.2.10"), 10001,
-                              std::nullopt, 115200};
+const services::ConnectionSettings kTcp{device::ConnectionType::tcp, QStringLiteral("192.0.2.10"),
+                                        10001, std::nullopt, 115200};
 
 const QString kConnectionError = QStringLiteral("A connection error occurred. Disconnecting...");
 
@@ -67,21 +67,22 @@ class ReaderConnectorTest : public testing::Test {
 public:
     ReaderConnectorTest() {
         directory.setApplicationTitle();
-        connector = std::make_unique<ReaderDeviceConnector>(
-            ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr},
-            ReaderDeviceConnector::DeviceFactory{},
-            [this](const ConnectionSettings& settings) -> std::shared_ptr<CommInterface> {
+        connector = std::make_unique<services::ReaderDeviceConnector>(
+            services::ReaderDeviceConnector::Services{&snackBar, &directory, &deviceInfo, nullptr},
+            services::ReaderDeviceConnector::DeviceFactory{},
+            [this](const services::ConnectionSettings& settings)
+                -> std::shared_ptr<device::CommInterface> {
                 if (!settings.ipAddr) {
                     return nullptr;
                 }
-                auto transport = makeDeferredShared<FakeTransport>();
+                auto transport = services::makeDeferredShared<FakeTransport>();
                 transports.append(transport);
                 if (prepare) {
                     prepare(*transport, transports.size() - 1);
                 }
                 return transport;
             });
-        QObject::connect(connector.get(), &DeviceConnector::changed, connector.get(),
+        QObject::connect(connector.get(), &services::DeviceConnector::changed, connector.get(),
                          [this] { recordState(connector->connectionState()); });
     }
 
@@ -115,13 +116,13 @@ public:
     FakeTransport& transportAt(qsizetype index) { return *transports.at(index); }
 
     test::TemporaryDocuments documents;
-    ApplicationDirectoryNotifier directory;
-    SnackBarStateNotifier snackBar;
-    DeviceInfoNotifier deviceInfo;
+    services::ApplicationDirectoryNotifier directory;
+    services::SnackBarStateNotifier snackBar;
+    services::DeviceInfoNotifier deviceInfo;
     test::RecordingMessageArea messages{snackBar};
     QList<std::shared_ptr<FakeTransport>> transports;
     std::function<void(FakeTransport&, qsizetype index)> prepare;
-    std::unique_ptr<ReaderDeviceConnector> connector;
+    std::unique_ptr<services::ReaderDeviceConnector> connector;
     QList<State> states;
 };
 
@@ -140,9 +141,9 @@ TEST_F(ReaderConnectorTest, IdentifiesThenConnectsTheModelOnAFreshTransport) {
     EXPECT_FALSE(identification.isConnected()) << "the generic device must close its link";
     EXPECT_EQ(connector->device(), nullptr);
 
-    const std::shared_ptr<Reader> reader = connector->reader();
+    const std::shared_ptr<reader::Reader> reader = connector->reader();
     ASSERT_NE(reader, nullptr);
-    EXPECT_NE(dynamic_cast<ReaderKestrelLR*>(reader.get()), nullptr);
+    EXPECT_NE(dynamic_cast<reader::ReaderKestrelLR*>(reader.get()), nullptr);
     EXPECT_EQ(reader->transport(), &readerLink);
     EXPECT_EQ(connector->transport(), &readerLink);
     EXPECT_TRUE(readerLink.isConnected());
@@ -150,7 +151,8 @@ TEST_F(ReaderConnectorTest, IdentifiesThenConnectsTheModelOnAFreshTransport) {
     EXPECT_EQ(deviceInfo.deviceInfo().hardwareVersion, QStringLiteral("2.1"));
 
     // The reader talks over its own link.
-    EXPECT_EQ(QCoro::waitFor(reader->sendCommand(QStringLiteral("AT"), 1000, {})), CmdExitCode::ok);
+    EXPECT_EQ(QCoro::waitFor(reader->sendCommand(QStringLiteral("AT"), 1000, {})),
+              reader::CmdExitCode::ok);
     EXPECT_EQ(readerLink.writes(), QList<QByteArray>{"AT\r"});
 }
 
@@ -164,7 +166,7 @@ TEST_F(ReaderConnectorTest, ConnectIsIgnoredWhileConnectingAndWhenConnected) {
     ASSERT_EQ(connector->connectionState(), State::connected);
     EXPECT_EQ(transportAt(0).connectCalls(), 1);
 
-    const std::shared_ptr<Reader> reader = connector->reader();
+    const std::shared_ptr<reader::Reader> reader = connector->reader();
     states.clear();
     QCoro::waitFor(connector->connect());
     EXPECT_TRUE(states.isEmpty());
@@ -177,8 +179,8 @@ TEST_F(ReaderConnectorTest, ConnectIsIgnoredWhileConnectingAndWhenConnected) {
 TEST_F(ReaderConnectorTest, DisconnectResetsTheInfoAndLeavesAFreshTransportToConnectAgain) {
     answerEveryTransportAs(QStringLiteral("BENCHTAG_NFC"));
     connectReader();
-    const std::shared_ptr<Reader> firstReader = connector->reader();
-    ASSERT_NE(dynamic_cast<ReaderBenchTagNfc*>(firstReader.get()), nullptr);
+    const std::shared_ptr<reader::Reader> firstReader = connector->reader();
+    ASSERT_NE(dynamic_cast<reader::ReaderBenchTagNfc*>(firstReader.get()), nullptr);
     const QString serialNumber = deviceInfo.deviceInfo().serialNumber.value_or(QString());
 
     QCoro::waitFor(connector->disconnect());
@@ -189,7 +191,7 @@ TEST_F(ReaderConnectorTest, DisconnectResetsTheInfoAndLeavesAFreshTransportToCon
     ASSERT_EQ(transports.size(), 3);
     EXPECT_EQ(connector->transport(), &transportAt(2));
     EXPECT_EQ(transportAt(2).connectCalls(), 0);
-    const DeviceInfo info = deviceInfo.deviceInfo();
+    const device::DeviceInfo info = deviceInfo.deviceInfo();
     EXPECT_FALSE(info.firmwareName || info.firmwareVersion || info.hardwareName ||
                  info.hardwareVersion);
     EXPECT_EQ(info.serialNumber.value_or(QString()), serialNumber);
@@ -211,7 +213,7 @@ TEST_F(ReaderConnectorTest, DisconnectResetsTheInfoAndLeavesAFreshTransportToCon
 TEST_F(ReaderConnectorTest, AReaderKeptByAnOperationOutlivesTheDisconnect) {
     answerEveryTransportAs(QStringLiteral("KESTREL_FL"));
     connectReader();
-    const std::shared_ptr<Reader> held = connector->reader();
+    const std::shared_ptr<reader::Reader> held = connector->reader();
     QCoro::waitFor(connector->disconnect());
     QCoreApplication::processEvents();  // runs the deferred deletions
     // Both the reader and the transport it borrows are still there for whoever holds it.
@@ -226,8 +228,8 @@ TEST_F(ReaderConnectorTest, WithoutATransportConnectDoesNothing) {
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
-CommError serialError(int osErrorCode) {
-    CommError error{QStringLiteral("Cannot open the port"), osErrorCode, {}};
+device::CommError serialError(int osErrorCode) {
+    device::CommError error{QStringLiteral("Cannot open the port"), osErrorCode, {}};
     error.fromSerialPort = true;
     return error;
 }
@@ -258,7 +260,7 @@ TEST_P(ReaderConnectorFailures, EndsDisconnectedWithTheRightMessages) {
         if (c.dropAfterAti && index == 0) {
             afterAti = [link = QPointer<FakeTransport>(&transport)] {
                 if (link) {
-                    link->raiseSocketError(CommError{QStringLiteral("Peer closed"), 0, {}});
+                    link->raiseSocketError(device::CommError{QStringLiteral("Peer closed"), 0, {}});
                 }
             };
         }
@@ -336,7 +338,7 @@ const FailureCase kFailures[] = {
      false,
      {kConnectionError, QStringLiteral("Could not connect to reader")},
      [](ReaderConnectorTest& t) {
-         EXPECT_NE(dynamic_cast<ReaderMinnowNfc*>(t.connector->reader().get()), nullptr);
+         EXPECT_NE(dynamic_cast<reader::ReaderMinnowNfc*>(t.connector->reader().get()), nullptr);
          EXPECT_FALSE(t.deviceInfo.deviceInfo().hardwareName.has_value());
      }},
     // The link breaks right after the names came in: identification succeeds, but the attempt
@@ -363,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Sequence, ReaderConnectorFailures, testing::ValuesIn(kF
 TEST_F(ReaderConnectorTest, ASocketErrorWhileConnectedDisconnectsToAFreshTransport) {
     answerEveryTransportAs(QStringLiteral("KESTREL_LR"));
     connectReader();
-    transportAt(1).raiseSocketError(CommError{QStringLiteral("Connection reset"), 0, {}});
+    transportAt(1).raiseSocketError(device::CommError{QStringLiteral("Connection reset"), 0, {}});
     QCoreApplication::processEvents();
 
     EXPECT_EQ(messages.errorTexts(), QStringList{kConnectionError});
@@ -388,8 +390,8 @@ TEST_F(ReaderConnectorTest, AFailedCloseStaysConnected) {
 TEST(ReaderConnectorRegistry,
      OneConnectorOnTheRegistrysServicesLoadsItsSettingsAfterTheFirstFrame) {
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    ReaderDeviceConnector* connector = registry.connectionProvider();
+    services::ServiceRegistry registry;
+    services::ReaderDeviceConnector* connector = registry.connectionProvider();
     ASSERT_NE(connector, nullptr);
     EXPECT_EQ(registry.connectionProvider(), connector);
     EXPECT_EQ(connector->connectionState(), State::disconnected);
@@ -408,7 +410,7 @@ TEST(ReaderConnectorRegistry,
     QCoreApplication::processEvents();
 
     EXPECT_EQ(connector->connectionSettings(), kTcp);
-    EXPECT_NE(qobject_cast<TcpInterface*>(connector->transport()), nullptr);
+    EXPECT_NE(qobject_cast<device::TcpInterface*>(connector->transport()), nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct Gate {
 // Whether a started whenIdle() has ended, without awaiting it.
 struct Watch {
     bool ended = false;
-    QCoro::Task<void> watch(TagOperationActivity& activity) {
+    QCoro::Task<void> watch(services::TagOperationActivity& activity) {
         auto idle = activity.whenIdle();
         co_await idle;
         ended = true;
@@ -52,7 +52,7 @@ struct Watch {
 };
 
 TEST(TagOperationActivity, IdleAtOnceWhenNothingRuns) {
-    TagOperationActivity activity;
+    services::TagOperationActivity activity;
     EXPECT_FALSE(activity.busy());
     Watch watch;
     auto watching = watch.watch(activity);
@@ -60,11 +60,11 @@ TEST(TagOperationActivity, IdleAtOnceWhenNothingRuns) {
 }
 
 TEST(TagOperationActivity, WaitsForTheLastOperationWhetherItReturnedOrThrew) {
-    TagOperationActivity activity;
+    services::TagOperationActivity activity;
     Gate first;
     Gate second;
-    auto one = heldWhileRunning(activity.hold(), first.pass(7));
-    auto two = heldWhileRunning(activity.hold(), second.fail());
+    auto one = services::heldWhileRunning(activity.hold(), first.pass(7));
+    auto two = services::heldWhileRunning(activity.hold(), second.fail());
     ASSERT_TRUE(activity.busy());
 
     Watch watch;
@@ -84,14 +84,14 @@ TEST(TagOperationActivity, WaitsForTheLastOperationWhetherItReturnedOrThrew) {
 }
 
 TEST(TagOperationActivity, AnOperationStartedRightAfterTheLastEndedIsWaitedForToo) {
-    TagOperationActivity activity;
+    services::TagOperationActivity activity;
     Gate gate;
-    std::optional<TagOperationActivity::Hold> previous = activity.hold();
+    std::optional<services::TagOperationActivity::Hold> previous = activity.hold();
     Watch watch;
     auto watching = watch.watch(activity);
     // A screen's next call starts in the same turn in which its previous one ended.
     previous.reset();
-    auto next = heldWhileRunning(activity.hold(), gate.pass(1));
+    auto next = services::heldWhileRunning(activity.hold(), gate.pass(1));
     QCoreApplication::processEvents();
     EXPECT_TRUE(activity.busy());
     EXPECT_FALSE(watch.ended);
@@ -103,15 +103,15 @@ TEST(TagOperationActivity, AnOperationStartedRightAfterTheLastEndedIsWaitedForTo
 }
 
 TEST(TagOperationActivity, TellsItsListenerWhenTheFirstStartsAndTheLastEnds) {
-    TagOperationActivity activity;
+    services::TagOperationActivity activity;
     QList<bool> told;
-    std::optional<TagOperationActivity::Hold> early = activity.hold();
+    std::optional<services::TagOperationActivity::Hold> early = activity.hold();
     // A listener that comes while an operation runs hears so at once.
     activity.setBusyListener([&told](bool busy) { told << busy; });
     EXPECT_EQ(told, QList<bool>{true});
 
     Gate gate;
-    auto failing = heldWhileRunning(activity.hold(), gate.fail());
+    auto failing = services::heldWhileRunning(activity.hold(), gate.fail());
     early.reset();
     EXPECT_EQ(told, QList<bool>{true}) << "one of two ended: still busy";
     gate.open();
@@ -119,7 +119,7 @@ TEST(TagOperationActivity, TellsItsListenerWhenTheFirstStartsAndTheLastEnds) {
     EXPECT_EQ(told, (QList<bool>{true, false}));
 
     {
-        const TagOperationActivity::Hold again = activity.hold();
+        const services::TagOperationActivity::Hold again = activity.hold();
         EXPECT_EQ(told, (QList<bool>{true, false, true}));
     }
     EXPECT_EQ(told, (QList<bool>{true, false, true, false}));

@@ -33,19 +33,19 @@ inline QString shown(const QString& text) {
 inline QString shown(const QStringList& texts) {
     return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
-inline QString shown(const MfcValueBlock& block) {
+inline QString shown(const rfid::MfcValueBlock& block) {
     return QStringLiteral("(%1,%2)").arg(block.value).arg(block.address);
 }
-inline QString shown(const MfcAccessBits& bits) {
+inline QString shown(const rfid::MfcAccessBits& bits) {
     return QStringLiteral("(%1,%2,%3)").arg(shown(bits.c1), shown(bits.c2), shown(bits.c3));
 }
-inline QString shown(const NtagAccessConfiguration& c) {
+inline QString shown(const rfid::NtagAccessConfiguration& c) {
     return QStringLiteral("(%1,%2,%3)").arg(c.page).arg(shown(c.readProtection)).arg(c.authLimit);
 }
-inline QString shown(const NtagMirrorConfiguration& c) {
-    return QStringLiteral("(%1,%2,%3)").arg(enumName(c.mode)).arg(c.page).arg(c.byte);
+inline QString shown(const rfid::NtagMirrorConfiguration& c) {
+    return QStringLiteral("(%1,%2,%3)").arg(rfid::enumName(c.mode)).arg(c.page).arg(c.byte);
 }
-inline QString shown(const NtagCounterConfiguration& c) {
+inline QString shown(const rfid::NtagCounterConfiguration& c) {
     return QStringLiteral("(%1,%2)").arg(shown(c.enabled), shown(c.passwordProtected));
 }
 template <typename T>
@@ -78,12 +78,12 @@ class TagOperationHarness {
 public:
     TagOperationHarness() : m_area(m_snackBar) {}
 
-    TagOperationContext context() {
+    services::TagOperationContext context() {
         return {
             .reader = [this] { return reader; },
             .selectedResult = [this] { return selected; },
             .changeEpc =
-                [this](const std::shared_ptr<UhfInventoryResult>& row, const QString& epc) {
+                [this](const std::shared_ptr<rfid::UhfInventoryResult>& row, const QString& epc) {
                     epcChanges.append({row, epc});
                     row->tag.epc = epc;
                 },
@@ -93,27 +93,28 @@ public:
 
     // A reader the test owns, handed out without ownership.
     template <typename R>
-    static std::shared_ptr<Reader> borrowed(R& reader) {
-        return std::shared_ptr<Reader>(std::shared_ptr<Reader>(), &reader);
+    static std::shared_ptr<reader::Reader> borrowed(R& reader) {
+        return std::shared_ptr<reader::Reader>(std::shared_ptr<reader::Reader>(), &reader);
     }
 
     // "error: text" or "info: text", in the order shown.
     QStringList messages() const {
         QStringList texts;
-        for (const OperatorMessage& message : m_area.messages) {
-            texts << (message.kind == OperatorMessage::Kind::error ? QStringLiteral("error: ")
-                                                                   : QStringLiteral("info: ")) +
+        for (const services::OperatorMessage& message : m_area.messages) {
+            texts << (message.kind == services::OperatorMessage::Kind::error
+                          ? QStringLiteral("error: ")
+                          : QStringLiteral("info: ")) +
                          message.text;
         }
         return texts;
     }
 
-    std::shared_ptr<Reader> reader;
-    InventoryResultPtr selected;
-    QList<std::pair<std::shared_ptr<UhfInventoryResult>, QString>> epcChanges;
+    std::shared_ptr<reader::Reader> reader;
+    rfid::InventoryResultPtr selected;
+    QList<std::pair<std::shared_ptr<rfid::UhfInventoryResult>, QString>> epcChanges;
 
 private:
-    SnackBarStateNotifier m_snackBar;
+    services::SnackBarStateNotifier m_snackBar;
     RecordingMessageArea m_area;
 };
 

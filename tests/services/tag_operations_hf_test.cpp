@@ -23,8 +23,8 @@ const QString kUid = QStringLiteral("E004015012345678");
 const QString kKey = QStringLiteral("FFFFFFFFFFFF");
 
 template <typename Call>
-Operation<HfTagOperations> hf(Call call) {
-    return operation<HfTagOperations>(call);
+Operation<services::HfTagOperations> hf(Call call) {
+    return operation<services::HfTagOperations>(call);
 }
 
 class HfTagOperationsTest : public test::HfReaderFixture {
@@ -32,10 +32,13 @@ protected:
     void SetUp() override {
         HfReaderFixture::SetUp();
         harness.reader = test::TagOperationHarness::borrowed(reader);
-        harness.selected = std::make_shared<HfInventoryResult>(HfTag{kUid, TagType::ISO15});
+        harness.selected =
+            std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{kUid, rfid::TagType::ISO15});
     }
 
-    QString run(const Operation<HfTagOperations>& op) { return QCoro::waitFor(op(operations)); }
+    QString run(const Operation<services::HfTagOperations>& op) {
+        return QCoro::waitFor(op(operations));
+    }
 
     // One reply per command; its lines are separated by "|".
     void answerAll(std::initializer_list<const char*> replies) {
@@ -46,12 +49,12 @@ protected:
 
     test::LogCapture log;
     test::TagOperationHarness harness;
-    HfTagOperations operations{harness.context()};
+    services::HfTagOperations operations{harness.context()};
 };
 
 struct HfCase {
     const char* name;
-    Operation<HfTagOperations> op;
+    Operation<services::HfTagOperations> op;
     std::initializer_list<const char*> replies;
     std::initializer_list<const char*> commands;
     const char* result;
@@ -62,54 +65,67 @@ void PrintTo(const HfCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const auto readBlock = hf([](HfTagOperations& o) { return o.readHfTag(12); });
-const auto writeBlock = hf([](HfTagOperations& o) {
+const auto readBlock = hf([](services::HfTagOperations& o) { return o.readHfTag(12); });
+const auto writeBlock = hf([](services::HfTagOperations& o) {
     return o.writeHfTagData(4, QStringLiteral("0A0B0C0D"), std::nullopt);
 });
 const auto iso14 =
-    hf([](HfTagOperations& o) { return o.sendIso14Request(QStringLiteral("3004")); });
-const auto readAlike = hf([](HfTagOperations& o) { return o.readAlike(QStringLiteral("0220")); });
-const auto writeAlike = hf([](HfTagOperations& o) { return o.writeAlike(QStringLiteral("0221")); });
+    hf([](services::HfTagOperations& o) { return o.sendIso14Request(QStringLiteral("3004")); });
+const auto readAlike =
+    hf([](services::HfTagOperations& o) { return o.readAlike(QStringLiteral("0220")); });
+const auto writeAlike =
+    hf([](services::HfTagOperations& o) { return o.writeAlike(QStringLiteral("0221")); });
 const auto authBlock4 =
-    hf([](HfTagOperations& o) { return o.authMfcBlock(4, kKey, MfcKeyType::A); });
-const auto readValue4 =
-    hf([](HfTagOperations& o) { return o.readMfcBlockValue(4, kKey, MfcKeyType::A); });
-const auto increment4 =
-    hf([](HfTagOperations& o) { return o.incrementMfcBlockValue(4, kKey, MfcKeyType::A, 25); });
-const auto decrement4 =
-    hf([](HfTagOperations& o) { return o.decrementMfcBlockValue(4, kKey, MfcKeyType::B, 25); });
-const auto transfer4 =
-    hf([](HfTagOperations& o) { return o.transferMfcBlockValue(4, kKey, MfcKeyType::A); });
-const auto restore4 =
-    hf([](HfTagOperations& o) { return o.restoreMfcBlockValue(4, kKey, MfcKeyType::A); });
-const auto setKeysAndBits = hf([](HfTagOperations& o) {
-    return o.setMfcKeysAndAccessBits(7, kKey, MfcKeyType::B, QStringLiteral("A0A1A2A3A4A5"),
-                                     QStringLiteral("B0B1B2B3B4B5"),
-                                     MfcAccessBits{false, false, true});
+    hf([](services::HfTagOperations& o) { return o.authMfcBlock(4, kKey, rfid::MfcKeyType::A); });
+const auto readValue4 = hf(
+    [](services::HfTagOperations& o) { return o.readMfcBlockValue(4, kKey, rfid::MfcKeyType::A); });
+const auto increment4 = hf([](services::HfTagOperations& o) {
+    return o.incrementMfcBlockValue(4, kKey, rfid::MfcKeyType::A, 25);
 });
-const auto accessBits7 =
-    hf([](HfTagOperations& o) { return o.getMfcAccessBits(7, kKey, MfcKeyType::A); });
-const auto ntagPassword = hf([](HfTagOperations& o) {
+const auto decrement4 = hf([](services::HfTagOperations& o) {
+    return o.decrementMfcBlockValue(4, kKey, rfid::MfcKeyType::B, 25);
+});
+const auto transfer4 = hf([](services::HfTagOperations& o) {
+    return o.transferMfcBlockValue(4, kKey, rfid::MfcKeyType::A);
+});
+const auto restore4 = hf([](services::HfTagOperations& o) {
+    return o.restoreMfcBlockValue(4, kKey, rfid::MfcKeyType::A);
+});
+const auto setKeysAndBits = hf([](services::HfTagOperations& o) {
+    return o.setMfcKeysAndAccessBits(7, kKey, rfid::MfcKeyType::B, QStringLiteral("A0A1A2A3A4A5"),
+                                     QStringLiteral("B0B1B2B3B4B5"),
+                                     rfid::MfcAccessBits{false, false, true});
+});
+const auto accessBits7 = hf(
+    [](services::HfTagOperations& o) { return o.getMfcAccessBits(7, kKey, rfid::MfcKeyType::A); });
+const auto ntagPassword = hf([](services::HfTagOperations& o) {
     return o.changeNtagPassword(QStringLiteral("11223344"), QStringLiteral("ABCD"));
 });
 const auto counterWithPassword =
-    hf([](HfTagOperations& o) { return o.readNTagCounter(QStringLiteral("11223344")); });
-const auto counterConfig = hf([](HfTagOperations& o) { return o.getNTagCounterConfig(); });
+    hf([](services::HfTagOperations& o) { return o.readNTagCounter(QStringLiteral("11223344")); });
+const auto counterConfig =
+    hf([](services::HfTagOperations& o) { return o.getNTagCounterConfig(); });
 const auto setCounterConfig =
-    hf([](HfTagOperations& o) { return o.setNTagCounterConfig(true, true); });
-const auto accessConfig = hf([](HfTagOperations& o) { return o.getNTagAccessConfig(); });
+    hf([](services::HfTagOperations& o) { return o.setNTagCounterConfig(true, true); });
+const auto accessConfig = hf([](services::HfTagOperations& o) { return o.getNTagAccessConfig(); });
 const auto setAccessConfig =
-    hf([](HfTagOperations& o) { return o.setNTagAccessConfig(16, true, 3); });
-const auto mirrorConfig = hf([](HfTagOperations& o) { return o.getNTagMirrorConfig(); });
-const auto setMirrorConfig =
-    hf([](HfTagOperations& o) { return o.setNTagMirrorConfig(NtagMirrorMode::both, 5, 2); });
-const auto modulation = hf([](HfTagOperations& o) { return o.getNTagModulationConfig(); });
-const auto setModulation = hf([](HfTagOperations& o) { return o.setNTagModulationConfig(true); });
-const auto configsLocked = hf([](HfTagOperations& o) { return o.getNTagConfigsLocked(); });
-const auto lockConfigs = hf([](HfTagOperations& o) { return o.lockNTagConfigsPermanently(); });
-const auto lockPage = hf([](HfTagOperations& o) { return o.lockNTagPagePermanently(12); });
+    hf([](services::HfTagOperations& o) { return o.setNTagAccessConfig(16, true, 3); });
+const auto mirrorConfig = hf([](services::HfTagOperations& o) { return o.getNTagMirrorConfig(); });
+const auto setMirrorConfig = hf([](services::HfTagOperations& o) {
+    return o.setNTagMirrorConfig(rfid::NtagMirrorMode::both, 5, 2);
+});
+const auto modulation =
+    hf([](services::HfTagOperations& o) { return o.getNTagModulationConfig(); });
+const auto setModulation =
+    hf([](services::HfTagOperations& o) { return o.setNTagModulationConfig(true); });
+const auto configsLocked =
+    hf([](services::HfTagOperations& o) { return o.getNTagConfigsLocked(); });
+const auto lockConfigs =
+    hf([](services::HfTagOperations& o) { return o.lockNTagConfigsPermanently(); });
+const auto lockPage =
+    hf([](services::HfTagOperations& o) { return o.lockNTagPagePermanently(12); });
 const auto lockBlockLock =
-    hf([](HfTagOperations& o) { return o.lockNTagBlockLockPermanently(12); });
+    hf([](services::HfTagOperations& o) { return o.lockNTagBlockLockPermanently(12); });
 
 const HfCase kCases[] = {
     // ISO 15693 and ISO 14443
@@ -127,13 +143,15 @@ const HfCase kCases[] = {
      "done",
      "info: Successfully wrote data to tag "},
     {"writeBlockWithFlag",
-     hf([](HfTagOperations& o) { return o.writeHfTagData(4, QStringLiteral("0A0B0C0D"), true); }),
+     hf([](services::HfTagOperations& o) {
+         return o.writeHfTagData(4, QStringLiteral("0A0B0C0D"), true);
+     }),
      {"OK"},
      {"AT+WRT=4,0A0B0C0D,1"},
      "done",
      "info: Successfully wrote data to tag "},
     {"writeBlockRefusedData",
-     hf([](HfTagOperations& o) { return o.writeHfTagData(4, QString(), std::nullopt); }),
+     hf([](services::HfTagOperations& o) { return o.writeHfTagData(4, QString(), std::nullopt); }),
      {},
      {},
      "done",
@@ -145,49 +163,49 @@ const HfCase kCases[] = {
      "done",
      "error: Failed to write data to tag "},
     {"writeAfi",
-     hf([](HfTagOperations& o) { return o.writeAfi(7, true); }),
+     hf([](services::HfTagOperations& o) { return o.writeAfi(7, true); }),
      {"OK"},
      {"AT+WAFI=07,1"},
      "done",
      "info: Successfully wrote AFI 7 on tag "},
     {"writeAfiOutOfRange",
-     hf([](HfTagOperations& o) { return o.writeAfi(300, false); }),
+     hf([](services::HfTagOperations& o) { return o.writeAfi(300, false); }),
      {},
      {},
      "done",
      "error: Failed to write AFI on tag "},
     {"lockAfi",
-     hf([](HfTagOperations& o) { return o.lockAfi(false); }),
+     hf([](services::HfTagOperations& o) { return o.lockAfi(false); }),
      {"OK"},
      {"AT+LAFI=0"},
      "done",
      "info: Successfully locked AFI on tag "},
     {"lockAfiFails",
-     hf([](HfTagOperations& o) { return o.lockAfi(true); }),
+     hf([](services::HfTagOperations& o) { return o.lockAfi(true); }),
      {"ERROR"},
      {"AT+LAFI=1"},
      "done",
      "error: Failed to lock AFI on tag "},
     {"writeDsfid",
-     hf([](HfTagOperations& o) { return o.writeDsfid(171, false); }),
+     hf([](services::HfTagOperations& o) { return o.writeDsfid(171, false); }),
      {"OK"},
      {"AT+WDSFID=ab,0"},
      "done",
      "info: Successfully wrote DSFID 171 on tag "},
     {"writeDsfidFails",
-     hf([](HfTagOperations& o) { return o.writeDsfid(1, false); }),
+     hf([](services::HfTagOperations& o) { return o.writeDsfid(1, false); }),
      {"ERROR"},
      {"AT+WDSFID=01,0"},
      "done",
      "error: Failed to write DSFID on tag "},
     {"lockDsfid",
-     hf([](HfTagOperations& o) { return o.lockDsfid(true); }),
+     hf([](services::HfTagOperations& o) { return o.lockDsfid(true); }),
      {"OK"},
      {"AT+LDSFID=1"},
      "done",
      "info: Successfully locked DSFID on tag "},
     {"lockDsfidFails",
-     hf([](HfTagOperations& o) { return o.lockDsfid(true); }),
+     hf([](services::HfTagOperations& o) { return o.lockDsfid(true); }),
      {"ERROR"},
      {"AT+LDSFID=1"},
      "done",
@@ -222,8 +240,8 @@ const HfCase kCases[] = {
      "false",
      "error: Failed to authenticate mfc block 4 for tag "},
     {"authKeyTooShort",
-     hf([](HfTagOperations& o) {
-         return o.authMfcBlock(4, QStringLiteral("FFFF"), MfcKeyType::A);
+     hf([](services::HfTagOperations& o) {
+         return o.authMfcBlock(4, QStringLiteral("FFFF"), rfid::MfcKeyType::A);
      }),
      {},
      {},
@@ -248,21 +266,25 @@ const HfCase kCases[] = {
      "(-1,-1)",
      "error: Failed to read mfc block value for tag "},
     {"writeValue",
-     hf([](HfTagOperations& o) { return o.writeMfcBlockValue(5, kKey, MfcKeyType::A, 100, 5); }),
+     hf([](services::HfTagOperations& o) {
+         return o.writeMfcBlockValue(5, kKey, rfid::MfcKeyType::A, 100, 5);
+     }),
      {"OK"},
      {"AT+WVL=5,100,5"},
      "done",
      "info: Successfully wrote mfc block value for tag "},
     {"writeValueFails",
-     hf([](HfTagOperations& o) { return o.writeMfcBlockValue(5, kKey, MfcKeyType::A, -7, 5); }),
+     hf([](services::HfTagOperations& o) {
+         return o.writeMfcBlockValue(5, kKey, rfid::MfcKeyType::A, -7, 5);
+     }),
      {"ERROR"},
      {"AT+WVL=5,-7,5"},
      "done",
      "error: Failed to set mfc block value for tag "},
     // A four-byte value cannot hold 2^32: refused rather than sent as another number.
     {"writeValueTooLarge",
-     hf([](HfTagOperations& o) {
-         return o.writeMfcBlockValue(5, kKey, MfcKeyType::A, Q_INT64_C(4294967296), 5);
+     hf([](services::HfTagOperations& o) {
+         return o.writeMfcBlockValue(5, kKey, rfid::MfcKeyType::A, Q_INT64_C(4294967296), 5);
      }),
      {},
      {},
@@ -293,8 +315,8 @@ const HfCase kCases[] = {
      "false",
      "error: Failed to decrement mfc block value for tag "},
     {"decrementTooLarge",
-     hf([](HfTagOperations& o) {
-         return o.decrementMfcBlockValue(4, kKey, MfcKeyType::A, Q_INT64_C(4294967296));
+     hf([](services::HfTagOperations& o) {
+         return o.decrementMfcBlockValue(4, kKey, rfid::MfcKeyType::A, Q_INT64_C(4294967296));
      }),
      {},
      {},
@@ -332,8 +354,9 @@ const HfCase kCases[] = {
      "done",
      "info: Successfully set mfc keys for tag "},
     {"setKeysOnly",
-     hf([](HfTagOperations& o) {
-         return o.setMfcKeysAndAccessBits(7, kKey, MfcKeyType::A, QStringLiteral("A0A1A2A3A4A5"),
+     hf([](services::HfTagOperations& o) {
+         return o.setMfcKeysAndAccessBits(7, kKey, rfid::MfcKeyType::A,
+                                          QStringLiteral("A0A1A2A3A4A5"),
                                           QStringLiteral("B0B1B2B3B4B5"), std::nullopt);
      }),
      {"OK", "OK"},
@@ -384,7 +407,7 @@ const HfCase kCases[] = {
      "done",
      "error: Failed to write auth on tag "},
     {"counter",
-     hf([](HfTagOperations& o) { return o.readNTagCounter(std::nullopt); }),
+     hf([](services::HfTagOperations& o) { return o.readNTagCounter(std::nullopt); }),
      {"+NCNT: 42|OK"},
      {"AT+NCNT"},
      "\"42\"",
@@ -544,7 +567,7 @@ TEST_F(HfTagOperationsTest, ReadOfABlockOutsideTheTagRaisesItsRangeWithoutNotice
         ASSERT_TRUE(failure) << end;
         try {
             std::rethrow_exception(failure);
-        } catch (const HfBlockRangeError& e) {
+        } catch (const services::HfBlockRangeError& e) {
             EXPECT_EQ(e.rangeError().invalidValue, 80);
             EXPECT_EQ(e.rangeError().start, 0);
             EXPECT_EQ(e.rangeError().end, 27);
@@ -558,7 +581,7 @@ TEST_F(HfTagOperationsTest, ReadOfABlockOutsideTheTagRaisesItsRangeWithoutNotice
 // What each operation shows and returns when it cannot run at all.
 struct UnreachableCase {
     const char* name;
-    Operation<HfTagOperations> op;
+    Operation<services::HfTagOperations> op;
     const char* fallback;
     const char* withoutHfReader;  // "" when the operation stays silent
 };
@@ -570,17 +593,19 @@ void PrintTo(const UnreachableCase& c, std::ostream* os) {
 const UnreachableCase kUnreachable[] = {
     {"readBlock", readBlock, "\"\"", "error: Failed to read data"},
     {"writeBlock", writeBlock, "done", "error: Failed to write data"},
-    {"writeAfi", hf([](HfTagOperations& o) { return o.writeAfi(7, true); }), "done", ""},
-    {"lockAfi", hf([](HfTagOperations& o) { return o.lockAfi(true); }), "done", ""},
-    {"writeDsfid", hf([](HfTagOperations& o) { return o.writeDsfid(7, true); }), "done", ""},
-    {"lockDsfid", hf([](HfTagOperations& o) { return o.lockDsfid(true); }), "done", ""},
+    {"writeAfi", hf([](services::HfTagOperations& o) { return o.writeAfi(7, true); }), "done", ""},
+    {"lockAfi", hf([](services::HfTagOperations& o) { return o.lockAfi(true); }), "done", ""},
+    {"writeDsfid", hf([](services::HfTagOperations& o) { return o.writeDsfid(7, true); }), "done",
+     ""},
+    {"lockDsfid", hf([](services::HfTagOperations& o) { return o.lockDsfid(true); }), "done", ""},
     {"iso14Request", iso14, "\"\"", "error: Failed to send an ISO14 request"},
     {"readAlike", readAlike, "\"\"", "error: Failed to make a read-alike request"},
     {"writeAlike", writeAlike, "\"\"", "error: Failed to make a write-alike request"},
     {"auth", authBlock4, "false", "error: Failed to read mfc block value"},
     {"readValue", readValue4, "absent", "error: Failed to read mfc block value"},
-    {"writeValue",
-     hf([](HfTagOperations& o) { return o.writeMfcBlockValue(5, kKey, MfcKeyType::A, 1, 5); }),
+    {"writeValue", hf([](services::HfTagOperations& o) {
+         return o.writeMfcBlockValue(5, kKey, rfid::MfcKeyType::A, 1, 5);
+     }),
      "done", "error: Failed to write mfc block value"},
     {"increment", increment4, "false", "error: Failed to increment mfc block value"},
     {"decrement", decrement4, "false", "error: Failed to decrement mfc block value"},
@@ -621,7 +646,7 @@ TEST_P(HfUnreachableTest, WithoutReaderFallsBack) {
 
 TEST_P(HfUnreachableTest, WithUhfReaderFallsBackAndSendsNothing) {
     test::FakeTransport uhfTransport;
-    UhfReaderAt uhfReader(&uhfTransport, std::make_unique<UhfAtReaderSettings>());
+    reader::UhfReaderAt uhfReader(&uhfTransport, std::make_unique<reader::UhfAtReaderSettings>());
     ASSERT_TRUE(QCoro::waitFor(uhfReader.connect()));
     harness.reader = test::TagOperationHarness::borrowed(uhfReader);
     EXPECT_EQ(run(GetParam().op), GetParam().fallback);
@@ -630,9 +655,10 @@ TEST_P(HfUnreachableTest, WithUhfReaderFallsBackAndSendsNothing) {
 }
 
 TEST_P(HfUnreachableTest, WithoutSelectedHfRowSaysSoAndSendsNothing) {
-    for (const InventoryResultPtr& selected :
-         {InventoryResultPtr(),
-          InventoryResultPtr(std::make_shared<UhfInventoryResult>(UhfTag{kUid, {}, 0}, 1))}) {
+    for (const rfid::InventoryResultPtr& selected :
+         {rfid::InventoryResultPtr(),
+          rfid::InventoryResultPtr(
+              std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{kUid, {}, 0}, 1))}) {
         harness.selected = selected;
         EXPECT_EQ(run(GetParam().op), GetParam().fallback);
     }

@@ -22,8 +22,8 @@ using test::operation;
 const QString kEpc = QStringLiteral("3000AAAABBBB");
 
 template <typename Call>
-Operation<UhfTagOperations> uhf(Call call) {
-    return operation<UhfTagOperations>(call);
+Operation<services::UhfTagOperations> uhf(Call call) {
+    return operation<services::UhfTagOperations>(call);
 }
 
 class UhfTagOperationsTest : public test::UhfReaderTest {
@@ -34,7 +34,9 @@ protected:
         harness.selected = row;
     }
 
-    QString run(const Operation<UhfTagOperations>& op) { return QCoro::waitFor(op(operations)); }
+    QString run(const Operation<services::UhfTagOperations>& op) {
+        return QCoro::waitFor(op(operations));
+    }
 
     // Every reply ends the command with OK unless it says otherwise.
     void reply(const QString& command, std::initializer_list<const char*> answer) {
@@ -51,17 +53,17 @@ protected:
     }
 
     test::LogCapture log;
-    std::shared_ptr<UhfInventoryResult> row =
-        std::make_shared<UhfInventoryResult>(UhfTag{kEpc, {}, 0}, 1);
+    std::shared_ptr<rfid::UhfInventoryResult> row =
+        std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{kEpc, {}, 0}, 1);
     test::TagOperationHarness harness;
-    UhfTagOperations operations{harness.context()};
+    services::UhfTagOperations operations{harness.context()};
 };
 
 // Locks, kill and passwords: the command for the selected tag and the notice of each outcome.
 // The reader's own failure text never reaches these notices.
 struct SecurityCase {
     const char* name;
-    Operation<UhfTagOperations> op;
+    Operation<services::UhfTagOperations> op;
     const char* command;
     std::initializer_list<const char*> answer;  // empty: the command times out
     const char* notice;
@@ -71,19 +73,21 @@ void PrintTo(const SecurityCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const auto lockUser = uhf(
-    [](UhfTagOperations& o) { return o.lockTagMemory(Membank::user, QStringLiteral("11112222")); });
-const auto unlockEpc = uhf([](UhfTagOperations& o) {
-    return o.unlockTagMemory(Membank::epc, QStringLiteral("11112222"));
+const auto lockUser = uhf([](services::UhfTagOperations& o) {
+    return o.lockTagMemory(rfid::Membank::user, QStringLiteral("11112222"));
 });
-const auto lockKillForever = uhf([](UhfTagOperations& o) {
-    return o.lockTagMemoryPermanently(Membank::kill, QStringLiteral("11112222"));
+const auto unlockEpc = uhf([](services::UhfTagOperations& o) {
+    return o.unlockTagMemory(rfid::Membank::epc, QStringLiteral("11112222"));
 });
-const auto kill = uhf([](UhfTagOperations& o) { return o.killTag(QStringLiteral("87654321")); });
-const auto killPassword = uhf([](UhfTagOperations& o) {
+const auto lockKillForever = uhf([](services::UhfTagOperations& o) {
+    return o.lockTagMemoryPermanently(rfid::Membank::kill, QStringLiteral("11112222"));
+});
+const auto kill =
+    uhf([](services::UhfTagOperations& o) { return o.killTag(QStringLiteral("87654321")); });
+const auto killPassword = uhf([](services::UhfTagOperations& o) {
     return o.changeKillPassword(QStringLiteral("00000000"), QStringLiteral("12345678"));
 });
-const auto lockPassword = uhf([](UhfTagOperations& o) {
+const auto lockPassword = uhf([](services::UhfTagOperations& o) {
     return o.changeLockPassword(QStringLiteral("00000000"), QStringLiteral("ABCDEF01"));
 });
 
@@ -202,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UhfSecurityTest, ::testing::ValuesIn(kSecurityCa
 TEST_F(UhfTagOperationsTest, ReadReturnsEachTagsDataAsUpperCaseHex) {
     reply(QStringLiteral("AT+READ=USR,0,4,3000AAAABBBB"),
           {"+READ: 3000AAAABBBB,OK,0a1b2c3d", "+READ: 3000AAAABBBB77,OK,0A1B", "OK"});
-    EXPECT_EQ(run(uhf([](UhfTagOperations& o) { return o.readUhfTag(Membank::user, 0, 4); })),
+    EXPECT_EQ(run(uhf([](services::UhfTagOperations& o) {
+                  return o.readUhfTag(rfid::Membank::user, 0, 4);
+              })),
               "[0A1B2C3D,0A1B]");
     EXPECT_EQ(harness.messages(), QStringList());
 }
@@ -210,7 +216,10 @@ TEST_F(UhfTagOperationsTest, ReadReturnsEachTagsDataAsUpperCaseHex) {
 TEST_F(UhfTagOperationsTest, ReadWithOneFailedTagReturnsNothingAndLogsAllResults) {
     reply(QStringLiteral("AT+READ=TID,0,2,3000AAAABBBB"),
           {"+READ: 3000AAAABBBB,OK,0A1B", "+READ: 3000AAAABBBB01,MEM_OVERRUN", "OK"});
-    EXPECT_EQ(run(uhf([](UhfTagOperations& o) { return o.readUhfTag(Membank::tid, 0, 2); })), "[]");
+    EXPECT_EQ(run(uhf([](services::UhfTagOperations& o) {
+                  return o.readUhfTag(rfid::Membank::tid, 0, 2);
+              })),
+              "[]");
     EXPECT_EQ(harness.messages(),
               QStringList{QStringLiteral("error: Failed to read data from tag 3000AAAABBBB")});
     EXPECT_TRUE(test::LogCapture::lines().contains(
@@ -223,7 +232,7 @@ TEST_F(UhfTagOperationsTest, ReadWithOneFailedTagReturnsNothingAndLogsAllResults
 // reader's, which carry no message.
 struct ReadFailureCase {
     const char* name;
-    Membank membank;
+    rfid::Membank membank;
     std::initializer_list<const char*> answer;  // empty: the command times out
     bool sends;
     const char* notice;
@@ -235,22 +244,22 @@ void PrintTo(const ReadFailureCase& c, std::ostream* os) {
 
 const ReadFailureCase kReadFailures[] = {
     {"noTag",
-     Membank::epc,
+     rfid::Membank::epc,
      {"+READ: <NO TAGS FOUND>", "OK"},
      true,
      "error: Could not find tag 3000AAAABBBB"},
     {"error",
-     Membank::epc,
+     rfid::Membank::epc,
      {"ERROR"},
      true,
      "error: Failed to read data from tag 3000AAAABBBB: Command failed with: "},
     {"timeout",
-     Membank::epc,
+     rfid::Membank::epc,
      {},
      true,
      "error: Failed to read data from tag 3000AAAABBBB: Command timed out!"},
     {"bankNotReadable",
-     Membank::kill,
+     rfid::Membank::kill,
      {},
      false,
      "error: Failed to read data from tag 3000AAAABBBB: Unsupported memory bank: KILL"},
@@ -262,15 +271,16 @@ class UhfReadFailureTest : public UhfTagOperationsTest,
 TEST_P(UhfReadFailureTest, ReturnsNothingAndNamesTheTag) {
     const ReadFailureCase& c = GetParam();
     const QString command =
-        QStringLiteral("AT+READ=%1,0,4,3000AAAABBBB").arg(protocolWord(c.membank));
+        QStringLiteral("AT+READ=%1,0,4,3000AAAABBBB").arg(rfid::protocolWord(c.membank));
     if (c.answer.size() == 0) {
         timeOut(command);
     } else {
         reply(command, c.answer);
     }
-    const Membank membank = c.membank;
-    EXPECT_EQ(run(uhf([membank](UhfTagOperations& o) { return o.readUhfTag(membank, 0, 4); })),
-              "[]");
+    const rfid::Membank membank = c.membank;
+    EXPECT_EQ(
+        run(uhf([membank](services::UhfTagOperations& o) { return o.readUhfTag(membank, 0, 4); })),
+        "[]");
     EXPECT_EQ(sent(), c.sends ? QStringList{command} : QStringList());
     EXPECT_EQ(harness.messages(), QStringList{c.notice});
 }
@@ -312,9 +322,10 @@ TEST_P(UhfEpcWriteTest, RenamesTheSelectedRow) {
     reply(command, {"+WRT: 3000AAAABBBB,OK", "OK"});
     const int start = c.startByte;
     const QString data = QString::fromLatin1(c.data);
-    EXPECT_EQ(
-        run(uhf([=](UhfTagOperations& o) { return o.writeUhfTagData(Membank::epc, start, data); })),
-        "done");
+    EXPECT_EQ(run(uhf([=](services::UhfTagOperations& o) {
+                  return o.writeUhfTagData(rfid::Membank::epc, start, data);
+              })),
+              "done");
     EXPECT_EQ(sent(), QStringList{command});
     EXPECT_EQ(harness.messages(),
               QStringList{QStringLiteral("info: Successfully wrote data to tag 3000AAAABBBB")});
@@ -331,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UhfEpcWriteTest, ::testing::ValuesIn(kEpcWrites)
 
 TEST_F(UhfTagOperationsTest, UserMemoryWriteKeepsTheRow) {
     reply(QStringLiteral("AT+WRT=USR,2,1122,3000AAAABBBB"), {"+WRT: 3000AAAABBBB,OK", "OK"});
-    run(uhf([](UhfTagOperations& o) {
-        return o.writeUhfTagData(Membank::user, 2, QStringLiteral("1122"));
+    run(uhf([](services::UhfTagOperations& o) {
+        return o.writeUhfTagData(rfid::Membank::user, 2, QStringLiteral("1122"));
     }));
     EXPECT_EQ(harness.messages(),
               QStringList{QStringLiteral("info: Successfully wrote data to tag 3000AAAABBBB")});
@@ -342,7 +353,7 @@ TEST_F(UhfTagOperationsTest, UserMemoryWriteKeepsTheRow) {
 
 struct WriteFailureCase {
     const char* name;
-    std::optional<Membank> membank;
+    std::optional<rfid::Membank> membank;
     std::initializer_list<const char*> answer;
     bool sends;
     const char* notice;
@@ -355,25 +366,25 @@ void PrintTo(const WriteFailureCase& c, std::ostream* os) {
 
 const WriteFailureCase kWriteFailures[] = {
     {"tagRefused",
-     Membank::epc,
+     rfid::Membank::epc,
      {"+WRT: 3000AAAABBBB,MEM_LOCKED", "OK"},
      true,
      "error: Failed to write data to tag 3000AAAABBBB: MEM_LOCKED",
      "Failed to write data to tag 3000AAAABBBB: MEM_LOCKED"},
     {"noTag",
-     Membank::epc,
+     rfid::Membank::epc,
      {"+WRT: <NO TAGS FOUND>", "OK"},
      true,
      "error: Could not find tag 3000AAAABBBB",
      "Could not find tag 3000AAAABBBB: "},
     {"error",
-     Membank::user,
+     rfid::Membank::user,
      {"ERROR"},
      true,
      "error: Failed to write data to tag 3000AAAABBBB: Command failed with: ",
      "Failed to write data to tag 3000AAAABBBB: Command failed with: "},
     {"bankNotWritable",
-     Membank::tid,
+     rfid::Membank::tid,
      {},
      false,
      "error: Failed to write data to tag 3000AAAABBBB: Unsupported memory bank: TID",
@@ -392,13 +403,13 @@ class UhfWriteFailureTest : public UhfTagOperationsTest,
 
 TEST_P(UhfWriteFailureTest, KeepsTheRowAndNamesTheTag) {
     const WriteFailureCase& c = GetParam();
-    const QString word = c.membank ? protocolWord(*c.membank) : QString();
+    const QString word = c.membank ? rfid::protocolWord(*c.membank) : QString();
     const QString command = QStringLiteral("AT+WRT=%1,0,1122,3000AAAABBBB").arg(word);
     if (c.answer.size() > 0) {
         reply(command, c.answer);
     }
-    const std::optional<Membank> membank = c.membank;
-    EXPECT_EQ(run(uhf([membank](UhfTagOperations& o) {
+    const std::optional<rfid::Membank> membank = c.membank;
+    EXPECT_EQ(run(uhf([membank](services::UhfTagOperations& o) {
                   return o.writeUhfTagData(membank, 0, QStringLiteral("1122"));
               })),
               "done");
@@ -415,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UhfWriteFailureTest, ::testing::ValuesIn(kWriteF
 // Every operation with what it shows when it cannot run, and what it then returns.
 struct UnreachableCase {
     const char* name;
-    Operation<UhfTagOperations> op;
+    Operation<services::UhfTagOperations> op;
     const char* result;
     const char* withoutUhfReader;  // "" when the operation stays silent
 };
@@ -425,10 +436,11 @@ void PrintTo(const UnreachableCase& c, std::ostream* os) {
 }
 
 const UnreachableCase kUnreachable[] = {
-    {"read", uhf([](UhfTagOperations& o) { return o.readUhfTag(Membank::epc, 0, 4); }), "[]",
-     "error: Failed to read data"},
-    {"write", uhf([](UhfTagOperations& o) {
-         return o.writeUhfTagData(Membank::user, 0, QStringLiteral("1122"));
+    {"read",
+     uhf([](services::UhfTagOperations& o) { return o.readUhfTag(rfid::Membank::epc, 0, 4); }),
+     "[]", "error: Failed to read data"},
+    {"write", uhf([](services::UhfTagOperations& o) {
+         return o.writeUhfTagData(rfid::Membank::user, 0, QStringLiteral("1122"));
      }),
      "done", "error: Failed to write data"},
     {"lock", lockUser, "done", ""},
@@ -456,7 +468,7 @@ TEST_P(UhfUnreachableTest, WithoutReaderSendsNothing) {
 
 TEST_P(UhfUnreachableTest, WithHfReaderSendsNothing) {
     test::FakeTransport hfTransport;
-    HfReaderAt hfReader(&hfTransport, std::make_unique<HfAtReaderSettings>());
+    reader::HfReaderAt hfReader(&hfTransport, std::make_unique<reader::HfAtReaderSettings>());
     ASSERT_TRUE(QCoro::waitFor(hfReader.connect()));
     harness.reader = test::TagOperationHarness::borrowed(hfReader);
     EXPECT_EQ(run(GetParam().op), GetParam().result);
@@ -465,9 +477,10 @@ TEST_P(UhfUnreachableTest, WithHfReaderSendsNothing) {
 }
 
 TEST_P(UhfUnreachableTest, WithoutSelectedUhfRowSaysSoAndSendsNothing) {
-    for (const InventoryResultPtr& selected :
-         {InventoryResultPtr(),
-          InventoryResultPtr(std::make_shared<HfInventoryResult>(HfTag{kEpc, TagType::ISO15}))}) {
+    for (const rfid::InventoryResultPtr& selected :
+         {rfid::InventoryResultPtr(),
+          rfid::InventoryResultPtr(std::make_shared<rfid::HfInventoryResult>(
+              rfid::HfTag{kEpc, rfid::TagType::ISO15}))}) {
         harness.selected = selected;
         EXPECT_EQ(run(GetParam().op), GetParam().result);
     }
@@ -477,8 +490,9 @@ TEST_P(UhfUnreachableTest, WithoutSelectedUhfRowSaysSoAndSendsNothing) {
 
 TEST_P(UhfUnreachableTest, AsciiReaderFailsWithTheOperationsFailureNotice) {
     test::FakeTransport asciiTransport;
-    UhfReaderAscii asciiReader(
-        &asciiTransport, std::make_unique<UhfAsciiReaderSettings>(QList<int>{}, QStringList{}));
+    reader::UhfReaderAscii asciiReader(
+        &asciiTransport,
+        std::make_unique<reader::UhfAsciiReaderSettings>(QList<int>{}, QStringList{}));
     harness.reader = test::TagOperationHarness::borrowed(asciiReader);
     EXPECT_EQ(run(GetParam().op), GetParam().result);
     EXPECT_TRUE(asciiTransport.writes().isEmpty());

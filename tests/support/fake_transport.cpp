@@ -4,7 +4,7 @@
 
 namespace tagbench::test {
 
-QCoro::Task<bool> FakeTransport::connect(ErrorCallback onError) {
+QCoro::Task<bool> FakeTransport::connect(device::ErrorCallback onError) {
     ++m_connectCalls;
     m_onError = std::move(onError);
     if (!m_connectResult) {
@@ -44,7 +44,7 @@ void FakeTransport::injectSplit(const QByteArray& bytes, int chunkSize) {
     }
 }
 
-void FakeTransport::raiseSocketError(const CommError& error) {
+void FakeTransport::raiseSocketError(const device::CommError& error) {
     if (m_onSocketException) {
         m_onSocketException(error);
     } else if (m_onError) {

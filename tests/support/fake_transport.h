@@ -8,23 +8,25 @@
 namespace tagbench::test {
 
 // A scripted transport: records every write and lets a test inject received chunks.
-class FakeTransport final : public CommInterface {
+class FakeTransport final : public device::CommInterface {
     Q_OBJECT
 public:
-    using CommInterface::CommInterface;
+    using device::CommInterface::CommInterface;
 
-    QCoro::Task<bool> connect(ErrorCallback onError = {}) override;
+    QCoro::Task<bool> connect(device::ErrorCallback onError = {}) override;
     QCoro::Task<void> disconnect() override;
     bool write(const QByteArray& bytes) override;
     bool isConnected() const override { return m_connected; }
-    void setOnSocketException(ErrorCallback callback) override { m_onSocketException = callback; }
+    void setOnSocketException(device::ErrorCallback callback) override {
+        m_onSocketException = callback;
+    }
 
     // Delivers bytes as if the reader had sent them, in one chunk.
     void inject(const QByteArray& chunk) { emit bytesReceived(chunk); }
     // Delivers bytes split into chunks of at most chunkSize bytes.
     void injectSplit(const QByteArray& bytes, int chunkSize);
     // Raises a socket error through the callback the transport was given.
-    void raiseSocketError(const CommError& error);
+    void raiseSocketError(const device::CommError& error);
 
     // Every write, in order.
     const QList<QByteArray>& writes() const { return m_writes; }
@@ -33,7 +35,7 @@ public:
 
     void setConnectResult(bool result) { m_connectResult = result; }
     // What a failing connect reports to its error callback (a refused TCP connection unless set).
-    void setConnectError(const CommError& error) { m_connectError = error; }
+    void setConnectError(const device::CommError& error) { m_connectError = error; }
     // Makes disconnect throw, against the rule that closing never fails.
     void setDisconnectThrows(bool throws) { m_disconnectThrows = throws; }
     void setWriteResult(bool result) { m_writeResult = result; }
@@ -52,12 +54,12 @@ private:
     bool m_writeResult = true;
     bool m_writeThrows = false;
     bool m_disconnectThrows = false;
-    CommError m_connectError{QStringLiteral("Connection refused"), 111, {}};
+    device::CommError m_connectError{QStringLiteral("Connection refused"), 111, {}};
     int m_connectCalls = 0;
     int m_disconnectCalls = 0;
     QList<QByteArray> m_writes;
-    ErrorCallback m_onError;
-    ErrorCallback m_onSocketException;
+    device::ErrorCallback m_onError;
+    device::ErrorCallback m_onSocketException;
 };
 
 }  // namespace tagbench::test

@@ -20,7 +20,7 @@
 namespace tagbench::test {
 
 // An HF model with a beeper.
-class BeeperHfSettings final : public HfAtReaderSettings {
+class BeeperHfSettings final : public reader::HfAtReaderSettings {
 public:
     bool hasBeeper() const override { return true; }
 };
@@ -29,8 +29,8 @@ public:
 // the next queued reply; a command without a queued reply gets no answer.
 class HfReaderFixture : public ::testing::Test {
 protected:
-    explicit HfReaderFixture(
-        std::unique_ptr<HfAtReaderSettings> settings = std::make_unique<HfAtReaderSettings>())
+    explicit HfReaderFixture(std::unique_ptr<reader::HfAtReaderSettings> settings =
+                                 std::make_unique<reader::HfAtReaderSettings>())
         : reader(&transport, std::move(settings)) {}
 
     void SetUp() override {
@@ -54,7 +54,7 @@ protected:
     }
 
     FakeTransport transport;
-    HfReaderAt reader;
+    reader::HfReaderAt reader;
     QList<QByteArray> replies;
 };
 
@@ -66,7 +66,7 @@ QString outcomeText(QCoro::Task<T>&& task, Show show) {
     if (outcome.error) {
         try {
             std::rethrow_exception(outcome.error);
-        } catch (const ReaderException& e) {
+        } catch (const reader::ReaderException& e) {
             return QLatin1Char('!') + e.message();
         }
     }

@@ -9,29 +9,30 @@
 namespace tagbench::test {
 
 // Collects the operator messages a snack bar service hands over, as if they were on screen.
-class RecordingMessageArea final : public MessageArea {
+class RecordingMessageArea final : public services::MessageArea {
 public:
-    explicit RecordingMessageArea(SnackBarStateNotifier& snackBar) : m_snackBar(snackBar) {
+    explicit RecordingMessageArea(services::SnackBarStateNotifier& snackBar)
+        : m_snackBar(snackBar) {
         m_snackBar.attachMessageArea(this);
     }
     ~RecordingMessageArea() { m_snackBar.detachMessageArea(this); }
 
-    void enqueueMessage(const OperatorMessage& message) override { messages << message; }
+    void enqueueMessage(const services::OperatorMessage& message) override { messages << message; }
 
     QStringList errorTexts() const {
         QStringList texts;
-        for (const OperatorMessage& m : messages) {
-            if (m.kind == OperatorMessage::Kind::error) {
+        for (const services::OperatorMessage& m : messages) {
+            if (m.kind == services::OperatorMessage::Kind::error) {
                 texts << m.text;
             }
         }
         return texts;
     }
 
-    QList<OperatorMessage> messages;
+    QList<services::OperatorMessage> messages;
 
 private:
-    SnackBarStateNotifier& m_snackBar;
+    services::SnackBarStateNotifier& m_snackBar;
 };
 
 }  // namespace tagbench::test

@@ -86,7 +86,7 @@ QStringList unnamedControls(const QWidget* root) {
 class AccessibleNamesTest : public ServicesSimTest {
 protected:
     void SetUp() override {
-        page = std::make_unique<MainLayout>(registry);
+        page = std::make_unique<ui::MainLayout>(registry);
         page->resize(1050, 650);
         page->show();
     }
@@ -100,18 +100,20 @@ protected:
     QStringList unnamedInDialogOf(QAbstractButton* button) {
         EXPECT_TRUE(eventually([&] { return button->isEnabled(); }));
         button->click();
-        ScaffoldDialog* dialog = nullptr;
-        EXPECT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
+        ui::ScaffoldDialog* dialog = nullptr;
+        EXPECT_TRUE(
+            eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
         if (dialog == nullptr) {
             return {"no dialog"};
         }
         const QStringList unnamed = unnamedControls(dialog);
         dialog->reject();
-        EXPECT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+        EXPECT_TRUE(
+            eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
         return unnamed;
     }
 
-    std::unique_ptr<MainLayout> page;
+    std::unique_ptr<ui::MainLayout> page;
 };
 
 TEST_F(AccessibleNamesTest, TheMainPageAndItsDialogsNameEveryControl) {
@@ -131,17 +133,18 @@ TEST_F(AccessibleNamesTest, TheMainPageAndItsDialogsNameEveryControl) {
 TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
     struct Case {
         const char* model;
-        InventoryResultPtr row;
+        rfid::InventoryResultPtr row;
     };
-    const auto hfRow = [](TagType type) {
-        return std::make_shared<HfInventoryResult>(HfTag{"E004010000000001", type});
+    const auto hfRow = [](rfid::TagType type) {
+        return std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004010000000001", type});
     };
     const Case cases[] = {
-        {"KESTREL_LR", std::make_shared<UhfInventoryResult>(UhfTag{"E2000001", "", 0}, 1)},
-        {"BENCHTAG_NFC", hfRow(TagType::MFC_1k)},
-        {"BENCHTAG_NFC", hfRow(TagType::NTAG_213)},
-        {"BENCHTAG_NFC", hfRow(TagType::ISO15)},
-        {"BENCHTAG_NFC", hfRow(TagType::MF_UL)},
+        {"KESTREL_LR",
+         std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{"E2000001", "", 0}, 1)},
+        {"BENCHTAG_NFC", hfRow(rfid::TagType::MFC_1k)},
+        {"BENCHTAG_NFC", hfRow(rfid::TagType::NTAG_213)},
+        {"BENCHTAG_NFC", hfRow(rfid::TagType::ISO15)},
+        {"BENCHTAG_NFC", hfRow(rfid::TagType::MF_UL)},
     };
     QString connectedModel;
     for (const Case& c : cases) {
@@ -156,9 +159,10 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         }
         // As the dialog's button does: the screens act on the selected row.
         inventory().selectData(c.row);
-        const auto activity = std::make_shared<TagOperationActivity>();
-        const ReaderOffer offer = offerOf(connector().reader()->settings());
-        TagOperationsDialog dialog(tagOperationScreens(registry, &offer, c.row.get(), activity));
+        const auto activity = std::make_shared<services::TagOperationActivity>();
+        const services::ReaderOffer offer = services::offerOf(connector().reader()->settings());
+        ui::TagOperationsDialog dialog(
+            ui::tagOperationScreens(registry, &offer, c.row.get(), activity));
         dialog.setTarget(c.row.get());
         ASSERT_FALSE(dialog.screens().isEmpty());
         EXPECT_EQ(unnamedControls(&dialog), QStringList());

@@ -24,7 +24,7 @@ enum Button { inv, contInv, mux, contMux, report, types };
 class DeviceActionsCardTest : public ServicesSimTest {
 protected:
     void SetUp() override {
-        card = std::make_unique<DeviceActionsCard>(registry);
+        card = std::make_unique<ui::DeviceActionsCard>(registry);
         card->resize(300, 800);
         card->show();
     }
@@ -53,7 +53,7 @@ protected:
         card->rebuild();
     }
 
-    std::unique_ptr<DeviceActionsCard> card;
+    std::unique_ptr<ui::DeviceActionsCard> card;
 };
 
 TEST_F(DeviceActionsCardTest, DisconnectedOffersNothingButShowsTheCount) {
@@ -89,7 +89,7 @@ TEST_F(DeviceActionsCardTest, SingleAntennaUhfReaderWithBeeper) {
     // The RSSI switch adds its column at once and reaches the reader.
     QTest::mouseClick(card->rssiSwitch()->switchButton(), Qt::LeftButton);
     EXPECT_TRUE(config().withRssi());
-    QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
     ASSERT_TRUE(configChanges.wait(5000));
     ASSERT_TRUE(eventually([&] { return card->rssiSwitch()->value(); }));
     QStringList columns;
@@ -120,7 +120,7 @@ TEST_F(DeviceActionsCardTest, CountBoxGrowsWithTheCount) {
         << inventory().results().size() << " rows; "
         << messages.errorTexts().join('|').toStdString();
     ASSERT_TRUE(becomes([&] { return card->countLabel()->text(); }, QString("12345")));
-    const int expected = textWidth(card->countLabel()->font(), "12345") + 32;
+    const int expected = ui::textWidth(card->countLabel()->font(), "12345") + 32;
     ASSERT_GT(expected, 80);
     EXPECT_EQ(card->countBox()->width(), expected);
 }
@@ -150,11 +150,11 @@ TEST_F(DeviceActionsCardTest, ContinuousMuxInventoryLeavesOnlyItsStopButton) {
 TEST_F(DeviceActionsCardTest, AntennaIndicatorTurnsGreenOnceTheReaderTookIt) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_LR"}));
     settle();
-    const QList<LedDisplay*>& leds = card->antennaLeds();
+    const QList<ui::LedDisplay*>& leds = card->antennaLeds();
     ASSERT_EQ(leds.size(), 4);
-    const int width = textWidth(card->font(), "Ant 5") + 16;
+    const int width = ui::textWidth(card->font(), "Ant 5") + 16;
     QStringList labels;
-    for (LedDisplay* led : leds) {
+    for (ui::LedDisplay* led : leds) {
         labels << led->label();
         EXPECT_EQ(led->width(), width);
         EXPECT_TRUE(led->isActive());
@@ -165,7 +165,7 @@ TEST_F(DeviceActionsCardTest, AntennaIndicatorTurnsGreenOnceTheReaderTookIt) {
     EXPECT_EQ(leds[2]->color(), grey);
 
     QTest::mouseClick(leds[2]->lamp(), Qt::LeftButton);
-    QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
     ASSERT_TRUE(configChanges.wait(5000));
     EXPECT_EQ(config().inventoryAntenna(), 3);
     ASSERT_TRUE(becomes([&] { return leds[2]->color(); }, QColor(Qt::green)));
@@ -185,20 +185,20 @@ TEST_F(DeviceActionsCardTest, HfReaderOffersTypesAndTheReaderMode) {
         entries << modes->itemText(i);
     }
     EXPECT_EQ(entries, (QStringList{"AUTO", "ISO15", "ISO14A"}));
-    const std::optional<HfReaderMode> before = config().hfReaderMode();
-    EXPECT_EQ(modes->currentText(), before ? displayText(*before) : QString());
+    const std::optional<rfid::HfReaderMode> before = config().hfReaderMode();
+    EXPECT_EQ(modes->currentText(), before ? rfid::displayText(*before) : QString());
 
     modes->setCurrentIndex(1);
     emit modes->activated(1);
-    QSignalSpy configChanges(&config(), &ReaderConfigNotifier::changed);
+    QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
     ASSERT_TRUE(configChanges.wait(5000));
-    EXPECT_EQ(config().hfReaderMode(), HfReaderMode::iso15);
+    EXPECT_EQ(config().hfReaderMode(), rfid::HfReaderMode::iso15);
     settle();
     EXPECT_EQ(modes->currentText(), "ISO15");
 
     EXPECT_TRUE(card->positiveFeedbackButton()->isEnabled());
 
-    QSignalSpy inventoryChanges(&inventory(), &InventoryNotifier::changed);
+    QSignalSpy inventoryChanges(&inventory(), &services::InventoryNotifier::changed);
     QTest::mouseClick(button(types), Qt::LeftButton);
     ASSERT_TRUE(inventoryChanges.wait(5000));
     EXPECT_TRUE(messages.errorTexts().isEmpty()) << messages.errorTexts().join('|').toStdString();
@@ -208,7 +208,7 @@ TEST_F(DeviceActionsCardTest, RefusedModeSwitchShowsTheModeTheReaderKept) {
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--fail", "AT+MOD="}));
     settle();
     QComboBox* modes = card->hfModeBox();
-    ASSERT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+    ASSERT_EQ(config().hfReaderMode(), rfid::HfReaderMode::auto_);
     ASSERT_EQ(modes->currentText(), "AUTO");
 
     // As the operator picks it: the box shows the choice until the reader has answered.
@@ -217,7 +217,7 @@ TEST_F(DeviceActionsCardTest, RefusedModeSwitchShowsTheModeTheReaderKept) {
     ASSERT_TRUE(eventually([&] { return !messages.errorTexts().isEmpty(); }));
     EXPECT_EQ(messages.errorTexts(), QStringList{"Failed to set reader mode"});
     EXPECT_TRUE(becomes([&] { return modes->currentText(); }, QString("AUTO")));
-    EXPECT_EQ(config().hfReaderMode(), HfReaderMode::auto_);
+    EXPECT_EQ(config().hfReaderMode(), rfid::HfReaderMode::auto_);
 }
 
 }  // namespace

@@ -18,18 +18,18 @@ const qint64 kStart = (QDateTime::currentMSecsSinceEpoch() / 1000 + 3600) * 1000
 class ReadRateChartTest : public ::testing::Test {
 protected:
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    ReadRateChart chart{*registry.inventoryProvider()};
+    services::ServiceRegistry registry;
+    ui::ReadRateChart chart{*registry.inventoryProvider()};
 };
 
 TEST_F(ReadRateChartTest, BatchesAndTheTagCountReachTheLegend) {
     EXPECT_EQ(chart.sightingsLegend(), "Sightings/s 0");
     EXPECT_EQ(chart.tagsLegend(), "Tags 0");
-    InventoryNotifier& inventory = *registry.inventoryProvider();
+    services::InventoryNotifier& inventory = *registry.inventoryProvider();
     emit inventory.batchMerged(40);
     emit inventory.batchMerged(2);
     EXPECT_EQ(chart.sightingsLegend(), "Sightings/s 42");
-    const int newest = ReadRateHistory::kSeconds - 1;
+    const int newest = services::ReadRateHistory::kSeconds - 1;
     EXPECT_EQ(chart.history().sightingsAt(newest), 42);
 }
 
@@ -48,7 +48,7 @@ TEST_F(ReadRateChartTest, TheLegendFollowsTheCurrentSecondAndIdleSecondsDropToZe
 TEST_F(ReadRateChartTest, DrawsTheSightingsLineScaledToItsPeak) {
     chart.tick(kStart);
     chart.addSightings(kStart + 59'000, 100);
-    QImage image(300, ReadRateChart::kHeight, QImage::Format_ARGB32);
+    QImage image(300, ui::ReadRateChart::kHeight, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     chart.paint(painter, image.rect());
@@ -66,7 +66,7 @@ TEST_F(ReadRateChartTest, DrawsTheSightingsLineScaledToItsPeak) {
         return false;
     };
     const int top = 4 + QFontMetrics(chart.font()).height();
-    const int bottom = ReadRateChart::kHeight - 4;
+    const int bottom = ui::ReadRateChart::kHeight - 4;
     const int middle = (top + bottom) / 2;
     // The newest point (right edge) rises to the top; older seconds lie on the bottom line.
     EXPECT_TRUE(hasSightingsColour(image.width() - 5, top - 2, middle));

@@ -16,73 +16,80 @@
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/validated_text_field.h"
 
-using tagbench::config_tree::integerRange;
+using tagbench::reader::config_tree::integerRange;
 
 namespace tagbench {
 namespace {
 
-using Editor = ConfigElementValueChanger::Editor;
-using IntElement = NumConfigElement<int>;
-using IntList = ListConfigElement<int>;
+using Editor = ui::ConfigElementValueChanger::Editor;
+using IntElement = rfid::NumConfigElement<int>;
+using IntList = rfid::ListConfigElement<int>;
 
 std::shared_ptr<IntElement> number(std::optional<int> value, std::optional<QList<int>> possible,
                                    bool isEnum = false) {
     auto element =
         std::make_shared<IntElement>(QStringLiteral("Number"), value, IntElement::Setter(), isEnum);
     if (possible) {
-        element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+        element->possibleValues = [values = *possible](const rfid::ConfigElementList&) {
+            return values;
+        };
     }
     return element;
 }
 
 std::shared_ptr<IntList> list(std::optional<QList<int>> possible) {
     auto element = std::make_shared<IntList>(QStringLiteral("List"), QList<int>{1},
-                                             IntList::Setter(), parseIntItem);
+                                             IntList::Setter(), rfid::parseIntItem);
     if (possible) {
-        element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+        element->possibleValues = [values = *possible](const rfid::ConfigElementList&) {
+            return values;
+        };
     }
     return element;
 }
 
-std::shared_ptr<StringConfigElement> text(std::optional<QStringList> possible, bool isEnum) {
-    auto element = std::make_shared<StringConfigElement>(
-        QStringLiteral("Text"), QStringLiteral("a"), StringConfigElement::Setter(), isEnum);
+std::shared_ptr<rfid::StringConfigElement> text(std::optional<QStringList> possible, bool isEnum) {
+    auto element = std::make_shared<rfid::StringConfigElement>(
+        QStringLiteral("Text"), QStringLiteral("a"), rfid::StringConfigElement::Setter(), isEnum);
     if (possible) {
-        element->possibleValues = [values = *possible](const ConfigElementList&) { return values; };
+        element->possibleValues = [values = *possible](const rfid::ConfigElementList&) {
+            return values;
+        };
     }
     return element;
 }
 
 // An editor on screen together with every edit it handed over.
 struct EditorUnderTest {
-    explicit EditorUnderTest(ConfigElementPtr element, ConfigElementList siblings = {})
-        : editor(element, siblings.isEmpty() ? ConfigElementList{element} : siblings,
-                 [this](const ConfigEdit& edit) { edits.append(edit); }) {
+    explicit EditorUnderTest(rfid::ConfigElementPtr element, rfid::ConfigElementList siblings = {})
+        : editor(element, siblings.isEmpty() ? rfid::ConfigElementList{element} : siblings,
+                 [this](const ui::ConfigEdit& edit) { edits.append(edit); }) {
         editor.show();
     }
 
     QStringList typedTexts() const {
         QStringList texts;
-        for (const ConfigEdit& edit : edits) {
-            if (edit.kind == ConfigEdit::Kind::text) {
+        for (const ui::ConfigEdit& edit : edits) {
+            if (edit.kind == ui::ConfigEdit::Kind::text) {
                 texts.append(edit.text);
             }
         }
         return texts;
     }
 
-    ConfigElementValueChanger editor;
-    QList<ConfigEdit> edits;
+    ui::ConfigElementValueChanger editor;
+    QList<ui::ConfigEdit> edits;
 };
 
 TEST(ConfigElementValueChangerTest, TheElementDecidesTheEditor) {
-    const auto boolean = std::make_shared<BoolConfigElement>(QStringLiteral("Switch"), true);
-    const auto group = std::make_shared<ConfigElementGroup>(
-        QStringLiteral("Group"), ConfigElementList{boolean, number(3, integerRange(0, 5), true)},
-        ConfigElementGroup::Setter());
+    const auto boolean = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("Switch"), true);
+    const auto group = std::make_shared<rfid::ConfigElementGroup>(
+        QStringLiteral("Group"),
+        rfid::ConfigElementList{boolean, number(3, integerRange(0, 5), true)},
+        rfid::ConfigElementGroup::Setter());
     struct Case {
         const char* what;
-        ConfigElementPtr element;
+        rfid::ConfigElementPtr element;
         Editor expected;
     };
     const Case cases[] = {
@@ -109,7 +116,7 @@ TEST(ConfigElementValueChangerTest, TheElementDecidesTheEditor) {
 TEST(ConfigElementValueChangerTest, TypedTextIsValidatedAndOnlyValidTextIsHandedOver) {
     struct Case {
         const char* what;
-        ConfigElementPtr element;
+        rfid::ConfigElementPtr element;
         QString typed;
         QString error;  // empty: valid
     };
@@ -135,7 +142,7 @@ TEST(ConfigElementValueChangerTest, TypedTextIsValidatedAndOnlyValidTextIsHanded
     };
     for (const Case& c : cases) {
         EditorUnderTest under(c.element);
-        ValidatedTextField* field = under.editor.textField();
+        ui::ValidatedTextField* field = under.editor.textField();
         ASSERT_TRUE(field) << c.what;
         field->lineEdit()->clear();
         under.edits.clear();
@@ -154,7 +161,7 @@ TEST(ConfigElementValueChangerTest, ListTextTheElementCannotParseIsRefused) {
     // Without possible values every text would pass the rule, but an empty piece is no number:
     // it must stay in the field with a message instead of failing inside the edit.
     EditorUnderTest under(list(std::nullopt));
-    ValidatedTextField* field = under.editor.textField();
+    ui::ValidatedTextField* field = under.editor.textField();
     field->lineEdit()->clear();
     under.edits.clear();
     QTest::keyClicks(field->lineEdit(), ",");
@@ -166,7 +173,7 @@ TEST(ConfigElementValueChangerTest, ListTextTheElementCannotParseIsRefused) {
 TEST(ConfigElementValueChangerTest, FiltersDropWhatCannotBeTyped) {
     struct Case {
         const char* what;
-        ConfigElementPtr element;
+        rfid::ConfigElementPtr element;
         QString typed;
         QString shown;
     };
@@ -188,7 +195,7 @@ TEST(ConfigElementValueChangerTest, FiltersDropWhatCannotBeTyped) {
 
 TEST(ConfigElementValueChangerTest, StartingTextIsTheValueAndIsNoEdit) {
     auto element = std::make_shared<IntList>(QStringLiteral("Mux"), QList<int>{2, 1, 3},
-                                             IntList::Setter(), parseIntItem);
+                                             IntList::Setter(), rfid::parseIntItem);
     EditorUnderTest listEditor(element);
     EXPECT_EQ(listEditor.editor.textField()->text(), "2,1,3");
     EditorUnderTest absentNumber(number(std::nullopt, std::nullopt));
@@ -198,24 +205,24 @@ TEST(ConfigElementValueChangerTest, StartingTextIsTheValueAndIsNoEdit) {
 }
 
 TEST(ConfigElementValueChangerTest, SwitchReactsOnlyWhenEnabledAndHoldingAValue) {
-    auto on = std::make_shared<BoolConfigElement>(QStringLiteral("On"), true);
+    auto on = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("On"), true);
     EditorUnderTest flipped(on);
     ASSERT_TRUE(flipped.editor.toggle());
     EXPECT_TRUE(flipped.editor.toggle()->isChecked());
     QTest::mouseClick(flipped.editor.toggle(), Qt::LeftButton);
     ASSERT_EQ(flipped.edits.size(), 1);
-    EXPECT_EQ(flipped.edits[0].kind, ConfigEdit::Kind::toggle);
+    EXPECT_EQ(flipped.edits[0].kind, ui::ConfigEdit::Kind::toggle);
     EXPECT_FALSE(flipped.edits[0].on);
 
-    auto absent = std::make_shared<BoolConfigElement>(QStringLiteral("Absent"));
+    auto absent = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("Absent"));
     EditorUnderTest withoutValue(absent);
     EXPECT_FALSE(withoutValue.editor.toggle()->isChecked());
     EXPECT_FALSE(withoutValue.editor.toggle()->isEnabled());
     QTest::mouseClick(withoutValue.editor.toggle(), Qt::LeftButton);
     EXPECT_TRUE(withoutValue.edits.isEmpty());
 
-    auto locked = std::make_shared<BoolConfigElement>(QStringLiteral("Locked"), false);
-    locked->isEnabled = [](const ConfigElementList&) { return false; };
+    auto locked = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("Locked"), false);
+    locked->isEnabled = [](const rfid::ConfigElementList&) { return false; };
     EditorUnderTest disabled(locked);
     QTest::mouseClick(disabled.editor.toggle(), Qt::LeftButton);
     EXPECT_TRUE(disabled.edits.isEmpty());
@@ -237,12 +244,12 @@ TEST(ConfigElementValueChangerTest, DropDownOffersThePossibleValuesAndPassesTheC
 
     box->activated(0);
     ASSERT_EQ(under.edits.size(), 1);
-    EXPECT_EQ(under.edits[0].kind, ConfigEdit::Kind::choice);
+    EXPECT_EQ(under.edits[0].kind, ui::ConfigEdit::Kind::choice);
     // Applied to the element, the choice takes the offered value itself.
     under.edits[0].applyTo(*session, {session});
     EXPECT_EQ(session->value, QStringLiteral("AUTO"));
 
-    session->isEnabled = [](const ConfigElementList&) { return false; };
+    session->isEnabled = [](const rfid::ConfigElementList&) { return false; };
     under.editor.setElement(session, {session});
     EXPECT_FALSE(box->isEnabled());
 }
@@ -252,11 +259,11 @@ TEST(ConfigElementValueChangerTest, ShownAnewTheEditorFollowsItsSiblingsAndKeeps
     auto low = std::make_shared<IntElement>(QStringLiteral("Low"), 2);
     auto start =
         std::make_shared<IntElement>(QStringLiteral("Start"), 3, IntElement::Setter(), true);
-    start->possibleValues = [](const ConfigElementList& siblings) {
-        return integerRange(siblingValue<IntElement>(siblings, QStringLiteral("Low")).value_or(0),
-                            5);
+    start->possibleValues = [](const rfid::ConfigElementList& siblings) {
+        return integerRange(
+            rfid::siblingValue<IntElement>(siblings, QStringLiteral("Low")).value_or(0), 5);
     };
-    const ConfigElementList siblings{low, start};
+    const rfid::ConfigElementList siblings{low, start};
     EditorUnderTest picked(start, siblings);
     EXPECT_EQ(picked.editor.dropDown()->count(), 4);
 

@@ -27,13 +27,13 @@
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/controls/scaffold_dialog.h"
 
-using tagbench::config_tree::integerRange;
+using tagbench::reader::config_tree::integerRange;
 
 namespace tagbench {
 namespace {
 
-using IntElement = NumConfigElement<int>;
-using IntList = ListConfigElement<int>;
+using IntElement = rfid::NumConfigElement<int>;
+using IntList = rfid::ListConfigElement<int>;
 
 template <typename E>
 std::shared_ptr<E> categorised(std::shared_ptr<E> element, std::optional<QString> category) {
@@ -43,60 +43,61 @@ std::shared_ptr<E> categorised(std::shared_ptr<E> element, std::optional<QString
 
 std::shared_ptr<IntElement> bounded(const QString& name, int value, int first, int last) {
     auto element = std::make_shared<IntElement>(name, value);
-    element->possibleValues = [first, last](const ConfigElementList&) {
+    element->possibleValues = [first, last](const rfid::ConfigElementList&) {
         return integerRange(first, last);
     };
     return element;
 }
 
-std::shared_ptr<StringConfigElement> picked(const QString& name, const QString& value,
-                                            QStringList values, std::optional<QString> category) {
-    auto element =
-        std::make_shared<StringConfigElement>(name, value, StringConfigElement::Setter(), true);
-    element->possibleValues = [values](const ConfigElementList&) { return values; };
+std::shared_ptr<rfid::StringConfigElement> picked(const QString& name, const QString& value,
+                                                  QStringList values,
+                                                  std::optional<QString> category) {
+    auto element = std::make_shared<rfid::StringConfigElement>(
+        name, value, rfid::StringConfigElement::Setter(), true);
+    element->possibleValues = [values](const rfid::ConfigElementList&) { return values; };
     element->category = std::move(category);
     return element;
 }
 
 // The "Q Value" shape: a start value offered between the two bounds beside it.
-std::shared_ptr<ConfigElementGroup> qGroup() {
+std::shared_ptr<rfid::ConfigElementGroup> qGroup() {
     auto start = std::make_shared<IntElement>(QStringLiteral("Q Start"), 4);
-    start->possibleValues = [](const ConfigElementList& siblings) {
+    start->possibleValues = [](const rfid::ConfigElementList& siblings) {
         return integerRange(
-            siblingValue<IntElement>(siblings, QStringLiteral("Q Min")).value_or(0),
-            siblingValue<IntElement>(siblings, QStringLiteral("Q Max")).value_or(15));
+            rfid::siblingValue<IntElement>(siblings, QStringLiteral("Q Min")).value_or(0),
+            rfid::siblingValue<IntElement>(siblings, QStringLiteral("Q Max")).value_or(15));
     };
     start->setIsEnum(true);
     auto min = bounded(QStringLiteral("Q Min"), 0, 0, 15);
     min->setIsEnum(true);
     auto max = bounded(QStringLiteral("Q Max"), 15, 0, 15);
     max->setIsEnum(true);
-    auto group = std::make_shared<ConfigElementGroup>(QStringLiteral("Q Value"),
-                                                      ConfigElementList{start, min, max},
-                                                      ConfigElementGroup::Setter(), true);
+    auto group = std::make_shared<rfid::ConfigElementGroup>(
+        QStringLiteral("Q Value"), rfid::ConfigElementList{start, min, max},
+        rfid::ConfigElementGroup::Setter(), true);
     group->category = QStringLiteral("Inventory Options");
     return group;
 }
 
 // A switch and a pin that may be edited only while the switch is on.
-std::shared_ptr<ConfigElementGroup> highOnTagGroup() {
-    auto on = std::make_shared<BoolConfigElement>(QStringLiteral("High on Tag"), false);
+std::shared_ptr<rfid::ConfigElementGroup> highOnTagGroup() {
+    auto on = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("High on Tag"), false);
     auto pin = std::make_shared<IntElement>(QStringLiteral("High on Tag Pin"), 1);
-    pin->isEnabled = [](const ConfigElementList& siblings) {
-        return siblingValue<BoolConfigElement>(siblings, QStringLiteral("High on Tag"))
+    pin->isEnabled = [](const rfid::ConfigElementList& siblings) {
+        return rfid::siblingValue<rfid::BoolConfigElement>(siblings, QStringLiteral("High on Tag"))
             .value_or(false);
     };
-    auto group = std::make_shared<ConfigElementGroup>(QStringLiteral("High on Tag Group"),
-                                                      ConfigElementList{on, pin},
-                                                      ConfigElementGroup::Setter(), true);
+    auto group = std::make_shared<rfid::ConfigElementGroup>(
+        QStringLiteral("High on Tag Group"), rfid::ConfigElementList{on, pin},
+        rfid::ConfigElementGroup::Setter(), true);
     group->category = QStringLiteral("Advanced Settings");
     return group;
 }
 
-ConfigElementList readerTree() {
+rfid::ConfigElementList readerTree() {
     auto mux = std::make_shared<IntList>(QStringLiteral("Mux Sequence"), QList<int>{1},
-                                         IntList::Setter(), parseIntItem);
-    mux->possibleValues = [](const ConfigElementList&) { return integerRange(1, 4); };
+                                         IntList::Setter(), rfid::parseIntItem);
+    mux->possibleValues = [](const rfid::ConfigElementList&) { return integerRange(1, 4); };
     mux->category = QStringLiteral("Antenna/Mux");
     return {
         picked(QStringLiteral("Region"), QStringLiteral("ETSI"), {"ETSI", "FCC"},
@@ -106,9 +107,9 @@ ConfigElementList readerTree() {
         picked(QStringLiteral("Session"), QStringLiteral("AUTO"), {"AUTO", "0", "1", "2", "3"},
                QStringLiteral("Advanced Settings")),
         highOnTagGroup(),
-        categorised(
-            std::make_shared<StringConfigElement>(QStringLiteral("Note"), QStringLiteral("bench")),
-            std::nullopt),
+        categorised(std::make_shared<rfid::StringConfigElement>(QStringLiteral("Note"),
+                                                                QStringLiteral("bench")),
+                    std::nullopt),
     };
 }
 
@@ -117,11 +118,11 @@ ConfigElementList readerTree() {
 class Writer : public QObject {
     Q_OBJECT
 public:
-    static QCoro::Task<bool> write(Writer* writer, ConfigElementPtr element) {
+    static QCoro::Task<bool> write(Writer* writer, rfid::ConfigElementPtr element) {
         QString value = element->valueText();
-        if (const auto* group = dynamic_cast<const ConfigElementGroup*>(element.get())) {
+        if (const auto* group = dynamic_cast<const rfid::ConfigElementGroup*>(element.get())) {
             QStringList children;
-            for (const ConfigElementPtr& child : group->children()) {
+            for (const rfid::ConfigElementPtr& child : group->children()) {
                 children << child->valueText();
             }
             value = children.join(QLatin1Char('/'));
@@ -133,8 +134,8 @@ public:
         co_return !writer->refused.contains(element->name);
     }
 
-    ReaderConfigDialog::WriteElement function() {
-        return [this](ConfigElementPtr element) { return write(this, std::move(element)); };
+    ui::ReaderConfigDialog::WriteElement function() {
+        return [this](rfid::ConfigElementPtr element) { return write(this, std::move(element)); };
     }
 
     void openGate() {
@@ -152,16 +153,16 @@ signals:
 
 class ReaderConfigDialogTest : public testing::Test {
 protected:
-    void open(ConfigElementList elements) {
+    void open(rfid::ConfigElementList elements) {
         given = elements;
-        dialog =
-            std::make_unique<ReaderConfigDialog>(std::move(elements), writer.function(),
-                                                 [this](const QString& text) { notices << text; });
+        dialog = std::make_unique<ui::ReaderConfigDialog>(
+            std::move(elements), writer.function(),
+            [this](const QString& text) { notices << text; });
         dialog->show();
     }
 
-    ConfigElementPtr workingElement(const QString& name) const {
-        for (const ConfigElementPtr& element : dialog->workingList()) {
+    rfid::ConfigElementPtr workingElement(const QString& name) const {
+        for (const rfid::ConfigElementPtr& element : dialog->workingList()) {
             if (element->name == name) {
                 return element;
             }
@@ -169,8 +170,8 @@ protected:
         return nullptr;
     }
 
-    ConfigElementValueChanger* editor(int page, const QString& name) const {
-        ConfigElementValueChanger* found = dialog->editor(page, name);
+    ui::ConfigElementValueChanger* editor(int page, const QString& name) const {
+        ui::ConfigElementValueChanger* found = dialog->editor(page, name);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
     }
@@ -193,7 +194,7 @@ protected:
 
     // Presses Save and waits until the dialog asks to be closed.
     void save() {
-        QSignalSpy closed(dialog.get(), &ReaderConfigDialog::closeRequested);
+        QSignalSpy closed(dialog.get(), &ui::ReaderConfigDialog::closeRequested);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         if (closed.isEmpty()) {
             ASSERT_TRUE(closed.wait(2000));
@@ -203,8 +204,8 @@ protected:
 
     Writer writer;
     QStringList notices;
-    ConfigElementList given;
-    std::unique_ptr<ReaderConfigDialog> dialog;
+    rfid::ConfigElementList given;
+    std::unique_ptr<ui::ReaderConfigDialog> dialog;
 };
 
 constexpr int kInventoryOptions = 0;
@@ -239,7 +240,7 @@ TEST_F(ReaderConfigDialogTest, CategoriesBecomeTabsInOrderOfFirstAppearanceAndOt
 }
 
 TEST_F(ReaderConfigDialogTest, WithoutCategoriesThereIsOnePageAndNoTabBar) {
-    open({std::make_shared<StringConfigElement>(QStringLiteral("A"), QStringLiteral("x")),
+    open({std::make_shared<rfid::StringConfigElement>(QStringLiteral("A"), QStringLiteral("x")),
           std::make_shared<IntElement>(QStringLiteral("B"), 1)});
     EXPECT_EQ(dialog->categories(), QStringList{"Other"});
     EXPECT_FALSE(dialog->tabBar());
@@ -253,14 +254,15 @@ TEST_F(ReaderConfigDialogTest, DividersFramePageGroupsExceptAtThePageEdgesAndBet
         return std::make_shared<IntElement>(QString::fromLatin1(name), 1);
     };
     const auto group = [](const char* name, bool withDividers) {
-        return std::make_shared<ConfigElementGroup>(QString::fromLatin1(name),
-                                                    ConfigElementList{std::make_shared<IntElement>(
-                                                        QString::fromLatin1(name) + " child", 1)},
-                                                    ConfigElementGroup::Setter(), withDividers);
+        return std::make_shared<rfid::ConfigElementGroup>(
+            QString::fromLatin1(name),
+            rfid::ConfigElementList{
+                std::make_shared<IntElement>(QString::fromLatin1(name) + " child", 1)},
+            rfid::ConfigElementGroup::Setter(), withDividers);
     };
     struct Case {
         const char* what;
-        ConfigElementList elements;
+        rfid::ConfigElementList elements;
         int dividerRows;
     };
     const Case cases[] = {
@@ -303,8 +305,8 @@ TEST_F(ReaderConfigDialogTest, EditsStayOnCopiesUntilSaveWritesTheChangedElement
 TEST_F(ReaderConfigDialogTest, SavingWithoutEditsStillWritesEveryEnabledGroup) {
     auto disabledGroup = highOnTagGroup();
     disabledGroup->name = QStringLiteral("Disabled Group");
-    disabledGroup->isEnabled = [](const ConfigElementList&) { return false; };
-    ConfigElementList elements = readerTree();
+    disabledGroup->isEnabled = [](const rfid::ConfigElementList&) { return false; };
+    rfid::ConfigElementList elements = readerTree();
     elements.append(disabledGroup);
     open(elements);
     save();
@@ -325,7 +327,7 @@ TEST_F(ReaderConfigDialogTest, AFailedWriteStopsTheRestAndShowsNoNotice) {
 TEST_F(ReaderConfigDialogTest, SaveReadsSavingAndIsDisabledUntilTheWritesAreDone) {
     open(readerTree());
     writer.gateClosed = true;
-    QSignalSpy closed(dialog.get(), &ReaderConfigDialog::closeRequested);
+    QSignalSpy closed(dialog.get(), &ui::ReaderConfigDialog::closeRequested);
     QLineEdit* pin = editor(kAdvanced, "High on Tag Pin")->textField()->lineEdit();
     QTest::mouseClick(editor(kAdvanced, "High on Tag")->toggle(), Qt::LeftButton);
     ASSERT_TRUE(pin->isEnabled());
@@ -360,7 +362,7 @@ TEST_F(ReaderConfigDialogTest, GroupEditsFollowTheirSiblingsAndAreWrittenWithThe
     EXPECT_TRUE(pin->isEnabled()) << "the pin follows the switch beside it";
     retype(kAdvanced, "High on Tag Pin", "3");
 
-    const auto* original = static_cast<const ConfigElementGroup*>(given[1].get());
+    const auto* original = static_cast<const rfid::ConfigElementGroup*>(given[1].get());
     EXPECT_EQ(original->child("Q Min")->valueText(), "0");
     save();
     EXPECT_EQ(writer.written, (QStringList{"Q Value=7/6/15", "High on Tag Group=true/3"}));
@@ -370,7 +372,7 @@ TEST_F(ReaderConfigDialogTest, RefusedTextIsNeverAppliedAndRetypedListsCountAsCh
     open(readerTree());
     // On the way to the refused text, "1,4" was valid: that is the last value applied.
     retype(kAntennaMux, "Mux Sequence", "1,44");
-    ValidatedTextField* mux = editor(kAntennaMux, "Mux Sequence")->textField();
+    ui::ValidatedTextField* mux = editor(kAntennaMux, "Mux Sequence")->textField();
     EXPECT_EQ(mux->errorText(), "Only the following values are valid: 1, 2, 3, 4");
     EXPECT_EQ(workingElement("Mux Sequence")->valueText(), "1,4");
     save();
@@ -398,10 +400,11 @@ TEST_F(ReaderConfigDialogTest, RefusedTextIsNeverAppliedAndRetypedListsCountAsCh
 }
 
 TEST_F(ReaderConfigDialogTest, AChangedElementDisabledByItsSiblingsIsNotWritten) {
-    auto on = std::make_shared<BoolConfigElement>(QStringLiteral("Beep"), true);
+    auto on = std::make_shared<rfid::BoolConfigElement>(QStringLiteral("Beep"), true);
     auto volume = std::make_shared<IntElement>(QStringLiteral("Volume"), 3);
-    volume->isEnabled = [](const ConfigElementList& siblings) {
-        return siblingValue<BoolConfigElement>(siblings, QStringLiteral("Beep")).value_or(false);
+    volume->isEnabled = [](const rfid::ConfigElementList& siblings) {
+        return rfid::siblingValue<rfid::BoolConfigElement>(siblings, QStringLiteral("Beep"))
+            .value_or(false);
     };
     open({on, volume});
     retype(0, "Volume", "5");
@@ -469,9 +472,9 @@ TEST_F(ReaderConfigDialogTest, CancelClosesWithoutWritingAnything) {
     window.resize(800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* shownDialog = new ReaderConfigDialog(readerTree(), writer.function(),
-                                               [this](const QString& text) { notices << text; });
-    auto closed = showScaffoldDialog(&window, shownDialog);
+    auto* shownDialog = new ui::ReaderConfigDialog(
+        readerTree(), writer.function(), [this](const QString& text) { notices << text; });
+    auto closed = ui::showScaffoldDialog(&window, shownDialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog->isVisible(); }));
     QComboBox* region = shownDialog->editor(kInventoryOptions, "Region")->dropDown();
     ASSERT_TRUE(region);

@@ -41,25 +41,25 @@ protected:
         registry.inventoryProvider();
         window.resize(900, 700);
         auto* layout = new QVBoxLayout(&window);
-        button = new ReaderConfigPopupButton(registry, &window);
+        button = new ui::ReaderConfigPopupButton(registry, &window);
         layout->addWidget(button);
         window.show();
     }
 
     // Presses the button and returns the dialog it opened.
-    ScaffoldDialog* openDialog() {
+    ui::ScaffoldDialog* openDialog() {
         QTest::mouseClick(button, Qt::LeftButton);
-        ScaffoldDialog* scaffold = window.findChild<ScaffoldDialog*>();
+        ui::ScaffoldDialog* scaffold = window.findChild<ui::ScaffoldDialog*>();
         EXPECT_TRUE(scaffold && scaffold->isVisible());
         return scaffold;
     }
 
-    static ReaderConfigDialog* contentOf(ScaffoldDialog* scaffold) {
-        return scaffold ? qobject_cast<ReaderConfigDialog*>(scaffold->content()) : nullptr;
+    static ui::ReaderConfigDialog* contentOf(ui::ScaffoldDialog* scaffold) {
+        return scaffold ? qobject_cast<ui::ReaderConfigDialog*>(scaffold->content()) : nullptr;
     }
 
-    static void chooseSession(ReaderConfigDialog* dialog, const QString& value) {
-        ConfigElementValueChanger* editor = dialog->editor(kAdvancedSettings, "Session");
+    static void chooseSession(ui::ReaderConfigDialog* dialog, const QString& value) {
+        ui::ConfigElementValueChanger* editor = dialog->editor(kAdvancedSettings, "Session");
         ASSERT_TRUE(editor && editor->dropDown());
         QComboBox* box = editor->dropDown();
         const int index = box->findText(value);
@@ -70,9 +70,10 @@ protected:
 
     // The session as the reader reports it now.
     QString readerSession() {
-        ReaderConfigNotifier* config = registry.readerConfigProvider();
+        services::ReaderConfigNotifier* config = registry.readerConfigProvider();
         QCoro::waitFor(config->checkDeviceSettings());
-        for (const ConfigElementPtr& element : config->config().value_or(ConfigElementList())) {
+        for (const rfid::ConfigElementPtr& element :
+             config->config().value_or(rfid::ConfigElementList())) {
             if (element->name == "Session") {
                 return element->valueText();
             }
@@ -89,7 +90,7 @@ protected:
     }
 
     QWidget window;
-    ReaderConfigPopupButton* button;
+    ui::ReaderConfigPopupButton* button;
 };
 
 TEST_F(ReaderConfigPopupButtonTest, EnabledOnlyWhileConnectedToAReaderWithKnownConfiguration) {
@@ -104,15 +105,15 @@ TEST_F(ReaderConfigPopupButtonTest, EnabledOnlyWhileConnectedToAReaderWithKnownC
 TEST_F(ReaderConfigPopupButtonTest, FollowsWhetherTheConnectedReaderOffersAConfiguration) {
     // An HF reader offers its configuration only in ISO 15693 mode.
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC"}));
-    ReaderConfigNotifier* config = registry.readerConfigProvider();
-    ASSERT_EQ(config->hfReaderMode(), HfReaderMode::auto_);
+    services::ReaderConfigNotifier* config = registry.readerConfigProvider();
+    ASSERT_EQ(config->hfReaderMode(), rfid::HfReaderMode::auto_);
     EXPECT_FALSE(button->isEnabled()) << "connected, but nothing to configure";
-    QCoro::waitFor(config->setHfReaderMode(HfReaderMode::iso15));
+    QCoro::waitFor(config->setHfReaderMode(rfid::HfReaderMode::iso15));
     QCoro::waitFor(config->checkDeviceSettings());
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 5000));
 
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderConfigDialog* dialog = contentOf(scaffold);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderConfigDialog* dialog = contentOf(scaffold);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->tabBar()) << "the HF elements have no category";
     EXPECT_TRUE(dialog->editor(0, "AFI"));
@@ -125,8 +126,8 @@ TEST_F(ReaderConfigPopupButtonTest, SaveWritesTheEditToTheReaderAndCloses) {
     const QString before = readerSession();
     ASSERT_NE(before, "2");
 
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderConfigDialog* dialog = contentOf(scaffold);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderConfigDialog* dialog = contentOf(scaffold);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(dialog->tabBar());
     EXPECT_EQ(dialog->categories(),
@@ -143,15 +144,15 @@ TEST_F(ReaderConfigPopupButtonTest, SaveWritesTheEditToTheReaderAndCloses) {
 
 TEST_F(ReaderConfigPopupButtonTest, ARefusedWriteNamesTheElementAndTheDialogStillCloses) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--fail", "AT+SES="}));
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderConfigDialog* dialog = contentOf(scaffold);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderConfigDialog* dialog = contentOf(scaffold);
     ASSERT_TRUE(dialog);
     chooseSession(dialog, "3");
     QSignalSpy finished(scaffold, &QDialog::finished);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_EQ(closedWith(finished), QDialog::Accepted);
     EXPECT_EQ(messages.errorTexts(), QStringList{"Failed to set config Session"});
-    for (const OperatorMessage& message : messages.messages) {
+    for (const services::OperatorMessage& message : messages.messages) {
         EXPECT_NE(message.text, "Reader config set successfully");
     }
 }
@@ -159,8 +160,8 @@ TEST_F(ReaderConfigPopupButtonTest, ARefusedWriteNamesTheElementAndTheDialogStil
 TEST_F(ReaderConfigPopupButtonTest, ATapOutsideClosesWithoutSaving) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
     const QString before = readerSession();
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderConfigDialog* dialog = contentOf(scaffold);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderConfigDialog* dialog = contentOf(scaffold);
     ASSERT_TRUE(dialog);
     chooseSession(dialog, before == "1" ? "2" : "1");
     ASSERT_FALSE(scaffold->card()->geometry().contains(QPoint(2, 2)));
@@ -172,8 +173,8 @@ TEST_F(ReaderConfigPopupButtonTest, ATapOutsideClosesWithoutSaving) {
 }
 
 // The profile buttons of an open dialog, answering their file question with `path`.
-ReaderProfileButtons* profileButtonsOf(ReaderConfigDialog* dialog, const QString& path) {
-    auto* buttons = dialog ? dialog->findChild<ReaderProfileButtons*>() : nullptr;
+ui::ReaderProfileButtons* profileButtonsOf(ui::ReaderConfigDialog* dialog, const QString& path) {
+    auto* buttons = dialog ? dialog->findChild<ui::ReaderProfileButtons*>() : nullptr;
     if (buttons) {
         buttons->setFilePicker(
             [path](QWidget*, QString, bool) -> QCoro::Task<std::optional<QString>> {
@@ -208,15 +209,16 @@ TEST_F(ReaderConfigPopupButtonTest, AProfileIsSavedAndLoadedBackAfterShowingWhat
     QTemporaryDir folder;
     const QString path = folder.filePath("kestrel.json");
 
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
     ASSERT_TRUE(buttons);
     QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::eventually([&] { return !messages.messages.isEmpty(); }));
     EXPECT_EQ(takeMessages(), QStringList{"info: Profile saved to " + path});
     EXPECT_TRUE(QFile::exists(path));
     scaffold->reject();
-    ASSERT_TRUE(test::eventually([&] { return window.findChild<ScaffoldDialog*>() == nullptr; }));
+    ASSERT_TRUE(
+        test::eventually([&] { return window.findChild<ui::ScaffoldDialog*>() == nullptr; }));
 
     // The reader already holds the profile's values: nothing to ask, nothing written.
     scaffold = openDialog();
@@ -260,8 +262,8 @@ TEST_F(ReaderConfigPopupButtonTest, AProfileOfAnotherModelIsRefusedWithoutAsking
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
     QTemporaryDir folder;
     const QString path = folder.filePath("other.json");
-    ScaffoldDialog* scaffold = openDialog();
-    ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
     ASSERT_TRUE(buttons);
     QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::eventually([&] { return QFile::exists(path); }));

@@ -54,46 +54,47 @@ TEST(ConnectionAddress, AcceptsIpAddressesAndHostNamesAsTheFieldDoes) {
         {"-reader.local", invalid},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DirectConnectionPopup::validateAddress(c.text), c.message)
+        EXPECT_EQ(ui::DirectConnectionPopup::validateAddress(c.text), c.message)
             << '"' << c.text.toStdString() << '"';
     }
 }
 
 class DirectConnectionPopupTest : public ::testing::Test {
 protected:
-    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+    services::ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
 
-    std::unique_ptr<DirectConnectionPopup> makePopup() {
-        return std::make_unique<DirectConnectionPopup>(
+    std::unique_ptr<ui::DirectConnectionPopup> makePopup() {
+        return std::make_unique<ui::DirectConnectionPopup>(
             connector(), *registry.serialPortListProvider(), *registry.networkDeviceProvider(),
-            10001, Baudrate::b115200);
+            10001, device::Baudrate::b115200);
     }
 
-    void storeSettings(const ConnectionSettings& settings) {
+    void storeSettings(const services::ConnectionSettings& settings) {
         QCoro::waitFor(connector().setConnectionSettings(settings, false));
     }
 
     // Opens the popup the way the window does, in a full-window dialog.
-    DirectConnectionPopup* openInDialog(std::optional<QCoro::Task<int>>& result) {
-        auto* popup =
-            new DirectConnectionPopup(connector(), *registry.serialPortListProvider(),
-                                      *registry.networkDeviceProvider(), 10001, Baudrate::b115200);
-        result.emplace(showScaffoldDialog(&window, popup));
+    ui::DirectConnectionPopup* openInDialog(std::optional<QCoro::Task<int>>& result) {
+        auto* popup = new ui::DirectConnectionPopup(connector(), *registry.serialPortListProvider(),
+                                                    *registry.networkDeviceProvider(), 10001,
+                                                    device::Baudrate::b115200);
+        result.emplace(ui::showScaffoldDialog(&window, popup));
         EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
         return popup;
     }
 
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     test::RecordingMessageArea messages{*registry.snackBarProvider()};
     QWidget window;
 };
 
 TEST_F(DirectConnectionPopupTest, TheWorkingCopyTakesTheDefaultPortAndBaudRate) {
-    storeSettings({ConnectionType::tcp, QStringLiteral("10.0.0.5"), 4001, std::nullopt, 9600});
+    storeSettings(
+        {device::ConnectionType::tcp, QStringLiteral("10.0.0.5"), 4001, std::nullopt, 9600});
     auto popup = makePopup();
-    const ConnectionSettings& copy = popup->workingCopy();
-    EXPECT_EQ(copy.connType, ConnectionType::tcp);
+    const services::ConnectionSettings& copy = popup->workingCopy();
+    EXPECT_EQ(copy.connType, device::ConnectionType::tcp);
     EXPECT_EQ(copy.ipAddr, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(copy.ipPort, 10001);
     EXPECT_EQ(copy.baudrate, 115200);
@@ -109,7 +110,7 @@ TEST_F(DirectConnectionPopupTest, TheWorkingCopyTakesTheDefaultPortAndBaudRate) 
 
 TEST_F(DirectConnectionPopupTest, WithoutStoredSettingsItStartsOnAnEmptyTcpAddress) {
     auto popup = makePopup();
-    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::tcp);
+    EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::tcp);
     EXPECT_FALSE(popup->workingCopy().ipAddr.has_value());
     EXPECT_EQ(popup->addressField()->text(), "");
     EXPECT_EQ(popup->addressField()->placeholderText(), "Please enter an IP address or URL");
@@ -117,7 +118,8 @@ TEST_F(DirectConnectionPopupTest, WithoutStoredSettingsItStartsOnAnEmptyTcpAddre
 }
 
 TEST_F(DirectConnectionPopupTest, EditingTheAddressValidatesAndKeepsTheLastValidOne) {
-    storeSettings({ConnectionType::tcp, QStringLiteral("10.0.0.5"), 10001, std::nullopt, 115200});
+    storeSettings(
+        {device::ConnectionType::tcp, QStringLiteral("10.0.0.5"), 10001, std::nullopt, 115200});
     auto popup = makePopup();
     popup->show();
     QLineEdit* field = popup->addressField();
@@ -137,7 +139,7 @@ TEST_F(DirectConnectionPopupTest, EditingTheAddressValidatesAndKeepsTheLastValid
 
 TEST_F(DirectConnectionPopupTest, AnInvalidAddressKeepsTheDialogOpenOnConnect) {
     std::optional<QCoro::Task<int>> result;
-    DirectConnectionPopup* popup = openInDialog(result);
+    ui::DirectConnectionPopup* popup = openInDialog(result);
     QTest::keyClicks(popup->addressField(), "Reader");
     ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
@@ -145,21 +147,21 @@ TEST_F(DirectConnectionPopupTest, AnInvalidAddressKeepsTheDialogOpenOnConnect) {
     EXPECT_FALSE(result->isReady());
     EXPECT_EQ(popup->addressError()->text(), "Please enter a valid IP address or URL");
     EXPECT_FALSE(connector().connectionSettings().has_value());
-    ScaffoldDialog::of(popup)->reject();
+    ui::ScaffoldDialog::of(popup)->reject();
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Rejected);
 }
 
 TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortConnectDoesNothing) {
-    SerialPortList& ports = *registry.serialPortListProvider();
+    services::SerialPortList& ports = *registry.serialPortListProvider();
     if (!ports.ports().isEmpty()) {
         GTEST_SKIP() << "this machine has a reader's serial port";
     }
     std::optional<QCoro::Task<int>> result;
-    DirectConnectionPopup* popup = openInDialog(result);
-    QSignalSpy scans(&ports, &SerialPortList::changed);
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    QSignalSpy scans(&ports, &services::SerialPortList::changed);
     QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
     EXPECT_EQ(scans.count(), 1);
-    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::serial);
+    EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::serial);
     EXPECT_TRUE(popup->tcpSection()->isHidden());
     EXPECT_FALSE(popup->serialSection()->isHidden());
     EXPECT_FALSE(popup->noSerialPortLabel()->isHidden());
@@ -167,7 +169,7 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     EXPECT_TRUE(popup->serialPortBox()->isHidden());
 
     QTest::mouseClick(popup->tcpOption(), Qt::LeftButton);
-    EXPECT_EQ(popup->workingCopy().connType, ConnectionType::tcp);
+    EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::tcp);
     QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
     EXPECT_EQ(scans.count(), 2);
 
@@ -175,9 +177,9 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(result->isReady());
-    EXPECT_EQ(connector().connectionState(), DeviceConnectionState::disconnected);
+    EXPECT_EQ(connector().connectionState(), services::DeviceConnectionState::disconnected);
     EXPECT_FALSE(connector().connectionSettings().has_value());
-    ScaffoldDialog::of(popup)->reject();
+    ui::ScaffoldDialog::of(popup)->reject();
     QCoro::waitFor(*result);
 }
 
@@ -189,7 +191,7 @@ TEST_F(DirectConnectionPopupTest, AnAddressSetThroughAccessibilityIsUsedAndEnter
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     std::optional<QCoro::Task<int>> result;
-    DirectConnectionPopup* popup = openInDialog(result);
+    ui::DirectConnectionPopup* popup = openInDialog(result);
     ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
     EXPECT_EQ(QApplication::focusWidget(), popup->addressField());
 
@@ -211,7 +213,7 @@ TEST_F(DirectConnectionPopupTest, AnAddressSetThroughAccessibilityIsUsedAndEnter
                     .isEmpty();
     }));
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
-                                          DeviceConnectionState::disconnected));
+                                          services::DeviceConnectionState::disconnected));
 }
 
 // The simulator listens on the default port, on a loopback address of its own.
@@ -220,30 +222,30 @@ constexpr auto kSimAddress = "127.0.0.77";
 TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettingsAndConnects) {
     simtest::SimProcess sim;
     ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tcp", QString(kSimAddress) + ":10001"}));
-    storeSettings({ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt, 115200});
+    storeSettings({device::ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt, 115200});
     QCoro::waitFor(connector().connect());
-    ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
+    ASSERT_EQ(connector().connectionState(), services::DeviceConnectionState::connected);
     // A stored port that differs is what the dialog must replace.
-    storeSettings({ConnectionType::tcp, QString(kSimAddress), 4001, std::nullopt, 9600});
+    storeSettings({device::ConnectionType::tcp, QString(kSimAddress), 4001, std::nullopt, 9600});
 
     QStringList buttonTexts;
     std::optional<QCoro::Task<int>> result;
-    DirectConnectionPopup* popup = openInDialog(result);
-    QObject::connect(&connector(), &ReaderDeviceConnector::changed, popup,
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    QObject::connect(&connector(), &services::ReaderDeviceConnector::changed, popup,
                      [&] { buttonTexts << popup->actionButton()->text(); });
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
-                                          DeviceConnectionState::disconnected));
+                                          services::DeviceConnectionState::disconnected));
     EXPECT_TRUE(buttonTexts.contains("Disconnecting...")) << buttonTexts.join(',').toStdString();
     EXPECT_EQ(popup->actionButton()->text(), "Connect");
     EXPECT_TRUE(popup->actionButton()->isEnabled());
 
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
-    const ConnectionSettings applied{ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt,
-                                     115200};
+    const services::ConnectionSettings applied{device::ConnectionType::tcp, QString(kSimAddress),
+                                               10001, std::nullopt, 115200};
     EXPECT_EQ(connector().connectionSettings(), applied);
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
-                                          DeviceConnectionState::connected, 5000));
+                                          services::DeviceConnectionState::connected, 5000));
     QCoro::waitFor(connector().disconnect());
     // Only discovery may complain here: no Avahi daemon serves this test.
     const QStringList errors =

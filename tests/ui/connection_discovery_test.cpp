@@ -9,10 +9,10 @@
 
 #include "services/discovery/network_device_provider.h"
 #include "services/service_registry.h"
+#include "support/eventually.h"
 #include "support/mdns_namespaces.h"
 #include "support/temporary_documents.h"
 #include "ui/connection/direct_connection_popup.h"
-#include "support/eventually.h"
 
 namespace tagbench {
 namespace {
@@ -29,10 +29,11 @@ TEST(DirectConnectionPopupDiscovery, AFoundReaderIsSelectedByItsAddressOrByChoos
     ASSERT_EQ(network.startDaemon(), "");
 
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    NetworkDeviceProvider& devices = *registry.networkDeviceProvider();
-    DirectConnectionPopup popup(*registry.connectionProvider(), *registry.serialPortListProvider(),
-                                devices, 10001, Baudrate::b115200);
+    services::ServiceRegistry registry;
+    services::NetworkDeviceProvider& devices = *registry.networkDeviceProvider();
+    ui::DirectConnectionPopup popup(*registry.connectionProvider(),
+                                    *registry.serialPortListProvider(), devices, 10001,
+                                    device::Baudrate::b115200);
     popup.show();
     // The first scan runs while the freshly started daemon may not have heard the announcements
     // yet; the operator's scan finds them.

@@ -37,15 +37,17 @@ protected:
         QStringList rows;
         const QAbstractItemModel* model = panel->view()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            rows << model->index(row, ProtocolConsoleModel::directionColumn).data().toString() +
-                        ' ' + model->index(row, ProtocolConsoleModel::lineColumn).data().toString();
+            rows << model->index(row, ui::ProtocolConsoleModel::directionColumn).data().toString() +
+                        ' ' +
+                        model->index(row, ui::ProtocolConsoleModel::lineColumn).data().toString();
         }
         return rows;
     }
 
-    LineTap& tap() { return *connector().lineTap(); }
+    device::LineTap& tap() { return *connector().lineTap(); }
 
-    std::unique_ptr<ProtocolConsolePanel> panel = std::make_unique<ProtocolConsolePanel>(registry);
+    std::unique_ptr<ui::ProtocolConsolePanel> panel =
+        std::make_unique<ui::ProtocolConsolePanel>(registry);
 };
 
 TEST_F(ConsolePanelTest, ShowsEveryLineOnceAFrameAndCountsStreamedLinesPerSecond) {
@@ -94,7 +96,7 @@ TEST_F(ConsolePanelTest, FilterNarrowsTheRowsAndCopyTakesTheSelectionOrAllShown)
 }
 
 TEST_F(ConsolePanelTest, ARawCommandNeedsAReaderAndPrintableText) {
-    ProtocolConsole& console = *registry.protocolConsoleProvider();
+    services::ProtocolConsole& console = *registry.protocolConsoleProvider();
     QCoro::waitFor(console.sendRawCommand(QStringLiteral("AT+INVS?")));
     QCoro::waitFor(console.sendRawCommand(QStringLiteral("AT\rAT+KILL")));
     EXPECT_EQ(takeMessages(), (QStringList{"error: Not connected to a reader",
@@ -152,7 +154,7 @@ TEST_F(ConsolePanelTest, TheTraceSwitchWritesTheDialogueWithSecretsMasked) {
     ASSERT_TRUE(eventually([&] { return registry.protocolConsoleProvider()->tracing(); }));
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("_trace.jsonl"))) << suggested.toStdString();
 
-    ProtocolConsole& console = *registry.protocolConsoleProvider();
+    services::ProtocolConsole& console = *registry.protocolConsoleProvider();
     QCoro::waitFor(console.sendRawCommand(QStringLiteral("AT+KILL=DEADBEEF,E2003412")));
     panel->traceSwitch()->switchButton()->click();
     EXPECT_FALSE(console.tracing());
@@ -172,13 +174,13 @@ TEST_F(ConsolePanelTest, TheTraceSwitchWritesTheDialogueWithSecretsMasked) {
 
 TEST(ConsoleToggle, CtrlTAndTheStatusBarButtonShowAndHideTheConsole) {
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    MainLayout page(registry);
+    services::ServiceRegistry registry;
+    ui::MainLayout page(registry);
     page.resize(1050, 650);
     page.show();
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-    ProtocolConsolePanel* panel = page.consolePanel();
+    ui::ProtocolConsolePanel* panel = page.consolePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
 

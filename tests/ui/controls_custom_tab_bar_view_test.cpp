@@ -20,14 +20,14 @@ protected:
             m_tabBar->addTab(QString("Tab %1").arg(i));
             pages << new QLabel(QString("Page %1").arg(i));
         }
-        m_view = new CustomTabBarView(m_tabBar, pages, &m_host);
+        m_view = new ui::CustomTabBarView(m_tabBar, pages, &m_host);
         auto* layout = new QVBoxLayout(&m_host);
         layout->addWidget(m_tabBar);
         layout->addWidget(m_view);
         m_host.resize(400, 300);
         m_host.show();
         // Every page that comes into sight during a movement.
-        QObject::connect(m_view, &CustomTabBarView::scrolled, [this] {
+        QObject::connect(m_view, &ui::CustomTabBarView::scrolled, [this] {
             for (QWidget* page : m_view->visiblePages()) {
                 m_seen.insert(indexOf(page));
             }
@@ -60,13 +60,13 @@ protected:
 
     QWidget m_host;
     QTabBar* m_tabBar = new QTabBar(&m_host);
-    CustomTabBarView* m_view = nullptr;
+    ui::CustomTabBarView* m_view = nullptr;
     std::set<int> m_seen;
 };
 
 TEST_F(CustomTabBarViewTest, AFarTabIsReachedWithOnePageStepNotPassingTheOnesBetween) {
     ASSERT_EQ(visibleIndexes(), QList<int>{0});
-    QSignalSpy settled(m_view, &CustomTabBarView::settled);
+    QSignalSpy settled(m_view, &ui::CustomTabBarView::settled);
     m_tabBar->setCurrentIndex(2);
     EXPECT_EQ(m_view->shownIndex(), 2);
     EXPECT_TRUE(m_view->isMoving());
@@ -86,7 +86,7 @@ TEST_F(CustomTabBarViewTest, NeighbouringTabsSlideAndBackwardsFarJumpsToo) {
     };
     for (const Step& step : {Step{1, {0, 1}}, Step{3, {1, 3}}, Step{0, {3, 0}}, Step{1, {0, 1}}}) {
         m_seen.clear();
-        QSignalSpy settled(m_view, &CustomTabBarView::settled);
+        QSignalSpy settled(m_view, &ui::CustomTabBarView::settled);
         m_tabBar->setCurrentIndex(step.tab);
         ASSERT_TRUE(settled.wait(2000)) << step.tab;
         EXPECT_EQ(m_seen, step.seen) << step.tab;
@@ -97,7 +97,7 @@ TEST_F(CustomTabBarViewTest, NeighbouringTabsSlideAndBackwardsFarJumpsToo) {
 
 TEST_F(CustomTabBarViewTest, DraggingThePagesSelectsTheTabOfTheNearestPage) {
     const int y = m_view->height() / 2;
-    QSignalSpy settled(m_view, &CustomTabBarView::settled);
+    QSignalSpy settled(m_view, &ui::CustomTabBarView::settled);
     // The labels take no mouse presses, so the drag reaches the view wherever it starts.
     QTest::mousePress(m_view, Qt::LeftButton, {}, QPoint(300, y));
     QTest::mouseMove(m_view, QPoint(200, y));

@@ -32,7 +32,7 @@ protected:
     Dialog* openDialog() {
         Dialog* dialog = nullptr;
         const bool shown = QTest::qWaitFor([&] {
-            dialog = qobject_cast<Dialog*>(ScaffoldDialog::shownOver(&m_window));
+            dialog = qobject_cast<Dialog*>(ui::ScaffoldDialog::shownOver(&m_window));
             return dialog != nullptr && dialog->isVisible();
         });
         return shown ? dialog : nullptr;
@@ -43,8 +43,8 @@ protected:
 
 struct Recorder {
     QStringList calls;
-    PressAction action(const QString& name, const QString& tooltip) {
-        return PressAction{[this, name] { calls << name; }, tooltip, std::nullopt};
+    ui::PressAction action(const QString& name, const QString& tooltip) {
+        return ui::PressAction{[this, name] { calls << name; }, tooltip, std::nullopt};
     }
 };
 
@@ -62,8 +62,8 @@ TEST_F(DialogTest, QuestionDialogClosedUnansweredYieldsFalseAndRunsNoAction) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder recorder;
-        auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
-                                       recorder.action("cancel", "Cancel"), "Kill the tag?");
+        auto task = ui::showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                           recorder.action("cancel", "Cancel"), "Kill the tag?");
         QDialog* dialog = openDialog<QDialog>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Are you sure?");
@@ -89,14 +89,14 @@ TEST_F(DialogTest, QuestionDialogButtonsRunTheirOwnActionAndYieldTrue) {
     };
     for (const Case& c : {Case{"confirmButton", "confirm"}, Case{"cancelButton", "cancel"}}) {
         Recorder recorder;
-        auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Lock"),
-                                       recorder.action("cancel", "Cancel"), "Lock the tag?");
+        auto task = ui::showQuestionDialog(&m_window, recorder.action("confirm", "Lock"),
+                                           recorder.action("cancel", "Cancel"), "Lock the tag?");
         QDialog* dialog = openDialog<QDialog>();
         ASSERT_NE(dialog, nullptr);
         auto* label = dialog->findChild<QLabel*>("questionMessage");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), "Lock the tag?");
-        auto* button = dialog->findChild<OutlinedIconButton*>(c.button);
+        auto* button = dialog->findChild<ui::OutlinedIconButton*>(c.button);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(QCoro::waitFor(task)) << c.button;
@@ -106,12 +106,12 @@ TEST_F(DialogTest, QuestionDialogButtonsRunTheirOwnActionAndYieldTrue) {
 
 TEST_F(DialogTest, QuestionDialogShowsCancelFirstWithTooltips) {
     Recorder recorder;
-    auto task = showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
-                                   recorder.action("cancel", "Keep"), "?");
+    auto task = ui::showQuestionDialog(&m_window, recorder.action("confirm", "Kill"),
+                                       recorder.action("cancel", "Keep"), "?");
     QDialog* dialog = openDialog<QDialog>();
     ASSERT_NE(dialog, nullptr);
-    auto* cancel = dialog->findChild<OutlinedIconButton*>("cancelButton");
-    auto* confirm = dialog->findChild<OutlinedIconButton*>("confirmButton");
+    auto* cancel = dialog->findChild<ui::OutlinedIconButton*>("cancelButton");
+    auto* confirm = dialog->findChild<ui::OutlinedIconButton*>("confirmButton");
     ASSERT_TRUE(cancel && confirm);
     EXPECT_LT(cancel->geometry().x(), confirm->geometry().x());
     EXPECT_EQ(cancel->toolTip(), "Keep");
@@ -124,11 +124,11 @@ TEST_F(DialogTest, ScaffoldDialogClosesOnAClickOutsideItsContentOnly) {
     auto* content = new QLabel("Content");
     content->setMinimumSize(200, 100);
     QPointer<QLabel> watched = content;
-    auto task = showScaffoldDialog(&m_window, content);
-    auto* dialog = openDialog<ScaffoldDialog>();
+    auto task = ui::showScaffoldDialog(&m_window, content);
+    auto* dialog = openDialog<ui::ScaffoldDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(ScaffoldDialog::of(content), dialog);
-    EXPECT_EQ(ScaffoldDialog::of(&m_window), nullptr);
+    EXPECT_EQ(ui::ScaffoldDialog::of(content), dialog);
+    EXPECT_EQ(ui::ScaffoldDialog::of(&m_window), nullptr);
     EXPECT_EQ(dialog->size(), m_window.size());
 
     // A click on the content (a label takes no clicks of its own) keeps the dialog open.
@@ -146,16 +146,16 @@ TEST_F(DialogTest, ScaffoldDialogClosesOnAClickOutsideItsContentOnly) {
 TEST_F(DialogTest, ScaffoldDialogYieldsTheCodeItsContentClosesItWith) {
     auto* button = new QPushButton("Done");
     QObject::connect(button, &QPushButton::clicked,
-                     [button] { ScaffoldDialog::of(button)->done(7); });
-    auto task = showScaffoldDialog(&m_window, button);
-    ASSERT_NE(openDialog<ScaffoldDialog>(), nullptr);
+                     [button] { ui::ScaffoldDialog::of(button)->done(7); });
+    auto task = ui::showScaffoldDialog(&m_window, button);
+    ASSERT_NE(openDialog<ui::ScaffoldDialog>(), nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(task), 7);
 }
 
 TEST_F(DialogTest, ScaffoldDialogEscapeRejects) {
-    auto task = showScaffoldDialog(&m_window, new QLabel("x"));
-    auto* dialog = openDialog<ScaffoldDialog>();
+    auto task = ui::showScaffoldDialog(&m_window, new QLabel("x"));
+    auto* dialog = openDialog<ui::ScaffoldDialog>();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
@@ -176,13 +176,13 @@ struct Form {
         layout->addWidget(save);
         save->setDefault(true);
         QObject::connect(save, &QPushButton::clicked,
-                         [this] { ScaffoldDialog::of(save)->done(7); });
+                         [this] { ui::ScaffoldDialog::of(save)->done(7); });
     }
 };
 
 TEST_F(DialogTest, ScaffoldDialogIsAnOverlayInsideTheWindowThatFollowsItsSize) {
-    auto task = showScaffoldDialog(&m_window, new QLabel("x"));
-    auto* dialog = openDialog<ScaffoldDialog>();
+    auto task = ui::showScaffoldDialog(&m_window, new QLabel("x"));
+    auto* dialog = openDialog<ui::ScaffoldDialog>();
     ASSERT_NE(dialog, nullptr);
     // A child widget, drawn by the window itself: no compositor, no window manager involved.
     EXPECT_FALSE(dialog->isWindow());
@@ -196,10 +196,10 @@ TEST_F(DialogTest, ScaffoldDialogIsAnOverlayInsideTheWindowThatFollowsItsSize) {
 
 TEST_F(DialogTest, ScaffoldDialogOverAHiddenWindowIsAWindowOfItsOwn) {
     QWidget hidden;
-    auto task = showScaffoldDialog(&hidden, new QLabel("x"));
-    ScaffoldDialog* dialog = nullptr;
+    auto task = ui::showScaffoldDialog(&hidden, new QLabel("x"));
+    ui::ScaffoldDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        dialog = hidden.findChild<ScaffoldDialog*>();
+        dialog = hidden.findChild<ui::ScaffoldDialog*>();
         return dialog != nullptr && dialog->isVisible();
     }));
     EXPECT_TRUE(dialog->isWindow());
@@ -212,8 +212,8 @@ TEST_F(DialogTest, ScaffoldDialogKeyboardFocusesTheFieldKeepsTabInsideAndEnterPr
     behind->show();
     behind->setFocus();
     Form form;
-    auto task = showScaffoldDialog(&m_window, form.content);
-    auto* dialog = openDialog<ScaffoldDialog>();
+    auto task = ui::showScaffoldDialog(&m_window, form.content);
+    auto* dialog = openDialog<ui::ScaffoldDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(test::eventually([&] { return QApplication::focusWidget() == form.field; }));
 
@@ -239,8 +239,8 @@ TEST_F(DialogTest, ScaffoldDialogKeyboardFocusesTheFieldKeepsTabInsideAndEnterPr
 
 TEST_F(DialogTest, ScaffoldDialogEscapeFromAFieldRejects) {
     Form form;
-    auto task = showScaffoldDialog(&m_window, form.content);
-    ASSERT_NE(openDialog<ScaffoldDialog>(), nullptr);
+    auto task = ui::showScaffoldDialog(&m_window, form.content);
+    ASSERT_NE(openDialog<ui::ScaffoldDialog>(), nullptr);
     QTest::keyClick(form.field, Qt::Key_Escape);
     EXPECT_EQ(QCoro::waitFor(task), QDialog::Rejected);
 }

@@ -12,9 +12,9 @@
 namespace tagbench {
 namespace {
 
-QString describe(const QList<TextRun>& runs) {
+QString describe(const QList<ui::TextRun>& runs) {
     QStringList parts;
-    for (const TextRun& run : runs) {
+    for (const ui::TextRun& run : runs) {
         parts << (run.highlighted ? "[" + run.text + "]" : run.text);
     }
     return parts.join('|');
@@ -39,13 +39,13 @@ TEST(HighlightRuns, SplitsTheTextAtEveryCaseInsensitiveMatchKeepingTheCaseAsWrit
         {QString::fromUtf8("\u0130x tag"), "TAG", QString::fromUtf8("\u0130x |[tag]")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describe(highlightRuns(c.text, c.pattern)), c.runs)
+        EXPECT_EQ(describe(ui::highlightRuns(c.text, c.pattern)), c.runs)
             << c.text.toStdString() << " / " << c.pattern.toStdString();
     }
 }
 
 // Counts the pixels of the highlight colour in the rendered widget.
-int yellowPixels(TextHighlighter& widget) {
+int yellowPixels(ui::TextHighlighter& widget) {
     const QImage image = widget.grab().toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -59,7 +59,7 @@ int yellowPixels(TextHighlighter& widget) {
 }
 
 TEST(TextHighlighterWidget, PaintsMatchesOnYellowAndNothingElse) {
-    TextHighlighter widget("E200 ABCD 0000", "");
+    ui::TextHighlighter widget("E200 ABCD 0000", "");
     widget.resize(400, 24);
     EXPECT_EQ(yellowPixels(widget), 0);
 
@@ -83,14 +83,14 @@ TEST(TextHighlighterWidget, PaintsMatchesOnYellowAndNothingElse) {
 
 TEST(TextMetrics, MeasuresOneLineThatGrowsWithTheText) {
     QFont font = QApplication::font();
-    EXPECT_EQ(textWidth(font, ""), 0);
-    const int shortWidth = textWidth(font, "EPC");
+    EXPECT_EQ(ui::textWidth(font, ""), 0);
+    const int shortWidth = ui::textWidth(font, "EPC");
     EXPECT_GT(shortWidth, 0);
-    EXPECT_GT(textWidth(font, "EPC EPC"), shortWidth);
+    EXPECT_GT(ui::textWidth(font, "EPC EPC"), shortWidth);
     // A line break does not cut the measure short.
-    EXPECT_GT(textWidth(font, "EPC\nEPC"), shortWidth);
+    EXPECT_GT(ui::textWidth(font, "EPC\nEPC"), shortWidth);
     font.setPointSizeF(font.pointSizeF() * 2);
-    EXPECT_GT(textWidth(font, "EPC"), shortWidth);
+    EXPECT_GT(ui::textWidth(font, "EPC"), shortWidth);
 }
 
 class HexFilterTest : public ::testing::Test {
@@ -101,7 +101,7 @@ protected:
         m_edit.setFocus();
     }
 
-    HexFilteringTextInputFormatter m_filter;
+    ui::HexFilteringTextInputFormatter m_filter;
     QLineEdit m_edit;
 };
 
@@ -126,7 +126,7 @@ TEST_F(HexFilterTest, PastedTextKeepsOnlyItsHexDigitsAtTheCursor) {
 }
 
 TEST(HexFilter, ValidateDropsEveryNonHexCharacterAndMovesTheCursorWithIt) {
-    HexFilteringTextInputFormatter filter;
+    ui::HexFilteringTextInputFormatter filter;
     QString input = "a-b c";
     int pos = 4;  // after "a-b "
     EXPECT_EQ(filter.validate(input, pos), QValidator::Acceptable);

@@ -44,9 +44,9 @@ TEST(LabeledSwitch, OnlyTheOperatorsFlipsAreReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LabeledSwitch box("TID");
+        ui::LabeledSwitch box("TID");
         box.show();
-        QSignalSpy toggled(&box, &LabeledSwitch::toggled);
+        QSignalSpy toggled(&box, &ui::LabeledSwitch::toggled);
 
         box.setValue(true);
         EXPECT_TRUE(box.value());
@@ -74,18 +74,18 @@ TEST(LedDisplay, TapsReachTheHandlerOnlyWhenActiveAndTappable) {
     };
     for (const Case& c :
          {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}, Case{false, false, 0}}) {
-        LedDisplay led("Ant 1", Qt::green);
+        ui::LedDisplay led("Ant 1", Qt::green);
         led.setActive(c.active);
         led.setTappable(c.tappable);
         led.show();
-        QSignalSpy tapped(&led, &LedDisplay::tapped);
+        QSignalSpy tapped(&led, &ui::LedDisplay::tapped);
         QTest::mouseClick(led.lamp(), Qt::LeftButton);
         EXPECT_EQ(tapped.count(), c.taps) << c.active << c.tappable;
     }
 }
 
 TEST(LedDisplay, SaysItsStateInWordsAndATappableLampPressesThroughAccessibility) {
-    LedDisplay led("Ant 2", Qt::green);
+    ui::LedDisplay led("Ant 2", Qt::green);
     led.show();
     QAccessibleInterface* lamp = QAccessible::queryAccessibleInterface(led.lamp());
     ASSERT_NE(lamp, nullptr);
@@ -95,7 +95,7 @@ TEST(LedDisplay, SaysItsStateInWordsAndATappableLampPressesThroughAccessibility)
     led.setLabel("Ant 3");
     EXPECT_EQ(lamp->text(QAccessible::Name), "Ant 3: selected");
 
-    QSignalSpy tapped(&led, &LedDisplay::tapped);
+    QSignalSpy tapped(&led, &ui::LedDisplay::tapped);
     runAccessibleAction(led.lamp(), QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(test::eventually([&] { return tapped.count() == 1; }, 1000));
     // A lamp that is only a display takes no focus.
@@ -105,7 +105,7 @@ TEST(LedDisplay, SaysItsStateInWordsAndATappableLampPressesThroughAccessibility)
 }
 
 TEST(LedDisplay, InactiveFadesTheColourHalfwayToWhiteAndGreysTheLabel) {
-    LedDisplay led("RF On", QColor(200, 100, 0));
+    ui::LedDisplay led("RF On", QColor(200, 100, 0));
     EXPECT_EQ(led.lamp()->size(), QSize(20, 20));
     EXPECT_EQ(led.shownColor(), QColor(200, 100, 0));
     led.setActive(false);
@@ -120,8 +120,8 @@ TEST(LedDisplay, InactiveFadesTheColourHalfwayToWhiteAndGreysTheLabel) {
 }
 
 TEST(LedDisplay, VerticalPutsTheLabelAboveTheLamp) {
-    LedDisplay across("A", Qt::red, LedDisplay::Direction::horizontal);
-    LedDisplay down("A", Qt::red, LedDisplay::Direction::vertical);
+    ui::LedDisplay across("A", Qt::red, ui::LedDisplay::Direction::horizontal);
+    ui::LedDisplay down("A", Qt::red, ui::LedDisplay::Direction::vertical);
     across.show();
     down.show();
     EXPECT_LT(across.lamp()->geometry().right(), across.labelWidget()->geometry().left());
@@ -130,7 +130,7 @@ TEST(LedDisplay, VerticalPutsTheLabelAboveTheLamp) {
 
 TEST(OutlinedIconButton, WithoutAHandlerItIsDisabledAndAHandlerEnablesIt) {
     int presses = 0;
-    OutlinedIconButton button(icons::check(), "Confirm", {});
+    ui::OutlinedIconButton button(ui::icons::check(), "Confirm", {});
     button.show();
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.size(), QSize(40, 40));
@@ -147,10 +147,10 @@ TEST(OutlinedIconButton, WithoutAHandlerItIsDisabledAndAHandlerEnablesIt) {
 
 TEST(Icons, AreDrawnInTheGivenColour) {
     for (const QIcon& icon :
-         {icons::check(Qt::red), icons::closeCross(Qt::red), icons::usb(Qt::red),
-          icons::networkCable(Qt::red), icons::swipeLeft(Qt::red), icons::swipeRight(Qt::red),
-          icons::thumbUp(Qt::red), icons::thumbDown(Qt::red), icons::search(Qt::red),
-          icons::refresh(Qt::red)}) {
+         {ui::icons::check(Qt::red), ui::icons::closeCross(Qt::red), ui::icons::usb(Qt::red),
+          ui::icons::networkCable(Qt::red), ui::icons::swipeLeft(Qt::red),
+          ui::icons::swipeRight(Qt::red), ui::icons::thumbUp(Qt::red),
+          ui::icons::thumbDown(Qt::red), ui::icons::search(Qt::red), ui::icons::refresh(Qt::red)}) {
         const QImage image = icon.pixmap(24, 24).toImage();
         bool red = false;
         for (int y = 0; y < image.height() && !red; ++y) {
@@ -164,24 +164,24 @@ TEST(Icons, AreDrawnInTheGivenColour) {
 
 TEST(AppLogo, ChoosesTheVariantByThemeAndTheMarkByWidth) {
     struct Case {
-        ThemeMode mode;
+        services::ThemeMode mode;
         bool systemDark;
         int width;
         QString image;
         QString accessibleName;
     };
     const QList<Case> cases{
-        {ThemeMode::light, true, 300, "logo_light.svg", "Orvanto Logo"},
-        {ThemeMode::dark, false, 300, "logo_dark.svg", "Orvanto Logo"},
-        {ThemeMode::system, true, 171, "logo_dark.svg", "Orvanto Logo"},
-        {ThemeMode::system, false, 170, "rings_light_m.svg", "Orvanto Rings"},
-        {ThemeMode::dark, false, 60, "rings_dark_m.svg", "Orvanto Rings"},
+        {services::ThemeMode::light, true, 300, "logo_light.svg", "Orvanto Logo"},
+        {services::ThemeMode::dark, false, 300, "logo_dark.svg", "Orvanto Logo"},
+        {services::ThemeMode::system, true, 171, "logo_dark.svg", "Orvanto Logo"},
+        {services::ThemeMode::system, false, 170, "rings_light_m.svg", "Orvanto Rings"},
+        {services::ThemeMode::dark, false, 60, "rings_dark_m.svg", "Orvanto Rings"},
     };
     for (const Case& c : cases) {
-        ThemeNotifier theme;
+        services::ThemeNotifier theme;
         theme.setSystemPrefersDark(c.systemDark);
         theme.setThemeMode(c.mode);
-        AppLogo logo(theme);
+        ui::AppLogo logo(theme);
         logo.resize(c.width, 48);
         logo.show();
         EXPECT_EQ(logo.imagePath(), ":/assets/images/logo/" + c.image) << c.width;
@@ -191,9 +191,9 @@ TEST(AppLogo, ChoosesTheVariantByThemeAndTheMarkByWidth) {
 }
 
 TEST(AppLogo, FollowsAThemeSwitchWhileShown) {
-    ThemeNotifier theme;
-    theme.setThemeMode(ThemeMode::system);
-    AppLogo logo(theme);
+    services::ThemeNotifier theme;
+    theme.setThemeMode(services::ThemeMode::system);
+    ui::AppLogo logo(theme);
     logo.resize(300, 48);
     logo.show();
     EXPECT_EQ(logo.imagePath(), ":/assets/images/logo/logo_light.svg");

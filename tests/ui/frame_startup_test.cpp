@@ -16,9 +16,9 @@ namespace tagbench {
 namespace {
 
 TEST(FrameStartup, WindowHasItsTitleAndSizes) {
-    ServiceRegistry services;
-    OrvantoApp app(services);
-    const MainWindow& window = app.window();
+    services::ServiceRegistry services;
+    ui::OrvantoApp app(services);
+    const ui::MainWindow& window = app.window();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("TagBench 3"));
     EXPECT_EQ(window.size(), QSize(1050, 650));
     EXPECT_EQ(window.minimumSize(), QSize(550, 600));
@@ -26,22 +26,23 @@ TEST(FrameStartup, WindowHasItsTitleAndSizes) {
 
 TEST(FrameStartup, MessagesBeforeTheFirstFrameAreDroppedAndTheFolderIsSetAfterIt) {
     test::TemporaryDocuments documents;
-    ServiceRegistry services;
+    services::ServiceRegistry services;
     QString folderSeenByPage;
     // The page stands for the screens built with the window: a service created there schedules
     // its own after-frame work, like the connector loading the last connection settings.
-    OrvantoApp app(services, [&folderSeenByPage](ServiceRegistry& registry) {
+    ui::OrvantoApp app(services, [&folderSeenByPage](services::ServiceRegistry& registry) {
         registry.frameSchedulerProvider()->addPostFrameCallback([&folderSeenByPage, &registry] {
             folderSeenByPage = registry.applicationDirectoryProvider()->folderName();
         });
         return new QLabel(QStringLiteral("page"));
     });
-    MessageBar* bar = app.window().messageBar();
-    SnackBarStateNotifier* snackBar = services.snackBarProvider();
-    ApplicationDirectoryNotifier* directory = services.applicationDirectoryProvider();
+    ui::MessageBar* bar = app.window().messageBar();
+    services::SnackBarStateNotifier* snackBar = services.snackBarProvider();
+    services::ApplicationDirectoryNotifier* directory = services.applicationDirectoryProvider();
 
     snackBar->showError(QStringLiteral("before the window exists"));
-    QSignalSpy firstFrame(services.frameSchedulerProvider(), &FrameScheduler::firstFrameDrawn);
+    QSignalSpy firstFrame(services.frameSchedulerProvider(),
+                          &services::FrameScheduler::firstFrameDrawn);
     app.show();
     snackBar->showInfo(QStringLiteral("shown but not yet drawn"));
     EXPECT_EQ(directory->folderName(), QStringLiteral("Orvanto-App"));
@@ -54,7 +55,7 @@ TEST(FrameStartup, MessagesBeforeTheFirstFrameAreDroppedAndTheFolderIsSetAfterIt
     snackBar->showError(QStringLiteral("after the first frame"));
     ASSERT_TRUE(bar->currentMessage().has_value());
     EXPECT_EQ(bar->currentMessage()->text, QStringLiteral("after the first frame"));
-    EXPECT_EQ(bar->currentMessage()->kind, OperatorMessage::Kind::error);
+    EXPECT_EQ(bar->currentMessage()->kind, services::OperatorMessage::Kind::error);
     EXPECT_TRUE(bar->isVisible());
 }
 

@@ -36,15 +36,16 @@ public:
                 co_await held;
             }
             if (outsideTag) {
-                throw HfBlockRangeError(*outsideTag);
+                throw services::HfBlockRangeError(*outsideTag);
             }
             co_return QStringLiteral("DATA%1").arg(block);
         };
     }
-    std::function<QCoro::Task<bool>(int, QString, MfcKeyType)> authMfcBlock() {
-        return [this](int block, QString key, MfcKeyType keyType) -> QCoro::Task<bool> {
-            calls
-                << QStringLiteral("authMfcBlock(%1,%2,%3)").arg(block).arg(key, enumName(keyType));
+    std::function<QCoro::Task<bool>(int, QString, rfid::MfcKeyType)> authMfcBlock() {
+        return [this](int block, QString key, rfid::MfcKeyType keyType) -> QCoro::Task<bool> {
+            calls << QStringLiteral("authMfcBlock(%1,%2,%3)")
+                         .arg(block)
+                         .arg(key, rfid::enumName(keyType));
             co_return authenticates;
         };
     }
@@ -55,8 +56,8 @@ public:
             co_return QStringLiteral("42");
         };
     }
-    std::function<QCoro::Task<NtagCounterConfiguration>()> getNTagCounterConfig() {
-        return [this]() -> QCoro::Task<NtagCounterConfiguration> {
+    std::function<QCoro::Task<rfid::NtagCounterConfiguration>()> getNTagCounterConfig() {
+        return [this]() -> QCoro::Task<rfid::NtagCounterConfiguration> {
             calls << QStringLiteral("getNTagCounterConfig()");
             co_return counterConfiguration;
         };
@@ -75,15 +76,15 @@ public:
     QStringList calls;
     bool authenticates = true;
     bool holdRead = false;
-    std::optional<RangeError> outsideTag;
-    NtagCounterConfiguration counterConfiguration;
+    std::optional<reader::RangeError> outsideTag;
+    rfid::NtagCounterConfiguration counterConfiguration;
     test::Gate gate;
 };
 
 TEST(HfReadOperation, ReadsTheBlockAndShowsReadingMeanwhile) {
     FakeHfOperations fake;
     fake.holdRead = true;
-    HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
+    ui::HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
     EXPECT_EQ(screen.tab(), QStringLiteral("Read"));
     EXPECT_EQ(screen.authFields(), nullptr);
     EXPECT_EQ(screen.readCounterButton(), nullptr);
@@ -100,7 +101,7 @@ TEST(HfReadOperation, ReadsTheBlockAndShowsReadingMeanwhile) {
 
 TEST(HfReadOperation, InvalidBlockReadsNothing) {
     FakeHfOperations fake;
-    HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
+    ui::HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
     for (const auto& [typed, message] : {std::pair{"", "Please enter a block"},
                                          std::pair{"99999999999", "Block must be a number"}}) {
         SCOPED_TRACE(typed);
@@ -113,8 +114,8 @@ TEST(HfReadOperation, InvalidBlockReadsNothing) {
 
 TEST(HfReadOperation, BlockOutsideTheTagMarksTheBlockFieldAndShowsError) {
     FakeHfOperations fake;
-    fake.outsideTag = RangeError{80, 0, 27};
-    HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
+    fake.outsideTag = reader::RangeError{80, 0, 27};
+    ui::HfReadOperation screen({fake.readHfTag(), {}, {}, {}});
     type(screen.blockField(), QStringLiteral("80"));
     click(screen.readButton());
     EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("Error")));
@@ -130,9 +131,9 @@ TEST(HfReadOperation, BlockOutsideTheTagMarksTheBlockFieldAndShowsError) {
 
 TEST(HfReadOperation, MifareClassicAuthenticatesTheBlockBeforeReadingIt) {
     FakeHfOperations fake;
-    HfReadOperation screen({fake.readHfTag(), {}, {}, fake.authMfcBlock()});
+    ui::HfReadOperation screen({fake.readHfTag(), {}, {}, fake.authMfcBlock()});
     ASSERT_NE(screen.authFields(), nullptr);
-    MfcAuthFields& auth = *screen.authFields();
+    ui::MfcAuthFields& auth = *screen.authFields();
     EXPECT_EQ(auth.keyTypeBox()->currentText(), QStringLiteral("A"));
     EXPECT_EQ(auth.keyField()->lineEdit()->placeholderText(), QStringLiteral("Enter auth key"));
 
@@ -163,7 +164,7 @@ TEST(HfReadOperation, MifareClassicAuthenticatesTheBlockBeforeReadingIt) {
 TEST(HfReadOperation, UnprotectedNtagCounterIsReadWithoutPassword) {
     FakeHfOperations fake;
     fake.counterConfiguration = {true, false};
-    HfReadOperation screen(
+    ui::HfReadOperation screen(
         {fake.readHfTag(), fake.readNTagCounter(), fake.getNTagCounterConfig(), {}});
     ASSERT_NE(screen.readCounterButton(), nullptr);
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("getNTagCounterConfig()")});
@@ -177,7 +178,7 @@ TEST(HfReadOperation, UnprotectedNtagCounterIsReadWithoutPassword) {
 TEST(HfReadOperation, ProtectedNtagCounterNeedsItsPassword) {
     FakeHfOperations fake;
     fake.counterConfiguration = {true, true};
-    HfReadOperation screen(
+    ui::HfReadOperation screen(
         {fake.readHfTag(), fake.readNTagCounter(), fake.getNTagCounterConfig(), {}});
     ASSERT_TRUE(screen.counterPasswordField()->isVisibleTo(&screen));
     EXPECT_EQ(screen.counterPasswordField()->lineEdit()->placeholderText(),
@@ -195,7 +196,7 @@ TEST(HfReadOperation, ProtectedNtagCounterNeedsItsPassword) {
 
 TEST(HfWriteOperation, ValidatesBlockAndDataBeforeWriting) {
     FakeHfOperations fake;
-    HfWriteOperation screen({fake.writeHfTagData(), {}}, 8, false);
+    ui::HfWriteOperation screen({fake.writeHfTagData(), {}}, 8, false);
     EXPECT_EQ(screen.tab(), QStringLiteral("Write"));
     EXPECT_EQ(screen.optionsFlagSwitch(), nullptr);
     EXPECT_EQ(screen.authFields(), nullptr);
@@ -230,7 +231,7 @@ TEST(HfWriteOperation, ValidatesBlockAndDataBeforeWriting) {
 
 TEST(HfWriteOperation, DataLengthComesFromTheDialog) {
     FakeHfOperations fake;
-    HfWriteOperation screen({fake.writeHfTagData(), {}}, 4, false);
+    ui::HfWriteOperation screen({fake.writeHfTagData(), {}}, 4, false);
     type(screen.dataField(), QStringLiteral("AB"));
     click(screen.writeButton());
     EXPECT_EQ(messageOf(screen.dataField()),
@@ -239,7 +240,7 @@ TEST(HfWriteOperation, DataLengthComesFromTheDialog) {
 
 TEST(HfWriteOperation, Iso15693TagSendsTheOptionsFlag) {
     FakeHfOperations fake;
-    HfWriteOperation screen({fake.writeHfTagData(), {}}, 8, true);
+    ui::HfWriteOperation screen({fake.writeHfTagData(), {}}, 8, true);
     ASSERT_NE(screen.optionsFlagSwitch(), nullptr);
     type(screen.dataField(), QStringLiteral("11223344"));
     click(screen.writeButton());
@@ -251,7 +252,7 @@ TEST(HfWriteOperation, Iso15693TagSendsTheOptionsFlag) {
 
 TEST(HfWriteOperation, MifareClassicWritesOnlyAfterTheBlockIsAuthenticated) {
     FakeHfOperations fake;
-    HfWriteOperation screen({fake.writeHfTagData(), fake.authMfcBlock()}, 8, false);
+    ui::HfWriteOperation screen({fake.writeHfTagData(), fake.authMfcBlock()}, 8, false);
     ASSERT_NE(screen.authFields(), nullptr);
     type(screen.blockField(), QStringLiteral("6"));
     type(screen.dataField(), QStringLiteral("11223344"));

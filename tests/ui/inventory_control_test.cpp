@@ -31,7 +31,7 @@ class InventoryControlTest : public ServicesSimTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        panel = std::make_unique<InventoryControl>(registry);
+        panel = std::make_unique<ui::InventoryControl>(registry);
         panel->resize(900, 600);
         panel->show();
     }
@@ -41,7 +41,7 @@ protected:
         ServicesSimTest::TearDown();
     }
 
-    InventoryTable& table() { return *panel->table(); }
+    ui::InventoryTable& table() { return *panel->table(); }
 
     QStringList tableKeys() {
         QStringList keys;
@@ -53,7 +53,7 @@ protected:
 
     QStringList serviceKeys() {
         QStringList keys;
-        for (const InventoryResultPtr& row : inventory().results()) {
+        for (const rfid::InventoryResultPtr& row : inventory().results()) {
             keys << row->tagKey();
         }
         return keys;
@@ -88,7 +88,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<InventoryControl> panel;
+    std::unique_ptr<ui::InventoryControl> panel;
 };
 
 TEST_F(InventoryControlTest, WithoutAReaderOnlyExportIsOffered) {
@@ -123,12 +123,12 @@ TEST_F(InventoryControlTest, TableFollowsTheInventoryWithFilterSelectionAndClear
     const QString typed = epc.right(10).toLower();
     QTest::keyClicks(panel->filterField(), typed);
     ASSERT_TRUE(becomes([&] { return tableKeys(); }, QStringList{epc}));
-    auto* delegate = static_cast<InventoryCellDelegate*>(table().itemDelegate());
+    auto* delegate = static_cast<ui::InventoryCellDelegate*>(table().itemDelegate());
     EXPECT_EQ(delegate->pattern(), typed);
-    const QList<TextRun> runs =
-        highlightRuns(table().proxy()->index(0, 0).data().toString(), delegate->pattern());
+    const QList<ui::TextRun> runs =
+        ui::highlightRuns(table().proxy()->index(0, 0).data().toString(), delegate->pattern());
     ASSERT_EQ(runs.size(), 2);
-    EXPECT_EQ(runs[1], (TextRun{epc.right(10), true}));
+    EXPECT_EQ(runs[1], (ui::TextRun{epc.right(10), true}));
 
     // Tapping the only line selects the row it shows, and the line is drawn selected.
     const QRect line = table().visualRect(table().proxy()->index(0, 1));
@@ -136,7 +136,7 @@ TEST_F(InventoryControlTest, TableFollowsTheInventoryWithFilterSelectionAndClear
     ASSERT_NE(inventory().selectedResult(), nullptr);
     EXPECT_EQ(inventory().selectedResult(), inventory().results()[4]);
     ASSERT_TRUE(eventually([&] {
-        return table().proxy()->index(0, 0).data(InventoryTableModel::SelectedRole).toBool();
+        return table().proxy()->index(0, 0).data(ui::InventoryTableModel::SelectedRole).toBool();
     }));
 
     // The filter survives a disconnect; the table and the columns do not.
@@ -155,13 +155,13 @@ TEST_F(InventoryControlTest, TableFollowsTheInventoryWithFilterSelectionAndClear
 TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "2"}));
     QCoro::waitFor(inventory().inventory());
-    TableHeaderSelector* selector = panel->headerSelector();
+    ui::TableHeaderSelector* selector = panel->headerSelector();
     ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
     QTest::mouseClick(selector, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
     // 48 pixels below the button (the menu may move sideways to stay on the screen).
     EXPECT_EQ(selector->popup()->pos().y(),
-              selector->mapToGlobal(QPoint(0, TableHeaderSelector::kMenuOffset)).y());
+              selector->mapToGlobal(QPoint(0, ui::TableHeaderSelector::kMenuOffset)).y());
 
     // Every column is offered; all but the decoded EPC are shown from the start.
     QStringList labels;
@@ -197,7 +197,7 @@ TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
     // Over every antenna, so that all the tags are in the table.
     QCoro::waitFor(inventory().muxInventory());
     ASSERT_EQ(inventory().results().size(), 12);
-    TableHeaderSelector* selector = panel->headerSelector();
+    ui::TableHeaderSelector* selector = panel->headerSelector();
     ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
     QTest::mouseClick(selector, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
@@ -212,7 +212,7 @@ TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
     for (int row = 0; row < table().proxy()->rowCount(); ++row) {
         const QString epc = table().proxy()->index(row, 0).data().toString();
         const QString decoded = table().proxy()->index(row, 1).data().toString();
-        EXPECT_EQ(decoded, decodeEpcUri(epc)) << epc.toStdString();
+        EXPECT_EQ(decoded, rfid::decodeEpcUri(epc)) << epc.toStdString();
         if (decoded.isEmpty()) {
             ++empty;
         } else {
@@ -223,7 +223,7 @@ TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
     ASSERT_FALSE(decodable.isEmpty());
 
     // The serial of the URI is not written in the EPC's hex, yet the filter finds its row.
-    const QString uri = decodeEpcUri(decodable);
+    const QString uri = rfid::decodeEpcUri(decodable);
     QTest::keyClicks(panel->filterField(), uri.section(u'.', 1));
     ASSERT_TRUE(becomes([&] { return tableKeys(); }, QStringList{decodable}));
 }
@@ -259,7 +259,7 @@ TEST_F(InventoryControlTest, ExportAsksForAFolderAndWritesEveryRow) {
 
 TEST_F(InventoryControlTest, ContLoggingSwitchTurnsTheButtonIntoStartAndStopLogging) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "3"}));
-    LabeledSwitch* logSwitch = panel->contLoggingSwitch();
+    ui::LabeledSwitch* logSwitch = panel->contLoggingSwitch();
     QPushButton* button = panel->exportButton();
 
     QTest::mouseClick(logSwitch->switchButton(), Qt::LeftButton);

@@ -33,36 +33,37 @@ public:
     explicit Stream(unsigned seed) : m_random(seed) {
         for (int i = 0; i < 60; ++i) {
             // Short EPCs of varying length, so that widths and matches differ from row to row.
-            m_tags.append(UhfTag{hex(m_random, 2 + static_cast<int>(m_random() % 10)),
-                                 hex(m_random, 4), -40});
+            m_tags.append(rfid::UhfTag{hex(m_random, 2 + static_cast<int>(m_random() % 10)),
+                                       hex(m_random, 4), -40});
         }
     }
 
-    const QList<InventoryResultPtr>& nextBatch() {
-        QList<InventoryResultPtr> batch;
+    const QList<rfid::InventoryResultPtr>& nextBatch() {
+        QList<rfid::InventoryResultPtr> batch;
         const int size = 1 + static_cast<int>(m_random() % 12);
         for (int i = 0; i < size; ++i) {
-            const UhfTag& tag = m_tags[static_cast<qsizetype>(m_random() % m_tags.size())];
+            const rfid::UhfTag& tag = m_tags[static_cast<qsizetype>(m_random() % m_tags.size())];
             m_seconds += static_cast<int>(m_random() % 2);
-            batch.append(std::make_shared<UhfInventoryResult>(tag, 1, kStart.addSecs(m_seconds)));
+            batch.append(
+                std::make_shared<rfid::UhfInventoryResult>(tag, 1, kStart.addSecs(m_seconds)));
         }
         m_list.merge(batch);
         return m_list.rows();
     }
 
     // An EPC write: a listed row changes its key in place.
-    const QList<InventoryResultPtr>& rewriteEpc() {
-        const InventoryResultPtr& row =
+    const QList<rfid::InventoryResultPtr>& rewriteEpc() {
+        const rfid::InventoryResultPtr& row =
             m_list.rows()[static_cast<qsizetype>(m_random() % m_list.rows().size())];
-        static_cast<UhfInventoryResult&>(*row).tag.epc = hex(m_random, 6);
+        static_cast<rfid::UhfInventoryResult&>(*row).tag.epc = hex(m_random, 6);
         m_list.reindex();
         return m_list.rows();
     }
 
 private:
     std::mt19937 m_random;
-    QList<UhfTag> m_tags;
-    InventoryList m_list;
+    QList<rfid::UhfTag> m_tags;
+    services::InventoryList m_list;
     int m_seconds = 0;
 };
 
@@ -72,7 +73,7 @@ struct Expected {
 };
 
 // Filter and sort the whole table from scratch.
-Expected fromScratch(const InventoryTableModel& model, const QString& filter,
+Expected fromScratch(const ui::InventoryTableModel& model, const QString& filter,
                      std::optional<int> sortColumn, bool ascending) {
     Expected expected;
     const QString lower = filter.toLower();
@@ -99,7 +100,7 @@ Expected fromScratch(const InventoryTableModel& model, const QString& filter,
     return expected;
 }
 
-std::vector<int> shownLines(const InventoryFilterProxy& proxy) {
+std::vector<int> shownLines(const ui::InventoryFilterProxy& proxy) {
     std::vector<int> lines;
     for (int line = 0; line < proxy.rowCount(); ++line) {
         lines.push_back(proxy.mapToSource(proxy.index(line, 0)).row());
@@ -124,9 +125,9 @@ TEST(InventoryFilterProxyTest, FollowsBatchesFilterAndSortChangesAsIfBuiltFromSc
     const QStringList filters{"", "a", "a1", "a1", "a", "", "1", "12", "b", "3", "", "0:0", "9"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InventoryTableModel model;
+        ui::InventoryTableModel model;
         model.setColumns(kColumns);
-        InventoryFilterProxy proxy(&model);
+        ui::InventoryFilterProxy proxy(&model);
         proxy.sortBy(c.sortColumn, c.ascending);
         Stream stream(7);
         for (int step = 0; step < 150; ++step) {
@@ -154,20 +155,20 @@ TEST(InventoryFilterProxyTest, FollowsBatchesFilterAndSortChangesAsIfBuiltFromSc
     }
 }
 
-UhfTag tag(const QString& epc) {
-    return UhfTag{epc, QString(), -40};
+rfid::UhfTag tag(const QString& epc) {
+    return rfid::UhfTag{epc, QString(), -40};
 }
 
-InventoryResultPtr sighting(const QString& epc) {
-    return std::make_shared<UhfInventoryResult>(tag(epc), 1, kStart);
+rfid::InventoryResultPtr sighting(const QString& epc) {
+    return std::make_shared<rfid::UhfInventoryResult>(tag(epc), 1, kStart);
 }
 
 TEST(InventoryFilterProxyTest, LinesHeldByTheViewFollowTheirRowAcrossResortsAndFilters) {
-    InventoryTableModel model;
+    ui::InventoryTableModel model;
     model.setColumns({"EPC", "Count"});
-    InventoryFilterProxy proxy(&model);
+    ui::InventoryFilterProxy proxy(&model);
     proxy.sortBy(1, false);  // "Count" descending
-    InventoryList list;
+    services::InventoryList list;
     list.merge({sighting("AA"), sighting("AB"), sighting("BB"), sighting("AB")});
     model.syncRows(list.rows());
     // AB (2), then AA and BB (1) in the service's order.
@@ -190,11 +191,11 @@ TEST(InventoryFilterProxyTest, LinesHeldByTheViewFollowTheirRowAcrossResortsAndF
 }
 
 TEST(InventoryFilterProxyTest, UnsortedAppendsAreInsertedLinesAndOnlyFilterChangesRelayout) {
-    InventoryTableModel model;
+    ui::InventoryTableModel model;
     model.setColumns({"EPC", "Count"});
-    InventoryFilterProxy proxy(&model);
+    ui::InventoryFilterProxy proxy(&model);
     proxy.setFilterText("a");
-    InventoryList list;
+    services::InventoryList list;
     list.merge({sighting("A1"), sighting("B1")});
     model.syncRows(list.rows());
 

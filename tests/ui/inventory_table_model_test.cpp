@@ -37,9 +37,9 @@ struct Pair {
         return rows;
     }
 
-    void sync(const InventoryList& list) {
-        QSignalSpy renewedByFollowing(&following, &InventoryTableModel::rowsRenewed);
-        QSignalSpy renewedByComparing(&comparing, &InventoryTableModel::rowsRenewed);
+    void sync(const services::InventoryList& list) {
+        QSignalSpy renewedByFollowing(&following, &ui::InventoryTableModel::rowsRenewed);
+        QSignalSpy renewedByComparing(&comparing, &ui::InventoryTableModel::rowsRenewed);
         following.syncRows(list);
         comparing.syncRows(list.rows());
         // Every row the list changed is reported, once.
@@ -47,7 +47,7 @@ struct Pair {
         ASSERT_EQ(following.rowCount(), comparing.rowCount());
         // Widths as a model measures them from scratch: a renewed row keeps the widths of the cells
         // whose text it kept, and only those.
-        InventoryTableModel fresh;
+        ui::InventoryTableModel fresh;
         fresh.setMeasureFont(font);
         fresh.setColumns(following.columns());
         fresh.syncRows(list.rows());
@@ -57,14 +57,14 @@ struct Pair {
             ASSERT_EQ(following.cellWidths(row), fresh.cellWidths(row)) << "row " << row;
         }
         // In step, the next call has nothing to do.
-        QSignalSpy idle(&following, &InventoryTableModel::rowsRenewed);
+        QSignalSpy idle(&following, &ui::InventoryTableModel::rowsRenewed);
         following.syncRows(list);
         EXPECT_EQ(idle.count(), 0);
     }
 
     QFont font;
-    InventoryTableModel following;
-    InventoryTableModel comparing;
+    ui::InventoryTableModel following;
+    ui::InventoryTableModel comparing;
 };
 
 TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
@@ -74,15 +74,15 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
     for (int i = 0; i < 40; ++i) {
         epcs << QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));
     }
-    const auto uhf = [&](const QString& epc) -> InventoryResultPtr {
-        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    const auto uhf = [&](const QString& epc) -> rfid::InventoryResultPtr {
+        return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, -40}, 1, kStart);
     };
-    const auto hf = [&](int i) -> InventoryResultPtr {
-        return std::make_shared<HfInventoryResult>(
-            HfTag{QStringLiteral("U%1").arg(i), TagType::unknown}, kStart);
+    const auto hf = [&](int i) -> rfid::InventoryResultPtr {
+        return std::make_shared<rfid::HfInventoryResult>(
+            rfid::HfTag{QStringLiteral("U%1").arg(i), rfid::TagType::unknown}, kStart);
     };
 
-    InventoryList list;
+    services::InventoryList list;
     Pair models;
     const QStringList wide{"EPC", "UID", "Tag Type", "Count"};
     const QStringList narrow{"Count", "EPC"};
@@ -101,8 +101,8 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
             list.clear();
         } else if (what == 1 && list.size() > 0) {
             // An EPC write changes a listed row's key in place.
-            for (const InventoryResultPtr& row : list.rows()) {
-                if (auto* written = dynamic_cast<UhfInventoryResult*>(row.get())) {
+            for (const rfid::InventoryResultPtr& row : list.rows()) {
+                if (auto* written = dynamic_cast<rfid::UhfInventoryResult*>(row.get())) {
                     written->tag.epc += QLatin1Char('9');
                     break;
                 }
@@ -110,17 +110,18 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
             list.reindex();
         } else if (what == 2) {
             // Type detection changes HF rows in place.
-            for (const InventoryResultPtr& row : list.rows()) {
-                if (auto* detected = dynamic_cast<HfInventoryResult*>(row.get())) {
-                    detected->tag.tagType = TagType::MFC_1k;
+            for (const rfid::InventoryResultPtr& row : list.rows()) {
+                if (auto* detected = dynamic_cast<rfid::HfInventoryResult*>(row.get())) {
+                    detected->tag.tagType = rfid::TagType::MFC_1k;
                 }
             }
             list.markAllChanged();
         } else {
-            QList<InventoryResultPtr> batch;
+            QList<rfid::InventoryResultPtr> batch;
             // Now and then more repeats than the list keeps for views that have not looked.
-            const int size = step == 200 ? static_cast<int>(InventoryList::kKeptReplacements) + 10
-                                         : 1 + static_cast<int>(random() % 30);
+            const int size = step == 200
+                                 ? static_cast<int>(services::InventoryList::kKeptReplacements) + 10
+                                 : 1 + static_cast<int>(random() % 30);
             for (int i = 0; i < size; ++i) {
                 const unsigned tag = random() % 50;
                 batch << (tag < 40 ? uhf(epcs[tag]) : hf(static_cast<int>(tag)));
@@ -139,17 +140,17 @@ TEST(InventoryTableModelTest, FollowingTheListEndsWhereComparingEveryRowEnds) {
 }
 
 TEST(InventoryTableModelTest, ARowRenewedBeforeAFontChangeIsMeasuredInTheNewFont) {
-    const auto row = [](const QString& epc) -> InventoryResultPtr {
-        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    const auto row = [](const QString& epc) -> rfid::InventoryResultPtr {
+        return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, -40}, 1, kStart);
     };
     QFont small;
     small.setPointSize(8);
     QFont large;
     large.setPointSize(20);
-    InventoryTableModel model;
+    ui::InventoryTableModel model;
     model.setMeasureFont(small);
     model.setColumns({"EPC", "Count"});
-    InventoryList list;
+    services::InventoryList list;
     list.merge({row("ABCDEF0123")});
     model.syncRows(list);
     const QList<int> before = model.cellWidths(0);
@@ -158,7 +159,7 @@ TEST(InventoryTableModelTest, ARowRenewedBeforeAFontChangeIsMeasuredInTheNewFont
     model.syncRows(list);
     model.setMeasureFont(large);
 
-    InventoryTableModel fresh;
+    ui::InventoryTableModel fresh;
     fresh.setMeasureFont(large);
     fresh.setColumns(model.columns());
     fresh.syncRows(list.rows());
@@ -167,16 +168,16 @@ TEST(InventoryTableModelTest, ARowRenewedBeforeAFontChangeIsMeasuredInTheNewFont
 }
 
 TEST(InventoryTableModelTest, AMarkOfAnotherListIsNeverTakenForOne) {
-    const auto row = [](const QString& epc) -> InventoryResultPtr {
-        return std::make_shared<UhfInventoryResult>(UhfTag{epc, {}, -40}, 1, kStart);
+    const auto row = [](const QString& epc) -> rfid::InventoryResultPtr {
+        return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, -40}, 1, kStart);
     };
-    InventoryTableModel model;
+    ui::InventoryTableModel model;
     model.setColumns({"EPC", "Count"});
     // Two lists with the same history so far: a view that followed one and is handed the other
     // must not trust the first one's mark.
-    InventoryList first;
+    services::InventoryList first;
     first.merge({row("A"), row("B")});
-    InventoryList second;
+    services::InventoryList second;
     second.merge({row("C"), row("D")});
     model.syncRows(first);
     second.merge({row("C")});

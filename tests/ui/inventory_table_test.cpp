@@ -26,17 +26,18 @@ using test::eventually;
 
 const QDateTime kMorning(QDate(2024, 3, 7), QTime(9, 5, 3));
 
-InventoryResultPtr uhfRow(const QString& epc, int count = 1, const QString& tid = {},
-                          int rssi = 0) {
-    return std::make_shared<UhfInventoryResult>(UhfTag{epc, tid, rssi}, 1, kMorning, count);
+rfid::InventoryResultPtr uhfRow(const QString& epc, int count = 1, const QString& tid = {},
+                                int rssi = 0) {
+    return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, tid, rssi}, 1, kMorning,
+                                                      count);
 }
 
-TableHeaderElementPtr header(const QString& name) {
-    return std::make_shared<const TableHeaderElement>(TableHeaderElement{name});
+rfid::TableHeaderElementPtr header(const QString& name) {
+    return std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{name});
 }
 
-QList<TableHeaderElementPtr> headers(const QStringList& names) {
-    QList<TableHeaderElementPtr> list;
+QList<rfid::TableHeaderElementPtr> headers(const QStringList& names) {
+    QList<rfid::TableHeaderElementPtr> list;
     for (const QString& name : names) {
         list.append(header(name));
     }
@@ -72,9 +73,9 @@ protected:
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    QList<TableHeaderElementPtr> all = headers({"EPC", "TID", "RSSI", "Timestamp", "Count"});
-    QList<InventoryResultPtr> rows;
-    InventoryTable table;
+    QList<rfid::TableHeaderElementPtr> all = headers({"EPC", "TID", "RSSI", "Timestamp", "Count"});
+    QList<rfid::InventoryResultPtr> rows;
+    ui::InventoryTable table;
 };
 
 TEST(TableSortStateTest, TapsCycleAndShareOneDirection) {
@@ -93,7 +94,7 @@ TEST(TableSortStateTest, TapsCycleAndShareOneDirection) {
         {"another column after descending sorts it ascending", {2, 2, 0}, 0, true},
     };
     for (const Case& c : cases) {
-        TableSortState state;
+        ui::TableSortState state;
         for (int tap : c.taps) {
             state.tap(tap);
         }
@@ -118,7 +119,7 @@ TEST(ColumnFlexTest, NarrowestColumnIsTheUnitAndShareIsHalvedRoundingUp) {
         {{0, 300}, {1, 75}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(columnFlexFactors(c.widths), c.flex) << ::testing::PrintToString(c.widths);
+        EXPECT_EQ(ui::columnFlexFactors(c.widths), c.flex) << ::testing::PrintToString(c.widths);
     }
 }
 
@@ -197,19 +198,19 @@ TEST_F(InventoryTableTest, TappingALineSelectsTheRowItShowsOnlyWithACallback) {
     ASSERT_EQ(lines(), (QStringList{"E200A", "E200C"}));
     tapLine(0);  // nothing happens without a callback
 
-    QList<InventoryResultPtr> selected;
-    table.setSelectionCallback([&](const InventoryResultPtr& row) { selected.append(row); });
+    QList<rfid::InventoryResultPtr> selected;
+    table.setSelectionCallback([&](const rfid::InventoryResultPtr& row) { selected.append(row); });
     tapLine(0);
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first(), rows[1]);
 
     // The selected row is marked by identity: a new row object of the same tag is not it.
     table.setSelectedRow(rows[1]);
-    EXPECT_TRUE(table.proxy()->index(0, 1).data(InventoryTableModel::SelectedRole).toBool());
-    EXPECT_FALSE(table.proxy()->index(1, 1).data(InventoryTableModel::SelectedRole).toBool());
+    EXPECT_TRUE(table.proxy()->index(0, 1).data(ui::InventoryTableModel::SelectedRole).toBool());
+    EXPECT_FALSE(table.proxy()->index(1, 1).data(ui::InventoryTableModel::SelectedRole).toBool());
     rows[1] = uhfRow("E200A", 2, "C2");
     table.setRows(rows);
-    EXPECT_FALSE(table.proxy()->index(0, 1).data(InventoryTableModel::SelectedRole).toBool());
+    EXPECT_FALSE(table.proxy()->index(0, 1).data(ui::InventoryTableModel::SelectedRole).toBool());
 }
 
 // A screen reader sees the selected row and can choose one through the accessibility interface,
@@ -221,8 +222,8 @@ TEST_F(InventoryTableTest, TheAccessibilityInterfaceSeesAndChoosesTheSelectedRow
     // Nothing to choose without a callback.
     EXPECT_FALSE(lines->selectRow(0));
 
-    QList<InventoryResultPtr> chosen;
-    table.setSelectionCallback([&](const InventoryResultPtr& row) {
+    QList<rfid::InventoryResultPtr> chosen;
+    table.setSelectionCallback([&](const rfid::InventoryResultPtr& row) {
         chosen.append(row);
         table.setSelectedRow(row);  // as the service answers
     });
@@ -233,7 +234,7 @@ TEST_F(InventoryTableTest, TheAccessibilityInterfaceSeesAndChoosesTheSelectedRow
 
     // The service's choice shows there too, also after a sort moved the row.
     table.setSelectedRow(rows[0]);
-    const auto lineOf = [&](const InventoryResultPtr& row) {
+    const auto lineOf = [&](const rfid::InventoryResultPtr& row) {
         for (int line = 0; line < table.lineCount(); ++line) {
             if (table.rowInLine(line) == row) {
                 return line;
@@ -247,14 +248,14 @@ TEST_F(InventoryTableTest, TheAccessibilityInterfaceSeesAndChoosesTheSelectedRow
     // A tap on another line tells once.
     chosen.clear();
     tapLine(lineOf(rows[2]));
-    EXPECT_EQ(chosen, QList<InventoryResultPtr>{rows[2]});
+    EXPECT_EQ(chosen, QList<rfid::InventoryResultPtr>{rows[2]});
     table.setSelectedRow(nullptr);
     EXPECT_TRUE(lines->selectedRows().isEmpty());
     EXPECT_EQ(chosen.size(), 1) << "the service's own choice is not reported back";
 }
 
 TEST_F(InventoryTableTest, NewAndRepeatedSightingsUpdateRowsWithoutResettingTheView) {
-    InventoryTableModel* model = table.tableModel();
+    ui::InventoryTableModel* model = table.tableModel();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -288,15 +289,16 @@ TEST_F(InventoryTableTest, NewAndRepeatedSightingsUpdateRowsWithoutResettingTheV
 }
 
 TEST_F(InventoryTableTest, RowsChangedInPlaceShowTheirNewCells) {
-    auto hf = std::make_shared<HfInventoryResult>(HfTag{"E004", TagType::unknown}, kMorning);
-    auto uhf = std::static_pointer_cast<UhfInventoryResult>(rows[0]);
+    auto hf = std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{"E004", rfid::TagType::unknown},
+                                                        kMorning);
+    auto uhf = std::static_pointer_cast<rfid::UhfInventoryResult>(rows[0]);
     table.setColumns(headers({"UID", "Tag Type", "EPC"}), {"UID", "Tag Type", "EPC"});
     rows.append(hf);
     table.setRows(rows);
     ASSERT_EQ(table.proxy()->index(3, 1).data().toString(), "Unknown");
 
     // Type detection and an EPC write change rows without replacing them.
-    hf->tag.tagType = TagType::NTAG_213;
+    hf->tag.tagType = rfid::TagType::NTAG_213;
     uhf->tag.epc = QStringLiteral("CAFE");
     table.setRows(rows);
     EXPECT_EQ(table.proxy()->index(3, 1).data().toString(), "Ntag 213");

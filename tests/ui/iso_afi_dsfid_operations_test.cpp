@@ -28,14 +28,14 @@ QCoro::Task<void> record(QStringList* calls, QString call) {
 // (or without the lock operation).
 struct Screen {
     const char* name;
-    std::function<std::unique_ptr<Iso15ByteValueOperations>(QStringList* calls, bool withLock)>
+    std::function<std::unique_ptr<ui::Iso15ByteValueOperations>(QStringList* calls, bool withLock)>
         make;
 };
 
 const Screen kScreens[] = {
     {"AFI",
-     [](QStringList* calls, bool withLock) -> std::unique_ptr<Iso15ByteValueOperations> {
-         Iso15AfiOperations::Operations operations;
+     [](QStringList* calls, bool withLock) -> std::unique_ptr<ui::Iso15ByteValueOperations> {
+         ui::Iso15AfiOperations::Operations operations;
          operations.writeAfi = [calls](int afi, bool optionFlag) {
              return record(calls,
                            QStringLiteral("writeAfi %1 %2").arg(afi).arg(optionFlag ? 1 : 0));
@@ -45,11 +45,11 @@ const Screen kScreens[] = {
                  return record(calls, QStringLiteral("lockAfi %1").arg(optionFlag ? 1 : 0));
              };
          }
-         return std::make_unique<Iso15AfiOperations>(std::move(operations));
+         return std::make_unique<ui::Iso15AfiOperations>(std::move(operations));
      }},
     {"DSFID",
-     [](QStringList* calls, bool withLock) -> std::unique_ptr<Iso15ByteValueOperations> {
-         Iso15DsfidOperations::Operations operations;
+     [](QStringList* calls, bool withLock) -> std::unique_ptr<ui::Iso15ByteValueOperations> {
+         ui::Iso15DsfidOperations::Operations operations;
          operations.writeDsfid = [calls](int dsfid, bool optionFlag) {
              return record(calls,
                            QStringLiteral("writeDsfid %1 %2").arg(dsfid).arg(optionFlag ? 1 : 0));
@@ -59,7 +59,7 @@ const Screen kScreens[] = {
                  return record(calls, QStringLiteral("lockDsfid %1").arg(optionFlag ? 1 : 0));
              };
          }
-         return std::make_unique<Iso15DsfidOperations>(std::move(operations));
+         return std::make_unique<ui::Iso15DsfidOperations>(std::move(operations));
      }},
 };
 
@@ -97,7 +97,7 @@ protected:
 
     QString name;
     QStringList calls;
-    std::unique_ptr<Iso15ByteValueOperations> screen;
+    std::unique_ptr<ui::Iso15ByteValueOperations> screen;
 };
 
 TEST_P(Iso15ByteValueOperationsTest, ShowsItsWordsAndStartsAtZeroWithTheFlagOff) {

@@ -41,19 +41,19 @@ signals:
 };
 
 // The answer reaches the screen once the awaiting request resumes.
-bool shows(const ResultView* result, const QString& text) {
+bool shows(const ui::ResultView* result, const QString& text) {
     return QTest::qWaitFor([&] { return result->text() == text; }, 2000);
 }
 
-void type(ValidatedTextField* field, const QString& text) {
+void type(ui::ValidatedTextField* field, const QString& text) {
     field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), text);
 }
 
 TEST(IsoRequestOperationsTest, Iso15RequestsSendTheirOwnFieldAndShowTheAnswer) {
     Reader reader;
-    Iso15RequestOperations screen({reader.function(QStringLiteral("readAlike")),
-                                   reader.function(QStringLiteral("writeAlike"))});
+    tagbench::ui::Iso15RequestOperations screen({reader.function(QStringLiteral("readAlike")),
+                                                 reader.function(QStringLiteral("writeAlike"))});
     screen.show();
     EXPECT_EQ(screen.tab(), "REQ");
     EXPECT_EQ(screen.readAlikeField()->lineEdit()->placeholderText(), "Enter command");
@@ -79,8 +79,8 @@ TEST(IsoRequestOperationsTest, Iso15RequestsSendTheirOwnFieldAndShowTheAnswer) {
 
 TEST(IsoRequestOperationsTest, AnEmptyCommandIsRefusedUnderItsOwnFieldOnly) {
     Reader reader;
-    Iso15RequestOperations screen({reader.function(QStringLiteral("readAlike")),
-                                   reader.function(QStringLiteral("writeAlike"))});
+    tagbench::ui::Iso15RequestOperations screen({reader.function(QStringLiteral("readAlike")),
+                                                 reader.function(QStringLiteral("writeAlike"))});
     screen.show();
     type(screen.writeAlikeField(), "AB");
     QTest::mouseClick(screen.readAlikeButton(), Qt::LeftButton);
@@ -89,7 +89,7 @@ TEST(IsoRequestOperationsTest, AnEmptyCommandIsRefusedUnderItsOwnFieldOnly) {
     EXPECT_TRUE(reader.requests.isEmpty());
     EXPECT_EQ(screen.result()->text(), "");
 
-    Iso14RequestOperation iso14({reader.function(QStringLiteral("iso14"))});
+    tagbench::ui::Iso14RequestOperation iso14({reader.function(QStringLiteral("iso14"))});
     iso14.show();
     QTest::mouseClick(iso14.sendButton(), Qt::LeftButton);
     EXPECT_EQ(iso14.commandField()->errorText(), "Please enter a hex command");
@@ -98,7 +98,7 @@ TEST(IsoRequestOperationsTest, AnEmptyCommandIsRefusedUnderItsOwnFieldOnly) {
 
 TEST(IsoRequestOperationsTest, Iso14RequestShowsRequestingUntilTheReaderAnswers) {
     Reader reader;
-    Iso14RequestOperation screen({reader.function(QStringLiteral("iso14"))});
+    tagbench::ui::Iso14RequestOperation screen({reader.function(QStringLiteral("iso14"))});
     screen.show();
     EXPECT_EQ(screen.tab(), "REQ");
     EXPECT_EQ(screen.commandField()->lineEdit()->placeholderText(), "Enter command");
@@ -114,17 +114,18 @@ TEST(IsoRequestOperationsTest, Iso14RequestShowsRequestingUntilTheReaderAnswers)
 
 TEST(IsoRequestOperationsTest, SendIsDisabledWithoutItsRequestFunction) {
     Reader reader;
-    Iso15RequestOperations onlyRead({reader.function(QStringLiteral("readAlike")), {}});
+    tagbench::ui::Iso15RequestOperations onlyRead(
+        {reader.function(QStringLiteral("readAlike")), {}});
     EXPECT_TRUE(onlyRead.readAlikeButton()->isEnabled());
     EXPECT_FALSE(onlyRead.writeAlikeButton()->isEnabled());
-    Iso14RequestOperation none({});
+    tagbench::ui::Iso14RequestOperation none({});
     EXPECT_FALSE(none.sendButton()->isEnabled());
 }
 
 TEST(IsoRequestOperationsTest, AnAnswerArrivingAfterTheScreenClosedIsDropped) {
     Reader reader;
-    auto screen = std::make_unique<Iso14RequestOperation>(
-        Iso14RequestOperation::Operations{reader.function(QStringLiteral("iso14"))});
+    auto screen = std::make_unique<tagbench::ui::Iso14RequestOperation>(
+        tagbench::ui::Iso14RequestOperation::Operations{reader.function(QStringLiteral("iso14"))});
     type(screen->commandField(), "30");
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
     ASSERT_EQ(reader.requests.size(), 1);

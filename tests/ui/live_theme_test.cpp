@@ -27,8 +27,8 @@ protected:
     ~LiveThemeTest() override { QApplication::setPalette(QPalette()); }
 
     void useTheme(bool dark) {
-        theme.setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
-        ASSERT_TRUE(eventually([&] { return QApplication::palette() == themePalette(dark); }));
+        theme.setThemeMode(dark ? services::ThemeMode::dark : services::ThemeMode::light);
+        ASSERT_TRUE(eventually([&] { return QApplication::palette() == ui::themePalette(dark); }));
         QApplication::processEvents();
     }
 
@@ -42,34 +42,35 @@ protected:
         return widget->grab().toImage();
     }
 
-    ThemeNotifier theme;
-    ThemeController controller{&theme, [] { return themePalette(false); }};
+    services::ThemeNotifier theme;
+    ui::ThemeController controller{&theme, [] { return ui::themePalette(false); }};
 };
 
 TEST_F(LiveThemeTest, AfterLightDarkLightEveryPartLooksAsOnAFreshStartInThatTheme) {
-    connectWith({ConnectionType::tcp, QStringLiteral("127.0.0.1"), 1, std::nullopt, 115200});
+    connectWith(
+        {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), 1, std::nullopt, 115200});
     struct Case {
         const char* name;
         std::function<std::unique_ptr<QWidget>()> make;
     };
     const Case cases[] = {
         {"active LED",
-         [] { return std::make_unique<LedDisplay>("Connected", QColor(128, 128, 128)); }},
+         [] { return std::make_unique<ui::LedDisplay>("Connected", QColor(128, 128, 128)); }},
         {"inactive LED",
          [] {
-             auto led = std::make_unique<LedDisplay>("Ant 1", QColor(Qt::green));
+             auto led = std::make_unique<ui::LedDisplay>("Ant 1", QColor(Qt::green));
              led->setActive(false);
              return led;
          }},
         {"count box",
          [this] {
-             auto card = std::make_unique<DeviceActionsCard>(registry);
+             auto card = std::make_unique<ui::DeviceActionsCard>(registry);
              card->resize(250, 600);
              return card;
          }},
         {"connection icon",
          [this] {
-             auto control = std::make_unique<ConnectionControl>(registry, connector);
+             auto control = std::make_unique<ui::ConnectionControl>(registry, connector);
              control->resize(400, 40);
              return control;
          }},

@@ -12,7 +12,7 @@
 namespace tagbench {
 namespace {
 
-namespace scale = locate_scale;
+namespace scale = ui::locate_scale;
 
 struct ScaleCase {
     std::optional<double> rssi;
@@ -82,7 +82,7 @@ TEST(Scale, AntennaTextNamesOnlyARealAntenna) {
 
 // Lit steps of a pulse followed every 10 ms for one second at a fixed period.
 std::vector<qint64> litSteps(std::optional<int> periodMs, int* beats = nullptr) {
-    PulseBeat beat;
+    ui::PulseBeat beat;
     std::vector<qint64> lit;
     for (qint64 now = 0; now < 1000; now += 10) {
         if (beat.step(now, periodMs)) {
@@ -111,7 +111,7 @@ TEST(PulseBeat, BeatsOncePerPeriodAndStaysLitForHalfOfItAtMost) {
 }
 
 TEST(PulseBeat, AStrongerSignalQuickensTheVeryNextBeat) {
-    PulseBeat beat;
+    ui::PulseBeat beat;
     EXPECT_TRUE(beat.step(0, 1000));
     EXPECT_FALSE(beat.step(150, 1000));
     // The tag comes close: 0.1 s from the last beat is already due, not 1 s.

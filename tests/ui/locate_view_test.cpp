@@ -27,7 +27,7 @@
 namespace tagbench {
 namespace {
 
-using Phase = LocateNotifier::Phase;
+using Phase = services::LocateNotifier::Phase;
 
 const QStringList kSim = {"--model", "KESTREL_LR", "--tags",     "8",
                           "--rate",  "1000",       "--tag-rssi", "0:-45"};
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         window = std::make_unique<QWidget>();
         window->resize(1050, 650);
-        control = new InventoryControl(registry, window.get());
+        control = new ui::InventoryControl(registry, window.get());
         control->resize(1050, 650);
         window->show();
     }
@@ -47,8 +47,8 @@ protected:
         ServicesSimTest::TearDown();
     }
 
-    LocateNotifier& locate() { return *registry.locateProvider(); }
-    LocateButton* button() { return control->locateButton(); }
+    services::LocateNotifier& locate() { return *registry.locateProvider(); }
+    ui::LocateButton* button() { return control->locateButton(); }
 
     // Connects and lists the tags at antenna 1, tag 0 (at -45 dBm) first.
     void connectAndInventory() {
@@ -59,17 +59,18 @@ protected:
     }
 
     QString epcOf(int index) {
-        return static_cast<const UhfInventoryResult&>(*inventory().results().at(index)).tag.epc;
+        return static_cast<const rfid::UhfInventoryResult&>(*inventory().results().at(index))
+            .tag.epc;
     }
 
-    LocateView* shownView() {
-        ScaffoldDialog* scaffold = ScaffoldDialog::shownOver(window.get());
-        return scaffold ? qobject_cast<LocateView*>(scaffold->content()) : nullptr;
+    ui::LocateView* shownView() {
+        ui::ScaffoldDialog* scaffold = ui::ScaffoldDialog::shownOver(window.get());
+        return scaffold ? qobject_cast<ui::LocateView*>(scaffold->content()) : nullptr;
     }
 
     // Waits for the view and for a reading of the tag on it.
-    LocateView* waitForReading() {
-        LocateView* view = nullptr;
+    ui::LocateView* waitForReading() {
+        ui::LocateView* view = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (view = shownView()) != nullptr; }));
         if (!view) {
             return nullptr;
@@ -86,18 +87,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return shownView() == nullptr; }));
         EXPECT_FALSE(inventory().isContInventoryRunning());
         EXPECT_FALSE(inventory().rfOn());
-        const std::optional<UhfInvSettings> switches = QCoro::waitFor(config().readInvSettings());
+        const std::optional<rfid::UhfInvSettings> switches =
+            QCoro::waitFor(config().readInvSettings());
         ASSERT_TRUE(switches);
         EXPECT_EQ(switches->toProtocolString(), "0,0,0,0");
     }
 
     std::unique_ptr<QWidget> window;
-    InventoryControl* control = nullptr;
+    ui::InventoryControl* control = nullptr;
 };
 
 TEST_F(LocateViewTest, OfferedOnlyForASelectedUhfRowOfAConnectedIdleReader) {
     EXPECT_EQ(button()->text(), "Locate");
-    auto row = std::make_shared<UhfInventoryResult>(UhfTag{"3034AA", "", 0}, 1);
+    auto row = std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{"3034AA", "", 0}, 1);
     inventory().selectData(row);
     EXPECT_FALSE(button()->isEnabled());  // no reader
 
@@ -105,7 +107,8 @@ TEST_F(LocateViewTest, OfferedOnlyForASelectedUhfRowOfAConnectedIdleReader) {
     EXPECT_FALSE(button()->isEnabled());  // nothing selected
     inventory().selectData(inventory().results().first());
     EXPECT_TRUE(button()->isEnabled());
-    inventory().selectData(std::make_shared<HfInventoryResult>(HfTag{QStringLiteral("E004")}));
+    inventory().selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{QStringLiteral("E004")}));
     EXPECT_FALSE(button()->isEnabled());  // not a UHF row
 
     // While another inventory runs there is no locating on top of it.
@@ -127,7 +130,7 @@ TEST_F(LocateViewTest, OpeningFromTheSelectedRowStartsItAndEscapeStopsIt) {
     inventory().selectData(inventory().results().first());
     QTest::mouseClick(button(), Qt::LeftButton);
 
-    LocateView* view = waitForReading();
+    ui::LocateView* view = waitForReading();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(locate().epc(), epc);
     EXPECT_EQ(view->accessibleName(), "Locate " + epc);
@@ -155,7 +158,7 @@ TEST_F(LocateViewTest, OpeningFromTheSelectedRowStartsItAndEscapeStopsIt) {
 
 TEST_F(LocateViewTest, TheContextMenuLocatesTheRowUnderThePointerAndCloseStopsIt) {
     connectAndInventory();
-    InventoryTable* table = control->table();
+    ui::InventoryTable* table = control->table();
     const QString epc = epcOf(1);
     const QRect line = table->visualRect(table->model()->index(1, 0));
     ASSERT_TRUE(line.isValid());
@@ -171,7 +174,7 @@ TEST_F(LocateViewTest, TheContextMenuLocatesTheRowUnderThePointerAndCloseStopsIt
     locateAction->trigger();
     menu->close();
 
-    LocateView* view = waitForReading();
+    ui::LocateView* view = waitForReading();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(locate().epc(), epc);
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
@@ -189,8 +192,9 @@ TEST_F(LocateViewTest, ACutLinkClosesTheViewWithTheUsualLine) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return shownView() == nullptr; }));
     EXPECT_EQ(locate().phase(), Phase::idle);
     EXPECT_FALSE(inventory().isContInventoryRunning());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return connector().connectionState() == DeviceConnectionState::disconnected; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return connector().connectionState() == services::DeviceConnectionState::disconnected;
+    }));
     // The connector's own line for a link closed under it, and nothing from locating.
     EXPECT_EQ(takeMessages(), QStringList{"error: A connection error occurred. Disconnecting..."});
 }
@@ -198,7 +202,7 @@ TEST_F(LocateViewTest, ACutLinkClosesTheViewWithTheUsualLine) {
 TEST_F(LocateViewTest, CtrlGOnTheMainPageLocatesTheSelectedRow) {
     // The main page of its own: its window-wide keys, not the panel above.
     window.reset();
-    auto page = std::make_unique<MainLayout>(registry);
+    auto page = std::make_unique<ui::MainLayout>(registry);
     control = page->inventoryControl();
     page->resize(1050, 650);
     page->show();
@@ -209,22 +213,24 @@ TEST_F(LocateViewTest, CtrlGOnTheMainPageLocatesTheSelectedRow) {
         QTest::keySequence(target, QKeySequence(Qt::CTRL | Qt::Key_G));
     };
     pressCtrlG();
-    EXPECT_EQ(ScaffoldDialog::shownOver(page.get()), nullptr);
+    EXPECT_EQ(ui::ScaffoldDialog::shownOver(page.get()), nullptr);
 
     connectAndInventory();
     pressCtrlG();  // nothing selected
-    EXPECT_EQ(ScaffoldDialog::shownOver(page.get()), nullptr);
+    EXPECT_EQ(ui::ScaffoldDialog::shownOver(page.get()), nullptr);
     inventory().selectData(inventory().results().first());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page->inventoryControl()->locateButton()->isEnabled(); }));
     pressCtrlG();
-    ScaffoldDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
-    EXPECT_NE(qobject_cast<LocateView*>(dialog->content()), nullptr);
+    ui::ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
+    EXPECT_NE(qobject_cast<ui::LocateView*>(dialog->content()), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return locate().phase() == Phase::locating; }));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
                     Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return locate().phase() == Phase::idle; }));
     EXPECT_FALSE(inventory().isContInventoryRunning());
     EXPECT_EQ(takeMessages(), QStringList());

@@ -20,7 +20,7 @@ protected:
         return control.button()->text() + (control.button()->isEnabled() ? "" : " (disabled)");
     }
 
-    ConnectionControl control{registry, connector};
+    ui::ConnectionControl control{registry, connector};
 };
 
 TEST_F(ConnectionControlTest, TheButtonFollowsTheConnectionState) {
@@ -31,13 +31,13 @@ TEST_F(ConnectionControlTest, TheButtonFollowsTheConnectionState) {
     EXPECT_TRUE(control.connectionText()->isHidden());
 
     QStringList seen;
-    QObject::connect(&connector, &ReaderDeviceConnector::changed, &control, [&] {
+    QObject::connect(&connector, &services::ReaderDeviceConnector::changed, &control, [&] {
         if (seen.isEmpty() || seen.last() != buttonState()) {
             seen << buttonState();
         }
     });
-    QCoro::waitFor(
-        apply({ConnectionType::tcp, QStringLiteral("10.1.2.3"), 4001, std::nullopt, 115200}));
+    QCoro::waitFor(apply(
+        {device::ConnectionType::tcp, QStringLiteral("10.1.2.3"), 4001, std::nullopt, 115200}));
     seen.clear();
     QCoro::waitFor(connector.connect());
     EXPECT_EQ(seen, (QStringList{"Connecting... (disabled)", "Select Device"}));
@@ -52,20 +52,23 @@ TEST_F(ConnectionControlTest, TheButtonFollowsTheConnectionState) {
 
 TEST_F(ConnectionControlTest, WhileConnectedItShowsTheKindOfConnectionAndItsTarget) {
     struct Case {
-        ConnectionSettings settings;
+        services::ConnectionSettings settings;
         QString icon;
         QString text;
     };
     const QList<Case> cases{
-        {{ConnectionType::serial, std::nullopt, std::nullopt, std::nullopt, 115200}, "USB", ""},
-        {{ConnectionType::serial, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyUSB3"),
-          115200},
+        {{device::ConnectionType::serial, std::nullopt, std::nullopt, std::nullopt, 115200},
+         "USB",
+         ""},
+        {{device::ConnectionType::serial, std::nullopt, std::nullopt,
+          QStringLiteral("/dev/ttyUSB3"), 115200},
          "USB",
          "/dev/ttyUSB3"},
-        {{ConnectionType::tcp, QStringLiteral("10.0.0.9"), 4001, std::nullopt, 115200},
+        {{device::ConnectionType::tcp, QStringLiteral("10.0.0.9"), 4001, std::nullopt, 115200},
          "Network",
          "10.0.0.9:4001"},
-        {{ConnectionType::tcp, QStringLiteral("reader.local"), std::nullopt, std::nullopt, 0},
+        {{device::ConnectionType::tcp, QStringLiteral("reader.local"), std::nullopt, std::nullopt,
+          0},
          "Network",
          "reader.local:"},
     };
@@ -86,17 +89,17 @@ TEST(ConnectionControlDialog, PressingOpensTheDialogAndConnectStartsConnecting) 
     // The dialog always offers the default port; the simulator takes it on an address of its own.
     ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tcp", "127.0.0.78:10001"}));
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     QWidget window;
     window.resize(800, 600);
-    auto* control = new ConnectionControl(registry, &window);
+    auto* control = new ui::ConnectionControl(registry, &window);
     window.show();
 
     QTest::mouseClick(control->button(), Qt::LeftButton);
-    DirectConnectionPopup* popup = nullptr;
+    ui::DirectConnectionPopup* popup = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* dialog = ScaffoldDialog::shownOver(&window);
-        popup = dialog ? qobject_cast<DirectConnectionPopup*>(dialog->content()) : nullptr;
+        auto* dialog = ui::ScaffoldDialog::shownOver(&window);
+        popup = dialog ? qobject_cast<ui::DirectConnectionPopup*>(dialog->content()) : nullptr;
         return popup != nullptr && popup->isVisible();
     }));
     EXPECT_EQ(popup->workingCopy().ipPort, 10001);
@@ -109,9 +112,9 @@ TEST(ConnectionControlDialog, PressingOpensTheDialogAndConnectStartsConnecting) 
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     EXPECT_EQ(control->button()->text(), "Connecting...");
     EXPECT_FALSE(control->button()->isEnabled());
-    ReaderDeviceConnector& connector = *registry.connectionProvider();
+    services::ReaderDeviceConnector& connector = *registry.connectionProvider();
     ASSERT_TRUE(::tagbench::test::becomes([&] { return connector.connectionState(); },
-                                          DeviceConnectionState::connected, 5000));
+                                          services::DeviceConnectionState::connected, 5000));
     EXPECT_EQ(control->button()->text(), "Select Device");
     EXPECT_EQ(control->connectionText()->text(), "127.0.0.78:10001");
     QCoro::waitFor(connector.disconnect());

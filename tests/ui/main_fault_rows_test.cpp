@@ -27,7 +27,7 @@
 namespace tagbench::test {
 namespace {
 
-using State = DeviceConnectionState;
+using State = services::DeviceConnectionState;
 
 struct WindowFaultCase {
     const char* name;
@@ -47,18 +47,19 @@ protected:
     void SetUp() override {
         // The window's message bar takes the messages here, as it does for the operator.
         registry.snackBarProvider()->detachMessageArea(&messages);
-        app = std::make_unique<OrvantoApp>(registry, [this](ServiceRegistry& services) -> QWidget* {
-            page = new MainLayout(services);
-            return page;
-        });
+        app = std::make_unique<ui::OrvantoApp>(
+            registry, [this](services::ServiceRegistry& services) -> QWidget* {
+                page = new ui::MainLayout(services);
+                return page;
+            });
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
         app->window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
-        MessageBar* bar = app->window().messageBar();
+        ui::MessageBar* bar = app->window().messageBar();
         ASSERT_TRUE(eventually([this] { return registry.snackBarProvider()->hasMessageArea(); }));
-        QObject::connect(bar, &MessageBar::messageShown, bar,
-                         [this](const OperatorMessage& message) {
+        QObject::connect(bar, &ui::MessageBar::messageShown, bar,
+                         [this](const services::OperatorMessage& message) {
                              // Whether this machine runs a discovery daemon is not the reader's
                              // fault.
                              if (!message.text.startsWith(QStringLiteral("Network discovery"))) {
@@ -82,9 +83,9 @@ protected:
     // the attempt has ended one way or the other.
     void connectThroughTheDialog() {
         press(QKeySequence(Qt::CTRL | Qt::Key_K));
-        ScaffoldDialog* dialog = nullptr;
-        ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page)); }));
-        auto* popup = qobject_cast<DirectConnectionPopup*>(dialog->content());
+        ui::ScaffoldDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page)); }));
+        auto* popup = qobject_cast<ui::DirectConnectionPopup*>(dialog->content());
         ASSERT_NE(popup, nullptr);
         ASSERT_EQ(popup->actionButton()->text(), QStringLiteral("Connect"));
         ASSERT_EQ(QApplication::focusWidget(), popup->addressField());
@@ -92,12 +93,12 @@ protected:
         QTest::keyClicks(popup->addressField(), readerAddress());
         bool attempted = false;
         const QMetaObject::Connection watch = QObject::connect(
-            &connector(), &ReaderDeviceConnector::changed, page,
+            &connector(), &services::ReaderDeviceConnector::changed, page,
             [&] { attempted = attempted || connector().connectionState() == State::connecting; });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         const bool ended = eventually(
             [&] {
-                return ScaffoldDialog::shownOver(page) == nullptr && attempted &&
+                return ui::ScaffoldDialog::shownOver(page) == nullptr && attempted &&
                        connector().connectionState() != State::connecting;
             },
             8000);
@@ -115,7 +116,7 @@ protected:
     bool startReader(const QStringList& arguments) {
         return sim.start(QStringList{"--model", "KESTREL_LR", "--tags", "5", "--tcp",
                                      readerAddress() + QStringLiteral(":") +
-                                         QString::number(ConnectionControl::kDefaultTcpPort)} +
+                                         QString::number(ui::ConnectionControl::kDefaultTcpPort)} +
                          arguments);
     }
 
@@ -129,8 +130,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return button->isEnabled(); }, 8000));
     }
 
-    std::unique_ptr<OrvantoApp> app;
-    MainLayout* page = nullptr;
+    std::unique_ptr<ui::OrvantoApp> app;
+    ui::MainLayout* page = nullptr;
     QStringList shown;
 };
 

@@ -25,7 +25,7 @@ const QColor kGrey(128, 128, 128);
 
 TEST(IoCard, ShowsOneButtonPerOutputAndOneIconPerInputInTheirStateColours) {
     QList<int> toggled;
-    IoCard card({true, false}, {false, false, true}, [&](int index) { toggled << index; });
+    ui::IoCard card({true, false}, {false, false, true}, [&](int index) { toggled << index; });
     card.show();
     ASSERT_EQ(card.outputButtons().size(), 2);
     ASSERT_EQ(card.inputIcons().size(), 3);
@@ -56,7 +56,7 @@ TEST(IoCard, ShowsOneButtonPerOutputAndOneIconPerInputInTheirStateColours) {
 
 TEST(IoCard, WithNoOutputsAndNoInputsItShowsNothing) {
     QWidget host;
-    IoCard card(
+    ui::IoCard card(
         {}, {}, [](int) {}, &host);
     host.show();
     EXPECT_TRUE(card.isHidden());

@@ -30,7 +30,7 @@ namespace {
 class MainKeyboardTest : public ServicesSimTest {
 protected:
     void SetUp() override {
-        page = std::make_unique<MainLayout>(registry);
+        page = std::make_unique<ui::MainLayout>(registry);
         page->resize(1050, 650);
         page->show();
         page->activateWindow();
@@ -42,8 +42,8 @@ protected:
         ServicesSimTest::TearDown();
     }
 
-    InventoryControl& panel() { return *page->inventoryControl(); }
-    InventoryTable& table() { return *panel().table(); }
+    ui::InventoryControl& panel() { return *page->inventoryControl(); }
+    ui::InventoryTable& table() { return *panel().table(); }
     QPushButton* button(int index) { return page->deviceActions()->inventoryButtons().at(index); }
 
     // Presses keys where the operator's focus is.
@@ -61,11 +61,11 @@ protected:
     }
 
     QString selectedKey() {
-        const InventoryResultPtr selected = inventory().selectedResult();
+        const rfid::InventoryResultPtr selected = inventory().selectedResult();
         return selected ? selected->tagKey() : QString();
     }
 
-    std::unique_ptr<MainLayout> page;
+    std::unique_ptr<ui::MainLayout> page;
 };
 
 TEST_F(MainKeyboardTest, TheTooltipsNameTheKeys) {
@@ -132,15 +132,15 @@ TEST_F(MainKeyboardTest, TheWindowKeysRunTheirActionsOnlyWhenTheButtonsCould) {
     // Ctrl+K opens the connection dialog; the window's keys rest while it is open.
     ASSERT_TRUE(eventually([&] { return !folder || !folder->isVisible(); }));
     press(QKeySequence(Qt::CTRL | Qt::Key_K));
-    ScaffoldDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
-    EXPECT_NE(qobject_cast<DirectConnectionPopup*>(dialog->content()), nullptr);
+    ui::ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
+    EXPECT_NE(qobject_cast<ui::DirectConnectionPopup*>(dialog->content()), nullptr);
     const int pressesBefore = static_cast<int>(inventoryPresses.count());
     press(QKeySequence(Qt::Key_F5));
     press(QKeySequence(Qt::CTRL | Qt::Key_L));
     EXPECT_EQ(inventoryPresses.count(), pressesBefore);
     press(QKeySequence(Qt::Key_Escape));
-    EXPECT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
 }
 
 TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperations) {
@@ -173,13 +173,13 @@ TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperati
     // Enter opens the tag operations, whose title names the tag.
     ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
     QTest::keyClick(&table(), Qt::Key_Return);
-    ScaffoldDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
-    auto* operations = qobject_cast<TagOperationsDialog*>(dialog->content());
+    ui::ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
+    auto* operations = qobject_cast<ui::TagOperationsDialog*>(dialog->content());
     ASSERT_NE(operations, nullptr);
     EXPECT_EQ(operations->titleLabel()->text(), "EPC " + keys[3] + "  \u00b7  UHF tag");
     dialog->reject();
-    ASSERT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), &table());
 
     // A double-click on another line selects its tag and opens the tag operations for it.
@@ -191,13 +191,13 @@ TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperati
     QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, second.center());
     ASSERT_TRUE(eventually([&] { return panel().tagOperationsButton()->isEnabled(); }));
     QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, second.center());
-    ASSERT_TRUE(eventually([&] { return (dialog = ScaffoldDialog::shownOver(page.get())); }));
-    operations = qobject_cast<TagOperationsDialog*>(dialog->content());
+    ASSERT_TRUE(eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
+    operations = qobject_cast<ui::TagOperationsDialog*>(dialog->content());
     ASSERT_NE(operations, nullptr);
     EXPECT_EQ(selectedKey(), keys[1]);
     EXPECT_EQ(operations->titleLabel()->text(), "EPC " + keys[1] + "  \u00b7  UHF tag");
     dialog->reject();
-    ASSERT_TRUE(eventually([&] { return ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
 }
 
 }  // namespace

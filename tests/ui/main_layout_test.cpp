@@ -15,15 +15,15 @@ namespace {
 
 TEST(MainLayout, StacksConnectionAndLogoOverInventoryAndActionsOverTheStatusBar) {
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
-    MainLayout page(registry);
+    services::ServiceRegistry registry;
+    ui::MainLayout page(registry);
     page.resize(1050, 650);
     page.show();
 
     auto* connection = page.connectionControl();
-    auto* logo = page.findChild<AppLogo*>();
-    auto* inventory = page.findChild<InventoryControl*>();
-    auto* actions = page.findChild<DeviceActionsCard*>();
+    auto* logo = page.findChild<ui::AppLogo*>();
+    auto* inventory = page.findChild<ui::InventoryControl*>();
+    auto* actions = page.findChild<ui::DeviceActionsCard*>();
     auto* status = page.statusBar();
     ASSERT_TRUE(connection && logo && inventory && actions && status);
 

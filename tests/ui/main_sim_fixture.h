@@ -22,28 +22,28 @@ protected:
     void SetUp() override { ASSERT_TRUE(sim.start({"--model", "KESTREL_LR"})); }
     void TearDown() override { QCoro::waitFor(connector.disconnect()); }
 
-    QCoro::Task<void> apply(ConnectionSettings settings) {
+    QCoro::Task<void> apply(services::ConnectionSettings settings) {
         return connector.setConnectionSettings(std::move(settings), false);
     }
 
-    void connectWith(const ConnectionSettings& settings) {
+    void connectWith(const services::ConnectionSettings& settings) {
         QCoro::waitFor(apply(settings));
         QCoro::waitFor(connector.connect());
-        ASSERT_EQ(connector.connectionState(), DeviceConnectionState::connected)
+        ASSERT_EQ(connector.connectionState(), services::DeviceConnectionState::connected)
             << messages.errorTexts().join('\n').toStdString();
     }
 
     TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     RecordingMessageArea messages{*registry.snackBarProvider()};
     simtest::SimProcess sim;
-    ReaderDeviceConnector connector{
+    services::ReaderDeviceConnector connector{
         {registry.snackBarProvider(), registry.applicationDirectoryProvider(),
          registry.deviceInfoProvider(), nullptr},
         {},
-        [this](const ConnectionSettings&) -> std::shared_ptr<CommInterface> {
-            return std::make_shared<TcpInterface>(
-                TcpSettings(QStringLiteral("127.0.0.1"), sim.port()));
+        [this](const services::ConnectionSettings&) -> std::shared_ptr<device::CommInterface> {
+            return std::make_shared<device::TcpInterface>(
+                device::TcpSettings(QStringLiteral("127.0.0.1"), sim.port()));
         }};
 };
 

@@ -30,8 +30,8 @@ namespace {
 const QColor kGrey(128, 128, 128);
 
 // The LED colours as "Connected=G RF=G Tag=G Error=G", G for grey and the colour's name else.
-QString ledState(const StatusBar& bar) {
-    const auto name = [](const LedDisplay* led) {
+QString ledState(const ui::StatusBar& bar) {
+    const auto name = [](const ui::LedDisplay* led) {
         return led->color() == kGrey ? QStringLiteral("grey") : led->color().name();
     };
     return QStringLiteral("Connected=%1 RF=%2 Tag=%3 Error=%4")
@@ -41,18 +41,18 @@ QString ledState(const StatusBar& bar) {
 
 class StatusBarTest : public ::testing::Test {
 protected:
-    ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
+    services::ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
 
     test::TemporaryDocuments documents;
-    ServiceRegistry registry;
+    services::ServiceRegistry registry;
     test::RecordingMessageArea messages{*registry.snackBarProvider()};
     simtest::SimProcess sim;
 };
 
 TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
-    StatusBar bar(registry);
+    ui::StatusBar bar(registry);
     bar.show();
-    for (LedDisplay* led :
+    for (ui::LedDisplay* led :
          {bar.connectedLed(), bar.rfOnLed(), bar.tagDetectLed(), bar.errorLed()}) {
         EXPECT_TRUE(led->isActive());
         // Only the error LED answers a tap: it opens the message history.
@@ -65,18 +65,19 @@ TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
     EXPECT_EQ(ledState(bar), "Connected=grey RF=grey Tag=grey Error=grey");
 
     std::set<QString> seen;
-    InventoryNotifier& inventory = *registry.inventoryProvider();
-    QObject::connect(&inventory, &InventoryNotifier::changed, &bar,
+    services::InventoryNotifier& inventory = *registry.inventoryProvider();
+    QObject::connect(&inventory, &services::InventoryNotifier::changed, &bar,
                      [&] { seen.insert(ledState(bar)); });
-    QObject::connect(&connector(), &ReaderDeviceConnector::changed, &bar,
+    QObject::connect(&connector(), &services::ReaderDeviceConnector::changed, &bar,
                      [&] { seen.insert(ledState(bar)); });
 
     ASSERT_TRUE(sim.start({"--model", "KESTREL_LR", "--tags", "2"}));
-    QCoro::waitFor(connector().setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
-        false));
+    QCoro::waitFor(
+        connector().setConnectionSettings({device::ConnectionType::tcp, QStringLiteral("127.0.0.1"),
+                                           sim.port(), std::nullopt, 115200},
+                                          false));
     QCoro::waitFor(connector().connect());
-    ASSERT_EQ(connector().connectionState(), DeviceConnectionState::connected);
+    ASSERT_EQ(connector().connectionState(), services::DeviceConnectionState::connected);
     EXPECT_EQ(ledState(bar), "Connected=#00ff00 RF=grey Tag=grey Error=grey");
     ASSERT_TRUE(::tagbench::test::eventually([&] { return inventory.inventoryEnabled(); }, 5000));
 
@@ -95,16 +96,17 @@ TEST_F(StatusBarTest, LedsFollowTheConnectionAndTheInventoryAndErrorStaysGrey) {
 }
 
 TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
-    StatusBar bar(registry);
+    ui::StatusBar bar(registry);
     bar.show();
     EXPECT_TRUE(bar.ioCard()->isHidden());
 
     ASSERT_TRUE(sim.start({"--model", "KESTREL_LR"}));
-    QCoro::waitFor(connector().setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), sim.port(), std::nullopt, 115200},
-        false));
+    QCoro::waitFor(
+        connector().setConnectionSettings({device::ConnectionType::tcp, QStringLiteral("127.0.0.1"),
+                                           sim.port(), std::nullopt, 115200},
+                                          false));
     QCoro::waitFor(connector().connect());
-    ReaderConfigNotifier& config = *registry.readerConfigProvider();
+    services::ReaderConfigNotifier& config = *registry.readerConfigProvider();
     // The card follows once the device settings are loaded after connecting.
     ASSERT_TRUE(::tagbench::test::eventually(
         [&] { return !bar.ioCard()->outputButtons().isEmpty(); }, 5000));
@@ -122,10 +124,10 @@ TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
 }
 
 // The open history view, or nullptr.
-MessageHistoryView* openHistory() {
+ui::MessageHistoryView* openHistory() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible()) {
-            if (auto* view = widget->findChild<MessageHistoryView*>()) {
+            if (auto* view = widget->findChild<ui::MessageHistoryView*>()) {
                 return view;
             }
         }
@@ -136,14 +138,14 @@ MessageHistoryView* openHistory() {
 TEST_F(StatusBarTest, ATapOnTheErrorLedOpensTheMessageHistoryWhichFollowsAndCopies) {
     QWidget window;
     window.resize(900, 600);
-    auto* bar = new StatusBar(registry, &window);
+    auto* bar = new ui::StatusBar(registry, &window);
     window.show();
-    SnackBarStateNotifier& snackBar = *registry.snackBarProvider();
+    services::SnackBarStateNotifier& snackBar = *registry.snackBarProvider();
     snackBar.showError("Failed to read data from tag E200");
     snackBar.showInfo("Logging stopped.");
 
     QTest::mouseClick(bar->errorLed()->lamp(), Qt::LeftButton);
-    MessageHistoryView* view = nullptr;
+    ui::MessageHistoryView* view = nullptr;
     ASSERT_TRUE(::tagbench::test::eventually([&] { return (view = openHistory()) != nullptr; }));
     EXPECT_EQ(bar->errorLed()->color(), kGrey);
     QStringList lines = view->textView()->toPlainText().split('\n');
@@ -168,10 +170,10 @@ TEST_F(StatusBarTest, ATapOnTheErrorLedOpensTheMessageHistoryWhichFollowsAndCopi
 
 TEST_F(StatusBarTest, AnEmptyHistorySaysSoAndHasNothingToCopy) {
     QWidget window;
-    auto* bar = new StatusBar(registry, &window);
+    auto* bar = new ui::StatusBar(registry, &window);
     window.show();
     QTest::mouseClick(bar->errorLed()->lamp(), Qt::LeftButton);
-    MessageHistoryView* view = nullptr;
+    ui::MessageHistoryView* view = nullptr;
     ASSERT_TRUE(::tagbench::test::eventually([&] { return (view = openHistory()) != nullptr; }));
     EXPECT_TRUE(view->textView()->toPlainText().isEmpty());
     EXPECT_EQ(view->textView()->placeholderText(), "No messages yet.");

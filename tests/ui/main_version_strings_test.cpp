@@ -11,8 +11,8 @@ namespace {
 class VersionStringsTest : public test::MainSimTest {};
 
 TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisconnect) {
-    DeviceInfoNotifier& info = *registry.deviceInfoProvider();
-    VersionStrings versions(connector, info);
+    services::DeviceInfoNotifier& info = *registry.deviceInfoProvider();
+    ui::VersionStrings versions(connector, info);
     versions.show();
     const QString unknown = "Unknown  /  Unknown";
     EXPECT_EQ(versions.firmwareText()->text(), unknown);
@@ -20,7 +20,7 @@ TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisc
     EXPECT_TRUE(versions.firmwareProgress()->isHidden());
 
     int identifyingChecks = 0;
-    QObject::connect(&connector, &ReaderDeviceConnector::changed, &versions, [&] {
+    QObject::connect(&connector, &services::ReaderDeviceConnector::changed, &versions, [&] {
         if (connector.isIdentifying()) {
             ++identifyingChecks;
             EXPECT_FALSE(versions.firmwareProgress()->isHidden());
@@ -30,10 +30,11 @@ TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisc
             EXPECT_TRUE(versions.hardwareText()->isHidden());
         }
     });
-    connectWith({ConnectionType::tcp, QStringLiteral("127.0.0.1"), 1, std::nullopt, 115200});
+    connectWith(
+        {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), 1, std::nullopt, 115200});
     EXPECT_GT(identifyingChecks, 0);
 
-    const DeviceInfo& device = info.deviceInfo();
+    const device::DeviceInfo& device = info.deviceInfo();
     ASSERT_TRUE(device.hardwareName.has_value());
     EXPECT_TRUE(versions.firmwareProgress()->isHidden());
     EXPECT_FALSE(versions.firmwareText()->isHidden());

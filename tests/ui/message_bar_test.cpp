@@ -15,7 +15,7 @@ namespace tagbench {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = OperatorMessage::Kind;
+using Kind = services::OperatorMessage::Kind;
 
 constexpr auto kShortDisplay = 40ms;
 
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(MessageBarTest, ShowsOneMessageAtATimeInArrivalOrderEachForTheDisplayTime) {
-    MessageBar bar(&m_host, kShortDisplay);
+    ui::MessageBar bar(&m_host, kShortDisplay);
     struct Event {
         bool shown;
         QString text;
@@ -39,10 +39,10 @@ TEST_F(MessageBarTest, ShowsOneMessageAtATimeInArrivalOrderEachForTheDisplayTime
     std::vector<Event> events;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&bar, &MessageBar::messageShown, [&](const OperatorMessage& m) {
+    QObject::connect(&bar, &ui::MessageBar::messageShown, [&](const services::OperatorMessage& m) {
         events.push_back({true, m.text, clock.elapsed()});
     });
-    QObject::connect(&bar, &MessageBar::messageHidden, [&](const OperatorMessage& m) {
+    QObject::connect(&bar, &ui::MessageBar::messageHidden, [&](const services::OperatorMessage& m) {
         events.push_back({false, m.text, clock.elapsed()});
     });
 
@@ -84,7 +84,7 @@ TEST_F(MessageBarTest, ErrorsAreRedAndInformationIsLightBlue) {
     // Red sits around hue 0/360, light blue around 190-200.
     const std::vector<Case> cases{{Kind::error, -15, 15, false}, {Kind::info, 180, 210, true}};
     for (const auto& c : cases) {
-        MessageBar bar(&m_host, kShortDisplay);
+        ui::MessageBar bar(&m_host, kShortDisplay);
         bar.enqueueMessage({c.kind, QStringLiteral("colour")});
         const QImage image = bar.grab().toImage();
         const QColor painted = image.pixelColor(2, 2);
@@ -102,7 +102,7 @@ TEST_F(MessageBarTest, ErrorsAreRedAndInformationIsLightBlue) {
 }
 
 TEST_F(MessageBarTest, SitsAlongTheBottomEdgeAndFollowsTheHost) {
-    MessageBar bar(&m_host, kShortDisplay);
+    ui::MessageBar bar(&m_host, kShortDisplay);
     bar.enqueueMessage({Kind::info, QStringLiteral("short")});
     EXPECT_EQ(bar.geometry().bottom(), m_host.height() - 1);
     EXPECT_EQ(bar.width(), m_host.width());
@@ -114,7 +114,7 @@ TEST_F(MessageBarTest, SitsAlongTheBottomEdgeAndFollowsTheHost) {
 }
 
 TEST_F(MessageBarTest, MarkupInAMessageIsShownAsWritten) {
-    MessageBar bar(&m_host, kShortDisplay);
+    ui::MessageBar bar(&m_host, kShortDisplay);
     const QString text = QStringLiteral("Tag <b>E200</b> & <img src=x>");
     bar.enqueueMessage({Kind::error, text});
     auto* label = bar.findChild<QLabel*>();
@@ -124,9 +124,9 @@ TEST_F(MessageBarTest, MarkupInAMessageIsShownAsWritten) {
 }
 
 TEST_F(MessageBarTest, ADestroyedBarNoLongerReceivesMessages) {
-    SnackBarStateNotifier snackBar;
+    services::SnackBarStateNotifier snackBar;
     {
-        MessageBar bar(&m_host, kShortDisplay);
+        ui::MessageBar bar(&m_host, kShortDisplay);
         bar.attachTo(&snackBar);
         snackBar.showError(QStringLiteral("reaches the bar"));
         ASSERT_TRUE(bar.currentMessage().has_value());

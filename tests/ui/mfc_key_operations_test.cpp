@@ -22,11 +22,11 @@ const QString kAuthKey = QStringLiteral("FFFFFFFFFFFF");
 const QString kKeyA = QStringLiteral("A0A1A2A3A4A5");
 const QString kKeyB = QStringLiteral("B0B1B2B3B4B5");
 
-MfcAccessBits bits(const char* c1c2c3) {
+rfid::MfcAccessBits bits(const char* c1c2c3) {
     return {c1c2c3[0] == '1', c1c2c3[1] == '1', c1c2c3[2] == '1'};
 }
 
-QString text(const std::optional<MfcAccessBits>& accessBits) {
+QString text(const std::optional<rfid::MfcAccessBits>& accessBits) {
     if (!accessBits) {
         return QStringLiteral("none");
     }
@@ -38,20 +38,21 @@ QString text(const std::optional<MfcAccessBits>& accessBits) {
 
 struct FakeSector {
     QStringList calls;
-    std::optional<MfcAccessBits> accessBits;
+    std::optional<rfid::MfcAccessBits> accessBits;
 
-    MfcKeyOperations::Operations operations() {
-        MfcKeyOperations::Operations ops;
-        ops.getMfcAccessBits = [this](int block, QString authKey, MfcKeyType keyType) {
-            calls << QStringLiteral("get %1 %2 %3").arg(block).arg(authKey, enumName(keyType));
+    ui::MfcKeyOperations::Operations operations() {
+        ui::MfcKeyOperations::Operations ops;
+        ops.getMfcAccessBits = [this](int block, QString authKey, rfid::MfcKeyType keyType) {
+            calls
+                << QStringLiteral("get %1 %2 %3").arg(block).arg(authKey, rfid::enumName(keyType));
             return test::ready(accessBits);
         };
-        ops.setMfcKeysAndAccessBits = [this](int block, QString authKey, MfcKeyType keyType,
+        ops.setMfcKeysAndAccessBits = [this](int block, QString authKey, rfid::MfcKeyType keyType,
                                              QString keyA, QString keyB,
-                                             std::optional<MfcAccessBits> newBits) {
+                                             std::optional<rfid::MfcAccessBits> newBits) {
             calls << QStringLiteral("set %1 %2 %3 %4 %5 %6")
                          .arg(block)
-                         .arg(authKey, enumName(keyType), keyA, keyB, text(newBits));
+                         .arg(authKey, rfid::enumName(keyType), keyA, keyB, text(newBits));
             return test::ready();
         };
         return ops;
@@ -73,11 +74,11 @@ QString checkboxes(const QWidget& screen) {
 class MfcKeyOperationsTest : public ::testing::Test {
 protected:
     void open() {
-        m_screen = std::make_unique<MfcKeyOperations>(m_sector.operations());
+        m_screen = std::make_unique<ui::MfcKeyOperations>(m_sector.operations());
         m_screen->show();
     }
 
-    void authenticate(std::optional<MfcAccessBits> answer) {
+    void authenticate(std::optional<rfid::MfcAccessBits> answer) {
         m_sector.accessBits = answer;
         type(field(*m_screen, "blockField"), "7");
         type(field(*m_screen, "authKeyField"), kAuthKey);
@@ -109,7 +110,7 @@ protected:
     bool writeEnabled() const { return test::control(*m_screen, "writeKeysButton")->isEnabled(); }
 
     FakeSector m_sector;
-    std::unique_ptr<MfcKeyOperations> m_screen;
+    std::unique_ptr<ui::MfcKeyOperations> m_screen;
 };
 
 TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEditedAndTheNoteSaysWhy) {
@@ -339,9 +340,9 @@ TEST_F(MfcKeyOperationsTest, AfterAWriteTheBitsMustBeReadAgainButTheEditedBitsSt
 }
 
 TEST_F(MfcKeyOperationsTest, WithoutTheOperationsTheButtonsStayDisabled) {
-    MfcKeyOperations::Operations ops = m_sector.operations();
+    ui::MfcKeyOperations::Operations ops = m_sector.operations();
     ops.setMfcKeysAndAccessBits = nullptr;
-    MfcKeyOperations screen(ops);
+    ui::MfcKeyOperations screen(ops);
     m_sector.accessBits = bits("001");
     type(field(screen, "blockField"), "7");
     type(field(screen, "authKeyField"), kAuthKey);
@@ -349,7 +350,7 @@ TEST_F(MfcKeyOperationsTest, WithoutTheOperationsTheButtonsStayDisabled) {
     EXPECT_EQ(m_sector.calls.size(), 1);
     EXPECT_FALSE(test::control(screen, "writeKeysButton")->isEnabled());
 
-    MfcKeyOperations empty(MfcKeyOperations::Operations{});
+    ui::MfcKeyOperations empty(ui::MfcKeyOperations::Operations{});
     EXPECT_FALSE(test::control(empty, "authenticateButton")->isEnabled());
 }
 

@@ -18,28 +18,28 @@ using test::field;
 using test::type;
 
 const QString kKey = QStringLiteral("A0A1A2A3A4A5");
-constexpr MfcValueBlock kNotAValueBlock{-1, -1};
+constexpr rfid::MfcValueBlock kNotAValueBlock{-1, -1};
 
 // Records every call as text and answers with the results the test queued.
 struct FakeValueTag {
     QStringList calls;
     // One answer per read; the last one repeats.
-    std::deque<std::optional<MfcValueBlock>> reads{std::nullopt};
+    std::deque<std::optional<rfid::MfcValueBlock>> reads{std::nullopt};
     bool changeSucceeds = true;
 
-    static QString key(MfcKeyType type) { return enumName(type); }
+    static QString key(rfid::MfcKeyType type) { return rfid::enumName(type); }
 
-    MfcValueOperations::Operations operations() {
-        MfcValueOperations::Operations ops;
-        ops.readMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType) {
+    ui::MfcValueOperations::Operations operations() {
+        ui::MfcValueOperations::Operations ops;
+        ops.readMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType) {
             calls << QStringLiteral("read %1 %2 %3").arg(block).arg(authKey, key(keyType));
-            const std::optional<MfcValueBlock> answer = reads.front();
+            const std::optional<rfid::MfcValueBlock> answer = reads.front();
             if (reads.size() > 1) {
                 reads.pop_front();
             }
             return test::ready(answer);
         };
-        ops.writeMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType,
+        ops.writeMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType,
                                         qint64 initialValue, int address) {
             calls << QStringLiteral("write %1 %2 %3 %4 %5")
                          .arg(block)
@@ -48,11 +48,11 @@ struct FakeValueTag {
                          .arg(address);
             return test::ready();
         };
-        ops.restoreMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType) {
+        ops.restoreMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType) {
             calls << QStringLiteral("restore %1 %2 %3").arg(block).arg(authKey, key(keyType));
             return test::ready(changeSucceeds);
         };
-        ops.incrementMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType,
+        ops.incrementMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType,
                                             qint64 value) {
             calls << QStringLiteral("increment %1 %2 %3 %4")
                          .arg(block)
@@ -60,7 +60,7 @@ struct FakeValueTag {
                          .arg(value);
             return test::ready(changeSucceeds);
         };
-        ops.decrementMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType,
+        ops.decrementMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType,
                                             qint64 value) {
             calls << QStringLiteral("decrement %1 %2 %3 %4")
                          .arg(block)
@@ -68,7 +68,7 @@ struct FakeValueTag {
                          .arg(value);
             return test::ready(changeSucceeds);
         };
-        ops.transferMfcBlockValue = [this](int block, QString authKey, MfcKeyType keyType) {
+        ops.transferMfcBlockValue = [this](int block, QString authKey, rfid::MfcKeyType keyType) {
             calls << QStringLiteral("transfer %1 %2 %3").arg(block).arg(authKey, key(keyType));
             return test::ready();
         };
@@ -78,7 +78,7 @@ struct FakeValueTag {
 
 // What the operator can use, as a text per control, so that a failing case shows the whole
 // picture at once.
-QString controlStates(const MfcValueOperations& screen) {
+QString controlStates(const ui::MfcValueOperations& screen) {
     QStringList enabled;
     for (const char* name :
          {"authenticateButton", "initialValueField", "addressField", "writeValueBlockButton",
@@ -90,7 +90,7 @@ QString controlStates(const MfcValueOperations& screen) {
     return enabled.join(QLatin1Char(' '));
 }
 
-QString currentValueText(const MfcValueOperations& screen) {
+QString currentValueText(const ui::MfcValueOperations& screen) {
     return test::control<QLabel>(screen, "currentValueLabel")->text();
 }
 
@@ -103,11 +103,11 @@ const QString kValueControls =
 class MfcValueOperationsTest : public ::testing::Test {
 protected:
     void open() {
-        m_screen = std::make_unique<MfcValueOperations>(m_tag.operations());
+        m_screen = std::make_unique<ui::MfcValueOperations>(m_tag.operations());
         m_screen->show();
     }
 
-    void authenticate(std::optional<MfcValueBlock> answer, const QString& block = "4") {
+    void authenticate(std::optional<rfid::MfcValueBlock> answer, const QString& block = "4") {
         m_tag.reads = {answer};
         type(field(*m_screen, "blockField"), block);
         type(field(*m_screen, "authKeyField"), kKey);
@@ -115,7 +115,7 @@ protected:
     }
 
     FakeValueTag m_tag;
-    std::unique_ptr<MfcValueOperations> m_screen;
+    std::unique_ptr<ui::MfcValueOperations> m_screen;
 };
 
 TEST_F(MfcValueOperationsTest, AuthenticateChecksBlockAndKeyBeforeReading) {
@@ -149,16 +149,16 @@ TEST_F(MfcValueOperationsTest, AuthenticateChecksBlockAndKeyBeforeReading) {
 TEST_F(MfcValueOperationsTest, TheReadDecidesWhichControlsWorkAndWhatIsShown) {
     struct Case {
         const char* what;
-        std::optional<MfcValueBlock> read;
+        std::optional<rfid::MfcValueBlock> read;
         QString controls;
         QString shown;
     };
     const QList<Case> cases{
         {"wrong key", std::nullopt, kOnlyAuthenticate, ""},
         {"not a value block", kNotAValueBlock, kFormatting, ""},
-        {"value block", MfcValueBlock{1200, 4}, kValueControls, "1200"},
-        {"negative value", MfcValueBlock{-25, 4}, kValueControls, "-25"},
-        {"value -1 at a real address", MfcValueBlock{-1, 4}, kValueControls, ""},
+        {"value block", rfid::MfcValueBlock{1200, 4}, kValueControls, "1200"},
+        {"negative value", rfid::MfcValueBlock{-25, 4}, kValueControls, "-25"},
+        {"value -1 at a real address", rfid::MfcValueBlock{-1, 4}, kValueControls, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +174,7 @@ TEST_F(MfcValueOperationsTest, TheReadDecidesWhichControlsWorkAndWhatIsShown) {
 
 TEST_F(MfcValueOperationsTest, AFailedReadAfterAValueBlockTakesTheValueControlsAwayAgain) {
     open();
-    authenticate(MfcValueBlock{7, 4});
+    authenticate(rfid::MfcValueBlock{7, 4});
     ASSERT_EQ(controlStates(*m_screen), kValueControls);
     authenticate(std::nullopt);
     EXPECT_EQ(controlStates(*m_screen), kOnlyAuthenticate);
@@ -227,7 +227,7 @@ TEST_F(MfcValueOperationsTest, WriteValueBlockWritesThenShowsWhatTheTagNowHolds)
         open();
         authenticate(kNotAValueBlock);
         m_tag.calls.clear();
-        m_tag.reads = {MfcValueBlock{100, 4}};
+        m_tag.reads = {rfid::MfcValueBlock{100, 4}};
         type(field(*m_screen, "initialValueField"), c.initial);
         type(field(*m_screen, "addressField"), c.address);
         // Letters cannot be typed into the number fields.
@@ -261,10 +261,10 @@ TEST_F(MfcValueOperationsTest, ChangesReachTheBlockThroughTransferAndTheDisplayF
         SCOPED_TRACE(
             (QString::fromLatin1(c.button) + (c.succeeds ? " ok" : " failing")).toStdString());
         open();
-        authenticate(MfcValueBlock{100, 4}, "5");
+        authenticate(rfid::MfcValueBlock{100, 4}, "5");
         m_tag.calls.clear();
         m_tag.changeSucceeds = c.succeeds;
-        m_tag.reads = {MfcValueBlock{130, 4}};
+        m_tag.reads = {rfid::MfcValueBlock{130, 4}};
         type(field(*m_screen, "changeByField"), "30");
         click(test::control(*m_screen, c.button));
         EXPECT_EQ(m_tag.calls, c.calls);
@@ -275,7 +275,7 @@ TEST_F(MfcValueOperationsTest, ChangesReachTheBlockThroughTransferAndTheDisplayF
 
 TEST_F(MfcValueOperationsTest, ARereadThatFindsNoValueBlockSwitchesToFormatting) {
     open();
-    authenticate(MfcValueBlock{100, 4});
+    authenticate(rfid::MfcValueBlock{100, 4});
     m_tag.reads = {kNotAValueBlock};
     type(field(*m_screen, "changeByField"), "1");
     click(test::control(*m_screen, "incrementButton"));
@@ -301,7 +301,7 @@ TEST_F(MfcValueOperationsTest, ChangeAmountsAreCheckedButResetNeedsNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE((QString::fromLatin1(c.button) + " '" + c.amount + "'").toStdString());
         open();
-        authenticate(MfcValueBlock{1, 4});
+        authenticate(rfid::MfcValueBlock{1, 4});
         m_tag.calls.clear();
         m_tag.changeSucceeds = false;
         type(field(*m_screen, "changeByField"), c.amount);
@@ -312,32 +312,32 @@ TEST_F(MfcValueOperationsTest, ChangeAmountsAreCheckedButResetNeedsNone) {
 }
 
 TEST_F(MfcValueOperationsTest, ButtonsWithoutTheirOperationsStayDisabled) {
-    MfcValueOperations::Operations ops = m_tag.operations();
+    ui::MfcValueOperations::Operations ops = m_tag.operations();
     ops.transferMfcBlockValue = nullptr;
     ops.writeMfcBlockValue = nullptr;
-    MfcValueOperations screen(ops);
+    ui::MfcValueOperations screen(ops);
     type(field(screen, "blockField"), "4");
     type(field(screen, "authKeyField"), kKey);
     m_tag.reads = {kNotAValueBlock};
     click(test::control(screen, "authenticateButton"));
     EXPECT_FALSE(test::control(screen, "writeValueBlockButton")->isEnabled());
-    m_tag.reads = {MfcValueBlock{3, 4}};
+    m_tag.reads = {rfid::MfcValueBlock{3, 4}};
     click(test::control(screen, "authenticateButton"));
     // Without a transfer a change would never reach the block.
     EXPECT_EQ(controlStates(screen), "authenticateButton changeByField");
 
-    MfcValueOperations withoutRead(MfcValueOperations::Operations{});
+    ui::MfcValueOperations withoutRead(ui::MfcValueOperations::Operations{});
     EXPECT_EQ(controlStates(withoutRead), "");
 }
 
 TEST_F(MfcValueOperationsTest, AWriteThatEndsAfterTheScreenClosedIsNotFollowedByARead) {
     test::Gate gate;
-    MfcValueOperations::Operations ops = m_tag.operations();
-    ops.writeMfcBlockValue = [&](int, QString, MfcKeyType, qint64, int) {
+    ui::MfcValueOperations::Operations ops = m_tag.operations();
+    ops.writeMfcBlockValue = [&](int, QString, rfid::MfcKeyType, qint64, int) {
         m_tag.calls << QStringLiteral("write");
         return gate.passage();
     };
-    auto screen = std::make_unique<MfcValueOperations>(ops);
+    auto screen = std::make_unique<ui::MfcValueOperations>(ops);
     m_tag.reads = {kNotAValueBlock};
     type(field(*screen, "blockField"), "4");
     type(field(*screen, "authKeyField"), kKey);

@@ -53,12 +53,12 @@ TEST(NTagAuthOperationTest,
         SCOPED_TRACE(
             ("'" + c.password + "' '" + c.repeat + "' '" + c.acknowledge + "'").toStdString());
         QStringList calls;
-        NTagAuthOperation::Operations ops;
+        ui::NTagAuthOperation::Operations ops;
         ops.changeNtagPassword = [&calls](QString password, QString acknowledge) {
             calls << password + " " + acknowledge;
             return test::ready();
         };
-        NTagAuthOperation screen(ops);
+        ui::NTagAuthOperation screen(ops);
         EXPECT_EQ(screen.tab(), "PWD");
         type(field(screen, "passwordField"), c.password);
         type(field(screen, "repeatPasswordField"), c.repeat);
@@ -74,12 +74,12 @@ TEST(NTagAuthOperationTest,
 TEST(NTagAuthOperationTest, TheButtonDoesNotWaitForTheTag) {
     test::Gate gate;
     int calls = 0;
-    NTagAuthOperation::Operations ops;
+    ui::NTagAuthOperation::Operations ops;
     ops.changeNtagPassword = [&](QString, QString) {
         ++calls;
         return gate.passage();
     };
-    NTagAuthOperation screen(ops);
+    ui::NTagAuthOperation screen(ops);
     type(field(screen, "passwordField"), "12345678");
     type(field(screen, "repeatPasswordField"), "12345678");
     type(field(screen, "acknowledgeField"), "ABCD");
@@ -88,7 +88,7 @@ TEST(NTagAuthOperationTest, TheButtonDoesNotWaitForTheTag) {
     EXPECT_EQ(calls, 2);
     gate.open();
 
-    NTagAuthOperation without(NTagAuthOperation::Operations{});
+    ui::NTagAuthOperation without(ui::NTagAuthOperation::Operations{});
     EXPECT_FALSE(test::control(without, "changePasswordButton")->isEnabled());
 }
 

@@ -27,9 +27,9 @@ struct FakeNtag {
     QList<qint64> times;
     QElapsedTimer clock;
     bool locked = false;
-    NtagAccessConfiguration access{4, false, 0};
-    NtagMirrorConfiguration mirror{NtagMirrorMode::off, 4, 0};
-    NtagCounterConfiguration counter{false, false};
+    rfid::NtagAccessConfiguration access{4, false, 0};
+    rfid::NtagMirrorConfiguration mirror{rfid::NtagMirrorMode::off, 4, 0};
+    rfid::NtagCounterConfiguration counter{false, false};
     bool modulation = false;
     // Setters that report failure, by their call text prefix.
     QStringList failing;
@@ -52,8 +52,8 @@ struct FakeNtag {
         co_return ok;
     }
 
-    NTagConfigOperations::Operations operations() {
-        NTagConfigOperations::Operations ops;
+    ui::NTagConfigOperations::Operations operations() {
+        ui::NTagConfigOperations::Operations ops;
         ops.getNTagConfigsLocked = [this] {
             log("locked?");
             return test::ready(locked);
@@ -74,9 +74,11 @@ struct FakeNtag {
             log("mirror?");
             return test::ready(mirror);
         };
-        ops.setNTagMirrorConfig = [this](NtagMirrorMode mode, int page, int byte) {
-            return answer(
-                QStringLiteral("mirror %1 %2 %3").arg(protocolWord(mode)).arg(page).arg(byte));
+        ops.setNTagMirrorConfig = [this](rfid::NtagMirrorMode mode, int page, int byte) {
+            return answer(QStringLiteral("mirror %1 %2 %3")
+                              .arg(rfid::protocolWord(mode))
+                              .arg(page)
+                              .arg(byte));
         };
         ops.getNTagCounterConfig = [this] {
             log("counter?");
@@ -109,7 +111,7 @@ QString shown(const QWidget& screen) {
     parts << mark(mode) + mode->currentText();
     for (const char* name : {"readProtectionSwitch", "counterEnabledSwitch",
                              "counterProtectedSwitch", "modulationSwitch"}) {
-        auto* toggle = test::control<LabeledSwitch>(screen, name);
+        auto* toggle = test::control<ui::LabeledSwitch>(screen, name);
         parts << mark(toggle) + QString::number(int(toggle->value()));
     }
     return parts.join(QLatin1Char(' '));
@@ -118,7 +120,7 @@ QString shown(const QWidget& screen) {
 class NTagConfigOperationsTest : public ::testing::Test {
 protected:
     void open() {
-        m_screen = std::make_unique<NTagConfigOperations>(
+        m_screen = std::make_unique<ui::NTagConfigOperations>(
             m_tag.operations(), [this] { ++m_saved; }, nullptr, kSpacing);
         m_screen->show();
     }
@@ -148,12 +150,12 @@ protected:
 
     FakeNtag m_tag;
     int m_saved = 0;
-    std::unique_ptr<NTagConfigOperations> m_screen;
+    std::unique_ptr<ui::NTagConfigOperations> m_screen;
 };
 
 TEST_F(NTagConfigOperationsTest, OpeningReadsEverySettingInTurnAndShowsWhatTheTagHolds) {
     m_tag.access = {16, true, 3};
-    m_tag.mirror = {NtagMirrorMode::cnt, 20, 2};
+    m_tag.mirror = {rfid::NtagMirrorMode::cnt, 20, 2};
     m_tag.counter = {true, false};
     m_tag.modulation = true;
     open();
@@ -176,7 +178,7 @@ TEST_F(NTagConfigOperationsTest, WhenNothingCanBeReadTheScreenShowsTheDefaults) 
     ASSERT_TRUE(awaitCalls(kLoad.size()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(*m_screen) == "4 0 4 0 off 0 0 0 0"; }, 500));
 
-    NTagConfigOperations bare(NTagConfigOperations::Operations{}, {}, nullptr, kSpacing);
+    ui::NTagConfigOperations bare(ui::NTagConfigOperations::Operations{}, {}, nullptr, kSpacing);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(bare) == "4 0 4 0 off 0 0 0 0"; }, 2000))
         << shown(bare).toStdString();
 }
@@ -207,9 +209,9 @@ TEST_F(NTagConfigOperationsTest, SaveWritesTheEditedSettingsInOrderAndReportsSuc
     auto* mode = test::control<QComboBox>(*m_screen, "mirrorModeBox");
     QTest::keyClick(mode, Qt::Key_End);  // "both", the last entry
     EXPECT_EQ(mode->currentText(), "both");
-    click(test::control<LabeledSwitch>(*m_screen, "readProtectionSwitch")->switchButton());
-    click(test::control<LabeledSwitch>(*m_screen, "counterEnabledSwitch")->switchButton());
-    click(test::control<LabeledSwitch>(*m_screen, "modulationSwitch")->switchButton());
+    click(test::control<ui::LabeledSwitch>(*m_screen, "readProtectionSwitch")->switchButton());
+    click(test::control<ui::LabeledSwitch>(*m_screen, "counterEnabledSwitch")->switchButton());
+    click(test::control<ui::LabeledSwitch>(*m_screen, "modulationSwitch")->switchButton());
 
     click(saveButton());
     EXPECT_EQ(saveButton()->text(), "Saving...");
@@ -282,13 +284,13 @@ TEST_F(NTagConfigOperationsTest, ClosingTheScreenWhileItLoadsStopsTheLoading) {
 TEST(NTagConfigOperationsSpacingTest, TheTagIsGivenTwoHundredMillisecondsBeforeTheFirstRead) {
     QElapsedTimer clock;
     bool asked = false;
-    NTagConfigOperations::Operations ops;
+    ui::NTagConfigOperations::Operations ops;
     ops.getNTagConfigsLocked = [&] {
         asked = true;
         return test::ready(false);
     };
     clock.start();
-    NTagConfigOperations screen(ops, {});
+    ui::NTagConfigOperations screen(ops, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 2000));
     EXPECT_GE(clock.elapsed(), 199);
 }

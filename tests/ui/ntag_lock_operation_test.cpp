@@ -17,7 +17,7 @@ using test::type;
 class NTagLockOperationTest : public ::testing::Test {
 protected:
     NTagLockOperationTest() {
-        NTagLockOperation::Operations ops;
+        ui::NTagLockOperation::Operations ops;
         ops.lockNTagPagePermanently = [this](int page) {
             m_calls << QStringLiteral("lock page %1").arg(page);
             return test::ready();
@@ -26,12 +26,12 @@ protected:
             m_calls << QStringLiteral("lock block lock %1").arg(page);
             return test::ready();
         };
-        m_screen = std::make_unique<NTagLockOperation>(ops);
+        m_screen = std::make_unique<ui::NTagLockOperation>(ops);
         m_screen->show();
     }
 
     QStringList m_calls;
-    std::unique_ptr<NTagLockOperation> m_screen;
+    std::unique_ptr<ui::NTagLockOperation> m_screen;
 };
 
 TEST_F(NTagLockOperationTest, AnEmptyPageAsksNothingAndLocksNothing) {
@@ -84,9 +84,9 @@ TEST_F(NTagLockOperationTest, LocksThePageShownOnlyWhenTheOperatorConfirms) {
 }
 
 TEST(NTagLockOperationAbsentTest, ButtonsWithoutTheirOperationAreDisabled) {
-    NTagLockOperation::Operations ops;
+    ui::NTagLockOperation::Operations ops;
     ops.lockNTagPagePermanently = [](int) { return test::ready(); };
-    NTagLockOperation screen(ops);
+    ui::NTagLockOperation screen(ops);
     EXPECT_TRUE(test::control(screen, "lockPageButton")->isEnabled());
     EXPECT_FALSE(test::control(screen, "lockBlockLockButton")->isEnabled());
 }

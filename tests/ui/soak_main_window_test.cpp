@@ -24,19 +24,20 @@ TEST(Soak, DISABLED_ContinuousInventoryWithLoggingInTheMainWindow) {
     const int seconds = qEnvironmentVariableIntValue("TAGBENCH_SOAK_SECONDS");
     ASSERT_GT(port, 0);
     ASSERT_GT(seconds, 0);
-    ServiceRegistry services;
+    services::ServiceRegistry services;
     test::RecordingMessageArea messages{*services.snackBarProvider()};
-    OrvantoApp app(services,
-                   [](ServiceRegistry& registry) -> QWidget* { return new MainLayout(registry); });
+    ui::OrvantoApp app(services, [](services::ServiceRegistry& registry) -> QWidget* {
+        return new ui::MainLayout(registry);
+    });
     app.show();
-    InventoryNotifier& inventory = *services.inventoryProvider();
-    ReaderDeviceConnector& connector = *services.connectionProvider();
+    services::InventoryNotifier& inventory = *services.inventoryProvider();
+    services::ReaderDeviceConnector& connector = *services.connectionProvider();
     const QString folder = QDir::homePath() + QStringLiteral("/soak-logs");
     ASSERT_TRUE(QDir().mkpath(folder));
     inventory.setFolderPicker(
         [folder](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return folder; });
     const auto runFor = [&inventory](const std::function<bool()>& done, qint64 ms) {
-        QSignalSpy changes(&inventory, &InventoryNotifier::changed);
+        QSignalSpy changes(&inventory, &services::InventoryNotifier::changed);
         const QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired()) {
             changes.wait(100);
@@ -45,7 +46,8 @@ TEST(Soak, DISABLED_ContinuousInventoryWithLoggingInTheMainWindow) {
     };
 
     QCoro::waitFor(connector.setConnectionSettings(
-        {ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200}, false));
+        {device::ConnectionType::tcp, QStringLiteral("127.0.0.1"), port, std::nullopt, 115200},
+        false));
     QCoro::waitFor(connector.connect());
     ASSERT_TRUE(runFor([&] { return inventory.contInventoryEnabled(); }, 10000));
     QCoro::waitFor(inventory.startCsvLogging());

@@ -24,7 +24,7 @@ namespace {
 // What the operator saw while the dialog was open.
 struct Session {
     QStringList tabs;
-    std::optional<HfReaderMode> modeWhileOpen;
+    std::optional<rfid::HfReaderMode> modeWhileOpen;
     bool buttonEnabledWhileOpen = true;
 };
 
@@ -39,39 +39,43 @@ protected:
         // The dialog covers the button's window; give it the main window's size.
         window = std::make_unique<QWidget>();
         window->resize(1050, 650);
-        button = new TagOperationPopupButton(registry, window.get());
+        button = new ui::TagOperationPopupButton(registry, window.get());
         button->move(10, 10);
         window->show();
     }
 
-    std::optional<HfReaderMode> mode() { return registry.readerConfigProvider()->hfReaderMode(); }
+    std::optional<rfid::HfReaderMode> mode() {
+        return registry.readerConfigProvider()->hfReaderMode();
+    }
 
-    std::shared_ptr<HfInventoryResult> hfRow(int index) {
-        return std::dynamic_pointer_cast<HfInventoryResult>(inventory().results().value(index));
+    std::shared_ptr<rfid::HfInventoryResult> hfRow(int index) {
+        return std::dynamic_pointer_cast<rfid::HfInventoryResult>(
+            inventory().results().value(index));
     }
 
     enum class Close { whenScreensAreIdle, atOnce };
 
     // Presses the button for the row, looks at the dialog, closes it with a click beside it and
     // waits until the sequence has ended.
-    Session press(const InventoryResultPtr& row, Close close = Close::whenScreensAreIdle) {
+    Session press(const rfid::InventoryResultPtr& row, Close close = Close::whenScreensAreIdle) {
         Session session;
         inventory().selectData(row);
         EXPECT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-        ScaffoldDialog* scaffold = nullptr;
+        ui::ScaffoldDialog* scaffold = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (scaffold = ScaffoldDialog::shownOver(window.get())) != nullptr; }));
+            [&] { return (scaffold = ui::ScaffoldDialog::shownOver(window.get())) != nullptr; }));
         if (!scaffold) {
             return session;
         }
-        auto* dialog = qobject_cast<TagOperationsDialog*>(scaffold->content());
+        auto* dialog = qobject_cast<ui::TagOperationsDialog*>(scaffold->content());
         EXPECT_NE(dialog, nullptr);
         for (int i = 0; dialog && i < dialog->tabBar()->count(); ++i) {
             session.tabs << dialog->tabBar()->tabText(i);
         }
         // The NTAG read screen queries the tag as soon as it is shown.
-        auto* read = dialog ? qobject_cast<HfReadOperation*>(dialog->screens().value(0)) : nullptr;
+        auto* read =
+            dialog ? qobject_cast<ui::HfReadOperation*>(dialog->screens().value(0)) : nullptr;
         if (read && read->readCounterButton()) {
             if (close == Close::whenScreensAreIdle) {
                 EXPECT_TRUE(
@@ -85,19 +89,20 @@ protected:
         // A tap outside the dialog's card closes it.
         QTest::mouseClick(scaffold, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_TRUE(QTest::qWaitFor([&] { return inventory().selectedResult() == nullptr; }));
-        EXPECT_EQ(ScaffoldDialog::shownOver(window.get()), nullptr);
+        EXPECT_EQ(ui::ScaffoldDialog::shownOver(window.get()), nullptr);
         return session;
     }
 
     std::unique_ptr<QWidget> window;
-    TagOperationPopupButton* button = nullptr;
+    ui::TagOperationPopupButton* button = nullptr;
 };
 
 TEST_F(TagOperationPopupButtonTest, EnabledOnlyWithReaderConnectionAndSelectedRow) {
     makeButton();
     EXPECT_EQ(button->text(), QStringLiteral("Tag Operations"));
     // Disconnected, no reader: a selected row alone is not enough.
-    inventory().selectData(std::make_shared<HfInventoryResult>(HfTag{QStringLiteral("E004")}));
+    inventory().selectData(
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{QStringLiteral("E004")}));
     EXPECT_FALSE(button->isEnabled());
     inventory().selectData(nullptr);
 
@@ -135,28 +140,28 @@ TEST_F(TagOperationPopupButtonTest, HfTagIsDetectedAndServedInItsModeWhichIsRest
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
     QCoro::waitFor(inventory().inventory());
     ASSERT_EQ(inventory().results().size(), 5);
-    ASSERT_EQ(mode(), HfReaderMode::auto_);
+    ASSERT_EQ(mode(), rfid::HfReaderMode::auto_);
 
     // A row whose type is not known yet (as after an inventory before any detection): the
     // press learns the type first and follows it.
-    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
-    ntag->tag.tagType = TagType::unknown;
+    const std::shared_ptr<rfid::HfInventoryResult> ntag = hfRow(2);
+    ntag->tag.tagType = rfid::TagType::unknown;
     Session session = press(ntag);
-    EXPECT_EQ(ntag->tag.tagType, TagType::NTAG_213);
+    EXPECT_EQ(ntag->tag.tagType, rfid::TagType::NTAG_213);
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
-    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
     EXPECT_FALSE(button->isEnabled());
 
     session = press(hfRow(0));
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "AFI", "DSFID", "REQ"}));
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso15);
-    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso15);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
 
     session = press(hfRow(1));
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "Values", "Keys", "REQ"}));
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
-    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
     EXPECT_EQ(takeMessages(), QStringList());
 }
 
@@ -165,19 +170,19 @@ TEST_F(TagOperationPopupButtonTest, ModeTheTagNeedsIsKeptAndAnotherIsRestored) {
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
     QCoro::waitFor(inventory().inventory());
     QCoro::waitFor(inventory().detectHFTagTypes());
-    const std::shared_ptr<HfInventoryResult> iso15 = hfRow(0);
-    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
-    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(HfReaderMode::iso15));
-    ASSERT_EQ(mode(), HfReaderMode::iso15);
+    const std::shared_ptr<rfid::HfInventoryResult> iso15 = hfRow(0);
+    const std::shared_ptr<rfid::HfInventoryResult> ntag = hfRow(2);
+    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(rfid::HfReaderMode::iso15));
+    ASSERT_EQ(mode(), rfid::HfReaderMode::iso15);
 
     Session session = press(iso15);
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso15);
-    EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso15);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::iso15);
 
     session = press(ntag);
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
-    EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::iso15);
     EXPECT_EQ(takeMessages(), QStringList());
 }
 
@@ -186,18 +191,18 @@ TEST_F(TagOperationPopupButtonTest, ClosedWhileAScreenStillQueriesTheTagRestores
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
     QCoro::waitFor(inventory().inventory());
     QCoro::waitFor(inventory().detectHFTagTypes());
-    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(HfReaderMode::iso15));
-    ASSERT_EQ(mode(), HfReaderMode::iso15);
+    QCoro::waitFor(registry.readerConfigProvider()->setHfReaderMode(rfid::HfReaderMode::iso15));
+    ASSERT_EQ(mode(), rfid::HfReaderMode::iso15);
 
     // Closed in the turn the dialog appeared, with the counter query on its way: the
     // deselection and the mode switch wait for its answer instead of being refused.
     const Session session = press(hfRow(2), Close::atOnce);
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
-    EXPECT_EQ(mode(), HfReaderMode::iso15);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::iso15);
     EXPECT_EQ(takeMessages(), QStringList());
     // The reader is really back in its mode and serves the next session.
     const Session next = press(hfRow(0));
-    EXPECT_EQ(next.modeWhileOpen, HfReaderMode::iso15);
+    EXPECT_EQ(next.modeWhileOpen, rfid::HfReaderMode::iso15);
     EXPECT_EQ(takeMessages(), QStringList());
 }
 
@@ -205,12 +210,12 @@ TEST_F(TagOperationPopupButtonTest, TagTheDetectionDoesNotKnowGetsTheGeneralScre
     makeButton();
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "2"}));
     const auto stranger =
-        std::make_shared<HfInventoryResult>(HfTag{QStringLiteral("04FFFFFFFFFFFF")});
+        std::make_shared<rfid::HfInventoryResult>(rfid::HfTag{QStringLiteral("04FFFFFFFFFFFF")});
     const Session session = press(stranger);
-    EXPECT_EQ(stranger->tag.tagType, TagType::unknown);
+    EXPECT_EQ(stranger->tag.tagType, rfid::TagType::unknown);
     EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "REQ"}));
-    EXPECT_EQ(session.modeWhileOpen, HfReaderMode::iso14a);
-    EXPECT_EQ(mode(), HfReaderMode::auto_);
+    EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
+    EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
     // The failed selection is reported and does not stop the sequence.
     EXPECT_EQ(takeMessages(),
               QStringList{QStringLiteral("error: Failed to selected tag 04FFFFFFFFFFFF")});
@@ -224,14 +229,14 @@ TEST_F(TagOperationPopupButtonTest, ButtonGoneWhileTheTagIsDetectedShowsNothing)
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--tags", "5"}));
     QCoro::waitFor(inventory().inventory());
     ASSERT_EQ(inventory().results().size(), 5);
-    const std::shared_ptr<HfInventoryResult> ntag = hfRow(2);
-    ntag->tag.tagType = TagType::unknown;
+    const std::shared_ptr<rfid::HfInventoryResult> ntag = hfRow(2);
+    ntag->tag.tagType = rfid::TagType::unknown;
     inventory().selectData(ntag);
     QTest::mouseClick(button, Qt::LeftButton);
     window.reset();
     button = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return inventory().selectedResult() == nullptr; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mode() == HfReaderMode::auto_; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mode() == rfid::HfReaderMode::auto_; }));
     EXPECT_EQ(takeMessages(), QStringList());
 }
 

@@ -41,13 +41,13 @@ class TagOperationScreensTest : public ::testing::Test {
 protected:
     ~TagOperationScreensTest() override { qDeleteAll(screens); }
 
-    QStringList tabsFor(const ReaderSettings* settings, const InventoryResult* row) {
+    QStringList tabsFor(const reader::ReaderSettings* settings, const rfid::InventoryResult* row) {
         qDeleteAll(screens);
-        const std::optional<ReaderOffer> offer =
-            settings ? std::optional(offerOf(*settings)) : std::nullopt;
-        screens = tagOperationScreens(registry, offer ? &*offer : nullptr, row, activity);
+        const std::optional<services::ReaderOffer> offer =
+            settings ? std::optional(services::offerOf(*settings)) : std::nullopt;
+        screens = ui::tagOperationScreens(registry, offer ? &*offer : nullptr, row, activity);
         QStringList tabs;
-        for (const TagOperationDisplay* screen : screens) {
+        for (const ui::TagOperationDisplay* screen : screens) {
             tabs << screen->tab();
         }
         return tabs;
@@ -58,91 +58,92 @@ protected:
         return dynamic_cast<T*>(screens.value(index));
     }
 
-    ServiceRegistry registry;
-    const std::shared_ptr<TagOperationActivity> activity = std::make_shared<TagOperationActivity>();
-    QList<TagOperationDisplay*> screens;
+    services::ServiceRegistry registry;
+    const std::shared_ptr<services::TagOperationActivity> activity =
+        std::make_shared<services::TagOperationActivity>();
+    QList<ui::TagOperationDisplay*> screens;
 };
 
 TEST_F(TagOperationScreensTest, UhfReaderOffersTheSameFiveScreensForEveryTag) {
-    const UhfAtReaderSettings settings;
-    const UhfInventoryResult uhfRow(UhfTag{QStringLiteral("3034AA"), {}, 0}, 1);
-    const HfInventoryResult hfRow(HfTag{QStringLiteral("E004"), TagType::ISO15});
+    const reader::UhfAtReaderSettings settings;
+    const rfid::UhfInventoryResult uhfRow(rfid::UhfTag{QStringLiteral("3034AA"), {}, 0}, 1);
+    const rfid::HfInventoryResult hfRow(rfid::HfTag{QStringLiteral("E004"), rfid::TagType::ISO15});
     EXPECT_EQ(tabsFor(&settings, &uhfRow), kUhfTabs);
     EXPECT_EQ(tabsFor(&settings, &hfRow), kUhfTabs);
     EXPECT_EQ(tabsFor(&settings, nullptr), kUhfTabs);
 
     // The memory screens offer the banks of the reader's settings.
     tabsFor(&settings, &uhfRow);
-    const auto bankTexts = [](const MembankComboBox* box) {
+    const auto bankTexts = [](const ui::MembankComboBox* box) {
         QStringList texts;
         for (int i = 0; box && i < box->count(); ++i) {
             texts << box->itemText(i);
         }
         return texts;
     };
-    EXPECT_EQ(bankTexts(screenAt<UhfReadOperation>(0)->membankBox()),
+    EXPECT_EQ(bankTexts(screenAt<ui::UhfReadOperation>(0)->membankBox()),
               (QStringList{"EPC", "TID", "User"}));
-    EXPECT_EQ(bankTexts(screenAt<UhfWriteOperation>(1)->membankBox()),
+    EXPECT_EQ(bankTexts(screenAt<ui::UhfWriteOperation>(1)->membankBox()),
               (QStringList{"EPC", "User"}));
-    EXPECT_EQ(bankTexts(screenAt<UhfLockOperation>(3)->membankBox()),
+    EXPECT_EQ(bankTexts(screenAt<ui::UhfLockOperation>(3)->membankBox()),
               (QStringList{"EPC", "User", "Lock Pwd", "Kill Pwd"}));
 }
 
 TEST_F(TagOperationScreensTest, UhfReaderWithoutBanksStillOffersItsScreens) {
-    const UhfAsciiReaderSettings settings(QList<int>{0, 1}, QStringList{"ETSI"});
+    const reader::UhfAsciiReaderSettings settings(QList<int>{0, 1}, QStringList{"ETSI"});
     EXPECT_EQ(tabsFor(&settings, nullptr), kUhfTabs);
-    EXPECT_EQ(screenAt<UhfReadOperation>(0)->membankBox(), nullptr);
-    EXPECT_FALSE(screenAt<UhfLockOperation>(3)->lockButton()->isEnabled());
+    EXPECT_EQ(screenAt<ui::UhfReadOperation>(0)->membankBox(), nullptr);
+    EXPECT_FALSE(screenAt<ui::UhfLockOperation>(3)->lockButton()->isEnabled());
 }
 
 TEST_F(TagOperationScreensTest, HfTagTypeDecidesTheScreens) {
-    const HfAtReaderSettings settings;
+    const reader::HfAtReaderSettings settings;
     struct Case {
-        TagType type;
+        rfid::TagType type;
         QStringList tabs;
     };
     const Case cases[] = {
-        {TagType::ISO15, {"Read", "Write", "AFI", "DSFID", "REQ"}},
-        {TagType::NTAG_213, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
+        {rfid::TagType::ISO15, {"Read", "Write", "AFI", "DSFID", "REQ"}},
+        {rfid::TagType::NTAG_213, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
         // Ultralight C belongs to the NTAG family, the other Ultralights do not.
-        {TagType::MF_UL_C, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
-        {TagType::MF_UL_EV1, {"Read", "Write", "REQ"}},
-        {TagType::MFC_1k, {"Read", "Write", "Values", "Keys", "REQ"}},
-        {TagType::MFC, {"Read", "Write", "Values", "Keys", "REQ"}},
-        {TagType::MF_MINI, {"Read", "Write", "REQ"}},
-        {TagType::MF_DESFIRE_EV2, {"Read", "Write", "REQ"}},
-        {TagType::unknown, {"Read", "Write", "REQ"}},
+        {rfid::TagType::MF_UL_C, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
+        {rfid::TagType::MF_UL_EV1, {"Read", "Write", "REQ"}},
+        {rfid::TagType::MFC_1k, {"Read", "Write", "Values", "Keys", "REQ"}},
+        {rfid::TagType::MFC, {"Read", "Write", "Values", "Keys", "REQ"}},
+        {rfid::TagType::MF_MINI, {"Read", "Write", "REQ"}},
+        {rfid::TagType::MF_DESFIRE_EV2, {"Read", "Write", "REQ"}},
+        {rfid::TagType::unknown, {"Read", "Write", "REQ"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(enumName(c.type).toStdString());
-        const HfInventoryResult row(HfTag{QStringLiteral("04A1B2C3D4E5F6"), c.type});
+        SCOPED_TRACE(rfid::enumName(c.type).toStdString());
+        const rfid::HfInventoryResult row(rfid::HfTag{QStringLiteral("04A1B2C3D4E5F6"), c.type});
         EXPECT_EQ(tabsFor(&settings, &row), c.tabs);
 
         // The block screens get the extras of the tag's family only.
-        auto* read = screenAt<HfReadOperation>(0);
-        auto* write = screenAt<HfWriteOperation>(1);
+        auto* read = screenAt<ui::HfReadOperation>(0);
+        auto* write = screenAt<ui::HfWriteOperation>(1);
         ASSERT_TRUE(read && write);
-        EXPECT_EQ(read->authFields() != nullptr, isMfc(c.type));
-        EXPECT_EQ(write->authFields() != nullptr, isMfc(c.type));
-        EXPECT_EQ(read->readCounterButton() != nullptr, isNtag(c.type));
-        EXPECT_EQ(write->optionsFlagSwitch() != nullptr, c.type == TagType::ISO15);
+        EXPECT_EQ(read->authFields() != nullptr, rfid::isMfc(c.type));
+        EXPECT_EQ(write->authFields() != nullptr, rfid::isMfc(c.type));
+        EXPECT_EQ(read->readCounterButton() != nullptr, rfid::isNtag(c.type));
+        EXPECT_EQ(write->optionsFlagSwitch() != nullptr, c.type == rfid::TagType::ISO15);
     }
 }
 
 TEST_F(TagOperationScreensTest, NoSettingsOrNoHfRowOffersLittle) {
     EXPECT_EQ(tabsFor(nullptr, nullptr), QStringList());
-    const HfAtReaderSettings settings;
+    const reader::HfAtReaderSettings settings;
     // Without an HF row there is no tag type to add screens for.
     EXPECT_EQ(tabsFor(&settings, nullptr), (QStringList{"Read", "Write"}));
 }
 
 TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
-    ServiceRegistry registry;
-    const ReaderOffer offer = offerOf(HfAtReaderSettings());
-    const HfInventoryResult row(HfTag{QStringLiteral("E004"), TagType::ISO15});
-    const QList<TagOperationDisplay*> screens =
-        tagOperationScreens(registry, &offer, &row, std::make_shared<TagOperationActivity>());
-    TagOperationsDialog dialog(screens);
+    services::ServiceRegistry registry;
+    const services::ReaderOffer offer = services::offerOf(reader::HfAtReaderSettings());
+    const rfid::HfInventoryResult row(rfid::HfTag{QStringLiteral("E004"), rfid::TagType::ISO15});
+    const QList<ui::TagOperationDisplay*> screens = ui::tagOperationScreens(
+        registry, &offer, &row, std::make_shared<services::TagOperationActivity>());
+    ui::TagOperationsDialog dialog(screens);
     QTabBar* tabs = dialog.tabBar();
     ASSERT_EQ(tabs->count(), 5);
     EXPECT_EQ(tabs->tabText(4), QStringLiteral("REQ"));
@@ -157,7 +158,7 @@ TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
         EXPECT_EQ(view->widget(), screens[i]);
         EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
-    EXPECT_EQ(dialog.width(), TagOperationsDialog::kWidth);
+    EXPECT_EQ(dialog.width(), ui::TagOperationsDialog::kWidth);
 }
 
 TEST(TagOperationsDialog, HeightFollowsTheScreen) {
@@ -169,7 +170,7 @@ TEST(TagOperationsDialog, HeightFollowsTheScreen) {
     for (const Case& c :
          {Case{1080, 350, 1016}, Case{700, 350, 636}, Case{600, 300, 536}, Case{400, 200, 336}}) {
         SCOPED_TRACE(c.screenHeight);
-        TagOperationsDialog dialog({});
+        ui::TagOperationsDialog dialog({});
         dialog.fitToScreenHeight(c.screenHeight);
         EXPECT_EQ(dialog.minimumHeight(), c.minimum);
         EXPECT_EQ(dialog.maximumHeight(), c.maximum);
@@ -181,23 +182,25 @@ TEST(TagOperationsDialog, HeightFollowsTheScreen) {
 // A press while an operation still waits for the reader must not send a second command: every
 // screen is disabled until the operation ends, and the keyboard focus comes back afterwards.
 TEST(TagOperationsDialog, ScreensWaitWhileAnOperationRuns) {
-    const auto activity = std::make_shared<TagOperationActivity>();
+    const auto activity = std::make_shared<services::TagOperationActivity>();
     test::Gate gate;
     int reads = 0;
-    UhfReadOperation::Operations gated;
+    ui::UhfReadOperation::Operations gated;
     // Counted by the activity as the dialog's services are.
-    gated.readUhfTag = [&](Membank, int, int) -> QCoro::Task<QStringList> {
+    gated.readUhfTag = [&](rfid::Membank, int, int) -> QCoro::Task<QStringList> {
         ++reads;
-        return heldWhileRunning(activity->hold(), [](test::Gate& g) -> QCoro::Task<QStringList> {
-            co_await g.passage();
-            co_return QStringList{QStringLiteral("3034")};
-        }(gate));
+        return services::heldWhileRunning(activity->hold(),
+                                          [](test::Gate& g) -> QCoro::Task<QStringList> {
+                                              co_await g.passage();
+                                              co_return QStringList{QStringLiteral("3034")};
+                                          }(gate));
     };
-    auto* first = new UhfReadOperation(gated, {Membank::epc});
-    auto* second = new UhfReadOperation(UhfReadOperation::Operations{}, {Membank::epc});
+    auto* first = new ui::UhfReadOperation(gated, {rfid::Membank::epc});
+    auto* second =
+        new ui::UhfReadOperation(ui::UhfReadOperation::Operations{}, {rfid::Membank::epc});
     // Disabled by its screen: stays so after the operation.
     second->lengthField()->setEnabled(false);
-    TagOperationsDialog dialog(QList<TagOperationDisplay*>{first, second});
+    ui::TagOperationsDialog dialog(QList<ui::TagOperationDisplay*>{first, second});
     dialog.followActivity(activity);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -225,9 +228,9 @@ TEST(TagOperationsDialog, ScreensWaitWhileAnOperationRuns) {
     EXPECT_EQ(first->result()->text(), QStringLiteral("3034"));
 
     // The dialog may go before the activity does.
-    std::optional<TagOperationActivity::Hold> late;
+    std::optional<services::TagOperationActivity::Hold> late;
     {
-        TagOperationsDialog gone({});
+        ui::TagOperationsDialog gone({});
         gone.followActivity(activity);
     }
     late = activity->hold();
@@ -239,34 +242,34 @@ TEST(TagOperationsDialog, ScreensWaitWhileAnOperationRuns) {
 // for the sliding animation: Enter must press the one of the screen the operator works in.
 TEST(TagOperationsDialog, EnterPressesTheMainActionOfTheScreenInFront) {
     QStringList calls;
-    UhfReadOperation::Operations reads;
-    reads.readUhfTag = [&calls](Membank, int start, int length) {
+    ui::UhfReadOperation::Operations reads;
+    reads.readUhfTag = [&calls](rfid::Membank, int start, int length) {
         calls << QStringLiteral("read %1 %2").arg(start).arg(length);
         return test::ready(QStringList{});
     };
-    UhfWriteOperation::Operations writes;
-    writes.writeUhfTagData = [&calls](std::optional<Membank>, int start, QString data) {
+    ui::UhfWriteOperation::Operations writes;
+    writes.writeUhfTagData = [&calls](std::optional<rfid::Membank>, int start, QString data) {
         calls << QStringLiteral("write %1 %2").arg(start).arg(data);
         return test::ready();
     };
-    UhfLockOperation::Operations locks;
-    locks.lockTagMemory = [&calls](Membank, QString) {
+    ui::UhfLockOperation::Operations locks;
+    locks.lockTagMemory = [&calls](rfid::Membank, QString) {
         calls << QStringLiteral("lock");
         return test::ready();
     };
-    auto* read = new UhfReadOperation(reads, {Membank::epc});
-    auto* write = new UhfWriteOperation(writes, {Membank::epc});
-    auto* lock = new UhfLockOperation(locks, {Membank::epc});
-    auto* dialog = new TagOperationsDialog(QList<TagOperationDisplay*>{read, write, lock});
+    auto* read = new ui::UhfReadOperation(reads, {rfid::Membank::epc});
+    auto* write = new ui::UhfWriteOperation(writes, {rfid::Membank::epc});
+    auto* lock = new ui::UhfLockOperation(locks, {rfid::Membank::epc});
+    auto* dialog = new ui::TagOperationsDialog(QList<ui::TagOperationDisplay*>{read, write, lock});
     QWidget window;
     window.resize(800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto closed = showScaffoldDialog(&window, dialog);
+    auto closed = ui::showScaffoldDialog(&window, dialog);
     ASSERT_TRUE(test::eventually([&] { return dialog->isVisible(); }, 2000));
 
     // Keys go where the focus is, as the operator's would.
-    const auto typeAndEnter = [](ValidatedTextField* field, const QString& text) {
+    const auto typeAndEnter = [](ui::ValidatedTextField* field, const QString& text) {
         field->lineEdit()->setFocus();
         test::type(field, text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -298,7 +301,7 @@ TEST(TagOperationsDialog, EnterPressesTheMainActionOfTheScreenInFront) {
     EXPECT_EQ(calls.size(), 3);
     EXPECT_EQ(test::openQuestion(*lock), nullptr);
 
-    ScaffoldDialog::of(dialog)->reject();
+    ui::ScaffoldDialog::of(dialog)->reject();
     QCoro::waitFor(closed);
 }
 
@@ -306,14 +309,14 @@ TEST(TagOperationsDialog, EnterPressesTheMainActionOfTheScreenInFront) {
 // its fields.
 TEST(TagOperationsDialog, TabGoesDownTheScreenInFront) {
     const auto change = [](QString, QString) { return test::ready(); };
-    auto* passwords = new UhfPasswordOperations({change, change});
-    auto* dialog = new TagOperationsDialog(QList<TagOperationDisplay*>{passwords});
+    auto* passwords = new ui::UhfPasswordOperations({change, change});
+    auto* dialog = new ui::TagOperationsDialog(QList<ui::TagOperationDisplay*>{passwords});
     QWidget window;
     window.resize(800, 600);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto closed = showScaffoldDialog(&window, dialog);
+    auto closed = ui::showScaffoldDialog(&window, dialog);
     ASSERT_TRUE(test::eventually([&] { return dialog->isVisible(); }, 2000));
     ASSERT_TRUE(test::eventually(
         [&] {
@@ -334,7 +337,7 @@ TEST(TagOperationsDialog, TabGoesDownTheScreenInFront) {
     }
     EXPECT_EQ(visited, expected);
 
-    ScaffoldDialog::of(dialog)->reject();
+    ui::ScaffoldDialog::of(dialog)->reject();
     QCoro::waitFor(closed);
 }
 

@@ -57,8 +57,8 @@ private:
     bool m_open = false;
 };
 
-inline ValidatedTextField* field(const QWidget& screen, const char* name) {
-    auto* found = screen.findChild<ValidatedTextField*>(QString::fromLatin1(name));
+inline ui::ValidatedTextField* field(const QWidget& screen, const char* name) {
+    auto* found = screen.findChild<ui::ValidatedTextField*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
@@ -72,13 +72,13 @@ W* control(const QWidget& screen, const char* name) {
 
 // Replaces the field's text by typing, after clearing it, so that the field's input filter and
 // length limit apply.
-inline void type(ValidatedTextField* target, const QString& text) {
+inline void type(ui::ValidatedTextField* target, const QString& text) {
     target->lineEdit()->clear();
     QTest::keyClicks(target->lineEdit(), text);
 }
 
 // The message under the field, empty when it shows none.
-inline QString messageOf(ValidatedTextField* target) {
+inline QString messageOf(ui::ValidatedTextField* target) {
     return target->errorText();
 }
 

@@ -25,14 +25,14 @@ class ThemeControllerTest : public ::testing::Test {
 protected:
     ~ThemeControllerTest() override { QApplication::setPalette(QPalette()); }
 
-    std::unique_ptr<ThemeController> makeController() {
-        return std::make_unique<ThemeController>(&m_theme, [this] {
+    std::unique_ptr<ui::ThemeController> makeController() {
+        return std::make_unique<ui::ThemeController>(&m_theme, [this] {
             ++m_probes;
             return systemPalette(m_systemDark);
         });
     }
 
-    ThemeNotifier m_theme;
+    services::ThemeNotifier m_theme;
     bool m_systemDark = false;
     int m_probes = 0;
 };
@@ -42,9 +42,9 @@ TEST_F(ThemeControllerTest, StartsWithTheSystemsPreference) {
         m_systemDark = dark;
         auto controller = makeController();
         EXPECT_EQ(m_theme.isDark(), dark);
-        EXPECT_EQ(QApplication::palette(), themePalette(dark));
+        EXPECT_EQ(QApplication::palette(), ui::themePalette(dark));
         QWidget widget;
-        EXPECT_EQ(isDarkPalette(widget.palette()), dark);
+        EXPECT_EQ(ui::isDarkPalette(widget.palette()), dark);
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(ThemeControllerTest, SwitchesWhenTheSystemSwitchesWhileRunning) {
         ASSERT_FALSE(m_theme.isDark());
 
         for (const bool dark : {true, false}) {
-            QSignalSpy changed(&m_theme, &ThemeNotifier::changed);
+            QSignalSpy changed(&m_theme, &services::ThemeNotifier::changed);
             m_systemDark = dark;
             const int probesBefore = m_probes;
             if (trigger == Trigger::themeChangeOnWindows) {
@@ -76,22 +76,22 @@ TEST_F(ThemeControllerTest, SwitchesWhenTheSystemSwitchesWhileRunning) {
             ASSERT_TRUE(changed.wait(1000)) << "trigger " << int(trigger) << ", dark " << dark;
             QApplication::processEvents();
             EXPECT_EQ(m_theme.isDark(), dark);
-            EXPECT_EQ(QApplication::palette(), themePalette(dark));
-            EXPECT_EQ(isDarkPalette(first.palette()), dark);
+            EXPECT_EQ(QApplication::palette(), ui::themePalette(dark));
+            EXPECT_EQ(ui::isDarkPalette(first.palette()), dark);
             EXPECT_EQ(m_probes - probesBefore, 1) << "one system change, one look at the system";
         }
     }
 }
 
 TEST_F(ThemeControllerTest, AFixedModeIgnoresTheSystem) {
-    m_theme.setThemeMode(ThemeMode::light);
+    m_theme.setThemeMode(services::ThemeMode::light);
     m_systemDark = true;
     auto controller = makeController();
     EXPECT_TRUE(m_theme.systemPrefersDark());
-    EXPECT_EQ(QApplication::palette(), lightPalette());
+    EXPECT_EQ(QApplication::palette(), ui::lightPalette());
 
-    m_theme.setThemeMode(ThemeMode::dark);
-    EXPECT_EQ(QApplication::palette(), darkPalette());
+    m_theme.setThemeMode(services::ThemeMode::dark);
+    EXPECT_EQ(QApplication::palette(), ui::darkPalette());
 }
 
 // Reading the platform's palette must not be fooled by the palette the program set, and must
@@ -100,14 +100,14 @@ TEST_F(ThemeControllerTest, PlatformPaletteIsReadBehindTheApplicationsOwn) {
     QApplication::setPalette(QPalette());
     const QPalette platform = QApplication::palette();
 
-    m_theme.setThemeMode(ThemeMode::dark);
-    ThemeController controller(&m_theme);
-    ASSERT_EQ(QApplication::palette(), darkPalette());
+    m_theme.setThemeMode(services::ThemeMode::dark);
+    ui::ThemeController controller(&m_theme);
+    ASSERT_EQ(QApplication::palette(), ui::darkPalette());
 
-    const QPalette read = readPlatformPalette();
+    const QPalette read = ui::readPlatformPalette();
     EXPECT_EQ(read.color(QPalette::Window), platform.color(QPalette::Window));
     EXPECT_EQ(read.color(QPalette::WindowText), platform.color(QPalette::WindowText));
-    EXPECT_EQ(QApplication::palette(), darkPalette());
+    EXPECT_EQ(QApplication::palette(), ui::darkPalette());
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ namespace {
 using test::messageOf;
 using test::type;
 
-const QList<Membank> kReadBanks{Membank::epc, Membank::tid, Membank::user};
-const QList<Membank> kWriteBanks{Membank::epc, Membank::user};
+const QList<rfid::Membank> kReadBanks{rfid::Membank::epc, rfid::Membank::tid, rfid::Membank::user};
+const QList<rfid::Membank> kWriteBanks{rfid::Membank::epc, rfid::Membank::user};
 
 struct ReadCall {
-    Membank membank;
+    rfid::Membank membank;
     int startByte;
     int length;
     bool operator==(const ReadCall&) const = default;
@@ -34,15 +34,16 @@ class UhfReadOperationTest : public ::testing::Test {
 protected:
     UhfReadOperationTest() : screen(fakeOperations(), kReadBanks) {}
 
-    UhfReadOperation::Operations fakeOperations() {
-        return {[this](Membank membank, int startByte, int length) -> QCoro::Task<QStringList> {
-            calls.append({membank, startByte, length});
-            if (hold) {
-                auto held = gate.passage();
-                co_await held;
-            }
-            co_return answer;
-        }};
+    ui::UhfReadOperation::Operations fakeOperations() {
+        return {
+            [this](rfid::Membank membank, int startByte, int length) -> QCoro::Task<QStringList> {
+                calls.append({membank, startByte, length});
+                if (hold) {
+                    auto held = gate.passage();
+                    co_await held;
+                }
+                co_return answer;
+            }};
     }
 
     void read() { QTest::mouseClick(screen.readButton(), Qt::LeftButton); }
@@ -51,7 +52,7 @@ protected:
     QStringList answer{QStringLiteral("0A1B")};
     bool hold = false;
     test::Gate gate;
-    UhfReadOperation screen;
+    ui::UhfReadOperation screen;
 };
 
 TEST_F(UhfReadOperationTest, StartsWithTheFirstBankFromByteZeroForTwelveBytes) {
@@ -66,7 +67,7 @@ TEST_F(UhfReadOperationTest, StartsWithTheFirstBankFromByteZeroForTwelveBytes) {
     EXPECT_EQ(screen.lengthField()->lineEdit()->placeholderText(), QStringLiteral("Enter length"));
 
     read();
-    EXPECT_EQ(calls, (QList<ReadCall>{{Membank::epc, 0, 12}}));
+    EXPECT_EQ(calls, (QList<ReadCall>{{rfid::Membank::epc, 0, 12}}));
     EXPECT_EQ(screen.result()->text(), QStringLiteral("0A1B"));
 }
 
@@ -81,10 +82,10 @@ TEST_F(UhfReadOperationTest, ValidatesTheFormOnlyWhenReading) {
     const Case cases[] = {
         {"0", "17", "", "Length must be between 0 and 16", std::nullopt},
         {"0", "", "", "Length must be a number", std::nullopt},
-        {"0", "0", "", "", ReadCall{Membank::epc, 0, 0}},
-        {"6", "16", "", "", ReadCall{Membank::epc, 6, 16}},
+        {"0", "0", "", "", ReadCall{rfid::Membank::epc, 0, 0}},
+        {"6", "16", "", "", ReadCall{rfid::Membank::epc, 6, 16}},
         // An empty start byte reads from the start of the bank.
-        {"", "4", "", "", ReadCall{Membank::epc, 0, 4}},
+        {"", "4", "", "", ReadCall{rfid::Membank::epc, 0, 4}},
         // More digits than a number holds must not quietly read from byte 0.
         {"99999999999", "4", "Start byte must be a number", "", std::nullopt},
     };
@@ -120,7 +121,7 @@ TEST_F(UhfReadOperationTest, ShowsReadingUntilTheDataOfEveryTagArrivesOnItsOwnLi
     type(screen.startByteField(), QStringLiteral("4"));
     type(screen.lengthField(), QStringLiteral("8"));
     read();
-    EXPECT_EQ(calls, (QList<ReadCall>{{Membank::user, 4, 8}}));
+    EXPECT_EQ(calls, (QList<ReadCall>{{rfid::Membank::user, 4, 8}}));
     EXPECT_EQ(screen.result()->text(), QStringLiteral("Reading..."));
     gate.open();
     EXPECT_TRUE(
@@ -136,11 +137,11 @@ TEST_F(UhfReadOperationTest, FailedReadLeavesAnEmptyResult) {
 
 TEST(UhfReadOperationWithoutBanks, HasNoBankRowAndReadsNothing) {
     int calls = 0;
-    UhfReadOperation screen({[&](Membank, int, int) -> QCoro::Task<QStringList> {
-                                ++calls;
-                                co_return QStringList{};
-                            }},
-                            {});
+    ui::UhfReadOperation screen({[&](rfid::Membank, int, int) -> QCoro::Task<QStringList> {
+                                    ++calls;
+                                    co_return QStringList{};
+                                }},
+                                {});
     EXPECT_EQ(screen.membankBox(), nullptr);
     QTest::mouseClick(screen.readButton(), Qt::LeftButton);
     EXPECT_EQ(calls, 0);
@@ -150,17 +151,17 @@ TEST(UhfReadOperationWithoutBanks, HasNoBankRowAndReadsNothing) {
 TEST(UhfReadOperationLifetime, ScreenClosedDuringTheReadIsLeftAlone) {
     test::Gate gate;
     const auto finished = std::make_shared<bool>(false);
-    auto* screen =
-        new UhfReadOperation({[&gate, finished](Membank, int, int) -> QCoro::Task<QStringList> {
-                                 // The closure goes with the screen; keep what is needed after the
-                                 // wait in the frame.
-                                 const std::shared_ptr<bool> done = finished;
-                                 auto held = gate.passage();
-                                 co_await held;
-                                 *done = true;
-                                 co_return QStringList{QStringLiteral("00")};
-                             }},
-                             kReadBanks);
+    auto* screen = new ui::UhfReadOperation(
+        {[&gate, finished](rfid::Membank, int, int) -> QCoro::Task<QStringList> {
+            // The closure goes with the screen; keep what is needed after the
+            // wait in the frame.
+            const std::shared_ptr<bool> done = finished;
+            auto held = gate.passage();
+            co_await held;
+            *done = true;
+            co_return QStringList{QStringLiteral("00")};
+        }},
+        kReadBanks);
     QTest::mouseClick(screen->readButton(), Qt::LeftButton);
     delete screen;
     gate.open();
@@ -168,7 +169,7 @@ TEST(UhfReadOperationLifetime, ScreenClosedDuringTheReadIsLeftAlone) {
 }
 
 struct WriteCall {
-    std::optional<Membank> membank;
+    std::optional<rfid::Membank> membank;
     int startByte;
     QString data;
     bool operator==(const WriteCall&) const = default;
@@ -177,7 +178,7 @@ struct WriteCall {
 class UhfWriteOperationTest : public ::testing::Test {
 protected:
     UhfWriteOperationTest()
-        : screen({[this](std::optional<Membank> membank, int startByte,
+        : screen({[this](std::optional<rfid::Membank> membank, int startByte,
                          QString data) -> QCoro::Task<void> {
                      calls.append({membank, startByte, data});
                      co_return;
@@ -187,7 +188,7 @@ protected:
     void write() { QTest::mouseClick(screen.writeButton(), Qt::LeftButton); }
 
     QList<WriteCall> calls;
-    UhfWriteOperation screen;
+    ui::UhfWriteOperation screen;
 };
 
 TEST_F(UhfWriteOperationTest, ValidatesStartByteAndDataTogether) {
@@ -227,16 +228,16 @@ TEST_F(UhfWriteOperationTest, WritesTheTypedHexIntoTheChosenBank) {
     screen.membankBox()->setCurrentIndex(1);
     type(screen.startByteField(), QStringLiteral("0"));
     write();
-    EXPECT_EQ(calls, (QList<WriteCall>{{Membank::epc, 2, QStringLiteral("1122aabb")},
-                                       {Membank::user, 0, QStringLiteral("1122aabb")}}));
+    EXPECT_EQ(calls, (QList<WriteCall>{{rfid::Membank::epc, 2, QStringLiteral("1122aabb")},
+                                       {rfid::Membank::user, 0, QStringLiteral("1122aabb")}}));
     // A message from an earlier press goes with the next valid press.
     EXPECT_EQ(messageOf(screen.dataField()), QString());
 }
 
 TEST(UhfWriteOperationWithoutBanks, HandsTheServiceNoBank) {
-    QList<std::optional<Membank>> banks;
-    UhfWriteOperation screen(
-        {[&](std::optional<Membank> membank, int, QString) -> QCoro::Task<void> {
+    QList<std::optional<rfid::Membank>> banks;
+    ui::UhfWriteOperation screen(
+        {[&](std::optional<rfid::Membank> membank, int, QString) -> QCoro::Task<void> {
             banks.append(membank);
             co_return;
         }},
@@ -244,7 +245,7 @@ TEST(UhfWriteOperationWithoutBanks, HandsTheServiceNoBank) {
     EXPECT_EQ(screen.membankBox(), nullptr);
     type(screen.dataField(), QStringLiteral("1122"));
     QTest::mouseClick(screen.writeButton(), Qt::LeftButton);
-    EXPECT_EQ(banks, QList<std::optional<Membank>>{std::nullopt});
+    EXPECT_EQ(banks, QList<std::optional<rfid::Membank>>{std::nullopt});
 }
 
 }  // namespace

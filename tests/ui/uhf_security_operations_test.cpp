@@ -20,16 +20,17 @@ using test::click;
 using test::messageOf;
 using test::type;
 
-const QList<Membank> kLockBanks{Membank::epc, Membank::user, Membank::lock, Membank::kill};
+const QList<rfid::Membank> kLockBanks{rfid::Membank::epc, rfid::Membank::user, rfid::Membank::lock,
+                                      rfid::Membank::kill};
 const QString kPassword = QStringLiteral("0A0B0C0D");
 
 // Calls as "name(arguments)", in order.
 class Recorder {
 public:
-    std::function<QCoro::Task<void>(Membank, QString)> bankCall(const char* name) {
-        return [this, name](Membank membank, QString password) -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>(rfid::Membank, QString)> bankCall(const char* name) {
+        return [this, name](rfid::Membank membank, QString password) -> QCoro::Task<void> {
             calls << QStringLiteral("%1(%2,%3)")
-                         .arg(QLatin1String(name), displayText(membank), password);
+                         .arg(QLatin1String(name), rfid::displayText(membank), password);
             co_return;
         };
     }
@@ -62,7 +63,7 @@ protected:
     }
 
     Recorder recorder;
-    UhfLockOperation screen;
+    ui::UhfLockOperation screen;
 };
 
 TEST_F(UhfLockOperationTest, ButtonsNameTheChosenBank) {
@@ -76,7 +77,7 @@ TEST_F(UhfLockOperationTest, ButtonsNameTheChosenBank) {
     EXPECT_TRUE(screen.lockButton()->isEnabled());
     EXPECT_TRUE(screen.unlockButton()->isEnabled());
     EXPECT_TRUE(screen.permanentLockButton()->isEnabled());
-    EXPECT_NE(qobject_cast<WarningButton*>(screen.permanentLockButton()), nullptr);
+    EXPECT_NE(qobject_cast<ui::WarningButton*>(screen.permanentLockButton()), nullptr);
 }
 
 TEST_F(UhfLockOperationTest, PasswordMustBeEightHexDigits) {
@@ -143,7 +144,7 @@ TEST_F(UhfLockOperationTest, PermanentLockAsksFirstAndOnlyLockProceeds) {
 
 TEST(UhfLockOperationWithout, BanksHasNoBankRowAndNoWorkingButton) {
     Recorder recorder;
-    UhfLockOperation screen(
+    ui::UhfLockOperation screen(
         {recorder.bankCall("lock"), recorder.bankCall("unlock"), recorder.bankCall("perm")}, {});
     EXPECT_EQ(screen.membankBox(), nullptr);
     EXPECT_FALSE(screen.lockButton()->isEnabled());
@@ -154,7 +155,7 @@ TEST(UhfLockOperationWithout, BanksHasNoBankRowAndNoWorkingButton) {
 
 TEST(UhfLockOperationWithout, AFunctionDisablesOnlyItsButton) {
     Recorder recorder;
-    UhfLockOperation screen({recorder.bankCall("lock"), {}, {}}, kLockBanks);
+    ui::UhfLockOperation screen({recorder.bankCall("lock"), {}, {}}, kLockBanks);
     EXPECT_TRUE(screen.lockButton()->isEnabled());
     EXPECT_FALSE(screen.unlockButton()->isEnabled());
     EXPECT_FALSE(screen.permanentLockButton()->isEnabled());
@@ -165,7 +166,7 @@ protected:
     UhfKillOperationTest() : screen({recorder.passwordCall("kill")}) {}
 
     Recorder recorder;
-    UhfKillOperation screen;
+    ui::UhfKillOperation screen;
 };
 
 TEST_F(UhfKillOperationTest, InvalidPasswordOpensNoDialog) {
@@ -215,7 +216,7 @@ protected:
                   recorder.changeCall("changeKillPassword")}) {}
 
     Recorder recorder;
-    UhfPasswordOperations screen;
+    ui::UhfPasswordOperations screen;
 };
 
 TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPasswordTypedTwice) {
@@ -240,8 +241,8 @@ TEST_F(UhfPasswordOperationsTest, EachButtonValidatesTheCurrentAndItsOwnNewPassw
     };
     struct Side {
         const char* name;
-        ValidatedTextField* newField;
-        ValidatedTextField* repeatField;
+        ui::ValidatedTextField* newField;
+        ui::ValidatedTextField* repeatField;
         QPushButton* button;
     };
     const Side sides[] = {
@@ -282,7 +283,7 @@ TEST_F(UhfPasswordOperationsTest, ChangesEachPasswordWithTheCurrentOne) {
 
 TEST(UhfPasswordOperationsWithout, AFunctionDisablesItsButton) {
     Recorder recorder;
-    UhfPasswordOperations screen({{}, recorder.changeCall("changeKillPassword")});
+    ui::UhfPasswordOperations screen({{}, recorder.changeCall("changeKillPassword")});
     EXPECT_FALSE(screen.changeAccessButton()->isEnabled());
     EXPECT_TRUE(screen.changeKillButton()->isEnabled());
 }

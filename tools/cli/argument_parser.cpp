@@ -19,7 +19,7 @@ int parsePort(const QString& text) {
     return port;
 }
 
-void setConnection(Invocation& call, ConnectionSettings settings) {
+void setConnection(Invocation& call, services::ConnectionSettings settings) {
     if (call.connection) {
         throw UsageError(QStringLiteral("Give only one of --tcp and --serial"));
     }
@@ -58,7 +58,7 @@ void checkComplete(const Invocation& call, const CommandSpec& spec) {
 
 }  // namespace
 
-ConnectionSettings tcpSettings(const QString& address) {
+services::ConnectionSettings tcpSettings(const QString& address) {
     QString host = address;
     int port = defaultTcpPort;
     if (address.startsWith(QLatin1Char('['))) {
@@ -79,20 +79,20 @@ ConnectionSettings tcpSettings(const QString& address) {
     if (host.isEmpty()) {
         throw UsageError(QStringLiteral("Invalid TCP address \"%1\"").arg(address));
     }
-    ConnectionSettings settings;
-    settings.connType = ConnectionType::tcp;
+    services::ConnectionSettings settings;
+    settings.connType = device::ConnectionType::tcp;
     settings.ipAddr = host;
     settings.ipPort = port;
     settings.baudrate = kSerialBaudrate;
     return settings;
 }
 
-ConnectionSettings serialSettings(const QString& port) {
+services::ConnectionSettings serialSettings(const QString& port) {
     if (port.isEmpty()) {
         throw UsageError(QStringLiteral("--serial needs a port name"));
     }
-    ConnectionSettings settings;
-    settings.connType = ConnectionType::serial;
+    services::ConnectionSettings settings;
+    settings.connType = device::ConnectionType::serial;
     settings.serialPort = port;
     settings.baudrate = kSerialBaudrate;
     return settings;

@@ -13,7 +13,7 @@ inline constexpr int defaultTcpPort = 10001;
 Invocation parseArguments(const QStringList& arguments);
 
 // "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT"; the port defaults to defaultTcpPort.
-ConnectionSettings tcpSettings(const QString& address);
-ConnectionSettings serialSettings(const QString& port);
+services::ConnectionSettings tcpSettings(const QString& address);
+services::ConnectionSettings serialSettings(const QString& port);
 
 }  // namespace tagbench::cli

@@ -207,7 +207,7 @@ BridgeBroker readBroker(const Json& root) {
     return result;
 }
 
-ConnectionSettings readConnection(Section& reader) {
+services::ConnectionSettings readConnection(Section& reader) {
     const std::optional<QString> tcp = reader.text("tcp");
     const std::optional<QString> serial = reader.text("serial");
     if (tcp.has_value() == serial.has_value()) {

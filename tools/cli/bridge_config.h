@@ -35,7 +35,7 @@ struct BridgeBroker {
 
 struct BridgeReader {
     QString name;
-    ConnectionSettings connection;
+    services::ConnectionSettings connection;
     BridgeInventory inventory = BridgeInventory::continuous;
     std::optional<bool> tid;
     std::optional<bool> rssi;

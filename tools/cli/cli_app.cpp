@@ -73,12 +73,12 @@ int runCli(const QStringList& arguments) {
             break;
     }
 
-    LoggingNotifier::installFilter();
+    services::LoggingNotifier::installFilter();
     qInstallMessageHandler(&silenceLog);
-    ServiceRegistry services;
+    services::ServiceRegistry services;
     StderrMessageArea messages(*services.snackBarProvider());
     CliSession session(services, messages, output);
-    ProtocolTraceWriter trace(QStringLiteral("tagbench-cli"));
+    services::ProtocolTraceWriter trace(QStringLiteral("tagbench-cli"));
     if (call.traceFile) {
         if (const QString problem = trace.open(*call.traceFile); !problem.isEmpty()) {
             printError(problem);

@@ -22,18 +22,19 @@ constexpr std::chrono::milliseconds kSettleLimit{60000};
 
 }  // namespace
 
-CliSession::CliSession(ServiceRegistry& services, StderrMessageArea& messages, JsonOutput& output)
+CliSession::CliSession(services::ServiceRegistry& services, StderrMessageArea& messages,
+                       JsonOutput& output)
     : m_services(services), m_messages(messages), m_output(output) {}
 
-QCoro::Task<bool> CliSession::connect(const ConnectionSettings& settings) {
-    ReaderDeviceConnector* connector = m_services.connectionProvider();
+QCoro::Task<bool> CliSession::connect(const services::ConnectionSettings& settings) {
+    services::ReaderDeviceConnector* connector = m_services.connectionProvider();
     // Both react to the connection state, so they must exist before it changes.
     m_services.readerConfigProvider();
     m_services.inventoryProvider();
 
     const QMetaObject::Connection watch =
-        QObject::connect(connector, &DeviceConnector::changed, [this, connector] {
-            if (const GenericDevice* device = connector->device()) {
+        QObject::connect(connector, &services::DeviceConnector::changed, [this, connector] {
+            if (const device::GenericDevice* device = connector->device()) {
                 if (const auto serial = device->deviceInfo().serialNumber) {
                     m_serialNumber = serial->trimmed();
                 }
@@ -43,27 +44,27 @@ QCoro::Task<bool> CliSession::connect(const ConnectionSettings& settings) {
     co_await connector->connect();
     QObject::disconnect(watch);
 
-    if (connector->connectionState() != DeviceConnectionState::connected) {
+    if (connector->connectionState() != services::DeviceConnectionState::connected) {
         if (!m_messages.errorShown()) {
             fail(QStringLiteral("Could not connect"));
         }
         co_return false;
     }
     co_await waitForInventoryActions();
-    co_return connector->connectionState() == DeviceConnectionState::connected;
+    co_return connector->connectionState() == services::DeviceConnectionState::connected;
 }
 
 QCoro::Task<void> CliSession::waitForInventoryActions() {
-    InventoryNotifier* inventory = m_services.inventoryProvider();
-    ReaderDeviceConnector* connector = m_services.connectionProvider();
+    services::InventoryNotifier* inventory = m_services.inventoryProvider();
+    services::ReaderDeviceConnector* connector = m_services.connectionProvider();
     const QDeadlineTimer deadline(kSettleLimit);
     while (!inventory->inventoryEnabled() &&
-           connector->connectionState() == DeviceConnectionState::connected) {
+           connector->connectionState() == services::DeviceConnectionState::connected) {
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
         if (left.count() <= 0) {
             break;
         }
-        SignalWait change(inventory, &InventoryNotifier::changed, left);
+        SignalWait change(inventory, &services::InventoryNotifier::changed, left);
         const bool changed = co_await change;
         if (!changed) {
             break;
@@ -75,25 +76,26 @@ QCoro::Task<void> CliSession::disconnect() {
     co_await m_services.connectionProvider()->disconnect();
 }
 
-QCoro::Task<InventoryResultPtr> CliSession::findTag(const QString& tagKey) {
-    InventoryNotifier* inventory = m_services.inventoryProvider();
+QCoro::Task<rfid::InventoryResultPtr> CliSession::findTag(const QString& tagKey) {
+    services::InventoryNotifier* inventory = m_services.inventoryProvider();
     const int errorsBefore = m_messages.errorCount();
     co_await inventory->inventory();
     if (m_messages.errorCount() > errorsBefore) {
-        co_return InventoryResultPtr{};
+        co_return rfid::InventoryResultPtr{};
     }
-    for (const InventoryResultPtr& row : inventory->results()) {
+    for (const rfid::InventoryResultPtr& row : inventory->results()) {
         if (row && row->tagKey() == tagKey) {
             co_return row;
         }
     }
     fail(QStringLiteral("Tag %1 not found").arg(tagKey));
-    co_return InventoryResultPtr{};
+    co_return rfid::InventoryResultPtr{};
 }
 
 nlohmann::ordered_json CliSession::deviceDescription() {
-    const DeviceInfo& info = m_services.deviceInfoProvider()->deviceInfo();
-    const ReaderModel* model = findReaderModel(info.hardwareName.value_or(QString()).toUpper());
+    const device::DeviceInfo& info = m_services.deviceInfoProvider()->deviceInfo();
+    const reader::ReaderModel* model =
+        reader::findReaderModel(info.hardwareName.value_or(QString()).toUpper());
     const std::optional<QString> readerClass =
         model ? std::optional<QString>(QString::fromLatin1(model->className.data(),
                                                            qsizetype(model->className.size())))
@@ -102,7 +104,8 @@ nlohmann::ordered_json CliSession::deviceDescription() {
 }
 
 void CliSession::fail(const QString& text) {
-    m_messages.enqueueMessage(OperatorMessage{OperatorMessage::Kind::error, text});
+    m_messages.enqueueMessage(
+        services::OperatorMessage{services::OperatorMessage::Kind::error, text});
 }
 
 }  // namespace tagbench::cli

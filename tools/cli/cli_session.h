@@ -10,9 +10,9 @@
 #include "services/connection/connection_settings.h"
 #include "stderr_message_area.h"
 
-namespace tagbench {
+namespace tagbench::services {
 class ServiceRegistry;
-}
+}  // namespace tagbench::services
 
 namespace tagbench::cli {
 
@@ -20,20 +20,21 @@ namespace tagbench::cli {
 // goes through the registry's services, exactly as the window would call them.
 class CliSession {
 public:
-    CliSession(ServiceRegistry& services, StderrMessageArea& messages, JsonOutput& output);
+    CliSession(services::ServiceRegistry& services, StderrMessageArea& messages,
+               JsonOutput& output);
 
-    ServiceRegistry& services() { return m_services; }
+    services::ServiceRegistry& services() { return m_services; }
     JsonOutput& output() { return m_output; }
 
     // Connects with settings that are used for this run only (never saved) and waits until the
     // inventory service has loaded the reader's configuration. False when the reader is not
     // connected afterwards.
-    QCoro::Task<bool> connect(const ConnectionSettings& settings);
+    QCoro::Task<bool> connect(const services::ConnectionSettings& settings);
     QCoro::Task<void> disconnect();
 
     // The row of that EPC or UID after one fresh inventory; nullptr (reported) when there is none
     // or the inventory failed.
-    QCoro::Task<InventoryResultPtr> findTag(const QString& tagKey);
+    QCoro::Task<rfid::InventoryResultPtr> findTag(const QString& tagKey);
 
     // A failure no service reports itself: one line on standard error.
     void fail(const QString& text);
@@ -49,7 +50,7 @@ public:
 private:
     QCoro::Task<void> waitForInventoryActions();
 
-    ServiceRegistry& m_services;
+    services::ServiceRegistry& m_services;
     StderrMessageArea& m_messages;
     JsonOutput& m_output;
     std::optional<QString> m_serialNumber;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kDefaultSeconds = 5;
 
-nlohmann::ordered_json serialJson(const SerialPortInfo& port) {
+nlohmann::ordered_json serialJson(const services::SerialPortInfo& port) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["kind"] = "serial";
     json["port"] = port.name.toStdString();
@@ -25,7 +25,7 @@ nlohmann::ordered_json serialJson(const SerialPortInfo& port) {
     return json;
 }
 
-nlohmann::ordered_json networkJson(const LocalNetworkDevice& device) {
+nlohmann::ordered_json networkJson(const services::LocalNetworkDevice& device) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["kind"] = "network";
     json["name"] = device.name.toStdString();
@@ -41,8 +41,8 @@ QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call) {
                             ? call.number(QStringLiteral("--seconds"), 1)
                             : kDefaultSeconds;
     // The serial list scans as it is made; the network provider starts browsing as it is made.
-    SerialPortList* serialPorts = session.services().serialPortListProvider();
-    NetworkDeviceProvider* network = session.services().networkDeviceProvider();
+    services::SerialPortList* serialPorts = session.services().serialPortListProvider();
+    services::NetworkDeviceProvider* network = session.services().networkDeviceProvider();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (network->isScanning()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -50,16 +50,16 @@ QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call) {
         if (left.count() <= 0) {
             break;
         }
-        SignalWait change(network, &NetworkDeviceProvider::changed, left);
+        SignalWait change(network, &services::NetworkDeviceProvider::changed, left);
         const bool changed = co_await change;
         if (!changed) {
             break;
         }
     }
-    for (const SerialPortInfo& port : serialPorts->ports()) {
+    for (const services::SerialPortInfo& port : serialPorts->ports()) {
         session.output().print(serialJson(port));
     }
-    for (const LocalNetworkDevice& device : network->localNetworkDevices()) {
+    for (const services::LocalNetworkDevice& device : network->localNetworkDevices()) {
         session.output().print(networkJson(device));
     }
     co_return session.exitStatus();

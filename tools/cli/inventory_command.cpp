@@ -16,7 +16,7 @@ namespace tagbench::cli {
 
 namespace {
 
-using Action = QCoro::Task<void> (InventoryNotifier::*)();
+using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 
 // The service's operations for one kind of inventory; a kind without continuous operations
 // cannot run continuously.
@@ -28,12 +28,13 @@ struct InventoryKind {
 };
 
 constexpr std::array kKinds{
-    InventoryKind{nullptr, &InventoryNotifier::inventory, &InventoryNotifier::startContInventory,
-                  &InventoryNotifier::stopContInventory},
-    InventoryKind{"--mux", &InventoryNotifier::muxInventory,
-                  &InventoryNotifier::startContMuxInventory,
-                  &InventoryNotifier::stopContMuxInventory},
-    InventoryKind{"--report", &InventoryNotifier::inventoryReport, nullptr, nullptr},
+    InventoryKind{nullptr, &services::InventoryNotifier::inventory,
+                  &services::InventoryNotifier::startContInventory,
+                  &services::InventoryNotifier::stopContInventory},
+    InventoryKind{"--mux", &services::InventoryNotifier::muxInventory,
+                  &services::InventoryNotifier::startContMuxInventory,
+                  &services::InventoryNotifier::stopContMuxInventory},
+    InventoryKind{"--report", &services::InventoryNotifier::inventoryReport, nullptr, nullptr},
 };
 
 const InventoryKind& chosenKind(const Invocation& call) {
@@ -65,7 +66,7 @@ QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
     if (!connected) {
         co_return 1;
     }
-    InventoryNotifier* inventory = session.services().inventoryProvider();
+    services::InventoryNotifier* inventory = session.services().inventoryProvider();
     // Export never asks for a folder here: the file is named on the command line.
     inventory->setFolderPicker(
         [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
@@ -80,7 +81,7 @@ QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
         co_await (inventory->*kind.single)();
     }
 
-    for (const InventoryResultPtr& row : inventory->results()) {
+    for (const rfid::InventoryResultPtr& row : inventory->results()) {
         session.output().print(rowJson(*row));
     }
     if (call.has(QStringLiteral("--csv"))) {

@@ -15,7 +15,7 @@ struct Invocation {
 
     Request request = Request::command;
     // From --tcp or --serial; the settings are used for this run only.
-    std::optional<ConnectionSettings> connection;
+    std::optional<services::ConnectionSettings> connection;
     // From --trace: the file that receives the dialogue with the reader as JSON lines.
     std::optional<QString> traceFile;
     QString command;

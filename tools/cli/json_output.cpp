@@ -57,9 +57,9 @@ QString isoTimestamp(const QDateTime& timestamp) {
     return timestamp.toString(Qt::ISODateWithMs);
 }
 
-nlohmann::ordered_json rowJson(const InventoryResult& row) {
+nlohmann::ordered_json rowJson(const rfid::InventoryResult& row) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    if (const auto* uhf = dynamic_cast<const UhfInventoryResult*>(&row)) {
+    if (const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(&row)) {
         json["epc"] = uhf->tag.epc.toStdString();
         json["tid"] = uhf->tag.tid.toStdString();
         json["rssi"] = uhf->tag.rssi;
@@ -67,9 +67,9 @@ nlohmann::ordered_json rowJson(const InventoryResult& row) {
         if (const QString& decoded = uhf->decodedEpc(); !decoded.isEmpty()) {
             json["decoded"] = decoded.toStdString();
         }
-    } else if (const auto* hf = dynamic_cast<const HfInventoryResult*>(&row)) {
+    } else if (const auto* hf = dynamic_cast<const rfid::HfInventoryResult*>(&row)) {
         json["uid"] = hf->tag.uid.toStdString();
-        json["tagType"] = enumName(hf->tag.tagType).toStdString();
+        json["tagType"] = rfid::enumName(hf->tag.tagType).toStdString();
     } else {
         return nlohmann::ordered_json();
     }
@@ -78,7 +78,7 @@ nlohmann::ordered_json rowJson(const InventoryResult& row) {
     return json;
 }
 
-nlohmann::ordered_json deviceJson(const DeviceInfo& info,
+nlohmann::ordered_json deviceJson(const device::DeviceInfo& info,
                                   const std::optional<QString>& serialNumber,
                                   const std::optional<QString>& readerClass) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();

@@ -30,8 +30,8 @@ private:
 
 // {"epc", "tid", "rssi", "antenna", "decoded" (only when the EPC decodes), "count", "timestamp"} or
 // {"uid", "tagType", "count", "timestamp"}; null for a row of neither kind.
-nlohmann::ordered_json rowJson(const InventoryResult& row);
-nlohmann::ordered_json deviceJson(const DeviceInfo& info,
+nlohmann::ordered_json rowJson(const rfid::InventoryResult& row);
+nlohmann::ordered_json deviceJson(const device::DeviceInfo& info,
                                   const std::optional<QString>& serialNumber,
                                   const std::optional<QString>& readerClass);
 // ISO 8601 with milliseconds.

@@ -14,17 +14,17 @@ namespace tagbench::cli {
 namespace {
 
 QCoro::Task<int> saveProfile(CliSession& session, const QString& path) {
-    const std::optional<ConfigElementList> elements =
+    const std::optional<rfid::ConfigElementList> elements =
         session.services().readerConfigProvider()->config();
     if (!elements) {
         session.fail(QStringLiteral("The reader has no settings to save"));
         co_return 1;
     }
-    const ReaderProfile profile =
-        ReaderProfile::capture(session.services().deviceInfoProvider()->deviceInfo(), *elements);
+    const services::ReaderProfile profile = services::ReaderProfile::capture(
+        session.services().deviceInfoProvider()->deviceInfo(), *elements);
     try {
         profile.writeFile(path);
-    } catch (const ReaderProfileError& e) {
+    } catch (const services::ReaderProfileError& e) {
         session.fail(e.message());
         co_return 1;
     }
@@ -33,29 +33,29 @@ QCoro::Task<int> saveProfile(CliSession& session, const QString& path) {
 }
 
 QCoro::Task<int> loadProfile(CliSession& session, const QString& path) {
-    ReaderConfigNotifier* config = session.services().readerConfigProvider();
+    services::ReaderConfigNotifier* config = session.services().readerConfigProvider();
     const QString model =
         session.services().deviceInfoProvider()->deviceInfo().hardwareName.value_or(QString());
-    ProfilePlan plan;
+    services::ProfilePlan plan;
     try {
-        plan = planProfile(ReaderProfile::readFile(path), model,
-                           config->config().value_or(ConfigElementList()));
-    } catch (const ReaderProfileError& e) {
+        plan = services::planProfile(services::ReaderProfile::readFile(path), model,
+                                     config->config().value_or(rfid::ConfigElementList()));
+    } catch (const services::ReaderProfileError& e) {
         session.fail(e.message());
         co_return 1;
     }
     // The differences first, one line each, then the writes.
-    for (const ProfileDifference& difference : plan.differences) {
+    for (const services::ProfileDifference& difference : plan.differences) {
         nlohmann::ordered_json line = nlohmann::ordered_json::object();
         line["name"] = difference.name.toStdString();
         line["current"] = difference.current.toStdString();
         line["profile"] = difference.profile.toStdString();
         session.output().print(line);
     }
-    const WriteConfigElement writeElement = [config](ConfigElementPtr element) {
+    const services::WriteConfigElement writeElement = [config](rfid::ConfigElementPtr element) {
         return config->changeConfigValue(element);
     };
-    const std::optional<QString> failed = co_await applyProfile(plan, writeElement);
+    const std::optional<QString> failed = co_await services::applyProfile(plan, writeElement);
     // A refused write has shown its own message.
     co_return failed ? 1 : session.exitStatus();
 }

@@ -32,8 +32,8 @@ constexpr std::chrono::milliseconds kIdleWake{1000};
 // After a failed single inventory, before the next one.
 constexpr std::chrono::milliseconds kFailurePause{1000};
 
-using Action = QCoro::Task<void> (InventoryNotifier::*)();
-using Running = bool (InventoryNotifier::*)() const;
+using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
+using Running = bool (services::InventoryNotifier::*)() const;
 
 // The inventory service's operations for each kind the bridge runs; single inventories are
 // repeated by the bridge itself.
@@ -46,14 +46,16 @@ struct InventoryKind {
 };
 
 constexpr std::array kInventoryKinds{
-    InventoryKind{BridgeInventory::single, &InventoryNotifier::inventory, nullptr, nullptr,
-                  nullptr},
-    InventoryKind{BridgeInventory::continuous, nullptr, &InventoryNotifier::startContInventory,
-                  &InventoryNotifier::stopContInventory,
-                  &InventoryNotifier::isContInventoryRunning},
-    InventoryKind{BridgeInventory::mux, nullptr, &InventoryNotifier::startContMuxInventory,
-                  &InventoryNotifier::stopContMuxInventory,
-                  &InventoryNotifier::isContMuxInventoryRunning},
+    InventoryKind{BridgeInventory::single, &services::InventoryNotifier::inventory, nullptr,
+                  nullptr, nullptr},
+    InventoryKind{BridgeInventory::continuous, nullptr,
+                  &services::InventoryNotifier::startContInventory,
+                  &services::InventoryNotifier::stopContInventory,
+                  &services::InventoryNotifier::isContInventoryRunning},
+    InventoryKind{BridgeInventory::mux, nullptr,
+                  &services::InventoryNotifier::startContMuxInventory,
+                  &services::InventoryNotifier::stopContMuxInventory,
+                  &services::InventoryNotifier::isContMuxInventoryRunning},
 };
 
 const InventoryKind& inventoryKind(BridgeInventory kind) {
@@ -117,9 +119,9 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, Json
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, this, [this] {
-        startDetached(connectReader(), m_config.name + QStringLiteral(" reconnect"));
+        rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" reconnect"));
     });
-    QObject::connect(m_services.connectionProvider(), &DeviceConnector::changed, this,
+    QObject::connect(m_services.connectionProvider(), &services::DeviceConnector::changed, this,
                      &ReaderBridge::onConnectorChanged);
     QObject::connect(&m_publisher, &BridgePublisher::commandReceived, this,
                      &ReaderBridge::onCommand);
@@ -129,7 +131,7 @@ ReaderBridge::~ReaderBridge() = default;
 
 void ReaderBridge::start() {
     m_publisher.start();
-    startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
+    rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
 
 QCoro::Task<void> ReaderBridge::stop() {
@@ -173,9 +175,10 @@ QCoro::Task<void> ReaderBridge::connectReader() {
             co_return;
         }
     }
-    ReaderDeviceConnector* connector = m_services.connectionProvider();
-    const std::shared_ptr<Reader> reader = connector->reader();
-    if (!connected || !reader || connector->connectionState() != DeviceConnectionState::connected) {
+    services::ReaderDeviceConnector* connector = m_services.connectionProvider();
+    const std::shared_ptr<reader::Reader> reader = connector->reader();
+    if (!connected || !reader ||
+        connector->connectionState() != services::DeviceConnectionState::connected) {
         readerLost(newErrorSince(errorsBefore, QStringLiteral("Could not connect")));
         co_return;
     }
@@ -184,8 +187,8 @@ QCoro::Task<void> ReaderBridge::connectReader() {
     // Connected before the inventory service subscribes, so every batch is seen here exactly
     // as the reader delivered it.
     QObject::disconnect(m_batches);
-    m_batches =
-        QObject::connect(reader.get(), &Reader::batchReceived, this, &ReaderBridge::onBatch);
+    m_batches = QObject::connect(reader.get(), &reader::Reader::batchReceived, this,
+                                 &ReaderBridge::onBatch);
     say(QStringLiteral("reader connected"));
     const int generation = ++m_generation;
     if (m_wantRunning && m_config.inventory != BridgeInventory::single) {
@@ -195,29 +198,29 @@ QCoro::Task<void> ReaderBridge::connectReader() {
         }
     }
     publishStatus();
-    startDetached(work(generation), m_config.name + QStringLiteral(" worker"));
+    rfid::startDetached(work(generation), m_config.name + QStringLiteral(" worker"));
 }
 
 QCoro::Task<void> ReaderBridge::prepareReader() {
     const QPointer<ReaderBridge> self(this);
-    ReaderConfigNotifier* config = m_services.readerConfigProvider();
-    const std::shared_ptr<Reader> reader = m_services.connectionProvider()->reader();
+    services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const std::shared_ptr<reader::Reader> reader = m_services.connectionProvider()->reader();
     if (reader && reader->settings().isUhfDevice()) {
         // Each switch is sent by the service on its own; the next waits for the service to tell
         // that the first is through, as the reader takes one command at a time.
-        using Setter = void (ReaderConfigNotifier::*)(bool);
-        using Getter = bool (ReaderConfigNotifier::*)() const;
+        using Setter = void (services::ReaderConfigNotifier::*)(bool);
+        using Getter = bool (services::ReaderConfigNotifier::*)() const;
         const std::array<std::tuple<std::optional<bool>, Getter, Setter>, 2> switches{
-            std::tuple{m_config.tid, &ReaderConfigNotifier::withTid,
-                       &ReaderConfigNotifier::setWithTid},
-            std::tuple{m_config.rssi, &ReaderConfigNotifier::withRssi,
-                       &ReaderConfigNotifier::setWithRssi},
+            std::tuple{m_config.tid, &services::ReaderConfigNotifier::withTid,
+                       &services::ReaderConfigNotifier::setWithTid},
+            std::tuple{m_config.rssi, &services::ReaderConfigNotifier::withRssi,
+                       &services::ReaderConfigNotifier::setWithRssi},
         };
         for (const auto& [wanted, get, set] : switches) {
             if (!wanted || (config->*get)() == *wanted) {
                 continue;
             }
-            SignalWait written(config, &ReaderConfigNotifier::changed, kSwitchLimit);
+            SignalWait written(config, &services::ReaderConfigNotifier::changed, kSwitchLimit);
             (config->*set)(*wanted);
             co_await written;
             if (!self) {
@@ -238,8 +241,9 @@ QCoro::Task<void> ReaderBridge::prepareReader() {
 }
 
 void ReaderBridge::onConnectorChanged() {
-    const DeviceConnectionState state = m_services.connectionProvider()->connectionState();
-    if (m_state == State::connected && state == DeviceConnectionState::disconnected) {
+    const services::DeviceConnectionState state =
+        m_services.connectionProvider()->connectionState();
+    if (m_state == State::connected && state == services::DeviceConnectionState::disconnected) {
         readerLost(m_messages.lastError().isEmpty() ? QStringLiteral("Connection lost")
                                                     : m_messages.lastError());
     }
@@ -281,7 +285,7 @@ QCoro::Task<void> ReaderBridge::work(int generation) {
 QCoro::Task<void> ReaderBridge::singleInventory() {
     const QPointer<ReaderBridge> self(this);
     const int generation = m_generation;
-    InventoryNotifier* inventory = m_services.inventoryProvider();
+    services::InventoryNotifier* inventory = m_services.inventoryProvider();
     const int errorsBefore = m_messages.errorCount();
     // The table holds this inventory's rows only: each tag once, with its sightings.
     inventory->clearInventory();
@@ -309,7 +313,7 @@ QCoro::Task<bool> ReaderBridge::startInventory() {
     if (!kind.start) {
         co_return true;
     }
-    InventoryNotifier* inventory = m_services.inventoryProvider();
+    services::InventoryNotifier* inventory = m_services.inventoryProvider();
     co_await (inventory->*kind.start)();
     co_return (inventory->*kind.running)();
 }
@@ -319,19 +323,19 @@ QCoro::Task<bool> ReaderBridge::stopInventory() {
     if (!kind.stop) {
         co_return true;
     }
-    InventoryNotifier* inventory = m_services.inventoryProvider();
+    services::InventoryNotifier* inventory = m_services.inventoryProvider();
     co_await (inventory->*kind.stop)();
     co_return !(inventory->*kind.running)();
 }
 
-void ReaderBridge::onBatch(const InventoryBatch& batch) {
+void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
     publishBatch(batch);
 }
 
-void ReaderBridge::publishBatch(const InventoryBatch& rows) {
+void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
     TagBatch batch;
     batch.tags.reserve(std::size_t(rows.size()));
-    for (const InventoryResultPtr& row : rows) {
+    for (const rfid::InventoryResultPtr& row : rows) {
         if (!row) {
             continue;
         }

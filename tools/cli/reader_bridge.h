@@ -68,8 +68,8 @@ private:
 
     void onCommand(const QByteArray& payload);
     void onConnectorChanged();
-    void onBatch(const InventoryBatch& batch);
-    void publishBatch(const InventoryBatch& rows);
+    void onBatch(const reader::InventoryBatch& batch);
+    void publishBatch(const reader::InventoryBatch& rows);
     void readerLost(const QString& reason);
     void publishStatus(const QString& error = QString(), qint64 retryMs = -1);
     void reply(const nlohmann::json& id, nlohmann::ordered_json answer);
@@ -77,7 +77,7 @@ private:
     void say(const QString& line) const;
 
     BridgeReader m_config;
-    ServiceRegistry m_services;
+    services::ServiceRegistry m_services;
     StderrMessageArea m_messages;
     CliSession m_session;
     BridgePublisher m_publisher;

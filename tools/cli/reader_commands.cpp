@@ -23,10 +23,10 @@ QCoro::Task<int> runSettings(CliSession& session, const Invocation& call) {
     if (!connected) {
         co_return 1;
     }
-    const std::optional<ConfigElementList> config =
+    const std::optional<rfid::ConfigElementList> config =
         session.services().readerConfigProvider()->config();
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-    for (const ConfigElementPtr& element : config.value_or(ConfigElementList())) {
+    for (const rfid::ConfigElementPtr& element : config.value_or(rfid::ConfigElementList())) {
         elements.push_back(element->toJson());
     }
     session.output().print(elements);

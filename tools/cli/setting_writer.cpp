@@ -10,8 +10,8 @@ namespace tagbench::cli {
 
 namespace {
 
-ConfigElementPtr byName(const ConfigElementList& elements, const QString& name) {
-    for (const ConfigElementPtr& element : elements) {
+rfid::ConfigElementPtr byName(const rfid::ConfigElementList& elements, const QString& name) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         if (element && element->name == name) {
             return element;
         }
@@ -21,23 +21,23 @@ ConfigElementPtr byName(const ConfigElementList& elements, const QString& name) 
 
 }  // namespace
 
-QCoro::Task<SettingOutcome> writeSetting(ReaderConfigNotifier& config, QString path,
+QCoro::Task<SettingOutcome> writeSetting(services::ReaderConfigNotifier& config, QString path,
                                          QString value) {
     using Kind = SettingOutcome::Kind;
     const qsizetype slash = path.indexOf(QLatin1Char('/'));
     const QString topName = slash < 0 ? path : path.left(slash);
     const QString childName = slash < 0 ? QString() : path.mid(slash + 1);
 
-    const ConfigElementList elements = config.config().value_or(ConfigElementList());
-    const ConfigElementPtr written = byName(elements, topName);
-    ConfigElementPtr edited = written;
-    ConfigElementList siblings = elements;
+    const rfid::ConfigElementList elements = config.config().value_or(rfid::ConfigElementList());
+    const rfid::ConfigElementPtr written = byName(elements, topName);
+    rfid::ConfigElementPtr edited = written;
+    rfid::ConfigElementList siblings = elements;
     if (written && slash >= 0) {
-        const auto* group = dynamic_cast<const ConfigElementGroup*>(written.get());
-        siblings = group ? group->children() : ConfigElementList();
+        const auto* group = dynamic_cast<const rfid::ConfigElementGroup*>(written.get());
+        siblings = group ? group->children() : rfid::ConfigElementList();
         edited = group ? group->child(childName) : nullptr;
     }
-    if (!edited || (slash < 0 && edited->kind() == ConfigElement::Kind::group)) {
+    if (!edited || (slash < 0 && edited->kind() == rfid::ConfigElement::Kind::group)) {
         co_return SettingOutcome{Kind::unavailable,
                                  QStringLiteral("Setting %1 not found").arg(path)};
     }
@@ -49,8 +49,9 @@ QCoro::Task<SettingOutcome> writeSetting(ReaderConfigNotifier& config, QString p
         edited->setValueByString(value);
     } catch (...) {
         co_return SettingOutcome{
-            Kind::invalidValue, QStringLiteral("Invalid value \"%1\" for %2: %3")
-                                    .arg(value, path, describeException(std::current_exception()))};
+            Kind::invalidValue,
+            QStringLiteral("Invalid value \"%1\" for %2: %3")
+                .arg(value, path, rfid::describeException(std::current_exception()))};
     }
     const bool accepted = co_await config.changeConfigValue(written);
     co_return SettingOutcome{accepted ? Kind::written : Kind::refused, QString()};

@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::services {
 class ReaderConfigNotifier;
-}
+}  // namespace tagbench::services
 
 namespace tagbench::cli {
 
@@ -28,6 +28,7 @@ struct SettingOutcome {
 
 // Writes NAME (or "Group/Child": the child is edited and the whole group is written, as one
 // command) through the configuration service.
-QCoro::Task<SettingOutcome> writeSetting(ReaderConfigNotifier& config, QString path, QString value);
+QCoro::Task<SettingOutcome> writeSetting(services::ReaderConfigNotifier& config, QString path,
+                                         QString value);
 
 }  // namespace tagbench::cli

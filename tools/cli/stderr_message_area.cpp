@@ -6,7 +6,7 @@
 
 namespace tagbench::cli {
 
-StderrMessageArea::StderrMessageArea(SnackBarStateNotifier& snackBar, QString prefix)
+StderrMessageArea::StderrMessageArea(services::SnackBarStateNotifier& snackBar, QString prefix)
     : m_snackBar(snackBar), m_prefix(std::move(prefix)) {
     m_snackBar.attachMessageArea(this);
 }
@@ -15,11 +15,11 @@ StderrMessageArea::~StderrMessageArea() {
     m_snackBar.detachMessageArea(this);
 }
 
-void StderrMessageArea::enqueueMessage(const OperatorMessage& message) {
+void StderrMessageArea::enqueueMessage(const services::OperatorMessage& message) {
     // A message is one line on the bar; a stray line break must not split it here either.
     QString line = message.text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (message.kind == OperatorMessage::Kind::error) {
+    if (message.kind == services::OperatorMessage::Kind::error) {
         ++m_errors;
         m_lastError = line;
     }

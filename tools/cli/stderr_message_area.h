@@ -4,30 +4,31 @@
 
 #include "services/frame/message_area.h"
 
-namespace tagbench {
+namespace tagbench::services {
 class SnackBarStateNotifier;
-}
+}  // namespace tagbench::services
 
 namespace tagbench::cli {
 
 // Shows operator messages as the window's message bar would, one line each on standard error,
 // and remembers whether any of them reported a failure. With several readers in one process each
 // line starts with the reader's prefix.
-class StderrMessageArea final : public MessageArea {
+class StderrMessageArea final : public services::MessageArea {
 public:
-    explicit StderrMessageArea(SnackBarStateNotifier& snackBar, QString prefix = QString());
+    explicit StderrMessageArea(services::SnackBarStateNotifier& snackBar,
+                               QString prefix = QString());
     ~StderrMessageArea();
     StderrMessageArea(const StderrMessageArea&) = delete;
     StderrMessageArea& operator=(const StderrMessageArea&) = delete;
 
-    void enqueueMessage(const OperatorMessage& message) override;
+    void enqueueMessage(const services::OperatorMessage& message) override;
 
     bool errorShown() const { return m_errors > 0; }
     int errorCount() const { return m_errors; }
     const QString& lastError() const { return m_lastError; }
 
 private:
-    SnackBarStateNotifier& m_snackBar;
+    services::SnackBarStateNotifier& m_snackBar;
     QString m_prefix;
     int m_errors = 0;
     QString m_lastError;

@@ -21,9 +21,9 @@ namespace {
 const QString kEpcOption = QStringLiteral("--epc");
 const QString kUidOption = QStringLiteral("--uid");
 
-Membank bankOption(const Invocation& call) {
+rfid::Membank bankOption(const Invocation& call) {
     const QString text = call.text(QStringLiteral("--bank"));
-    const std::optional<Membank> bank = fromDisplayText<Membank>(text);
+    const std::optional<rfid::Membank> bank = rfid::fromDisplayText<rfid::Membank>(text);
     if (!bank) {
         throw UsageError(
             QStringLiteral("--bank needs a bank name such as EPC, TID or User, not \"%1\"")
@@ -40,10 +40,10 @@ QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QStrin
     if (!connected) {
         co_return 1;
     }
-    ServiceRegistry& services = session.services();
-    InventoryNotifier* inventory = services.inventoryProvider();
+    services::ServiceRegistry& services = session.services();
+    services::InventoryNotifier* inventory = services.inventoryProvider();
     const QString tagKey = call.text(keyOption);
-    const InventoryResultPtr row = co_await session.findTag(tagKey);
+    const rfid::InventoryResultPtr row = co_await session.findTag(tagKey);
     if (!row) {
         co_return 1;
     }
@@ -60,11 +60,11 @@ QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QStrin
 }  // namespace
 
 QCoro::Task<int> runUhfRead(CliSession& session, const Invocation& call) {
-    const Membank bank = bankOption(call);
+    const rfid::Membank bank = bankOption(call);
     const int start = call.number(QStringLiteral("--start"));
     const int length = call.number(QStringLiteral("--length"));
     const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
-        UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
+        services::UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
         const QStringList data = co_await operations.readUhfTag(bank, start, length);
         for (const QString& text : data) {
             session.output().printLine(text);
@@ -75,11 +75,11 @@ QCoro::Task<int> runUhfRead(CliSession& session, const Invocation& call) {
 }
 
 QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call) {
-    const Membank bank = bankOption(call);
+    const rfid::Membank bank = bankOption(call);
     const int start = call.number(QStringLiteral("--start"));
     const QString data = call.hex(QStringLiteral("--data"));
     const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
-        UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
+        services::UhfTagOperations& operations = *session.services().uhfTagOperationsProvider();
         co_await operations.writeUhfTagData(bank, start, data);
         co_return 0;
     };
@@ -89,11 +89,11 @@ QCoro::Task<int> runUhfWrite(CliSession& session, const Invocation& call) {
 QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
     const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
-        HfTagOperations& operations = *session.services().hfTagOperationsProvider();
+        services::HfTagOperations& operations = *session.services().hfTagOperationsProvider();
         QString data;
         try {
             data = co_await operations.readHfTag(block);
-        } catch (const HfBlockRangeError& error) {
+        } catch (const services::HfBlockRangeError& error) {
             // The window marks the block field instead of showing a notice; here it is a line.
             session.fail(QString::fromUtf8(error.what()));
             co_return 1;
@@ -111,7 +111,7 @@ QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call) {
     const int block = call.number(QStringLiteral("--block"));
     const QString data = call.hex(QStringLiteral("--data"));
     const std::function<QCoro::Task<int>()> operation = [&]() -> QCoro::Task<int> {
-        HfTagOperations& operations = *session.services().hfTagOperationsProvider();
+        services::HfTagOperations& operations = *session.services().hfTagOperationsProvider();
         co_await operations.writeHfTagData(block, data);
         co_return 0;
     };

@@ -7,9 +7,9 @@
 namespace tagbench::cli {
 
 // The command line asks for something the tool cannot do: exit status 2, nothing is sent.
-class UsageError : public TagbenchError {
+class UsageError : public rfid::TagbenchError {
 public:
-    using TagbenchError::TagbenchError;
+    using rfid::TagbenchError::TagbenchError;
 };
 
 }  // namespace tagbench::cli

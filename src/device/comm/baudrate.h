@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tagbench {
+namespace tagbench::device {
 
 // Serial baud rates; each member's value is its rate in bits per second.
 enum class Baudrate { b115200 = 115200 };
@@ -23,4 +23,4 @@ constexpr bool isSerialBaudrate(int rate) {
            kSerialBaudrates.end();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::device {
 
 // An error a transport reports through its error callbacks: what went wrong, and for errors of
 // the operating system (serial ports) its error code, which callers inspect (13: no permission).
@@ -16,4 +16,4 @@ struct CommError {
     QString toString() const { return message; }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

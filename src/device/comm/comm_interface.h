@@ -10,7 +10,7 @@
 #include "device/comm/comm_error.h"
 #include "device/line_tap.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 enum class ConnectionType { tcp = 0, serial = 1 };
 
@@ -43,10 +43,10 @@ public:
 signals:
     void bytesReceived(const QByteArray& chunk);
     // A read failure of the receive stream (serial only).
-    void receiveError(const tagbench::CommError& error);
+    void receiveError(const tagbench::device::CommError& error);
 
 private:
     QPointer<LineTap> m_lineTap;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

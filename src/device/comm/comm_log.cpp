@@ -1,7 +1,7 @@
 #include "device/comm/comm_log.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 Q_LOGGING_CATEGORY(lcComm, "tagbench.comm")
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-namespace tagbench {
+namespace tagbench::device {
 
 Q_DECLARE_LOGGING_CATEGORY(lcComm)
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -10,7 +10,7 @@
 #include "device/comm/comm_log.h"
 #include "device/comm/serial_port_error.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool SerialInterface::write(const QByteArray& bytes) {
     return written > 0;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

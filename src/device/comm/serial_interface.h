@@ -8,7 +8,7 @@
 #include "device/comm/serial_port_reader.h"
 #include "device/comm/serial_settings.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // A reader on a serial port, driven through libserialport. The line format is fixed: 8 data
 // bits, parity unchanged, 1 stop bit, no flow control, DTR on.
@@ -43,4 +43,4 @@ private:
     std::unique_ptr<SerialPortReader> m_reader;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

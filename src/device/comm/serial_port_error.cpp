@@ -1,6 +1,6 @@
 #include "device/comm/serial_port_error.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 QString lastSerialPortErrorText() {
     char* text = sp_last_error_message();
@@ -34,4 +34,4 @@ CommError serialPortError(sp_return result, const char* where) {
     return error;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -4,7 +4,7 @@
 
 #include "device/comm/serial_port_error.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 SerialPortReader::SerialPortReader(QObject* parent) : QObject(parent) {}
 
@@ -85,4 +85,4 @@ void SerialPortReader::run(sp_port* port, sp_event_set* events) {
     });
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -10,7 +10,7 @@
 
 #include "device/comm/comm_error.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // The receive side of an open serial port: a worker thread waits for input in 500 ms slices,
 // reads what is waiting and hands each chunk to the event loop (chunkReceived runs there).
@@ -33,7 +33,7 @@ signals:
     void chunkReceived(const QByteArray& chunk);
     // The worker ends after reporting a failure: a port that fails to report or deliver its
     // input would otherwise fail again at once, forever.
-    void readFailed(const tagbench::CommError& error);
+    void readFailed(const tagbench::device::CommError& error);
     void finished();
 
 private:
@@ -46,4 +46,4 @@ private:
     bool m_running = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -6,7 +6,7 @@
 #include "device/comm/baudrate.h"
 #include "device/comm/interface_settings.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // The serial line to a reader. Only portName and baudrate vary; the line format is fixed.
 struct SerialSettings : InterfaceSettings {
@@ -25,4 +25,4 @@ struct SerialSettings : InterfaceSettings {
     friend bool operator==(const SerialSettings&, const SerialSettings&) = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

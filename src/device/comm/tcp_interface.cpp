@@ -11,7 +11,7 @@
 
 #include "device/comm/comm_log.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 namespace {
 
@@ -152,4 +152,4 @@ QCoro::Task<void> TcpInterface::disconnect() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::device

@@ -6,7 +6,7 @@
 #include "device/comm/comm_interface.h"
 #include "device/comm/tcp_settings.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // A network reader over one TCP connection.
 class TcpInterface final : public CommInterface {
@@ -36,4 +36,4 @@ private:
     ErrorCallback m_onSocketException;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

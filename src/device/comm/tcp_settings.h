@@ -5,7 +5,7 @@
 
 #include "device/comm/interface_settings.h"
 
-namespace tagbench {
+namespace tagbench::device {
 
 // A network reader: an IPv4 address or host name, and a port.
 struct TcpSettings : InterfaceSettings {
@@ -18,4 +18,4 @@ struct TcpSettings : InterfaceSettings {
     friend bool operator==(const TcpSettings&, const TcpSettings&) = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::device

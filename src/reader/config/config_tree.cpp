@@ -6,9 +6,9 @@
 #include "reader/hf_reader.h"
 #include "reader/uhf/uhf_reader_at.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-ConfigElementList getConfigElements(Reader& reader) {
+rfid::ConfigElementList getConfigElements(Reader& reader) {
     // Most specific kind first: an AT reader is also a UHF reader.
     if (auto* at = qobject_cast<UhfReaderAt*>(&reader)) {
         return config_tree::uhfAtElements(*at);
@@ -22,4 +22,4 @@ ConfigElementList getConfigElements(Reader& reader) {
     return {};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

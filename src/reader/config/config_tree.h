@@ -2,7 +2,7 @@
 
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 class Reader;
 
@@ -11,6 +11,6 @@ class Reader;
 // readers, nothing for any other reader. Values are those of the record at this moment; the
 // elements do not follow later changes. Setters write through the given reader and fail once it
 // is gone.
-ConfigElementList getConfigElements(Reader& reader);
+rfid::ConfigElementList getConfigElements(Reader& reader);
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -4,7 +4,7 @@
 #include "reader/hf_reader.h"
 #include "rfid/hf_reader_mode.h"
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 namespace {
 
@@ -14,17 +14,18 @@ constexpr int defaultModulation = 100;
 const QString defaultSubcarrier = QStringLiteral("SINGLE");
 constexpr int highestAfi = 128;
 
-QCoro::Task<void> writeRadioInterface(QPointer<HfReader> reader, ConfigElementList children) {
+QCoro::Task<void> writeRadioInterface(QPointer<HfReader> reader, rfid::ConfigElementList children) {
     co_await liveReader(reader).setRadioInterface(
-        siblingValue<IntElement>(children, modulationName).value_or(defaultModulation),
-        siblingValue<StringConfigElement>(children, subcarrierName).value_or(defaultSubcarrier));
+        rfid::siblingValue<IntElement>(children, modulationName).value_or(defaultModulation),
+        rfid::siblingValue<rfid::StringConfigElement>(children, subcarrierName)
+            .value_or(defaultSubcarrier));
 }
 
 }  // namespace
 
-ConfigElementList hfElements(HfReader& reader) {
+rfid::ConfigElementList hfElements(HfReader& reader) {
     const HfReaderSettings& settings = reader.settings();
-    if (settings.mode != protocolWord(HfReaderMode::iso15)) {
+    if (settings.mode != rfid::protocolWord(rfid::HfReaderMode::iso15)) {
         return {};
     }
     const QPointer<HfReader> weak(&reader);
@@ -37,13 +38,13 @@ ConfigElementList hfElements(HfReader& reader) {
     auto modulation = element<IntElement>(std::nullopt, modulationName, settings.radioModulation,
                                           groupWritesChild<int>(), true);
     modulation->possibleValues = fixedValues(QList<int>{10, 100});
-    auto subcarrier = element<StringConfigElement>(
+    auto subcarrier = element<rfid::StringConfigElement>(
         std::nullopt, subcarrierName, settings.radioSubcarrier, groupWritesChild<QString>(), true);
     subcarrier->possibleValues =
         fixedValues(QStringList{defaultSubcarrier, QStringLiteral("DOUBLE")});
     auto radio = group(
         QStringLiteral("CRI"), std::nullopt, {modulation, subcarrier},
-        [weak](ConfigElementList children) {
+        [weak](rfid::ConfigElementList children) {
             return writeRadioInterface(weak, std::move(children));
         },
         false);
@@ -51,4 +52,4 @@ ConfigElementList hfElements(HfReader& reader) {
     return {afi, radio};
 }
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

@@ -2,14 +2,14 @@
 
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 class HfReader;
 }
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 // AFI and the radio interface; they exist only in ISO 15693 mode, so any other mode (or an
 // unknown one) has no elements.
-ConfigElementList hfElements(HfReader& reader);
+rfid::ConfigElementList hfElements(HfReader& reader);
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

@@ -17,10 +17,10 @@
 #include "rfid/string_config_element.h"
 
 // Building blocks shared by the configuration trees.
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
-using IntElement = NumConfigElement<int>;
-using IntListElement = ListConfigElement<int>;
+using IntElement = rfid::NumConfigElement<int>;
+using IntListElement = rfid::ListConfigElement<int>;
 
 inline const QString inventoryOptions = QStringLiteral("Inventory Options");
 inline const QString antennaMux = QStringLiteral("Antenna/Mux");
@@ -59,19 +59,19 @@ std::shared_ptr<E> element(std::optional<QString> category, Args&&... args) {
     return made;
 }
 
-inline std::shared_ptr<ConfigElementGroup> group(const QString& name,
-                                                 std::optional<QString> category,
-                                                 ConfigElementList children,
-                                                 ConfigElementGroup::Setter setter,
-                                                 bool withDividers) {
-    return element<ConfigElementGroup>(std::move(category), name, std::move(children),
-                                       std::move(setter), withDividers);
+inline std::shared_ptr<rfid::ConfigElementGroup> group(const QString& name,
+                                                       std::optional<QString> category,
+                                                       rfid::ConfigElementList children,
+                                                       rfid::ConfigElementGroup::Setter setter,
+                                                       bool withDividers) {
+    return element<rfid::ConfigElementGroup>(std::move(category), name, std::move(children),
+                                             std::move(setter), withDividers);
 }
 
 // Fixed possible values, independent of the siblings.
 template <typename I>
-std::function<QList<I>(const ConfigElementList&)> fixedValues(QList<I> values) {
-    return [values = std::move(values)](const ConfigElementList&) { return values; };
+std::function<QList<I>(const rfid::ConfigElementList&)> fixedValues(QList<I> values) {
+    return [values = std::move(values)](const rfid::ConfigElementList&) { return values; };
 }
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

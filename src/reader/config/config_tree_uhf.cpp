@@ -3,7 +3,7 @@
 #include "reader/config/config_tree_parts.h"
 #include "reader/uhf_reader.h"
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 namespace {
 
@@ -12,9 +12,9 @@ const QString qMinName = QStringLiteral("Q Min");
 const QString qMaxName = QStringLiteral("Q Max");
 constexpr int defaultQStart = 5;
 
-QCoro::Task<void> writePower(QPointer<UhfReader> reader, ConfigElementList children) {
+QCoro::Task<void> writePower(QPointer<UhfReader> reader, rfid::ConfigElementList children) {
     QList<int> values;
-    for (const ConfigElementPtr& child : children) {
+    for (const rfid::ConfigElementPtr& child : children) {
         if (const auto* power = dynamic_cast<const IntElement*>(child.get());
             power && power->value) {
             values.append(*power->value);
@@ -23,18 +23,19 @@ QCoro::Task<void> writePower(QPointer<UhfReader> reader, ConfigElementList child
     co_await liveReader(reader).setOutputPower(std::move(values));
 }
 
-QCoro::Task<void> writeQ(QPointer<UhfReader> reader, ConfigElementList children) {
+QCoro::Task<void> writeQ(QPointer<UhfReader> reader, rfid::ConfigElementList children) {
     UhfReader& live = liveReader(reader);
     const QList<int>& possible = live.settings().possibleQValues;
-    const int start = siblingValue<IntElement>(children, qStartName).value_or(defaultQStart);
-    const int min = siblingValue<IntElement>(children, qMinName).value_or(0);
-    const int max = siblingValue<IntElement>(children, qMaxName)
+    const int start = rfid::siblingValue<IntElement>(children, qStartName).value_or(defaultQStart);
+    const int min = rfid::siblingValue<IntElement>(children, qMinName).value_or(0);
+    const int max = rfid::siblingValue<IntElement>(children, qMaxName)
                         .value_or(possible.isEmpty() ? 15 : possible.last());
     co_await live.setQ(start, min, max);
 }
 
-ConfigElementPtr powerValues(const UhfReaderSettings& settings, const QPointer<UhfReader>& reader) {
-    ConfigElementList children;
+rfid::ConfigElementPtr powerValues(const UhfReaderSettings& settings,
+                                   const QPointer<UhfReader>& reader) {
+    rfid::ConfigElementList children;
     const QList<int> power = settings.outputPower.value_or(QList<int>());
     for (qsizetype i = 0; i < power.size(); ++i) {
         const QString name =
@@ -46,26 +47,28 @@ ConfigElementPtr powerValues(const UhfReaderSettings& settings, const QPointer<U
     }
     return group(
         QStringLiteral("Power Values"), inventoryOptions, std::move(children),
-        [reader](ConfigElementList edited) { return writePower(reader, std::move(edited)); }, true);
+        [reader](rfid::ConfigElementList edited) { return writePower(reader, std::move(edited)); },
+        true);
 }
 
-ConfigElementPtr region(const UhfReaderSettings& settings, const QPointer<UhfReader>& reader) {
-    auto made = element<StringConfigElement>(
+rfid::ConfigElementPtr region(const UhfReaderSettings& settings,
+                              const QPointer<UhfReader>& reader) {
+    auto made = element<rfid::StringConfigElement>(
         inventoryOptions, QStringLiteral("Region"), settings.region,
         [reader](QString value) { return liveReader(reader).setRegion(std::move(value)); }, true);
     made->possibleValues = fixedValues(settings.possibleRegionValues);
     return made;
 }
 
-ConfigElementPtr qValue(const UhfReaderSettings& settings, const QPointer<UhfReader>& reader,
-                        QStartChoice choice) {
+rfid::ConfigElementPtr qValue(const UhfReaderSettings& settings, const QPointer<UhfReader>& reader,
+                              QStartChoice choice) {
     const QList<int>& qValues = settings.possibleQValues;
     auto start =
         element<IntElement>(inventoryOptions, qStartName, settings.qStart, groupWritesChild<int>());
     if (choice == QStartChoice::betweenMinAndMax) {
-        start->possibleValues = [](const ConfigElementList& siblings) {
-            return integerRange(siblingValue<IntElement>(siblings, qMinName).value_or(0),
-                                siblingValue<IntElement>(siblings, qMaxName).value_or(15));
+        start->possibleValues = [](const rfid::ConfigElementList& siblings) {
+            return integerRange(rfid::siblingValue<IntElement>(siblings, qMinName).value_or(0),
+                                rfid::siblingValue<IntElement>(siblings, qMaxName).value_or(15));
         };
     } else {
         start->possibleValues = fixedValues(qValues);
@@ -78,24 +81,26 @@ ConfigElementPtr qValue(const UhfReaderSettings& settings, const QPointer<UhfRea
     max->possibleValues = fixedValues(qValues);
     return group(
         QStringLiteral("Q Value"), inventoryOptions, {start, min, max},
-        [reader](ConfigElementList edited) { return writeQ(reader, std::move(edited)); }, true);
+        [reader](rfid::ConfigElementList edited) { return writeQ(reader, std::move(edited)); },
+        true);
 }
 
-ConfigElementPtr muxSequence(const UhfReaderSettings& settings, const QPointer<UhfReader>& reader) {
+rfid::ConfigElementPtr muxSequence(const UhfReaderSettings& settings,
+                                   const QPointer<UhfReader>& reader) {
     auto made = element<IntListElement>(
         antennaMux, QStringLiteral("Mux Sequence"), settings.muxAntenna,
         [reader](QList<int> value) { return liveReader(reader).setMuxAntenna(std::move(value)); },
-        parseIntItem);
+        rfid::parseIntItem);
     made->possibleValues = fixedValues(integerRange(1, settings.antennaCount));
     return made;
 }
 
 }  // namespace
 
-ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart) {
+rfid::ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart) {
     const UhfReaderSettings& settings = reader.settings();
     const QPointer<UhfReader> weak(&reader);
-    ConfigElementList elements;
+    rfid::ConfigElementList elements;
     if (settings.possiblePowerValues.size() >= 2) {
         elements.append(powerValues(settings, weak));
     }
@@ -109,4 +114,4 @@ ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart) {
     return elements;
 }
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

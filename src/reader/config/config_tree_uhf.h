@@ -2,11 +2,11 @@
 
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 class UhfReader;
 }
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 // What "Q Start" offers.
 enum class QStartChoice {
@@ -19,6 +19,6 @@ enum class QStartChoice {
 
 // "Power Values", "Region", "Q Value" and "Mux Sequence", as far as the model has them: the
 // whole plain UHF tree, and the first rows of the AT tree.
-ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart);
+rfid::ConfigElementList uhfElements(UhfReader& reader, QStartChoice qStart);
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

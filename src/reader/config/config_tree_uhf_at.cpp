@@ -6,11 +6,11 @@
 #include "reader/config/config_tree_uhf.h"
 #include "reader/uhf/uhf_reader_at.h"
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 namespace {
 
-using BoolElement = BoolConfigElement;
+using BoolElement = rfid::BoolConfigElement;
 
 // Multiplexer size on a port and the text offered for it; any other size reads "no".
 struct MultiplexerSize {
@@ -55,10 +55,10 @@ const QString fallbackRegion = QStringLiteral("ETSI");
 constexpr int defaultHighOnTagPin = 1;
 constexpr int defaultHighOnTagDuration = 100;
 
-QCoro::Task<void> writeMultiplexer(QPointer<UhfReaderAt> reader, ConfigElementList children) {
+QCoro::Task<void> writeMultiplexer(QPointer<UhfReaderAt> reader, rfid::ConfigElementList children) {
     QList<int> sizes;
-    for (const ConfigElementPtr& child : children) {
-        const auto* port = dynamic_cast<const StringConfigElement*>(child.get());
+    for (const rfid::ConfigElementPtr& child : children) {
+        const auto* port = dynamic_cast<const rfid::StringConfigElement*>(child.get());
         sizes.append(multiplexerSize(port && port->value ? *port->value : QString()));
     }
     co_await liveReader(reader).setMultiplexer(std::move(sizes));
@@ -66,48 +66,50 @@ QCoro::Task<void> writeMultiplexer(QPointer<UhfReaderAt> reader, ConfigElementLi
 
 // The switches are changed in the record itself, so the record shows them at once; RSSI and TID
 // stay as they are, or start off when the switches were never read.
-QCoro::Task<void> writeInventorySwitches(QPointer<UhfReaderAt> reader, ConfigElementList children) {
+QCoro::Task<void> writeInventorySwitches(QPointer<UhfReaderAt> reader,
+                                         rfid::ConfigElementList children) {
     UhfReaderAt& live = liveReader(reader);
-    const bool fastStart = siblingValue<BoolElement>(children, fastStartName).value_or(false);
-    const bool onlyNew = siblingValue<BoolElement>(children, onlyNewTagsName).value_or(false);
-    std::optional<UhfInvSettings>& switches = live.settings().inventorySettings;
+    const bool fastStart = rfid::siblingValue<BoolElement>(children, fastStartName).value_or(false);
+    const bool onlyNew = rfid::siblingValue<BoolElement>(children, onlyNewTagsName).value_or(false);
+    std::optional<rfid::UhfInvSettings>& switches = live.settings().inventorySettings;
     if (!switches) {
-        switches = UhfInvSettings{};
+        switches = rfid::UhfInvSettings{};
     }
     switches->ont = onlyNew;
     switches->fs = fastStart;
     co_await live.setInventorySettings(*switches);
 }
 
-QCoro::Task<void> writeImpinj(QPointer<UhfReaderAt> reader, ConfigElementList children) {
+QCoro::Task<void> writeImpinj(QPointer<UhfReaderAt> reader, rfid::ConfigElementList children) {
     co_await liveReader(reader).setImpinjSettings(
-        siblingValue<BoolElement>(children, fastIdName).value_or(false),
-        siblingValue<BoolElement>(children, tagFocusName).value_or(false));
+        rfid::siblingValue<BoolElement>(children, fastIdName).value_or(false),
+        rfid::siblingValue<BoolElement>(children, tagFocusName).value_or(false));
 }
 
-QCoro::Task<void> writeHighOnTag(QPointer<UhfReaderAt> reader, ConfigElementList children) {
+QCoro::Task<void> writeHighOnTag(QPointer<UhfReaderAt> reader, rfid::ConfigElementList children) {
     co_await liveReader(reader).setHighOnTag(
-        siblingValue<BoolElement>(children, highOnTagName).value_or(false),
-        siblingValue<IntElement>(children, highOnTagPinName).value_or(defaultHighOnTagPin),
-        siblingValue<IntElement>(children, highOnTagDurationName)
+        rfid::siblingValue<BoolElement>(children, highOnTagName).value_or(false),
+        rfid::siblingValue<IntElement>(children, highOnTagPinName).value_or(defaultHighOnTagPin),
+        rfid::siblingValue<IntElement>(children, highOnTagDurationName)
             .value_or(defaultHighOnTagDuration));
 }
 
 template <auto Write>
-ConfigElementGroup::Setter groupSetter(const QPointer<UhfReaderAt>& reader) {
-    return [reader](ConfigElementList children) { return Write(reader, std::move(children)); };
+rfid::ConfigElementGroup::Setter groupSetter(const QPointer<UhfReaderAt>& reader) {
+    return
+        [reader](rfid::ConfigElementList children) { return Write(reader, std::move(children)); };
 }
 
-ConfigElementPtr extMultiplexer(const UhfAtReaderSettings& settings,
-                                const QPointer<UhfReaderAt>& reader) {
+rfid::ConfigElementPtr extMultiplexer(const UhfAtReaderSettings& settings,
+                                      const QPointer<UhfReaderAt>& reader) {
     QStringList offered;
     for (const MultiplexerSize& entry : multiplexerSizes) {
         offered.append(entry.text);
     }
-    ConfigElementList ports;
+    rfid::ConfigElementList ports;
     const QList<int> sizes = settings.multiplexer.value_or(QList<int>());
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        auto port = element<StringConfigElement>(
+        auto port = element<rfid::StringConfigElement>(
             inventoryOptions, QStringLiteral("Ext. Multiplexer Port %1").arg(i + 1),
             multiplexerText(sizes.at(i)), groupWritesChild<QString>(), true);
         port->possibleValues = fixedValues(offered);
@@ -117,16 +119,19 @@ ConfigElementPtr extMultiplexer(const UhfAtReaderSettings& settings,
                  groupSetter<writeMultiplexer>(reader), true);
 }
 
-ConfigElementPtr rfMode(const UhfAtReaderSettings& settings, const QPointer<UhfReaderAt>& reader) {
+rfid::ConfigElementPtr rfMode(const UhfAtReaderSettings& settings,
+                              const QPointer<UhfReaderAt>& reader) {
     auto made = element<IntElement>(
         advancedSettings, QStringLiteral("Rf Mode"), settings.rfMode,
         [reader](int mode) { return liveReader(reader).setRfMode(mode); }, true);
     // The reader's current mode is always offered, even where the region does not list it.
-    made->possibleValues = [reader, current = settings.rfMode](const ConfigElementList& siblings) {
+    made->possibleValues = [reader,
+                            current = settings.rfMode](const rfid::ConfigElementList& siblings) {
         QList<int> modes;
         if (reader) {
             modes = reader->settings().possibleRfModeValues(
-                siblingValue<StringConfigElement>(siblings, regionName).value_or(fallbackRegion));
+                rfid::siblingValue<rfid::StringConfigElement>(siblings, regionName)
+                    .value_or(fallbackRegion));
         }
         if (current && !modes.contains(*current)) {
             modes.append(*current);
@@ -136,9 +141,9 @@ ConfigElementPtr rfMode(const UhfAtReaderSettings& settings, const QPointer<UhfR
     return made;
 }
 
-ConfigElementPtr inventorySwitches(const UhfAtReaderSettings& settings,
-                                   const QPointer<UhfReaderAt>& reader) {
-    const std::optional<UhfInvSettings>& switches = settings.inventorySettings;
+rfid::ConfigElementPtr inventorySwitches(const UhfAtReaderSettings& settings,
+                                         const QPointer<UhfReaderAt>& reader) {
+    const std::optional<rfid::UhfInvSettings>& switches = settings.inventorySettings;
     auto fastStart = element<BoolElement>(std::nullopt, fastStartName,
                                           switches ? std::optional(switches->fs) : std::nullopt,
                                           groupWritesChild<bool>());
@@ -149,8 +154,8 @@ ConfigElementPtr inventorySwitches(const UhfAtReaderSettings& settings,
                  groupSetter<writeInventorySwitches>(reader), false);
 }
 
-ConfigElementPtr impinjSwitches(const UhfAtReaderSettings& settings,
-                                const QPointer<UhfReaderAt>& reader) {
+rfid::ConfigElementPtr impinjSwitches(const UhfAtReaderSettings& settings,
+                                      const QPointer<UhfReaderAt>& reader) {
     auto fastId = element<BoolElement>(advancedSettings, fastIdName, settings.fastId,
                                        groupWritesChild<bool>());
     auto tagFocus = element<BoolElement>(advancedSettings, tagFocusName, settings.tagFocus,
@@ -159,19 +164,20 @@ ConfigElementPtr impinjSwitches(const UhfAtReaderSettings& settings,
                  groupSetter<writeImpinj>(reader), false);
 }
 
-ConfigElementPtr session(const UhfAtReaderSettings& settings, const QPointer<UhfReaderAt>& reader) {
-    auto made = element<StringConfigElement>(
+rfid::ConfigElementPtr session(const UhfAtReaderSettings& settings,
+                               const QPointer<UhfReaderAt>& reader) {
+    auto made = element<rfid::StringConfigElement>(
         advancedSettings, QStringLiteral("Session"), settings.session,
         [reader](QString value) { return liveReader(reader).setSession(std::move(value)); }, true);
     made->possibleValues = fixedValues(settings.possibleSessionValues);
     return made;
 }
 
-ConfigElementPtr highOnTag(const UhfAtReaderSettings& settings,
-                           const QPointer<UhfReaderAt>& reader) {
+rfid::ConfigElementPtr highOnTag(const UhfAtReaderSettings& settings,
+                                 const QPointer<UhfReaderAt>& reader) {
     // Pin and duration mean something only while the function is on.
-    const auto whileOn = [](const ConfigElementList& siblings) {
-        return siblingValue<BoolElement>(siblings, highOnTagName).value_or(false);
+    const auto whileOn = [](const rfid::ConfigElementList& siblings) {
+        return rfid::siblingValue<BoolElement>(siblings, highOnTagName).value_or(false);
     };
     auto on = element<BoolElement>(advancedSettings, highOnTagName, settings.highOnTag,
                                    groupWritesChild<bool>());
@@ -187,10 +193,10 @@ ConfigElementPtr highOnTag(const UhfAtReaderSettings& settings,
 
 }  // namespace
 
-ConfigElementList uhfAtElements(UhfReaderAt& reader) {
+rfid::ConfigElementList uhfAtElements(UhfReaderAt& reader) {
     const UhfAtReaderSettings& settings = reader.settings();
     const QPointer<UhfReaderAt> weak(&reader);
-    ConfigElementList elements = uhfElements(reader, QStartChoice::betweenMinAndMax);
+    rfid::ConfigElementList elements = uhfElements(reader, QStartChoice::betweenMinAndMax);
     if (settings.hasOutputs()) {
         elements.append(extMultiplexer(settings, weak));
     }
@@ -204,4 +210,4 @@ ConfigElementList uhfAtElements(UhfReaderAt& reader) {
     return elements;
 }
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

@@ -2,14 +2,14 @@
 
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 class UhfReaderAt;
 }
 
-namespace tagbench::config_tree {
+namespace tagbench::reader::config_tree {
 
 // The plain UHF rows (with "Q Start" following "Q Min" and "Q Max"), then the external
 // multiplexer, RF mode, inventory switches, Impinj switches, session and high-on-tag rows.
-ConfigElementList uhfAtElements(UhfReaderAt& reader);
+rfid::ConfigElementList uhfAtElements(UhfReaderAt& reader);
 
-}  // namespace tagbench::config_tree
+}  // namespace tagbench::reader::config_tree

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // How a query reads one response line of its own prefix. A malformed line becomes the reader
 // text; a well-formed line whose numbers do not read leaves the query without a usable value.
@@ -17,4 +17,4 @@ struct HfAnswer {
     static HfAnswer of(T v) { return {true, std::move(v)}; }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

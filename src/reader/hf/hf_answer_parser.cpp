@@ -6,7 +6,7 @@
 #include "reader/decimal_parser.h"
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::optional<HfTagTypeLine> parseTagTypeLine(QStringView line) {
         return std::nullopt;
     }
     return HfTagTypeLine{parts[0].toString(), parts[1].toString(),
-                         tagTypeFromProtocolString(parts[1])};
+                         rfid::tagTypeFromProtocolString(parts[1])};
 }
 
 std::optional<HfRadioInterface> parseRadioInterface(QStringView line) {
@@ -51,24 +51,24 @@ std::optional<HfIllegalBlock> parseIllegalBlock(QStringView line) {
     return HfIllegalBlock{parseDecimal(match.capturedView(3)), parseDecimal(match.capturedView(4))};
 }
 
-HfAnswer<MfcValueBlock> parseMfcValueBlock(QStringView line) {
+HfAnswer<rfid::MfcValueBlock> parseMfcValueBlock(QStringView line) {
     const QList<QStringView> parts = fields(line);
     if (parts.size() != 2) {
-        return HfAnswer<MfcValueBlock>::malformed();
+        return HfAnswer<rfid::MfcValueBlock>::malformed();
     }
     const std::optional<int> value = parseDecimal(parts[0]);
     const std::optional<int> address = parseDecimal(parts[1]);
     if (!value || !address) {
-        return HfAnswer<MfcValueBlock>::unusable();
+        return HfAnswer<rfid::MfcValueBlock>::unusable();
     }
-    return HfAnswer<MfcValueBlock>::of({*value, *address});
+    return HfAnswer<rfid::MfcValueBlock>::of({*value, *address});
 }
 
-HfAnswer<MfcAccessBits> parseMfcAccessBits(QStringView line) {
+HfAnswer<rfid::MfcAccessBits> parseMfcAccessBits(QStringView line) {
     if (line.size() != 3) {
-        return HfAnswer<MfcAccessBits>::malformed();
+        return HfAnswer<rfid::MfcAccessBits>::malformed();
     }
-    return HfAnswer<MfcAccessBits>::of({line[0] == u'1', line[1] == u'1', line[2] == u'1'});
+    return HfAnswer<rfid::MfcAccessBits>::of({line[0] == u'1', line[1] == u'1', line[2] == u'1'});
 }
 
 HfAnswer<QString> parseNtagAcknowledge(QStringView line) {
@@ -78,40 +78,40 @@ HfAnswer<QString> parseNtagAcknowledge(QStringView line) {
     return HfAnswer<QString>::of(line.toString());
 }
 
-HfAnswer<NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line) {
+HfAnswer<rfid::NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line) {
     const QList<QStringView> parts = fields(line);
     if (parts.size() != 3) {
-        return HfAnswer<NtagAccessConfiguration>::malformed();
+        return HfAnswer<rfid::NtagAccessConfiguration>::malformed();
     }
     const std::optional<int> page = parseDecimal(parts[0]);
     const std::optional<int> authLimit = parseDecimal(parts[2]);
     if (!page || !authLimit) {
-        return HfAnswer<NtagAccessConfiguration>::unusable();
+        return HfAnswer<rfid::NtagAccessConfiguration>::unusable();
     }
-    return HfAnswer<NtagAccessConfiguration>::of({*page, isOne(parts[1]), *authLimit});
+    return HfAnswer<rfid::NtagAccessConfiguration>::of({*page, isOne(parts[1]), *authLimit});
 }
 
-HfAnswer<NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line) {
+HfAnswer<rfid::NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line) {
     const QList<QStringView> parts = fields(line);
     if (parts.size() != 3) {
-        return HfAnswer<NtagMirrorConfiguration>::malformed();
+        return HfAnswer<rfid::NtagMirrorConfiguration>::malformed();
     }
     const std::optional<int> page = parseDecimal(parts[1]);
     const std::optional<int> byte = parseDecimal(parts[2]);
     if (!page || !byte) {
-        return HfAnswer<NtagMirrorConfiguration>::unusable();
+        return HfAnswer<rfid::NtagMirrorConfiguration>::unusable();
     }
-    const NtagMirrorMode mode =
-        fromProtocolWord<NtagMirrorMode>(parts[0]).value_or(NtagMirrorMode::off);
-    return HfAnswer<NtagMirrorConfiguration>::of({mode, *page, *byte});
+    const rfid::NtagMirrorMode mode =
+        rfid::fromProtocolWord<rfid::NtagMirrorMode>(parts[0]).value_or(rfid::NtagMirrorMode::off);
+    return HfAnswer<rfid::NtagMirrorConfiguration>::of({mode, *page, *byte});
 }
 
-HfAnswer<NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line) {
+HfAnswer<rfid::NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line) {
     const QList<QStringView> parts = fields(line);
     if (parts.size() != 2) {
-        return HfAnswer<NtagCounterConfiguration>::malformed();
+        return HfAnswer<rfid::NtagCounterConfiguration>::malformed();
     }
-    return HfAnswer<NtagCounterConfiguration>::of({isOne(parts[0]), isOne(parts[1])});
+    return HfAnswer<rfid::NtagCounterConfiguration>::of({isOne(parts[0]), isOne(parts[1])});
 }
 
 HfAnswer<bool> parseNtagModulation(QStringView line) {
@@ -128,4 +128,4 @@ HfAnswer<bool> parseNtagConfigurationLock(QStringView line) {
     return lock ? HfAnswer<bool>::of(*lock == 1) : HfAnswer<bool>::unusable();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

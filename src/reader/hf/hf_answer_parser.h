@@ -10,7 +10,7 @@
 #include "rfid/hf_tag_records.h"
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // Readers of the answer lines of HF commands, as handed over by the parser (prefix and ": "
 // removed). None of them throws, whatever the bytes.
@@ -19,7 +19,7 @@ namespace tagbench {
 struct HfTagTypeLine {
     QString uid;
     QString typeText;
-    TagType type = TagType::unknown;
+    rfid::TagType type = rfid::TagType::unknown;
 };
 std::optional<HfTagTypeLine> parseTagTypeLine(QStringView line);
 
@@ -33,14 +33,14 @@ struct HfIllegalBlock {
 };
 std::optional<HfIllegalBlock> parseIllegalBlock(QStringView line);
 
-HfAnswer<MfcValueBlock> parseMfcValueBlock(QStringView line);
-HfAnswer<MfcAccessBits> parseMfcAccessBits(QStringView line);
+HfAnswer<rfid::MfcValueBlock> parseMfcValueBlock(QStringView line);
+HfAnswer<rfid::MfcAccessBits> parseMfcAccessBits(QStringView line);
 HfAnswer<QString> parseNtagAcknowledge(QStringView line);
-HfAnswer<NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line);
-HfAnswer<NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line);
-HfAnswer<NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line);
+HfAnswer<rfid::NtagAccessConfiguration> parseNtagAccessConfiguration(QStringView line);
+HfAnswer<rfid::NtagMirrorConfiguration> parseNtagMirrorConfiguration(QStringView line);
+HfAnswer<rfid::NtagCounterConfiguration> parseNtagCounterConfiguration(QStringView line);
 HfAnswer<bool> parseNtagModulation(QStringView line);
 HfAnswer<int> parseNtagNfcCounter(QStringView line);
 HfAnswer<bool> parseNtagConfigurationLock(QStringView line);
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

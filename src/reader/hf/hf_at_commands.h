@@ -2,7 +2,7 @@
 
 #include "reader/hf/hf_command.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // Every command of the HF AT reader.
 struct HfAtCommands {
@@ -59,4 +59,4 @@ struct HfAtCommands {
     static constexpr HfCommand lockNtagPage{L("AT+NLK="), L("+NLK"), 1000};
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

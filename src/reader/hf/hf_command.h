@@ -5,7 +5,7 @@
 #include <exception>
 #include <functional>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // One row of the HF command table: the text sent before the operation's arguments, the prefix
 // the reader answers under and how long to wait for the final line.
@@ -34,4 +34,4 @@ struct HfResponseRule {
     bool failOnReaderText = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The forms arguments take in HF commands.
 
@@ -28,4 +28,4 @@ QString commandArguments(const QString& first, const Rest&... rest) {
     return arguments;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The radio interface of an HF reader in ISO 15693 mode.
 struct HfRadioInterface {
@@ -11,4 +11,4 @@ struct HfRadioInterface {
     std::optional<QString> subcarrier;  // "SINGLE" or "DOUBLE"
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,9 +2,9 @@
 
 #include "reader/unimplemented_task.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-HfReaderAscii::HfReaderAscii(CommInterface* transport,
+HfReaderAscii::HfReaderAscii(device::CommInterface* transport,
                              std::unique_ptr<HfAsciiReaderSettings> settings, QObject* parent)
     : HfReader(transport, std::move(settings), parent) {}
 
@@ -17,8 +17,8 @@ QCoro::Task<void> HfReaderAscii::startContinuousInventory() {
 QCoro::Task<void> HfReaderAscii::stopContinuousInventory() {
     return unimplementedTask<void>(QStringLiteral("stopContinuousInventory"));
 }
-QCoro::Task<QHash<QString, TagType>> HfReaderAscii::detectTagTypes() {
-    return unimplementedTask<QHash<QString, TagType>>(QStringLiteral("detectTagTypes"));
+QCoro::Task<QHash<QString, rfid::TagType>> HfReaderAscii::detectTagTypes() {
+    return unimplementedTask<QHash<QString, rfid::TagType>>(QStringLiteral("detectTagTypes"));
 }
 QCoro::Task<void> HfReaderAscii::setMode(QString) {
     return unimplementedTask<void>(QStringLiteral("setMode"));
@@ -32,7 +32,7 @@ QCoro::Task<void> HfReaderAscii::setRadioInterface(int, QString) {
 QCoro::Task<void> HfReaderAscii::playFeedback(int) {
     return unimplementedTask<void>(QStringLiteral("playFeedback"));
 }
-QCoro::Task<void> HfReaderAscii::selectTag(HfTag) {
+QCoro::Task<void> HfReaderAscii::selectTag(rfid::HfTag) {
     return unimplementedTask<void>(QStringLiteral("selectTag"));
 }
 QCoro::Task<void> HfReaderAscii::deselectTag() {
@@ -65,11 +65,11 @@ QCoro::Task<QString> HfReaderAscii::readAlike(QString) {
 QCoro::Task<QString> HfReaderAscii::writeAlike(QString) {
     return unimplementedTask<QString>(QStringLiteral("writeAlike"));
 }
-QCoro::Task<void> HfReaderAscii::authMfc(int, QString, MfcKeyType) {
+QCoro::Task<void> HfReaderAscii::authMfc(int, QString, rfid::MfcKeyType) {
     return unimplementedTask<void>(QStringLiteral("authMfc"));
 }
-QCoro::Task<MfcValueBlock> HfReaderAscii::readMfcBlockValue(int) {
-    return unimplementedTask<MfcValueBlock>(QStringLiteral("readMfcBlockValue"));
+QCoro::Task<rfid::MfcValueBlock> HfReaderAscii::readMfcBlockValue(int) {
+    return unimplementedTask<rfid::MfcValueBlock>(QStringLiteral("readMfcBlockValue"));
 }
 QCoro::Task<void> HfReaderAscii::writeMfcValueBlock(int, int, int) {
     return unimplementedTask<void>(QStringLiteral("writeMfcValueBlock"));
@@ -86,11 +86,12 @@ QCoro::Task<void> HfReaderAscii::transferMfcBlockValue(int) {
 QCoro::Task<void> HfReaderAscii::setMfcKeys(int, QString, QString) {
     return unimplementedTask<void>(QStringLiteral("setMfcKeys"));
 }
-QCoro::Task<void> HfReaderAscii::setMfcKeysAndAccessBits(int, QString, QString, MfcAccessBits) {
+QCoro::Task<void> HfReaderAscii::setMfcKeysAndAccessBits(int, QString, QString,
+                                                         rfid::MfcAccessBits) {
     return unimplementedTask<void>(QStringLiteral("setMfcKeysAndAccessBits"));
 }
-QCoro::Task<MfcAccessBits> HfReaderAscii::getMfcAccessBits(int) {
-    return unimplementedTask<MfcAccessBits>(QStringLiteral("getMfcAccessBits"));
+QCoro::Task<rfid::MfcAccessBits> HfReaderAscii::getMfcAccessBits(int) {
+    return unimplementedTask<rfid::MfcAccessBits>(QStringLiteral("getMfcAccessBits"));
 }
 QCoro::Task<void> HfReaderAscii::setNtagAuth(QString, QString) {
     return unimplementedTask<void>(QStringLiteral("setNtagAuth"));
@@ -98,20 +99,22 @@ QCoro::Task<void> HfReaderAscii::setNtagAuth(QString, QString) {
 QCoro::Task<QString> HfReaderAscii::authNtag(QString) {
     return unimplementedTask<QString>(QStringLiteral("authNtag"));
 }
-QCoro::Task<NtagAccessConfiguration> HfReaderAscii::getNtagAccessConfiguration() {
-    return unimplementedTask<NtagAccessConfiguration>(QStringLiteral("getNtagAccessConfiguration"));
+QCoro::Task<rfid::NtagAccessConfiguration> HfReaderAscii::getNtagAccessConfiguration() {
+    return unimplementedTask<rfid::NtagAccessConfiguration>(
+        QStringLiteral("getNtagAccessConfiguration"));
 }
 QCoro::Task<void> HfReaderAscii::setNtagAccessConfiguration(int, bool, int) {
     return unimplementedTask<void>(QStringLiteral("setNtagAccessConfiguration"));
 }
-QCoro::Task<NtagMirrorConfiguration> HfReaderAscii::getNtagMirrorConfiguration() {
-    return unimplementedTask<NtagMirrorConfiguration>(QStringLiteral("getNtagMirrorConfiguration"));
+QCoro::Task<rfid::NtagMirrorConfiguration> HfReaderAscii::getNtagMirrorConfiguration() {
+    return unimplementedTask<rfid::NtagMirrorConfiguration>(
+        QStringLiteral("getNtagMirrorConfiguration"));
 }
-QCoro::Task<void> HfReaderAscii::setNtagMirrorConfiguration(NtagMirrorMode, int, int) {
+QCoro::Task<void> HfReaderAscii::setNtagMirrorConfiguration(rfid::NtagMirrorMode, int, int) {
     return unimplementedTask<void>(QStringLiteral("setNtagMirrorConfiguration"));
 }
-QCoro::Task<NtagCounterConfiguration> HfReaderAscii::getNtagCounterConfiguration() {
-    return unimplementedTask<NtagCounterConfiguration>(
+QCoro::Task<rfid::NtagCounterConfiguration> HfReaderAscii::getNtagCounterConfiguration() {
+    return unimplementedTask<rfid::NtagCounterConfiguration>(
         QStringLiteral("getNtagCounterConfiguration"));
 }
 QCoro::Task<void> HfReaderAscii::setNtagCounterConfiguration(bool, bool) {
@@ -139,4 +142,4 @@ QCoro::Task<void> HfReaderAscii::lockNtagPagePermanently(int) {
     return unimplementedTask<void>(QStringLiteral("lockNtagPagePermanently"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

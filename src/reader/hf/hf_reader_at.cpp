@@ -11,7 +11,7 @@
 #include "rfid/enum_table.h"
 #include "rfid/hf_reader_mode.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr int kDefaultAfi = 0;
 
 }  // namespace
 
-HfReaderAt::HfReaderAt(CommInterface* transport, std::unique_ptr<HfAtReaderSettings> settings,
-                       QObject* parent)
+HfReaderAt::HfReaderAt(device::CommInterface* transport,
+                       std::unique_ptr<HfAtReaderSettings> settings, QObject* parent)
     : HfReader(transport, std::move(settings), parent) {
     registerEvent({QStringLiteral("+CINV"), [this](const QString& line) { handleCinvUrc(line); }});
     // Heartbeats only need to be kept away from the pending command.
@@ -70,7 +70,7 @@ QCoro::Task<QString> HfReaderAt::request(HfCommand command, QString arguments) {
 }
 
 QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
-    const QHash<QString, TagType> types = co_await detectTagTypes();
+    const QHash<QString, rfid::TagType> types = co_await detectTagTypes();
     auto uids = std::make_shared<QStringList>();
     HfResponseRule rule;
     // A line is one UID as the reader wrote it; an empty one names no tag.
@@ -87,21 +87,21 @@ QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
     HfInventoryResults rows;
     rows.reserve(uids->size());
     for (const QString& uid : std::as_const(*uids)) {
-        rows.append(std::make_shared<HfInventoryResult>(
-            HfTag{uid, types.value(uid, TagType::unknown)}, now));
+        rows.append(std::make_shared<rfid::HfInventoryResult>(
+            rfid::HfTag{uid, types.value(uid, rfid::TagType::unknown)}, now));
     }
     co_return rows;
 }
 
-QCoro::Task<QHash<QString, TagType>> HfReaderAt::detectTagTypes() {
-    auto types = std::make_shared<QHash<QString, TagType>>();
+QCoro::Task<QHash<QString, rfid::TagType>> HfReaderAt::detectTagTypes() {
+    auto types = std::make_shared<QHash<QString, rfid::TagType>>();
     HfResponseRule rule;
     rule.accept = [types](const QString& line) {
         const std::optional<HfTagTypeLine> entry = parseTagTypeLine(line);
         if (!entry) {
             return false;
         }
-        if (entry->type == TagType::unknown) {
+        if (entry->type == rfid::TagType::unknown) {
             qCWarning(lcHfReader).noquote() << QStringLiteral("Could not detect tag type of tag ") +
                                                    entry->uid + QStringLiteral(": ") +
                                                    entry->typeText;
@@ -127,8 +127,8 @@ void HfReaderAt::handleCinvUrc(const QString& line) {
         const QDateTime now = QDateTime::currentDateTime();
         InventoryBatch batch;
         batch.reserve(m_roundTags.size());
-        for (HfTag& tag : m_roundTags) {
-            batch.append(std::make_shared<HfInventoryResult>(std::move(tag), now));
+        for (rfid::HfTag& tag : m_roundTags) {
+            batch.append(std::make_shared<rfid::HfInventoryResult>(std::move(tag), now));
         }
         m_roundTags.clear();
         publishBatch(batch);
@@ -143,12 +143,12 @@ void HfReaderAt::handleCinvUrc(const QString& line) {
         return;
     }
     QString uid = line.mid(at + 2);
-    const TagType type = settings().tagTypes.value(uid, TagType::unknown);
-    m_roundTags.append(HfTag{std::move(uid), type});
+    const rfid::TagType type = settings().tagTypes.value(uid, rfid::TagType::unknown);
+    m_roundTags.append(rfid::HfTag{std::move(uid), type});
 }
 
 QCoro::Task<void> HfReaderAt::setMode(QString mode) {
-    if (!fromProtocolWord<HfReaderMode>(mode)) {
+    if (!rfid::fromProtocolWord<rfid::HfReaderMode>(mode)) {
         throw ReaderException(QStringLiteral("Unsupported mode: ") + mode);
     }
     co_await execute(HfAtCommands::setMode, mode.toUpper());
@@ -239,7 +239,7 @@ QCoro::Task<void> HfReaderAt::setRadioInterface(int modulation, QString subcarri
     settings().radioSubcarrier = subcarrier;
 }
 
-QCoro::Task<void> HfReaderAt::selectTag(HfTag tag) {
+QCoro::Task<void> HfReaderAt::selectTag(rfid::HfTag tag) {
     co_await execute(HfAtCommands::selectTag, tag.uid);
 }
 
@@ -262,4 +262,4 @@ QCoro::Task<void> HfReaderAt::loadDeviceSettings() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

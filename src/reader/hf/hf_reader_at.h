@@ -12,7 +12,7 @@
 #include "reader/hf_reader.h"
 #include "reader/settings/hf_at_reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The HF reader of the AT command family. Every operation is one row of its command table run
 // through execute(): argument check, command and response rule, send, exit-code check and error
@@ -20,13 +20,13 @@ namespace tagbench {
 class HfReaderAt : public HfReader {
     Q_OBJECT
 public:
-    HfReaderAt(CommInterface* transport, std::unique_ptr<HfAtReaderSettings> settings,
+    HfReaderAt(device::CommInterface* transport, std::unique_ptr<HfAtReaderSettings> settings,
                QObject* parent = nullptr);
 
     QCoro::Task<HfInventoryResults> inventory() override;
     QCoro::Task<void> startContinuousInventory() override;
     QCoro::Task<void> stopContinuousInventory() override;
-    QCoro::Task<QHash<QString, TagType>> detectTagTypes() override;
+    QCoro::Task<QHash<QString, rfid::TagType>> detectTagTypes() override;
     QCoro::Task<void> setMode(QString mode) override;
     // Also refreshes AFI and radio interface, which only mean something in ISO 15693 mode.
     QCoro::Task<std::optional<QString>> getMode();
@@ -35,7 +35,7 @@ public:
     QCoro::Task<HfRadioInterface> getRadioInterface();
     QCoro::Task<void> setRadioInterface(int modulation, QString subcarrier) override;
     QCoro::Task<void> playFeedback(int feedback) override;
-    QCoro::Task<void> selectTag(HfTag tag) override;
+    QCoro::Task<void> selectTag(rfid::HfTag tag) override;
     QCoro::Task<void> deselectTag() override;
     QCoro::Task<void> loadDeviceSettings() override;
 
@@ -49,25 +49,26 @@ public:
     QCoro::Task<QString> readAlike(QString request) override;
     QCoro::Task<QString> writeAlike(QString request) override;
 
-    QCoro::Task<void> authMfc(int block, QString key, MfcKeyType keyType) override;
-    QCoro::Task<MfcValueBlock> readMfcBlockValue(int block) override;
+    QCoro::Task<void> authMfc(int block, QString key, rfid::MfcKeyType keyType) override;
+    QCoro::Task<rfid::MfcValueBlock> readMfcBlockValue(int block) override;
     QCoro::Task<void> writeMfcValueBlock(int block, int value, int address) override;
     QCoro::Task<void> incrementMfcBlockValue(int block, int value) override;
     QCoro::Task<void> restoreMfcBlockValue(int block) override;
     QCoro::Task<void> transferMfcBlockValue(int block) override;
     QCoro::Task<void> setMfcKeys(int block, QString keyA, QString keyB) override;
     QCoro::Task<void> setMfcKeysAndAccessBits(int block, QString keyA, QString keyB,
-                                              MfcAccessBits accessBits) override;
-    QCoro::Task<MfcAccessBits> getMfcAccessBits(int block) override;
+                                              rfid::MfcAccessBits accessBits) override;
+    QCoro::Task<rfid::MfcAccessBits> getMfcAccessBits(int block) override;
 
     QCoro::Task<void> setNtagAuth(QString password, QString acknowledge) override;
     QCoro::Task<QString> authNtag(QString password) override;
-    QCoro::Task<NtagAccessConfiguration> getNtagAccessConfiguration() override;
+    QCoro::Task<rfid::NtagAccessConfiguration> getNtagAccessConfiguration() override;
     QCoro::Task<void> setNtagAccessConfiguration(int page, bool readProtection,
                                                  int authLimit) override;
-    QCoro::Task<NtagMirrorConfiguration> getNtagMirrorConfiguration() override;
-    QCoro::Task<void> setNtagMirrorConfiguration(NtagMirrorMode mode, int page, int byte) override;
-    QCoro::Task<NtagCounterConfiguration> getNtagCounterConfiguration() override;
+    QCoro::Task<rfid::NtagMirrorConfiguration> getNtagMirrorConfiguration() override;
+    QCoro::Task<void> setNtagMirrorConfiguration(rfid::NtagMirrorMode mode, int page,
+                                                 int byte) override;
+    QCoro::Task<rfid::NtagCounterConfiguration> getNtagCounterConfiguration() override;
     QCoro::Task<void> setNtagCounterConfiguration(bool enableNfcCounter,
                                                   bool enablePasswordProtection) override;
     QCoro::Task<bool> getNtagModulationConfiguration() override;
@@ -93,7 +94,7 @@ private:
     void resetIso15Settings();
 
     // Tags of the continuous-inventory round in progress; kept across start and stop.
-    QList<HfTag> m_roundTags;
+    QList<rfid::HfTag> m_roundTags;
 };
 
 template <typename T>
@@ -120,4 +121,4 @@ QCoro::Task<T> HfReaderAt::query(HfCommand command, QString arguments,
                           QStringLiteral(" answer from the reader"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -5,7 +5,7 @@
 #include "reader/hf/hf_command_words.h"
 #include "reader/hf/hf_reader_at.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -85,4 +85,4 @@ QCoro::Task<QString> HfReaderAt::writeAlike(QString request) {
     co_return co_await this->request(HfAtCommands::writeAlike, request);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -7,29 +7,29 @@
 #include "reader/hf/hf_reader_at.h"
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
 constexpr qsizetype kMfcKeyLength = 12;  // six bytes in hexadecimal
 
-QString accessBitsWord(const MfcAccessBits& bits) {
+QString accessBitsWord(const rfid::MfcAccessBits& bits) {
     return flagWord(bits.c1) + flagWord(bits.c2) + flagWord(bits.c3);
 }
 
 }  // namespace
 
-QCoro::Task<void> HfReaderAt::authMfc(int block, QString key, MfcKeyType keyType) {
+QCoro::Task<void> HfReaderAt::authMfc(int block, QString key, rfid::MfcKeyType keyType) {
     if (key.size() != kMfcKeyLength) {
         throw ReaderException(QStringLiteral("Wrong key size for MFC"));
     }
     co_await execute(HfAtCommands::authMfc,
-                     commandArguments(QString::number(block), key, enumName(keyType)));
+                     commandArguments(QString::number(block), key, rfid::enumName(keyType)));
 }
 
-QCoro::Task<MfcValueBlock> HfReaderAt::readMfcBlockValue(int block) {
-    co_return co_await query<MfcValueBlock>(HfAtCommands::readMfcValue, QString::number(block),
-                                            parseMfcValueBlock);
+QCoro::Task<rfid::MfcValueBlock> HfReaderAt::readMfcBlockValue(int block) {
+    co_return co_await query<rfid::MfcValueBlock>(HfAtCommands::readMfcValue,
+                                                  QString::number(block), parseMfcValueBlock);
 }
 
 QCoro::Task<void> HfReaderAt::writeMfcValueBlock(int block, int value, int address) {
@@ -57,14 +57,14 @@ QCoro::Task<void> HfReaderAt::setMfcKeys(int block, QString keyA, QString keyB) 
 }
 
 QCoro::Task<void> HfReaderAt::setMfcKeysAndAccessBits(int block, QString keyA, QString keyB,
-                                                      MfcAccessBits accessBits) {
+                                                      rfid::MfcAccessBits accessBits) {
     co_await execute(HfAtCommands::setMfcKeys, commandArguments(QString::number(block), keyA, keyB,
                                                                 accessBitsWord(accessBits)));
 }
 
-QCoro::Task<MfcAccessBits> HfReaderAt::getMfcAccessBits(int block) {
-    co_return co_await query<MfcAccessBits>(HfAtCommands::getMfcAccessBits, QString::number(block),
-                                            parseMfcAccessBits);
+QCoro::Task<rfid::MfcAccessBits> HfReaderAt::getMfcAccessBits(int block) {
+    co_return co_await query<rfid::MfcAccessBits>(HfAtCommands::getMfcAccessBits,
+                                                  QString::number(block), parseMfcAccessBits);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

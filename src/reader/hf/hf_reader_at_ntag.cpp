@@ -6,7 +6,7 @@
 #include "reader/hf/hf_reader_at.h"
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 QCoro::Task<void> HfReaderAt::setNtagAuth(QString password, QString acknowledge) {
     co_await execute(HfAtCommands::setNtagAuth, commandArguments(password, acknowledge));
@@ -17,9 +17,9 @@ QCoro::Task<QString> HfReaderAt::authNtag(QString password) {
                                       QString());
 }
 
-QCoro::Task<NtagAccessConfiguration> HfReaderAt::getNtagAccessConfiguration() {
-    co_return co_await query<NtagAccessConfiguration>(HfAtCommands::getNtagAccess, {},
-                                                      parseNtagAccessConfiguration);
+QCoro::Task<rfid::NtagAccessConfiguration> HfReaderAt::getNtagAccessConfiguration() {
+    co_return co_await query<rfid::NtagAccessConfiguration>(HfAtCommands::getNtagAccess, {},
+                                                            parseNtagAccessConfiguration);
 }
 
 QCoro::Task<void> HfReaderAt::setNtagAccessConfiguration(int page, bool readProtection,
@@ -29,20 +29,21 @@ QCoro::Task<void> HfReaderAt::setNtagAccessConfiguration(int page, bool readProt
                                       QString::number(authLimit)));
 }
 
-QCoro::Task<NtagMirrorConfiguration> HfReaderAt::getNtagMirrorConfiguration() {
-    co_return co_await query<NtagMirrorConfiguration>(HfAtCommands::getNtagMirror, {},
-                                                      parseNtagMirrorConfiguration);
+QCoro::Task<rfid::NtagMirrorConfiguration> HfReaderAt::getNtagMirrorConfiguration() {
+    co_return co_await query<rfid::NtagMirrorConfiguration>(HfAtCommands::getNtagMirror, {},
+                                                            parseNtagMirrorConfiguration);
 }
 
-QCoro::Task<void> HfReaderAt::setNtagMirrorConfiguration(NtagMirrorMode mode, int page, int byte) {
+QCoro::Task<void> HfReaderAt::setNtagMirrorConfiguration(rfid::NtagMirrorMode mode, int page,
+                                                         int byte) {
     co_await execute(
         HfAtCommands::setNtagMirror,
-        commandArguments(protocolWord(mode), QString::number(page), QString::number(byte)));
+        commandArguments(rfid::protocolWord(mode), QString::number(page), QString::number(byte)));
 }
 
-QCoro::Task<NtagCounterConfiguration> HfReaderAt::getNtagCounterConfiguration() {
-    co_return co_await query<NtagCounterConfiguration>(HfAtCommands::getNtagCounter, {},
-                                                       parseNtagCounterConfiguration);
+QCoro::Task<rfid::NtagCounterConfiguration> HfReaderAt::getNtagCounterConfiguration() {
+    co_return co_await query<rfid::NtagCounterConfiguration>(HfAtCommands::getNtagCounter, {},
+                                                             parseNtagCounterConfiguration);
 }
 
 QCoro::Task<void> HfReaderAt::setNtagCounterConfiguration(bool enableNfcCounter,
@@ -81,4 +82,4 @@ QCoro::Task<void> HfReaderAt::lockNtagPagePermanently(int page) {
     co_await execute(HfAtCommands::lockNtagPage, QString::number(page));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

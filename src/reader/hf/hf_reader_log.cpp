@@ -1,7 +1,7 @@
 #include "reader/hf/hf_reader_log.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 Q_LOGGING_CATEGORY(lcHfReader, "tagbench.reader.hf", QtWarningMsg)
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 Q_DECLARE_LOGGING_CATEGORY(lcHfReader)
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -17,7 +17,7 @@
 #include "reader/uhf/uhf_reader_ascii.h"
 #include "reader/uhf/uhf_reader_at.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 template <ReaderFamily family>
 struct FamilyClasses;
@@ -71,10 +71,10 @@ class CatalogueReader final : public FamilyClasses<readerModels[row].family>::Re
 public:
     using Settings = CatalogueReaderSettings<row>;
 
-    explicit CatalogueReader(CommInterface* transport, QObject* parent = nullptr)
+    explicit CatalogueReader(device::CommInterface* transport, QObject* parent = nullptr)
         : Base(transport, std::make_unique<Settings>(), parent) {}
 
     static constexpr const ReaderModel& model() { return readerModels[row]; }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -6,14 +6,14 @@
 
 #include "reader/models/catalogue_reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
-using ReaderFactory = std::unique_ptr<Reader> (*)(CommInterface* transport);
+using ReaderFactory = std::unique_ptr<Reader> (*)(device::CommInterface* transport);
 
 template <std::size_t row>
-std::unique_ptr<Reader> makeReader(CommInterface* transport) {
+std::unique_ptr<Reader> makeReader(device::CommInterface* transport) {
     return std::make_unique<CatalogueReader<row>>(transport);
 }
 
@@ -61,7 +61,7 @@ const ReaderModel* findReaderModel(const QString& hardwareName) {
     return nullptr;
 }
 
-std::unique_ptr<Reader> getReaderImplementationByName(CommInterface* transport,
+std::unique_ptr<Reader> getReaderImplementationByName(device::CommInterface* transport,
                                                       const QString& hardwareName) {
     const ReaderModel* model = findReaderModel(hardwareName);
     if (!model) {
@@ -70,4 +70,4 @@ std::unique_ptr<Reader> getReaderImplementationByName(CommInterface* transport,
     return readerFactories[static_cast<std::size_t>(model - readerModels.data())](transport);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -7,7 +7,7 @@
 #include "reader/models/reader_model.h"
 #include "reader/reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The model whose hardware name equals the given name in upper case (the whole text: blanks
 // around it are not removed), or nullptr.
@@ -15,7 +15,7 @@ const ReaderModel* findReaderModel(const QString& hardwareName);
 
 // A new, unconnected reader of the named model over the transport, with a new settings record;
 // nullptr when no model has that name.
-std::unique_ptr<Reader> getReaderImplementationByName(CommInterface* transport,
+std::unique_ptr<Reader> getReaderImplementationByName(device::CommInterface* transport,
                                                       const QString& hardwareName);
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

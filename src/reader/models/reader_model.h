@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 enum class ReaderFamily { uhfAt, uhfAscii, hfAt, hfAscii };
 
@@ -62,4 +62,4 @@ consteval std::size_t modelRow(std::string_view hardwareName) {
     throw "not a hardware name of the catalogue";
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

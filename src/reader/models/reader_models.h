@@ -2,7 +2,7 @@
 
 #include "reader/models/catalogue_reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The model classes by name, for code that needs to tell one model from another.
 using ReaderKestrelMx = CatalogueReader<modelRow("KESTRELMX")>;
@@ -43,4 +43,4 @@ using BenchTagNfcReaderSettings = ReaderBenchTagNfc::Settings;
 using VxNfcReaderSettings = ReaderVxNfc::Settings;
 using MinnowNfcReaderSettings = ReaderMinnowNfc::Settings;
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

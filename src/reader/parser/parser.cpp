@@ -7,9 +7,9 @@
 #include "reader/parser/parser_response_entry.h"
 #include "rfid/detached_task.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-Parser::Parser(CommInterface* transport, QString terminator, QObject* parent)
+Parser::Parser(device::CommInterface* transport, QString terminator, QObject* parent)
     : QObject(parent),
       m_transport(transport),
       m_terminator(std::move(terminator)),
@@ -45,7 +45,7 @@ Parser::~Parser() {
     }
 }
 
-QCoro::Task<bool> Parser::connect(ErrorCallback onError) {
+QCoro::Task<bool> Parser::connect(device::ErrorCallback onError) {
     if (m_transport->isConnected()) {
         throw ParserException(QStringLiteral("Already connected"));
     }
@@ -55,7 +55,7 @@ QCoro::Task<bool> Parser::connect(ErrorCallback onError) {
         co_return false;
     }
     m_lines.reset();
-    m_subscription = QObject::connect(m_transport, &CommInterface::bytesReceived, this,
+    m_subscription = QObject::connect(m_transport, &device::CommInterface::bytesReceived, this,
                                       [this](const QByteArray& chunk) { m_lines.feed(chunk); });
     co_return true;
 }
@@ -66,7 +66,7 @@ QCoro::Task<void> Parser::disconnect() {
 }
 
 void Parser::onLine(const QString& line) {
-    if (LineTap* tap = m_transport->lineTap()) {
+    if (device::LineTap* tap = m_transport->lineTap()) {
         tap->noteReceived(line);
     }
     // A handler that fails on one line must not take the receive path (and the program) down.
@@ -74,7 +74,7 @@ void Parser::onLine(const QString& line) {
         handleRxLine(line);
     } catch (...) {
         qCWarning(lcParser).noquote() << "A line handler failed on" << line.left(80) << "-"
-                                      << describeException(std::current_exception());
+                                      << rfid::describeException(std::current_exception());
     }
 }
 
@@ -107,7 +107,7 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
         }
         throw ParserException(QStringLiteral("Sending command failed!"));
     }
-    if (LineTap* tap = m_transport->lineTap()) {
+    if (device::LineTap* tap = m_transport->lineTap()) {
         tap->noteSent(command);
     }
     // A reply handled while writing has already completed the command: no timer for it.
@@ -143,4 +143,4 @@ const QList<ParserResponse>* Parser::pendingResponses() const {
     return m_pending ? &m_pending->responses : nullptr;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

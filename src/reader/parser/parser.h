@@ -15,7 +15,7 @@
 #include "device/line_splitter.h"
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 enum class CmdExitCode { ok, error, timeout };
 
@@ -27,9 +27,9 @@ struct ParserResponse {
 
 // The parser's own failures ("Another command is already running!", "Sending command failed!",
 // "Already connected"). Not a reader error; its text form is "Exception: " + message.
-class ParserException : public TagbenchError {
+class ParserException : public rfid::TagbenchError {
 public:
-    using TagbenchError::TagbenchError;
+    using rfid::TagbenchError::TagbenchError;
     QString toString() const { return QStringLiteral("Exception: ") + message(); }
 };
 
@@ -40,10 +40,10 @@ struct ParserResponseEntry;
 class Parser : public QObject {
     Q_OBJECT
 public:
-    Parser(CommInterface* transport, QString terminator, QObject* parent = nullptr);
+    Parser(device::CommInterface* transport, QString terminator, QObject* parent = nullptr);
     ~Parser() override;
 
-    QCoro::Task<bool> connect(ErrorCallback onError = {});
+    QCoro::Task<bool> connect(device::ErrorCallback onError = {});
     QCoro::Task<void> disconnect();
     // Throws ParserException when a command is pending or the write fails.
     QCoro::Task<CmdExitCode> sendCommand(const QString& command, int timeoutMs,
@@ -53,7 +53,7 @@ public:
     virtual void handleRxLine(const QString& line) = 0;
 
     bool hasPendingCommand() const;
-    CommInterface* transport() const { return m_transport; }
+    device::CommInterface* transport() const { return m_transport; }
 
 protected:
     const QList<ParserResponse>& events() const { return m_events; }
@@ -63,21 +63,21 @@ protected:
 private:
     void onLine(const QString& line);
 
-    CommInterface* m_transport;
+    device::CommInterface* m_transport;
     QString m_terminator;
     QList<ParserResponse> m_events;
     std::shared_ptr<ParserResponseEntry> m_pending;
     QTimer m_timer;
     QMetaObject::Connection m_subscription;
-    LineSplitter m_lines;
+    device::LineSplitter m_lines;
 };
 
 // The parser of the AT protocol.
 class ParserAt final : public Parser {
     Q_OBJECT
 public:
-    ParserAt(CommInterface* transport, QObject* parent = nullptr);
+    ParserAt(device::CommInterface* transport, QObject* parent = nullptr);
     void handleRxLine(const QString& line) override;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -1,6 +1,6 @@
 #include "reader/parser/parser.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -9,7 +9,7 @@ const QString errorLine = QStringLiteral("ERROR");
 
 }  // namespace
 
-ParserAt::ParserAt(CommInterface* transport, QObject* parent)
+ParserAt::ParserAt(device::CommInterface* transport, QObject* parent)
     : Parser(transport, QStringLiteral("\r"), parent) {}
 
 void ParserAt::handleRxLine(const QString& line) {
@@ -43,4 +43,4 @@ void ParserAt::handleRxLine(const QString& line) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

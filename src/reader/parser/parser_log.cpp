@@ -1,7 +1,7 @@
 #include "reader/parser/parser_log.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 Q_LOGGING_CATEGORY(lcParser, "tagbench.parser")
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -7,7 +7,7 @@
 
 #include "reader/parser/parser.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The command in flight: its response handlers and a one-shot completion with its exit code.
 struct ParserResponseEntry {
@@ -29,4 +29,4 @@ struct ParserResponseEntry {
     };
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include "reader/settings/hf_reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // Marks the ASCII command family; it adds nothing to the HF record.
 class HfAsciiReaderSettings : public HfReaderSettings {
@@ -10,4 +10,4 @@ public:
     HfAsciiReaderSettings() = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

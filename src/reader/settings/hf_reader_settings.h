@@ -7,7 +7,7 @@
 #include "reader/settings/reader_settings.h"
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 class HfReaderSettings : public ReaderSettings {
 public:
@@ -16,11 +16,11 @@ public:
     std::optional<int> radioModulation;
     std::optional<QString> radioSubcarrier;  // "SINGLE" or "DOUBLE"
     // Tag types found by the last detection, by UID.
-    QHash<QString, TagType> tagTypes;
+    QHash<QString, rfid::TagType> tagTypes;
 
     bool isHfDevice() const override { return true; }
     std::optional<QString> readerMode() const override { return mode; }
     bool isActive() const override { return mode.has_value(); }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -7,7 +7,7 @@
 #include "rfid/membank.h"
 #include "rfid/uhf_inv_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // What a connected model can do, and the device values its reader last read or wrote. Readers
 // write the fields; everything else only reads them. The record itself does no I/O.
@@ -21,9 +21,9 @@ public:
     int inventoryAntenna = 1;  // counted from 1
 
     // Banks in the order the tag operation screens offer them.
-    virtual QList<Membank> readMembanks() const { return {}; }
-    virtual QList<Membank> writeMembanks() const { return {}; }
-    virtual QList<Membank> lockMembanks() const { return {}; }
+    virtual QList<rfid::Membank> readMembanks() const { return {}; }
+    virtual QList<rfid::Membank> writeMembanks() const { return {}; }
+    virtual QList<rfid::Membank> lockMembanks() const { return {}; }
 
     virtual bool hasBeeper() const { return false; }
     virtual bool hasOutputs() const { return false; }
@@ -34,9 +34,11 @@ public:
     // The HF reader mode as the reader reports it ("AUTO", "ISO15", "ISO14A"), once known.
     virtual std::optional<QString> readerMode() const { return std::nullopt; }
     // The UHF inventory switches as last read or written, once known.
-    virtual std::optional<UhfInvSettings> knownInventorySettings() const { return std::nullopt; }
+    virtual std::optional<rfid::UhfInvSettings> knownInventorySettings() const {
+        return std::nullopt;
+    }
     // Keeps switches the reader accepted, for records that hold them.
-    virtual void rememberInventorySettings(const UhfInvSettings&) {}
+    virtual void rememberInventorySettings(const rfid::UhfInvSettings&) {}
     // Whether the values the configuration tree is built from are known.
     virtual bool isActive() const = 0;
 
@@ -46,4 +48,4 @@ protected:
     ReaderSettings& operator=(const ReaderSettings&) = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include "reader/settings/uhf_reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // Marks the ASCII command family; it adds nothing to the UHF record.
 class UhfAsciiReaderSettings : public UhfReaderSettings {
@@ -10,4 +10,4 @@ public:
     using UhfReaderSettings::UhfReaderSettings;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

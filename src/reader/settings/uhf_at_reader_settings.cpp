@@ -1,6 +1,6 @@
 #include "reader/settings/uhf_at_reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 UhfAtReaderSettings::UhfAtReaderSettings(QList<int> possiblePowerValues,
                                          QStringList possibleRegionValues)
@@ -23,16 +23,16 @@ QList<int> UhfAtReaderSettings::possibleRfModeValues(const QString& region) cons
     return {222, 223, 241, 244, 285};
 }
 
-QList<Membank> UhfAtReaderSettings::readMembanks() const {
-    return {Membank::epc, Membank::tid, Membank::user};
+QList<rfid::Membank> UhfAtReaderSettings::readMembanks() const {
+    return {rfid::Membank::epc, rfid::Membank::tid, rfid::Membank::user};
 }
 
-QList<Membank> UhfAtReaderSettings::writeMembanks() const {
-    return {Membank::epc, Membank::user};
+QList<rfid::Membank> UhfAtReaderSettings::writeMembanks() const {
+    return {rfid::Membank::epc, rfid::Membank::user};
 }
 
-QList<Membank> UhfAtReaderSettings::lockMembanks() const {
-    return {Membank::epc, Membank::user, Membank::lock, Membank::kill};
+QList<rfid::Membank> UhfAtReaderSettings::lockMembanks() const {
+    return {rfid::Membank::epc, rfid::Membank::user, rfid::Membank::lock, rfid::Membank::kill};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

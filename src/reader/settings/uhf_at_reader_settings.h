@@ -3,7 +3,7 @@
 #include "reader/settings/uhf_reader_settings.h"
 #include "rfid/uhf_inv_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 class UhfAtReaderSettings : public UhfReaderSettings {
 public:
@@ -14,7 +14,7 @@ public:
     static QList<int> defaultPowerValues();
     static QStringList defaultRegionValues();
 
-    std::optional<UhfInvSettings> inventorySettings;  // as last read from the reader
+    std::optional<rfid::UhfInvSettings> inventorySettings;  // as last read from the reader
     std::optional<bool> fastId;
     std::optional<bool> tagFocus;
     std::optional<int> rfMode;
@@ -29,16 +29,16 @@ public:
     // RF modes offered for a region; a new list on every call.
     QList<int> possibleRfModeValues(const QString& region) const;
 
-    QList<Membank> readMembanks() const override;
-    QList<Membank> writeMembanks() const override;
-    QList<Membank> lockMembanks() const override;
+    QList<rfid::Membank> readMembanks() const override;
+    QList<rfid::Membank> writeMembanks() const override;
+    QList<rfid::Membank> lockMembanks() const override;
     bool supportsInventoryReport() const override { return true; }
-    std::optional<UhfInvSettings> knownInventorySettings() const override {
+    std::optional<rfid::UhfInvSettings> knownInventorySettings() const override {
         return inventorySettings;
     }
-    void rememberInventorySettings(const UhfInvSettings& switches) override {
+    void rememberInventorySettings(const rfid::UhfInvSettings& switches) override {
         inventorySettings = switches;
     }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 QList<int> qValueRange() {
@@ -38,4 +38,4 @@ bool UhfReaderSettings::isActive() const {
     return region && outputPower && qStart && qMax && qMin;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -6,7 +6,7 @@
 
 #include "reader/settings/reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 class UhfReaderSettings : public ReaderSettings {
 public:
@@ -32,4 +32,4 @@ public:
     bool isActive() const override;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,7 +2,7 @@
 
 #include <QLatin1String>
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // One row of the UHF AT command table: what differs between two operations besides their
 // arguments and the parsing of their lines.
@@ -58,4 +58,4 @@ struct UhfAtCommands {
     static constexpr UhfAtCommand setPassword{L("AT+PWD="), L("+PWD"), 1000};
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,9 +2,9 @@
 
 #include "reader/unimplemented_task.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
-UhfReaderAscii::UhfReaderAscii(CommInterface* transport,
+UhfReaderAscii::UhfReaderAscii(device::CommInterface* transport,
                                std::unique_ptr<UhfAsciiReaderSettings> settings, QObject* parent)
     : UhfReader(transport, std::move(settings), parent) {
     // ASCII readers send their heartbeat without the plus sign.
@@ -32,8 +32,8 @@ QCoro::Task<int> UhfReaderAscii::getQ() {
 QCoro::Task<void> UhfReaderAscii::setQ(int, int, int) {
     return unimplementedTask<void>(QStringLiteral("setQ"));
 }
-QCoro::Task<UhfReaderRegion> UhfReaderAscii::getRegion() {
-    return unimplementedTask<UhfReaderRegion>(QStringLiteral("getRegion"));
+QCoro::Task<rfid::UhfReaderRegion> UhfReaderAscii::getRegion() {
+    return unimplementedTask<rfid::UhfReaderRegion>(QStringLiteral("getRegion"));
 }
 QCoro::Task<void> UhfReaderAscii::setRegion(QString) {
     return unimplementedTask<void>(QStringLiteral("setRegion"));
@@ -50,18 +50,19 @@ QCoro::Task<QList<int>> UhfReaderAscii::getMuxAntenna() {
 QCoro::Task<void> UhfReaderAscii::setMuxAntenna(QList<int>) {
     return unimplementedTask<void>(QStringLiteral("setMuxAntenna"));
 }
-QCoro::Task<UhfInvSettings> UhfReaderAscii::getInventorySettings() {
-    return unimplementedTask<UhfInvSettings>(QStringLiteral("getInventorySettings"));
+QCoro::Task<rfid::UhfInvSettings> UhfReaderAscii::getInventorySettings() {
+    return unimplementedTask<rfid::UhfInvSettings>(QStringLiteral("getInventorySettings"));
 }
-QCoro::Task<void> UhfReaderAscii::setInventorySettings(UhfInvSettings) {
+QCoro::Task<void> UhfReaderAscii::setInventorySettings(rfid::UhfInvSettings) {
     return unimplementedTask<void>(QStringLiteral("setInventorySettings"));
 }
-QCoro::Task<QList<UhfRwResult>> UhfReaderAscii::read(QString, int, int, std::optional<QString>) {
-    return unimplementedTask<QList<UhfRwResult>>(QStringLiteral("read"));
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAscii::read(QString, int, int,
+                                                           std::optional<QString>) {
+    return unimplementedTask<QList<rfid::UhfRwResult>>(QStringLiteral("read"));
 }
-QCoro::Task<QList<UhfRwResult>> UhfReaderAscii::write(QString, int, QString,
-                                                      std::optional<QString>) {
-    return unimplementedTask<QList<UhfRwResult>>(QStringLiteral("write"));
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAscii::write(QString, int, QString,
+                                                            std::optional<QString>) {
+    return unimplementedTask<QList<rfid::UhfRwResult>>(QStringLiteral("write"));
 }
 QCoro::Task<void> UhfReaderAscii::lockMembank(QString, QString, QString) {
     return unimplementedTask<void>(QStringLiteral("lockMembank"));
@@ -82,4 +83,4 @@ QCoro::Task<void> UhfReaderAscii::playFeedback(int) {
     return unimplementedTask<void>(QStringLiteral("playFeedback"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

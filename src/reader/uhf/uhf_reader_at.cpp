@@ -3,7 +3,7 @@
 #include "reader/exit_code_handler.h"
 #include "reader/uhf/uhf_tag_line_parser.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -15,8 +15,8 @@ QStringView lastPiece(const QString& line) {
 
 }  // namespace
 
-UhfReaderAt::UhfReaderAt(CommInterface* transport, std::unique_ptr<UhfAtReaderSettings> settings,
-                         QObject* parent)
+UhfReaderAt::UhfReaderAt(device::CommInterface* transport,
+                         std::unique_ptr<UhfAtReaderSettings> settings, QObject* parent)
     : UhfReader(transport, std::move(settings), parent) {
     // Heartbeats only prove the link is alive; nobody watches them.
     registerEvent({QStringLiteral("+HBT"), [](const QString&) {}});
@@ -53,7 +53,7 @@ QCoro::Task<void> UhfReaderAt::set(UhfAtCommand command, QString arguments,
 
 // ---- Inventory switches ----
 
-QCoro::Task<UhfInvSettings> UhfReaderAt::getInventorySettings() {
+QCoro::Task<rfid::UhfInvSettings> UhfReaderAt::getInventorySettings() {
     QString readerText;
     co_await execute(
         UhfAtCommands::getInventorySettings, {},
@@ -64,7 +64,7 @@ QCoro::Task<UhfInvSettings> UhfReaderAt::getInventorySettings() {
                 return;
             }
             const auto on = [&fields](int i) { return i < fields.size() && fields[i] == u"1"; };
-            settings().inventorySettings = UhfInvSettings{on(0), on(1), on(2), on(3)};
+            settings().inventorySettings = rfid::UhfInvSettings{on(0), on(1), on(2), on(3)};
         },
         readerText);
     if (!settings().inventorySettings) {
@@ -74,7 +74,7 @@ QCoro::Task<UhfInvSettings> UhfReaderAt::getInventorySettings() {
     co_return *settings().inventorySettings;
 }
 
-QCoro::Task<void> UhfReaderAt::setInventorySettings(UhfInvSettings switches) {
+QCoro::Task<void> UhfReaderAt::setInventorySettings(rfid::UhfInvSettings switches) {
     co_await set(UhfAtCommands::setInventorySettings, switches.toProtocolString());
     m_activeInvSettings = switches;
 }
@@ -148,8 +148,8 @@ QCoro::Task<void> UhfReaderAt::stopInventory(InventoryMode mode) {
 
 QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
     co_await readActiveInvSettings();
-    const UhfInvSettings switches = *m_activeInvSettings;
-    QList<UhfTag> tags;
+    const rfid::UhfInvSettings switches = *m_activeInvSettings;
+    QList<rfid::UhfTag> tags;
     co_await query(UhfAtCommands::inventory, [&tags, &switches](const QString& line) {
         if (line.contains(u'<')) {
             return;
@@ -162,23 +162,24 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
     const int antenna = settings().inventoryAntenna;
     UhfInventoryResults results;
     results.reserve(tags.size());
-    for (UhfTag& tag : tags) {
-        results.append(std::make_shared<UhfInventoryResult>(std::move(tag), antenna, now));
+    for (rfid::UhfTag& tag : tags) {
+        results.append(std::make_shared<rfid::UhfInventoryResult>(std::move(tag), antenna, now));
     }
     co_return results;
 }
 
 QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
     co_await readActiveInvSettings();
-    const UhfInvSettings switches = *m_activeInvSettings;
-    QList<UhfTag> cycle;
+    const rfid::UhfInvSettings switches = *m_activeInvSettings;
+    QList<rfid::UhfTag> cycle;
     UhfInventoryResults results;
     co_await query(UhfAtCommands::muxInventory, [&cycle, &results, &switches](const QString& line) {
         if (isCycleEnd(line)) {
             const int antenna = parseAntenna(line);
             const QDateTime now = QDateTime::currentDateTime();
-            for (UhfTag& tag : cycle) {
-                results.append(std::make_shared<UhfInventoryResult>(std::move(tag), antenna, now));
+            for (rfid::UhfTag& tag : cycle) {
+                results.append(
+                    std::make_shared<rfid::UhfInventoryResult>(std::move(tag), antenna, now));
             }
             cycle.clear();
         } else if (!line.contains(u'<')) {
@@ -192,12 +193,12 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
 
 QCoro::Task<UhfInventoryResults> UhfReaderAt::inventoryReport() {
     co_await readActiveInvSettings();
-    const UhfInvSettings switches = *m_activeInvSettings;
+    const rfid::UhfInvSettings switches = *m_activeInvSettings;
     UhfInventoryResults results;
     co_await query(UhfAtCommands::inventoryReport,
                    [this, &results, &switches](const QString& line) {
                        if (auto row = parseInventoryReport(line, switches)) {
-                           results.append(std::make_shared<UhfInventoryResult>(
+                           results.append(std::make_shared<rfid::UhfInventoryResult>(
                                std::move(row->tag), row->antenna, m_clock.now()));
                        }
                    });
@@ -251,7 +252,7 @@ void UhfReaderAt::handleCinvUrc(const QString& line) {
     }
     if (auto tag = parseUhfTag(lastPiece(line), *m_activeInvSettings)) {
         m_pendingResults.append(
-            std::make_shared<UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
+            std::make_shared<rfid::UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
     }
 }
 
@@ -260,9 +261,9 @@ void UhfReaderAt::handleCinvReportUrc(const QString& line) {
         return;
     }
     if (auto row = parseInventoryReport(lastPiece(line), *m_activeInvSettings)) {
-        m_pendingResults.append(
-            std::make_shared<UhfInventoryResult>(std::move(row->tag), row->antenna, m_clock.now()));
+        m_pendingResults.append(std::make_shared<rfid::UhfInventoryResult>(
+            std::move(row->tag), row->antenna, m_clock.now()));
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -11,7 +11,7 @@
 #include "reader/uhf/uhf_at_command.h"
 #include "reader/uhf_reader.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 struct ImpinjSettings {
     bool fastId = false;
@@ -34,7 +34,7 @@ struct HighOnTag {
 class UhfReaderAt : public UhfReader {
     Q_OBJECT
 public:
-    UhfReaderAt(CommInterface* transport, std::unique_ptr<UhfAtReaderSettings> settings,
+    UhfReaderAt(device::CommInterface* transport, std::unique_ptr<UhfAtReaderSettings> settings,
                 QObject* parent = nullptr);
 
     UhfAtReaderSettings& settings() {
@@ -58,13 +58,13 @@ public:
     QCoro::Task<void> stopContinuousInventory() override;
     QCoro::Task<void> startContinuousMuxInventory();
     QCoro::Task<void> stopContinuousMuxInventory();
-    QCoro::Task<UhfInvSettings> getInventorySettings() override;
-    QCoro::Task<void> setInventorySettings(UhfInvSettings switches) override;
+    QCoro::Task<rfid::UhfInvSettings> getInventorySettings() override;
+    QCoro::Task<void> setInventorySettings(rfid::UhfInvSettings switches) override;
 
     // Device settings.
     QCoro::Task<QList<int>> getOutputPower() override;
     QCoro::Task<void> setOutputPower(QList<int> values) override;
-    QCoro::Task<UhfReaderRegion> getRegion() override;
+    QCoro::Task<rfid::UhfReaderRegion> getRegion() override;
     QCoro::Task<void> setRegion(QString region) override;
     QCoro::Task<int> getQ() override;
     QCoro::Task<void> setQ(int qStart, int qMin, int qMax) override;
@@ -91,10 +91,10 @@ public:
     QCoro::Task<void> loadDeviceSettings() override;
 
     // Tag memory and security.
-    QCoro::Task<QList<UhfRwResult>> read(QString membank, int start, int length,
-                                         std::optional<QString> mask) override;
-    QCoro::Task<QList<UhfRwResult>> write(QString membank, int start, QString data,
-                                          std::optional<QString> mask) override;
+    QCoro::Task<QList<rfid::UhfRwResult>> read(QString membank, int start, int length,
+                                               std::optional<QString> mask) override;
+    QCoro::Task<QList<rfid::UhfRwResult>> write(QString membank, int start, QString data,
+                                                std::optional<QString> mask) override;
     QCoro::Task<void> lockMembank(QString membank, QString password, QString mask) override;
     QCoro::Task<void> unlockMembank(QString membank, QString password, QString mask) override;
     QCoro::Task<void> lockMembankPermanently(QString membank, QString password,
@@ -104,7 +104,9 @@ public:
                                   QString mask) override;
 
     // The switches tag lines are parsed against; absent until an inventory read them.
-    const std::optional<UhfInvSettings>& activeInvSettings() const { return m_activeInvSettings; }
+    const std::optional<rfid::UhfInvSettings>& activeInvSettings() const {
+        return m_activeInvSettings;
+    }
     // Continuous rows collected since the last round end.
     const UhfInventoryResults& pendingResults() const { return m_pendingResults; }
 
@@ -129,9 +131,9 @@ private:
     void handleCinvUrc(const QString& line);
     void handleCinvReportUrc(const QString& line);
 
-    std::optional<UhfInvSettings> m_activeInvSettings;
+    std::optional<rfid::UhfInvSettings> m_activeInvSettings;
     UhfInventoryResults m_pendingResults;
     SightingClock m_clock;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

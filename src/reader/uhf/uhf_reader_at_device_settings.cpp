@@ -5,7 +5,7 @@
 #include "reader/uhf/uhf_reader_at.h"
 #include "rfid/enum_table.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 Q_LOGGING_CATEGORY(lcUhfReader, "tagbench.reader.uhf")
 
@@ -94,10 +94,10 @@ QCoro::Task<void> UhfReaderAt::setOutputPower(QList<int> values) {
 
 // ---- Region ----
 
-QCoro::Task<UhfReaderRegion> UhfReaderAt::getRegion() {
+QCoro::Task<rfid::UhfReaderRegion> UhfReaderAt::getRegion() {
     std::optional<QString> text;
     co_await query(UhfAtCommands::getRegion, [&text](const QString& line) { text = line; });
-    const auto region = text ? fromProtocolWord<UhfReaderRegion>(*text) : std::nullopt;
+    const auto region = text ? rfid::fromProtocolWord<rfid::UhfReaderRegion>(*text) : std::nullopt;
     if (!region) {
         throw ReaderException(QStringLiteral("Received unsupported region: ") +
                               text.value_or(QStringLiteral("null")));
@@ -107,7 +107,7 @@ QCoro::Task<UhfReaderRegion> UhfReaderAt::getRegion() {
 }
 
 QCoro::Task<void> UhfReaderAt::setRegion(QString region) {
-    if (!fromProtocolWord<UhfReaderRegion>(region)) {
+    if (!rfid::fromProtocolWord<rfid::UhfReaderRegion>(region)) {
         throw ReaderException(QStringLiteral("Unsupported region: ") + region);
     }
     co_await set(UhfAtCommands::setRegion, region);
@@ -392,4 +392,4 @@ QCoro::Task<void> UhfReaderAt::loadDeviceSettings() {
     co_await UhfReader::loadDeviceSettings();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -2,15 +2,15 @@
 #include "reader/uhf/uhf_reader_at.h"
 #include "rfid/hex_string.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
 const QString kNoTagsFound = QStringLiteral("<NO TAGS FOUND>");
 
-void checkMembank(const QString& membank, const QList<Membank>& offered) {
-    for (const Membank bank : offered) {
-        if (membank == protocolWord(bank)) {
+void checkMembank(const QString& membank, const QList<rfid::Membank>& offered) {
+    for (const rfid::Membank bank : offered) {
+        if (membank == rfid::protocolWord(bank)) {
             return;
         }
     }
@@ -27,11 +27,11 @@ const QString& checkedMask(const std::optional<QString>& mask) {
 // "<EPC>,OK,<data>" for a tag that was read; anything else is a tag that could not be read.
 // Lines too short to carry data, and data that is not whole hexadecimal bytes, count as failed
 // reads: returning cut or guessed bytes as if they were the tag's memory would be worse.
-UhfRwResult parseReadLine(QStringView line) {
+rfid::UhfRwResult parseReadLine(QStringView line) {
     const QList<QStringView> fields = line.split(u',');
-    UhfRwResult result{fields[0].toString(), false, {}};
+    rfid::UhfRwResult result{fields[0].toString(), false, {}};
     if (fields.size() >= 3 && fields[1] == u"OK" && fields[2].size() % 2 == 0) {
-        if (auto data = tryHexStringToBytes(fields[2])) {
+        if (auto data = rfid::tryHexStringToBytes(fields[2])) {
             result.ok = true;
             result.data = std::move(*data);
         }
@@ -41,12 +41,12 @@ UhfRwResult parseReadLine(QStringView line) {
 
 }  // namespace
 
-QCoro::Task<QList<UhfRwResult>> UhfReaderAt::read(QString membank, int start, int length,
-                                                  std::optional<QString> mask) {
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::read(QString membank, int start, int length,
+                                                        std::optional<QString> mask) {
     checkMembank(membank, settings().readMembanks());
     const QString& epcMask = checkedMask(mask);
     QString readerText;
-    QList<UhfRwResult> results;
+    QList<rfid::UhfRwResult> results;
     co_await execute(
         UhfAtCommands::read,
         QStringLiteral("%1,%2,%3,%4").arg(membank).arg(start).arg(length).arg(epcMask),
@@ -61,15 +61,15 @@ QCoro::Task<QList<UhfRwResult>> UhfReaderAt::read(QString membank, int start, in
     co_return results;
 }
 
-QCoro::Task<QList<UhfRwResult>> UhfReaderAt::write(QString membank, int start, QString data,
-                                                   std::optional<QString> mask) {
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::write(QString membank, int start, QString data,
+                                                         std::optional<QString> mask) {
     checkMembank(membank, settings().writeMembanks());
     if (!isHex(data)) {
         throw ReaderException(QStringLiteral("Unsupported data! Must be a hex string"));
     }
     const QString& epcMask = checkedMask(mask);
     QString readerText;
-    QList<UhfRwResult> results;
+    QList<rfid::UhfRwResult> results;
     co_await execute(
         UhfAtCommands::write,
         QStringLiteral("%1,%2,%3,%4").arg(membank).arg(start).arg(data, epcMask),
@@ -80,7 +80,7 @@ QCoro::Task<QList<UhfRwResult>> UhfReaderAt::write(QString membank, int start, Q
             }
             const QList<QStringView> fields = QStringView(line).split(u',');
             const bool ok = fields.last() == u"OK";
-            results.append(UhfRwResult{fields[0].toString(), ok, {}});
+            results.append(rfid::UhfRwResult{fields[0].toString(), ok, {}});
             if (!ok) {
                 readerText = fields.last().toString();
             }
@@ -136,4 +136,4 @@ QCoro::Task<void> UhfReaderAt::setPassword(QString membank, QString password, QS
                       membank + u',' + password + u',' + newPassword + u',' + mask);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

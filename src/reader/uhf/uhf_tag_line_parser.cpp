@@ -4,7 +4,7 @@
 
 #include "reader/decimal_parser.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 namespace {
 
@@ -27,8 +27,8 @@ bool splitExactly(QStringView line, int expected, Fields& fields) {
     return true;
 }
 
-UhfTag makeTag(const Fields& fields, const UhfInvSettings& switches, int rssiIndex) {
-    UhfTag tag;
+rfid::UhfTag makeTag(const Fields& fields, const rfid::UhfInvSettings& switches, int rssiIndex) {
+    rfid::UhfTag tag;
     tag.epc = fields[0].toString();
     if (switches.tid) {
         tag.tid = fields[1].toString();
@@ -41,7 +41,7 @@ UhfTag makeTag(const Fields& fields, const UhfInvSettings& switches, int rssiInd
 
 }  // namespace
 
-std::optional<UhfTag> parseUhfTag(QStringView line, const UhfInvSettings& switches) {
+std::optional<rfid::UhfTag> parseUhfTag(QStringView line, const rfid::UhfInvSettings& switches) {
     const int count = 1 + int(switches.tid) + int(switches.rssi);
     Fields fields;
     if (!splitExactly(line, count, fields)) {
@@ -50,7 +50,8 @@ std::optional<UhfTag> parseUhfTag(QStringView line, const UhfInvSettings& switch
     return makeTag(fields, switches, count - 1);
 }
 
-std::optional<UhfReportRow> parseInventoryReport(QStringView line, const UhfInvSettings& switches) {
+std::optional<UhfReportRow> parseInventoryReport(QStringView line,
+                                                 const rfid::UhfInvSettings& switches) {
     const int count = 2 + int(switches.tid) + int(switches.rssi);
     Fields fields;
     if (!splitExactly(line, count, fields)) {
@@ -78,4 +79,4 @@ int parseAntenna(QStringView line) {
     return parseDecimal(digits).value_or(0);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -6,7 +6,7 @@
 #include "rfid/uhf_inv_settings.h"
 #include "rfid/uhf_tag.h"
 
-namespace tagbench {
+namespace tagbench::reader {
 
 // The layouts of the tag lines a UHF reader sends. Which fields a line has depends on the TID and
 // RSSI switches the inventory ran with:
@@ -15,14 +15,15 @@ namespace tagbench {
 // A line with another field count fits no layout and yields nothing. EPC and TID are taken as
 // they stand; an RSSI that is not a decimal number reads as 0, a report antenna as 1.
 
-std::optional<UhfTag> parseUhfTag(QStringView line, const UhfInvSettings& switches);
+std::optional<rfid::UhfTag> parseUhfTag(QStringView line, const rfid::UhfInvSettings& switches);
 
 struct UhfReportRow {
-    UhfTag tag;
+    rfid::UhfTag tag;
     int antenna = 1;
 };
 
-std::optional<UhfReportRow> parseInventoryReport(QStringView line, const UhfInvSettings& switches);
+std::optional<UhfReportRow> parseInventoryReport(QStringView line,
+                                                 const rfid::UhfInvSettings& switches);
 
 // Whether a continuous or multiplexed line ends an inventory round.
 bool isCycleEnd(QStringView line);
@@ -32,4 +33,4 @@ bool isCycleEnd(QStringView line);
 // are still published rather than lost.
 int parseAntenna(QStringView line);
 
-}  // namespace tagbench
+}  // namespace tagbench::reader

@@ -6,7 +6,7 @@
 #include "rfid/argument_error.h"
 #include "rfid/detached_task.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -16,47 +16,40 @@ const QString readerModeFailedText = QStringLiteral("Failed to set reader mode")
 constexpr int positiveFeedback = 1;
 constexpr int negativeFeedback = 2;
 
-OperatorReporter::Sinks sinksOf(const ReaderConfigNotifier::Services& services) {
-    OperatorReporter::Sinks sinks;
-    sinks.reader = services.reader;
-    sinks.hardwareName = services.hardwareName;
-    sinks.snackBar = services.snackBar;
-    sinks.log = services.log;
-    return sinks;
-}
-
 }  // namespace
 
 ReaderConfigNotifier::ReaderConfigNotifier(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_report(sinksOf(m_services)) {}
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_report(OperatorReporter::sinksOf(m_services)) {}
 
 // ---- Live values ----
 
 int ReaderConfigNotifier::antennaCount() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     return reader ? reader->settings().antennaCount : 1;
 }
 
 int ReaderConfigNotifier::inventoryAntenna() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     return reader ? reader->settings().inventoryAntenna : 1;
 }
 
 bool ReaderConfigNotifier::hasBeeper() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     return reader && reader->settings().hasBeeper();
 }
 
 std::optional<ReaderOffer> ReaderConfigNotifier::readerOffer() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     if (!reader) {
         return std::nullopt;
     }
     return offerOf(reader->settings());
 }
 
-std::optional<HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+std::optional<rfid::HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     if (!reader || !reader->settings().isHfDevice()) {
         return std::nullopt;
     }
@@ -64,59 +57,59 @@ std::optional<HfReaderMode> ReaderConfigNotifier::hfReaderMode() const {
     if (!mode) {
         return std::nullopt;
     }
-    return fromProtocolWord<HfReaderMode>(*mode);
+    return rfid::fromProtocolWord<rfid::HfReaderMode>(*mode);
 }
 
-const UhfInvSettings* ReaderConfigNotifier::switches() const {
+const rfid::UhfInvSettings* ReaderConfigNotifier::switches() const {
     // Right after a new connection, before the switches are forgotten and read again, the ones
     // held still belong to the previous reader.
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     return m_invSettings && reader && reader == m_switchesOf.lock() ? &*m_invSettings : nullptr;
 }
 
-std::optional<UhfInvSettings> ReaderConfigNotifier::invSettings() const {
-    const UhfInvSettings* known = switches();
-    return known ? std::optional<UhfInvSettings>(*known) : std::nullopt;
+std::optional<rfid::UhfInvSettings> ReaderConfigNotifier::invSettings() const {
+    const rfid::UhfInvSettings* known = switches();
+    return known ? std::optional<rfid::UhfInvSettings>(*known) : std::nullopt;
 }
 
 bool ReaderConfigNotifier::withTid() const {
-    const UhfInvSettings* known = switches();
+    const rfid::UhfInvSettings* known = switches();
     return known && known->tid;
 }
 
 bool ReaderConfigNotifier::withRssi() const {
-    const UhfInvSettings* known = switches();
+    const rfid::UhfInvSettings* known = switches();
     return known && known->rssi;
 }
 
 QList<bool> ReaderConfigNotifier::outputStates() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     return reader ? reader->settings().outputStates : QList<bool>();
 }
 
 QList<bool> ReaderConfigNotifier::inputStates() const {
-    const std::shared_ptr<const Reader> reader = currentReader();
+    const std::shared_ptr<const reader::Reader> reader = currentReader();
     return reader ? reader->settings().inputStates : QList<bool>();
 }
 
-std::optional<ConfigElementList> ReaderConfigNotifier::config() const {
-    const std::shared_ptr<Reader> reader = currentReader();
+std::optional<rfid::ConfigElementList> ReaderConfigNotifier::config() const {
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         return std::nullopt;
     }
-    return getConfigElements(*reader);
+    return reader::getConfigElements(*reader);
 }
 
 bool ReaderConfigNotifier::isConfigAvailable() const {
-    const std::shared_ptr<Reader> reader = currentReader();
-    return reader && !getConfigElements(*reader).isEmpty() && reader->settings().isActive();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
+    return reader && !reader::getConfigElements(*reader).isEmpty() && reader->settings().isActive();
 }
 
 // ---- Loading after connect ----
 
 QCoro::Task<void> ReaderConfigNotifier::onConnected() {
     m_invSettings.reset();
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     const QPointer<ReaderConfigNotifier> alive(this);
     co_await checkDeviceSettings();
     if (!alive) {
@@ -131,7 +124,7 @@ QCoro::Task<void> ReaderConfigNotifier::onConnected() {
 }
 
 QCoro::Task<void> ReaderConfigNotifier::checkDeviceSettings() {
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(checkFailedText);
         co_return;
@@ -156,18 +149,18 @@ QCoro::Task<void> ReaderConfigNotifier::checkInventorySettings() {
     co_await readInvSettings();
 }
 
-QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings() {
-    const std::shared_ptr<Reader> reader = currentReader();
+QCoro::Task<std::optional<rfid::UhfInvSettings>> ReaderConfigNotifier::readInvSettings() {
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(checkFailedText);
         co_return std::nullopt;
     }
-    if (!reader->offers(ReaderFeature::inventorySwitches)) {
+    if (!reader->offers(reader::ReaderFeature::inventorySwitches)) {
         co_return std::nullopt;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        const UhfInvSettings read = co_await reader->getInventorySettings();
+        const rfid::UhfInvSettings read = co_await reader->getInventorySettings();
         if (!alive) {
             co_return std::nullopt;  // the program is closing
         }
@@ -181,20 +174,20 @@ QCoro::Task<std::optional<UhfInvSettings>> ReaderConfigNotifier::readInvSettings
                           std::current_exception());
         co_return std::nullopt;
     }
-    const UhfInvSettings read = *m_invSettings;
+    const rfid::UhfInvSettings read = *m_invSettings;
     // Only now, so the columns follow the reader's TID and RSSI from the first inventory on.
     reloadHeaders();
     emit changed();
     co_return read;
 }
 
-QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches) {
-    const std::shared_ptr<Reader> reader = currentReader();
+QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(rfid::UhfInvSettings switches) {
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(invSettingsFailedText);
         co_return false;
     }
-    if (!reader->offers(ReaderFeature::inventorySwitches)) {
+    if (!reader->offers(reader::ReaderFeature::inventorySwitches)) {
         m_report.fail(invSettingsFailedText,
                       QStringLiteral("Inventory switches need a UHF reader"));
         co_return false;
@@ -227,19 +220,20 @@ QCoro::Task<bool> ReaderConfigNotifier::writeInvSettings(UhfInvSettings switches
 
 // ---- Actions ----
 
-QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(ConfigElementPtr element) {
+QCoro::Task<bool> ReaderConfigNotifier::changeConfigValue(rfid::ConfigElementPtr element) {
     const QString failedText =
         QStringLiteral("Failed to set config ") + (element ? element->name : QString());
     const QPointer<ReaderConfigNotifier> alive(this);
     std::exception_ptr failure;
     try {
         // Held until the write is done, so the element's reader stays alive meanwhile.
-        const std::shared_ptr<Reader> reader = currentReader();
+        const std::shared_ptr<reader::Reader> reader = currentReader();
         if (!reader) {
-            throw ReaderException(m_report.readerMissingLine());
+            throw reader::ReaderException(m_report.readerMissingLine());
         }
         if (!element) {
-            throw ArgumentError(QStringLiteral("element"), QStringLiteral("Must not be null"));
+            throw rfid::ArgumentError(QStringLiteral("element"),
+                                      QStringLiteral("Must not be null"));
         }
         co_await element->callSetter();
     } catch (...) {
@@ -260,12 +254,12 @@ QCoro::Task<void> ReaderConfigNotifier::toggleAntenna(int index) {
     if (index < 0 || index >= antennaCount()) {
         co_return;
     }
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to toggle antenna"));
         co_return;
     }
-    if (reader->offers(ReaderFeature::antennaChoice)) {
+    if (reader->offers(reader::ReaderFeature::antennaChoice)) {
         const QPointer<ReaderConfigNotifier> alive(this);
         try {
             co_await reader->setInvAntenna(index + 1);
@@ -286,12 +280,12 @@ QCoro::Task<void> ReaderConfigNotifier::toggleOutput(int index) {
     if (index < 0 || index >= outputStates().size()) {
         co_return;
     }
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to toggle output"));
         co_return;
     }
-    if (reader->offers(ReaderFeature::outputs)) {
+    if (reader->offers(reader::ReaderFeature::outputs)) {
         // Flipped in the record at once so the panel follows the click; all outputs go in one
         // command.
         QList<bool>& states = reader->settings().outputStates;
@@ -326,14 +320,14 @@ QCoro::Task<void> ReaderConfigNotifier::playNegativeFeedback() {
 }
 
 QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to play feedback"));
         co_return;
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        if (reader->offers(ReaderFeature::feedback)) {
+        if (reader->offers(reader::ReaderFeature::feedback)) {
             co_await reader->playFeedback(code);
         }
     } catch (...) {
@@ -344,12 +338,12 @@ QCoro::Task<void> ReaderConfigNotifier::playFeedback(int code) {
     }
 }
 
-QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMode> mode) {
+QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<rfid::HfReaderMode> mode) {
     if (!mode) {
         co_return;
     }
-    const std::shared_ptr<Reader> reader = currentReader();
-    if (!reader || !reader->offers(ReaderFeature::readerMode)) {
+    const std::shared_ptr<reader::Reader> reader = currentReader();
+    if (!reader || !reader->offers(reader::ReaderFeature::readerMode)) {
         m_report.fail(readerModeFailedText, reader
                                                 ? QStringLiteral("Reader mode needs an HF reader")
                                                 : m_report.readerMissingLine());
@@ -357,7 +351,7 @@ QCoro::Task<void> ReaderConfigNotifier::setHfReaderMode(std::optional<HfReaderMo
     }
     const QPointer<ReaderConfigNotifier> alive(this);
     try {
-        co_await reader->setMode(protocolWord(*mode));
+        co_await reader->setMode(rfid::protocolWord(*mode));
     } catch (...) {
         if (!alive) {
             co_return;
@@ -378,7 +372,7 @@ void ReaderConfigNotifier::setWithRssi(bool on) {
     }
     reloadHeaders();
     emit changed();
-    startDetached(changeInvSettings(true, false), QStringLiteral("RSSI switch"));
+    rfid::startDetached(changeInvSettings(true, false), QStringLiteral("RSSI switch"));
 }
 
 void ReaderConfigNotifier::setWithTid(bool on) {
@@ -387,12 +381,12 @@ void ReaderConfigNotifier::setWithTid(bool on) {
     }
     reloadHeaders();
     emit changed();
-    startDetached(changeInvSettings(false, true), QStringLiteral("TID switch"));
+    rfid::startDetached(changeInvSettings(false, true), QStringLiteral("TID switch"));
 }
 
 QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
                                                           bool changedWithTid) {
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     if (!reader) {
         m_report.reportMissingReader(invSettingsFailedText);
         co_return;
@@ -402,14 +396,15 @@ QCoro::Task<void> ReaderConfigNotifier::changeInvSettings(bool changedWithRssi,
         m_report.showError(invSettingsFailedText);
         co_return;
     }
-    if (!reader->offers(ReaderFeature::inventorySwitches)) {
+    if (!reader->offers(reader::ReaderFeature::inventorySwitches)) {
         co_return;
     }
 
     // Fast start and only-new-tags come from the reader's record, which the configuration dialog
     // writes; sending this service's older copy would silently undo the operator's choice there.
-    UhfInvSettings switches = *m_invSettings;
-    if (const std::optional<UhfInvSettings> record = reader->settings().knownInventorySettings()) {
+    rfid::UhfInvSettings switches = *m_invSettings;
+    if (const std::optional<rfid::UhfInvSettings> record =
+            reader->settings().knownInventorySettings()) {
         switches.ont = record->ont;
         switches.fs = record->fs;
     }
@@ -451,4 +446,4 @@ void ReaderConfigNotifier::reloadHeaders() const {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -15,7 +15,7 @@
 #include "services/config/reader_offer.h"
 #include "services/frame/operator_reporter.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The connected reader's settings as the views see them, and the actions that change them.
 // Almost everything is read live from the current reader's settings record; the service keeps
@@ -28,7 +28,7 @@ public:
     struct Services {
         // The connector's current reader, or nullptr. Each operation keeps the reader it took
         // until it is done, so a disconnect meanwhile cannot pull it away mid-command.
-        std::function<std::shared_ptr<Reader>()> reader;
+        std::function<std::shared_ptr<reader::Reader>()> reader;
         // The connected device's hardware name, for the log line of a missing reader.
         std::function<QString()> hardwareName;
         // The inventory service's column rebuild, so the table follows the TID / RSSI switches.
@@ -41,14 +41,14 @@ public:
 
     // Last switches read from or sent to the connected UHF reader; absent from the start of each
     // connect until they are read, never those of an earlier connection.
-    std::optional<UhfInvSettings> invSettings() const;
+    std::optional<rfid::UhfInvSettings> invSettings() const;
 
     int antennaCount() const;
     int inventoryAntenna() const;  // counted from 1
     bool hasBeeper() const;
     // What the screens show for the connected reader; absent without a reader.
     std::optional<ReaderOffer> readerOffer() const;
-    std::optional<HfReaderMode> hfReaderMode() const;
+    std::optional<rfid::HfReaderMode> hfReaderMode() const;
     bool withTid() const;
     bool withRssi() const;
     // Flip one switch, rebuild the columns at once and send the switches without waiting; a
@@ -60,7 +60,7 @@ public:
     QList<bool> inputStates() const;
 
     // The reader's configuration elements, built anew on every call; absent without a reader.
-    std::optional<ConfigElementList> config() const;
+    std::optional<rfid::ConfigElementList> config() const;
     // There are elements and the record knows every value they are built from.
     bool isConfigAvailable() const;
 
@@ -71,38 +71,38 @@ public:
     QCoro::Task<void> checkInventorySettings();
 
     // Writes one element through its setter; true when the reader accepted it.
-    QCoro::Task<bool> changeConfigValue(ConfigElementPtr element);
+    QCoro::Task<bool> changeConfigValue(rfid::ConfigElementPtr element);
     // Both indexes are 0-based; out-of-range indexes do nothing.
     QCoro::Task<void> toggleAntenna(int index);
     QCoro::Task<void> toggleOutput(int index);
     QCoro::Task<void> playPositiveFeedback();
     QCoro::Task<void> playNegativeFeedback();
     // No mode does nothing.
-    QCoro::Task<void> setHfReaderMode(std::optional<HfReaderMode> mode);
+    QCoro::Task<void> setHfReaderMode(std::optional<rfid::HfReaderMode> mode);
     // Sends the switches; the flags name the switch just flipped, which a failure flips back.
     QCoro::Task<void> changeInvSettings(bool changedWithRssi = false, bool changedWithTid = false);
     // For a caller that changes the switches for a while and must put back exactly what was
     // there: reads all four from the UHF reader (absent on failure, which is logged, or with
     // another kind of reader), and writes all four as given. A write keeps the columns and the
     // record in step with the reader; its failure is shown to the operator.
-    QCoro::Task<std::optional<UhfInvSettings>> readInvSettings();
-    QCoro::Task<bool> writeInvSettings(UhfInvSettings switches);
+    QCoro::Task<std::optional<rfid::UhfInvSettings>> readInvSettings();
+    QCoro::Task<bool> writeInvSettings(rfid::UhfInvSettings switches);
 
 signals:
     void changed();
 
 private:
-    std::shared_ptr<Reader> currentReader() const { return m_report.currentReader(); }
+    std::shared_ptr<reader::Reader> currentReader() const { return m_report.currentReader(); }
     void reloadHeaders() const;
     QCoro::Task<void> playFeedback(int code);
 
     // The switches, when they were read from the connected reader.
-    const UhfInvSettings* switches() const;
+    const rfid::UhfInvSettings* switches() const;
 
     Services m_services;
     OperatorReporter m_report;
-    std::optional<UhfInvSettings> m_invSettings;
-    std::weak_ptr<Reader> m_switchesOf;
+    std::optional<rfid::UhfInvSettings> m_invSettings;
+    std::weak_ptr<reader::Reader> m_switchesOf;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

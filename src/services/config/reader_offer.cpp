@@ -2,12 +2,12 @@
 
 #include "reader/settings/reader_settings.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
-ReaderOffer offerOf(const ReaderSettings& settings) {
+ReaderOffer offerOf(const reader::ReaderSettings& settings) {
     return ReaderOffer{
         settings.isUhfDevice(),  settings.isHfDevice(),    settings.supportsInventoryReport(),
         settings.readMembanks(), settings.writeMembanks(), settings.lockMembanks()};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

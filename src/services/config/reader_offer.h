@@ -4,9 +4,11 @@
 
 #include "rfid/membank.h"
 
-namespace tagbench {
-
+namespace tagbench::reader {
 class ReaderSettings;
+}  // namespace tagbench::reader
+
+namespace tagbench::services {
 
 // What the connected reader offers the operator's screens: its family, its inventory report and
 // the memory banks of its tag operations, in the order the screens list them.
@@ -14,11 +16,11 @@ struct ReaderOffer {
     bool uhf = false;
     bool hf = false;
     bool inventoryReport = false;
-    QList<Membank> readMembanks;
-    QList<Membank> writeMembanks;
-    QList<Membank> lockMembanks;
+    QList<rfid::Membank> readMembanks;
+    QList<rfid::Membank> writeMembanks;
+    QList<rfid::Membank> lockMembanks;
 };
 
-ReaderOffer offerOf(const ReaderSettings& settings);
+ReaderOffer offerOf(const reader::ReaderSettings& settings);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,7 +6,7 @@
 
 #include "rfid/config_element_group.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr int kVersion = 1;
 
 using Json = nlohmann::ordered_json;
 
-ReaderProfile::Value captureValue(const ConfigElement& element) {
+ReaderProfile::Value captureValue(const rfid::ConfigElement& element) {
     ReaderProfile::Value value{element.name, std::nullopt, {}};
-    if (const auto* group = dynamic_cast<const ConfigElementGroup*>(&element)) {
-        for (const ConfigElementPtr& child : group->children()) {
+    if (const auto* group = dynamic_cast<const rfid::ConfigElementGroup*>(&element)) {
+        for (const rfid::ConfigElementPtr& child : group->children()) {
             if (child && child->hasValue()) {
                 value.children.append(captureValue(*child));
             }
@@ -71,8 +71,8 @@ ReaderProfile::Value valueFromJson(const Json& json) {
     return value;
 }
 
-ConfigElementPtr findByName(const ConfigElementList& elements, const QString& name) {
-    for (const ConfigElementPtr& element : elements) {
+rfid::ConfigElementPtr findByName(const rfid::ConfigElementList& elements, const QString& name) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         if (element && element->name == name) {
             return element;
         }
@@ -81,15 +81,15 @@ ConfigElementPtr findByName(const ConfigElementList& elements, const QString& na
 }
 
 // Sets the profile's text on the copy of one non-group element; true when that changed it.
-bool applyText(const ConfigElementPtr& element, const QString& text, const QString& shownName,
-               const ConfigElementList& siblings, QList<ProfileDifference>& differences) {
+bool applyText(const rfid::ConfigElementPtr& element, const QString& text, const QString& shownName,
+               const rfid::ConfigElementList& siblings, QList<ProfileDifference>& differences) {
     const QString current = element->valueText();
     if (element->hasValue() && current == text) {
         return false;
     }
     const QStringList offered = element->possibleValueTexts(siblings);
     if (!offered.isEmpty()) {
-        const QStringList pieces = element->kind() == ConfigElement::Kind::list
+        const QStringList pieces = element->kind() == rfid::ConfigElement::Kind::list
                                        ? text.split(QLatin1Char(','))
                                        : QStringList{text};
         for (const QString& piece : pieces) {
@@ -120,12 +120,14 @@ QString missingSetting(const QString& name) {
 
 }  // namespace
 
-ReaderProfile ReaderProfile::capture(const DeviceInfo& device, const ConfigElementList& elements) {
+ReaderProfile ReaderProfile::capture(const device::DeviceInfo& device,
+                                     const rfid::ConfigElementList& elements) {
     const QString firmware =
         device.firmwareName.value_or(QString()) + u' ' + device.firmwareVersion.value_or(QString());
     ReaderProfile profile{device.hardwareName.value_or(QString()), firmware.trimmed(), {}};
-    for (const ConfigElementPtr& element : elements) {
-        if (element && (element->hasValue() || element->kind() == ConfigElement::Kind::group)) {
+    for (const rfid::ConfigElementPtr& element : elements) {
+        if (element &&
+            (element->hasValue() || element->kind() == rfid::ConfigElement::Kind::group)) {
             profile.values.append(captureValue(*element));
         }
     }
@@ -187,16 +189,16 @@ void ReaderProfile::writeFile(const QString& path) const {
 }
 
 ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
-                        const ConfigElementList& elements) {
+                        const rfid::ConfigElementList& elements) {
     if (profile.model.compare(model, Qt::CaseInsensitive) != 0) {
         throw ReaderProfileError(
             QStringLiteral("The profile is for a %1 reader and cannot be loaded onto a %2 reader")
                 .arg(profile.model, model));
     }
     // The working list: copies of every element, which take the profile's values.
-    ConfigElementList working;
+    rfid::ConfigElementList working;
     working.reserve(elements.size());
-    for (const ConfigElementPtr& element : elements) {
+    for (const rfid::ConfigElementPtr& element : elements) {
         if (element) {
             working.append(element->copy());
         }
@@ -212,14 +214,14 @@ ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
     ProfilePlan plan;
     QList<bool> changed(working.size(), false);
     for (qsizetype index = 0; index < working.size(); ++index) {
-        const ConfigElementPtr& element = working[index];
+        const rfid::ConfigElementPtr& element = working[index];
         const auto value = std::find_if(
             profile.values.begin(), profile.values.end(),
             [&](const ReaderProfile::Value& candidate) { return candidate.name == element->name; });
         if (value == profile.values.end()) {
             continue;
         }
-        auto* group = dynamic_cast<ConfigElementGroup*>(element.get());
+        auto* group = dynamic_cast<rfid::ConfigElementGroup*>(element.get());
         if (value->text.has_value() != (group == nullptr)) {
             throw ReaderProfileError(
                 QStringLiteral("The profile's %1 does not match this reader's").arg(value->name));
@@ -231,7 +233,7 @@ ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
         }
         for (const ReaderProfile::Value& childValue : value->children) {
             const QString shownName = value->name + u'/' + childValue.name;
-            const ConfigElementPtr child = group->child(childValue.name);
+            const rfid::ConfigElementPtr child = group->child(childValue.name);
             if (!child || !childValue.text) {
                 throw ReaderProfileError(missingSetting(shownName));
             }
@@ -250,7 +252,7 @@ ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
 }
 
 QCoro::Task<std::optional<QString>> applyProfile(ProfilePlan plan, WriteConfigElement write) {
-    for (const ConfigElementPtr& element : plan.writes) {
+    for (const rfid::ConfigElementPtr& element : plan.writes) {
         const bool accepted = co_await write(element);
         if (!accepted) {
             // A copy: QCoro moves what co_return is given, even a name that is still in use.
@@ -260,4 +262,4 @@ QCoro::Task<std::optional<QString>> applyProfile(ProfilePlan plan, WriteConfigEl
     co_return std::nullopt;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

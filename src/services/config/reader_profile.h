@@ -14,13 +14,13 @@
 #include "rfid/config_element.h"
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // A profile that cannot be read or does not fit the connected reader; the message is the one
 // line the operator sees.
-class ReaderProfileError : public TagbenchError {
+class ReaderProfileError : public rfid::TagbenchError {
 public:
-    using TagbenchError::TagbenchError;
+    using rfid::TagbenchError::TagbenchError;
 };
 
 // The configuration elements of one reader, as the configuration dialog shows them, with the
@@ -40,7 +40,8 @@ struct ReaderProfile {
 
     // The model is the device's hardware name, the firmware its name and version. Elements
     // without a value are left out.
-    static ReaderProfile capture(const DeviceInfo& device, const ConfigElementList& elements);
+    static ReaderProfile capture(const device::DeviceInfo& device,
+                                 const rfid::ConfigElementList& elements);
 
     nlohmann::ordered_json toJson() const;
     QByteArray toFileText() const;
@@ -65,18 +66,18 @@ struct ProfilePlan {
     QList<ProfileDifference> differences;
     // Copies of the reader's elements holding the profile's values, in the dialog's order: only
     // those that differ and may be changed given the others.
-    ConfigElementList writes;
+    rfid::ConfigElementList writes;
 };
 
 // Compares the profile with the reader's elements. Throws ReaderProfileError when the profile
 // belongs to another model, names a setting this reader does not have, or holds a value the
 // setting does not offer: nothing is written then.
 ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
-                        const ConfigElementList& elements);
+                        const rfid::ConfigElementList& elements);
 
 // Writes the plan's elements one after the other and stops at the first one the reader refuses.
 // Returns the name of that element, or nothing when every write succeeded.
-using WriteConfigElement = std::function<QCoro::Task<bool>(ConfigElementPtr element)>;
+using WriteConfigElement = std::function<QCoro::Task<bool>(rfid::ConfigElementPtr element)>;
 QCoro::Task<std::optional<QString>> applyProfile(ProfilePlan plan, WriteConfigElement write);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

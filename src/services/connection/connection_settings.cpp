@@ -8,13 +8,14 @@
 #include <stdexcept>
 #include <string>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr ConnectionType kConnectionTypes[] = {ConnectionType::tcp, ConnectionType::serial};
+constexpr device::ConnectionType kConnectionTypes[] = {device::ConnectionType::tcp,
+                                                       device::ConnectionType::serial};
 
 Json textOrNull(const std::optional<QString>& text) {
     return text ? Json(text->toStdString()) : Json(nullptr);
@@ -129,8 +130,9 @@ ConnectionSettings ConnectionSettings::fromJson(const Json& json) {
     settings.serialPort = readOptionalText(json, "serialPort");
     settings.baudrate = readInt(json, "baudrate");
     // A TCP connection never uses its rate and is stored with 0 when none was chosen.
-    const bool unusedRate = settings.connType == ConnectionType::tcp && settings.baudrate == 0;
-    if (!unusedRate && !isSerialBaudrate(settings.baudrate)) {
+    const bool unusedRate =
+        settings.connType == device::ConnectionType::tcp && settings.baudrate == 0;
+    if (!unusedRate && !device::isSerialBaudrate(settings.baudrate)) {
         reject("baudrate", "a baud rate the serial ports offer");
     }
     return settings;
@@ -164,4 +166,4 @@ QString ConnectionSettings::toString() const {
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -8,12 +8,12 @@
 
 #include "device/comm/comm_interface.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The parameters of the connection the operator chose last; the program's only persisted
 // setting.
 struct ConnectionSettings {
-    ConnectionType connType = ConnectionType::tcp;
+    device::ConnectionType connType = device::ConnectionType::tcp;
     // IP address or host name.
     std::optional<QString> ipAddr;
     std::optional<int> ipPort;
@@ -40,4 +40,4 @@ struct ConnectionSettings {
     friend bool operator==(const ConnectionSettings&, const ConnectionSettings&) = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -15,7 +15,7 @@
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcConnector, "tagbench.connection")
 
@@ -30,14 +30,15 @@ DefaultDeviceConnector::DefaultDeviceConnector(Services services, DeviceFactory 
         // After the first frame, so that the application folder already has its final name.
         m_services.frameScheduler->addPostFrameCallback([self = QPointer(this)] {
             if (self) {
-                startDetached(self->loadConnectionSettings(),
-                              QStringLiteral("Loading the connection settings"));
+                rfid::startDetached(self->loadConnectionSettings(),
+                                    QStringLiteral("Loading the connection settings"));
             }
         });
     }
 }
 
-std::shared_ptr<GenericDevice> DefaultDeviceConnector::makeDevice(CommInterface* transport) const {
+std::shared_ptr<device::GenericDevice> DefaultDeviceConnector::makeDevice(
+    device::CommInterface* transport) const {
     return m_deviceFactory(transport);
 }
 
@@ -100,7 +101,7 @@ QCoro::Task<bool> DefaultDeviceConnector::identify() {
     m_identifying = true;
     emit changed();
     // Held for the whole dialogue: a disconnect meanwhile forgets the device.
-    const std::shared_ptr<GenericDevice> device = m_device;
+    const std::shared_ptr<device::GenericDevice> device = m_device;
     bool identified = false;
     if (device) {
         identified = co_await device->identify();
@@ -117,7 +118,7 @@ QCoro::Task<bool> DefaultDeviceConnector::identify() {
         emit changed();
         co_return false;
     }
-    const DeviceInfo info = device->deviceInfo();
+    const device::DeviceInfo info = device->deviceInfo();
     DeviceInfoNotifier* notifier = m_services.deviceInfo;
     notifier->setFwName(info.firmwareName);
     notifier->setFwRevision(info.firmwareVersion);
@@ -129,4 +130,4 @@ QCoro::Task<bool> DefaultDeviceConnector::identify() {
     co_return true;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

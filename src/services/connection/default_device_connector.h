@@ -6,7 +6,7 @@
 
 #include "services/connection/device_connector.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class ApplicationDirectoryNotifier;
 class DeviceInfoNotifier;
@@ -25,10 +25,11 @@ public:
         // When given, the settings file is loaded once the first frame is drawn.
         FrameScheduler* frameScheduler = nullptr;
     };
-    using DeviceFactory = std::function<std::shared_ptr<GenericDevice>(CommInterface* transport)>;
+    using DeviceFactory =
+        std::function<std::shared_ptr<device::GenericDevice>(device::CommInterface* transport)>;
     // Returns nullptr for settings without an address; may throw for unusable ones.
     using TransportFactory =
-        std::function<std::shared_ptr<CommInterface>(const ConnectionSettings& settings)>;
+        std::function<std::shared_ptr<device::CommInterface>(const ConnectionSettings& settings)>;
 
     static constexpr const char* settingsFileName = "connection_settings.json";
 
@@ -46,7 +47,7 @@ public:
 
 protected:
     const Services& services() const { return m_services; }
-    std::shared_ptr<GenericDevice> makeDevice(CommInterface* transport) const;
+    std::shared_ptr<device::GenericDevice> makeDevice(device::CommInterface* transport) const;
 
 private:
     QCoro::Task<void> saveConnectionSettings(ConnectionSettings settings);
@@ -56,4 +57,4 @@ private:
     TransportFactory m_transportFactory;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Shared ownership of a QObject that is deleted from the event loop once the last owner lets go.
 // Transports and devices are replaced from inside their own callbacks (an error handler that
@@ -15,4 +15,4 @@ std::shared_ptr<T> makeDeferredShared(Args&&... args) {
                               [](T* object) { object->deleteLater(); });
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace tagbench {
+namespace tagbench::services {
 
 enum class DeviceConnectionState { connecting, connected, disconnecting, disconnected };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -12,7 +12,7 @@
 #include "services/connection/connection_settings.h"
 #include "services/connection/device_connection_state.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The state every connector shares and the window observes: the settings, the transport made
 // from them, the device of the attempt in progress, the connection state and whether the device
@@ -26,12 +26,12 @@ public:
     const std::optional<ConnectionSettings>& connectionSettings() const {
         return m_connectionSettings;
     }
-    CommInterface* transport() const { return m_transport.get(); }
-    GenericDevice* device() const { return m_device.get(); }
+    device::CommInterface* transport() const { return m_transport.get(); }
+    device::GenericDevice* device() const { return m_device.get(); }
     DeviceConnectionState connectionState() const { return m_connectionState; }
     bool isIdentifying() const { return m_identifying; }
     // Shows every line of every transport this connector makes.
-    LineTap* lineTap() { return &m_lineTap; }
+    device::LineTap* lineTap() { return &m_lineTap; }
 
     // Report failures themselves; never throw.
     virtual QCoro::Task<void> connect() = 0;
@@ -42,11 +42,11 @@ signals:
 
 protected:
     std::optional<ConnectionSettings> m_connectionSettings;
-    std::shared_ptr<CommInterface> m_transport;
-    std::shared_ptr<GenericDevice> m_device;
+    std::shared_ptr<device::CommInterface> m_transport;
+    std::shared_ptr<device::GenericDevice> m_device;
     DeviceConnectionState m_connectionState = DeviceConnectionState::disconnected;
     bool m_identifying = false;
-    LineTap m_lineTap;
+    device::LineTap m_lineTap;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

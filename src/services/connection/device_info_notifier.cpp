@@ -1,6 +1,6 @@
 #include "services/connection/device_info_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<QString> DeviceInfoNotifier::prettyParseVersion(
     return result;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,7 +6,7 @@
 
 #include "device/device_info.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The names and versions of the connected device, as the window shows them. The reader
 // connector takes the hardware name from here to choose the reader.
@@ -15,7 +15,7 @@ class DeviceInfoNotifier : public QObject {
 public:
     using QObject::QObject;
 
-    const DeviceInfo& deviceInfo() const { return m_info; }
+    const device::DeviceInfo& deviceInfo() const { return m_info; }
 
     // Names are stored trimmed; an unknown name becomes the empty text.
     void setFwName(const std::optional<QString>& name);
@@ -32,7 +32,7 @@ signals:
 private:
     static std::optional<QString> prettyParseVersion(const std::optional<QString>& version);
 
-    DeviceInfo m_info;
+    device::DeviceInfo m_info;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -12,7 +12,7 @@
 #include "services/connection/device_info_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcReaderConnector, "tagbench.connection.reader")
 
@@ -25,17 +25,20 @@ ReaderDeviceConnector::DeviceFactory orGenericDevice(ReaderDeviceConnector::Devi
     if (factory) {
         return factory;
     }
-    return [](CommInterface* transport) { return makeDeferredShared<GenericDevice>(transport); };
+    return [](device::CommInterface* transport) {
+        return makeDeferredShared<device::GenericDevice>(transport);
+    };
 }
 
 // The reader borrows its transport; whoever still holds the reader keeps the transport alive
 // too, even after the connector has moved on to a fresh one.
-std::shared_ptr<Reader> shareReader(std::unique_ptr<Reader> reader,
-                                    std::shared_ptr<CommInterface> transport) {
+std::shared_ptr<reader::Reader> shareReader(std::unique_ptr<reader::Reader> reader,
+                                            std::shared_ptr<device::CommInterface> transport) {
     if (!reader) {
         return nullptr;
     }
-    return std::shared_ptr<Reader>(reader.release(), [transport](Reader* r) { r->deleteLater(); });
+    return std::shared_ptr<reader::Reader>(reader.release(),
+                                           [transport](reader::Reader* r) { r->deleteLater(); });
 }
 
 }  // namespace
@@ -47,9 +50,9 @@ ReaderDeviceConnector::ReaderDeviceConnector(Services services, DeviceFactory de
 
 ReaderDeviceConnector::~ReaderDeviceConnector() = default;
 
-ErrorCallback ReaderDeviceConnector::callback(
-    void (ReaderDeviceConnector::*handler)(const CommError&)) {
-    return [self = QPointer(this), handler](const CommError& error) {
+device::ErrorCallback ReaderDeviceConnector::callback(
+    void (ReaderDeviceConnector::*handler)(const device::CommError&)) {
+    return [self = QPointer(this), handler](const device::CommError& error) {
         if (self) {
             (self->*handler)(error);
         }
@@ -68,7 +71,7 @@ QCoro::Task<void> ReaderDeviceConnector::connect() {
     }
     // Held until the attempt ends: the identification dialogue keeps writing to it even when a
     // disconnect meanwhile has replaced it by a fresh one.
-    const std::shared_ptr<CommInterface> transport = m_transport;
+    const std::shared_ptr<device::CommInterface> transport = m_transport;
     if (!transport) {
         qCWarning(lcReaderConnector) << "Cannot connect: no usable connection settings";
         co_return;
@@ -78,16 +81,16 @@ QCoro::Task<void> ReaderDeviceConnector::connect() {
     m_device = makeDevice(transport.get());
     setState(DeviceConnectionState::connecting);
 
-    const std::shared_ptr<GenericDevice> device = m_device;
+    const std::shared_ptr<device::GenericDevice> device = m_device;
     // Named, not written into the co_await: g++ 12 destroys such temporaries twice.
-    const ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
-    const GenericDevice::LineListener ignoreLines = [](const QString&) {};
+    const device::ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
+    const device::GenericDevice::LineListener ignoreLines = [](const QString&) {};
     bool opened = false;
     try {
         opened = co_await device->connect(onError, ignoreLines);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
-            << "Opening the device failed:" << describeException(std::current_exception());
+            << "Opening the device failed:" << rfid::describeException(std::current_exception());
     }
     if (!opened) {
         co_await disconnect();
@@ -138,23 +141,24 @@ void ReaderDeviceConnector::reportReaderFailure() {
 }
 
 QCoro::Task<bool> ReaderDeviceConnector::connectReader() {
-    const std::shared_ptr<CommInterface> transport = m_transport;
+    const std::shared_ptr<device::CommInterface> transport = m_transport;
     if (!transport) {
         co_return false;
     }
     try {
         const QString name =
             services().deviceInfo->deviceInfo().hardwareName.value_or(QString()).toUpper();
-        m_reader = shareReader(getReaderImplementationByName(transport.get(), name), transport);
+        m_reader =
+            shareReader(reader::getReaderImplementationByName(transport.get(), name), transport);
         if (!m_reader) {
             co_return false;
         }
-        const std::shared_ptr<Reader> reader = m_reader;
-        const ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
+        const std::shared_ptr<reader::Reader> reader = m_reader;
+        const device::ErrorCallback onError = callback(&ReaderDeviceConnector::onConnectionError);
         co_return co_await reader->connect(onError);
     } catch (...) {
         qCWarning(lcReaderConnector).noquote()
-            << "Connecting the reader failed:" << describeException(std::current_exception());
+            << "Connecting the reader failed:" << rfid::describeException(std::current_exception());
     }
     co_return false;
 }
@@ -187,11 +191,11 @@ QCoro::Task<void> ReaderDeviceConnector::disconnect(bool disconnectSilently) {
 
 QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently) {
     try {
-        if (const std::shared_ptr<GenericDevice> device = m_device) {
+        if (const std::shared_ptr<device::GenericDevice> device = m_device) {
             co_await device->disconnect();
             m_device.reset();
         }
-        if (const std::shared_ptr<Reader> reader = m_reader) {
+        if (const std::shared_ptr<reader::Reader> reader = m_reader) {
             co_await reader->disconnect();
             m_reader.reset();
         }
@@ -204,18 +208,18 @@ QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently
         }
         co_return true;
     } catch (...) {
-        qCWarning(lcReaderConnector).noquote()
-            << "Closing the connection failed:" << describeException(std::current_exception());
+        qCWarning(lcReaderConnector).noquote() << "Closing the connection failed:"
+                                               << rfid::describeException(std::current_exception());
     }
     co_return false;
 }
 
-void ReaderDeviceConnector::onConnectionError(const CommError& error) {
+void ReaderDeviceConnector::onConnectionError(const device::CommError& error) {
     qCWarning(lcReaderConnector).noquote() << "Connection error:" << error.toString();
     if (!error.fromSerialPort) {
         services().snackBar->showError(
             QStringLiteral("A connection error occurred. Disconnecting..."));
-        startDetached(disconnect(), QStringLiteral("Disconnecting after a connection error"));
+        rfid::startDetached(disconnect(), QStringLiteral("Disconnecting after a connection error"));
         return;
     }
     if (error.osErrorCode == permissionDenied) {
@@ -227,10 +231,10 @@ void ReaderDeviceConnector::onConnectionError(const CommError& error) {
     // Other serial port errors end the attempt, which reports them itself.
 }
 
-void ReaderDeviceConnector::onLostConnection(const CommError& error) {
+void ReaderDeviceConnector::onLostConnection(const device::CommError& error) {
     qCWarning(lcReaderConnector).noquote() << "Lost connection:" << error.toString();
     services().snackBar->showError(QStringLiteral("Lost connection to device"));
-    startDetached(disconnect(), QStringLiteral("Disconnecting after a lost connection"));
+    rfid::startDetached(disconnect(), QStringLiteral("Disconnecting after a lost connection"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 #include "reader/reader.h"
 #include "services/connection/default_device_connector.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The connection service: turns the current settings into a connected, identified reader and
 // back. connectionState() and the changed() signal tell the services when reader() may be used.
@@ -25,7 +25,7 @@ public:
     // The reader of the current connection, or nullptr; use it only while connected. An
     // operation should keep the pointer it took until it is done: a disconnect meanwhile only
     // lets go of the connector's share.
-    std::shared_ptr<Reader> reader() const { return m_reader; }
+    std::shared_ptr<reader::Reader> reader() const { return m_reader; }
 
     // Reports every failure to the operator itself and never throws. Does nothing while
     // connecting or connected.
@@ -41,14 +41,15 @@ private:
     // Closes the device and the reader and makes a fresh transport; false when that failed.
     QCoro::Task<bool> closeConnection(bool disconnectSilently);
     // The error callback of the generic device and of the reader's transport.
-    void onConnectionError(const CommError& error);
+    void onConnectionError(const device::CommError& error);
     // The socket error callback of the transport used for identification.
-    void onLostConnection(const CommError& error);
+    void onLostConnection(const device::CommError& error);
     void setState(DeviceConnectionState state);
     // The handler as a transport callback that does nothing once the connector is gone.
-    ErrorCallback callback(void (ReaderDeviceConnector::*handler)(const CommError&));
+    device::ErrorCallback callback(
+        void (ReaderDeviceConnector::*handler)(const device::CommError&));
 
-    std::shared_ptr<Reader> m_reader;
+    std::shared_ptr<reader::Reader> m_reader;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

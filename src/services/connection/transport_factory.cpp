@@ -6,27 +6,27 @@
 #include "device/comm/tcp_interface.h"
 #include "services/connection/deferred_delete.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
-std::shared_ptr<CommInterface> makeTransport(const ConnectionSettings& settings) {
+std::shared_ptr<device::CommInterface> makeTransport(const ConnectionSettings& settings) {
     switch (settings.connType) {
-        case ConnectionType::tcp:
+        case device::ConnectionType::tcp:
             if (!settings.ipAddr) {
                 return nullptr;
             }
             if (!settings.ipPort) {
                 throw std::invalid_argument("TCP settings without a port");
             }
-            return makeDeferredShared<TcpInterface>(
-                TcpSettings(*settings.ipAddr, *settings.ipPort));
-        case ConnectionType::serial:
+            return makeDeferredShared<device::TcpInterface>(
+                device::TcpSettings(*settings.ipAddr, *settings.ipPort));
+        case device::ConnectionType::serial:
             if (!settings.serialPort) {
                 return nullptr;
             }
-            return makeDeferredShared<SerialInterface>(
-                SerialSettings(*settings.serialPort, settings.baudrate));
+            return makeDeferredShared<device::SerialInterface>(
+                device::SerialSettings(*settings.serialPort, settings.baudrate));
     }
     return nullptr;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

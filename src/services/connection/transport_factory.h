@@ -5,10 +5,10 @@
 #include "device/comm/comm_interface.h"
 #include "services/connection/connection_settings.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // A new, unopened transport for the settings, or nullptr when they name no address (TCP without
 // ipAddr, serial without serialPort). Throws std::invalid_argument for TCP without a port.
-std::shared_ptr<CommInterface> makeTransport(const ConnectionSettings& settings);
+std::shared_ptr<device::CommInterface> makeTransport(const ConnectionSettings& settings);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -7,7 +7,7 @@
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 ProtocolConsole::ProtocolConsole(ReaderDeviceConnector& connector, SnackBarStateNotifier& snackBar,
                                  QObject* parent)
@@ -39,11 +39,11 @@ QCoro::Task<void> ProtocolConsole::sendRawCommand(QString command) {
     if (command.isEmpty()) {
         co_return;
     }
-    if (!Reader::isPrintableAscii(command)) {
+    if (!reader::Reader::isPrintableAscii(command)) {
         m_snackBar.showError(QStringLiteral("Only printable ASCII characters can be sent"));
         co_return;
     }
-    const std::shared_ptr<Reader> reader = m_connector.reader();
+    const std::shared_ptr<reader::Reader> reader = m_connector.reader();
     if (!reader || m_connector.connectionState() != DeviceConnectionState::connected) {
         m_snackBar.showError(QStringLiteral("Not connected to a reader"));
         co_return;
@@ -54,12 +54,13 @@ QCoro::Task<void> ProtocolConsole::sendRawCommand(QString command) {
     const QPointer<ProtocolConsole> self(this);
     QString problem;
     try {
-        const CmdExitCode code = co_await reader->sendCommand(command, kRawCommandTimeoutMs, {});
-        if (code == CmdExitCode::timeout) {
+        const reader::CmdExitCode code =
+            co_await reader->sendCommand(command, kRawCommandTimeoutMs, {});
+        if (code == reader::CmdExitCode::timeout) {
             problem = QStringLiteral("Command timed out!");
         }
     } catch (...) {
-        problem = Reader::errorText(std::current_exception());
+        problem = reader::Reader::errorText(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -71,4 +72,4 @@ QCoro::Task<void> ProtocolConsole::sendRawCommand(QString command) {
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

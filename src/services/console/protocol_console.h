@@ -10,9 +10,12 @@
 #include "services/console/protocol_log.h"
 #include "services/console/protocol_trace_writer.h"
 
-namespace tagbench {
-
+namespace tagbench::reader {
 class Reader;
+}  // namespace tagbench::reader
+
+namespace tagbench::services {
+
 class ReaderDeviceConnector;
 class SnackBarStateNotifier;
 
@@ -54,4 +57,4 @@ private:
     bool m_rawWarningPending = true;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

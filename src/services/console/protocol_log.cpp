@@ -6,7 +6,7 @@
 
 #include "device/line_tap.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -19,9 +19,9 @@ constexpr std::array<QLatin1String, 2> kStreamPrefixes{QLatin1String("+CINV"),
 ProtocolLog::ProtocolLog(qsizetype capacity, QObject* parent)
     : QObject(parent), m_capacity(std::max<qsizetype>(1, capacity)) {}
 
-void ProtocolLog::attach(LineTap* tap) {
-    connect(tap, &LineTap::lineSent, this, &ProtocolLog::addSent);
-    connect(tap, &LineTap::lineReceived, this, &ProtocolLog::addReceived);
+void ProtocolLog::attach(device::LineTap* tap) {
+    connect(tap, &device::LineTap::lineSent, this, &ProtocolLog::addSent);
+    connect(tap, &device::LineTap::lineReceived, this, &ProtocolLog::addReceived);
 }
 
 void ProtocolLog::addSent(const QString& line) {
@@ -99,4 +99,4 @@ QString ProtocolLog::format(const Entry& entry) {
              countedText(entry));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,9 +4,11 @@
 #include <QString>
 #include <deque>
 
-namespace tagbench {
-
+namespace tagbench::device {
 class LineTap;
+}  // namespace tagbench::device
+
+namespace tagbench::services {
 
 // The lines of the protocol console: every line sent and received, with its wall-clock time to
 // the millisecond. The lines a continuous inventory streams ("+CINV", "+CMINV" and their
@@ -33,7 +35,7 @@ public:
 
     explicit ProtocolLog(qsizetype capacity = kDefaultCapacity, QObject* parent = nullptr);
 
-    void attach(LineTap* tap);
+    void attach(device::LineTap* tap);
     void addSent(const QString& line);
     void addReceived(const QString& line);
     void clear();
@@ -67,4 +69,4 @@ private:
     qint64 m_openStream[2] = {-1, -1};
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -9,7 +9,7 @@
 #include "services/connection/device_connector.h"
 #include "services/console/secret_mask.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcTrace, "tagbench.trace")
 
@@ -83,9 +83,9 @@ void ProtocolTraceWriter::close() {
     m_file.close();
 }
 
-void ProtocolTraceWriter::attach(LineTap* tap) {
-    connect(tap, &LineTap::lineSent, this, &ProtocolTraceWriter::recordSent);
-    connect(tap, &LineTap::lineReceived, this, &ProtocolTraceWriter::recordReceived);
+void ProtocolTraceWriter::attach(device::LineTap* tap) {
+    connect(tap, &device::LineTap::lineSent, this, &ProtocolTraceWriter::recordSent);
+    connect(tap, &device::LineTap::lineReceived, this, &ProtocolTraceWriter::recordReceived);
 }
 
 void ProtocolTraceWriter::follow(DeviceConnector& connector) {
@@ -95,8 +95,8 @@ void ProtocolTraceWriter::follow(DeviceConnector& connector) {
     connect(&connector, &DeviceConnector::changed, this, [this, &connector] {
         if (connector.connectionState() == DeviceConnectionState::disconnected) {
             m_reader.reset();
-        } else if (const GenericDevice* device = connector.device()) {
-            DeviceInfo info = device->deviceInfo();
+        } else if (const device::GenericDevice* device = connector.device()) {
+            device::DeviceInfo info = device->deviceInfo();
             if (info.hardwareName && info.firmwareName && !connector.isIdentifying()) {
                 setReader(info);
             }
@@ -104,8 +104,8 @@ void ProtocolTraceWriter::follow(DeviceConnector& connector) {
     });
 }
 
-void ProtocolTraceWriter::setReader(const DeviceInfo& reader) {
-    DeviceInfo trimmed = reader;
+void ProtocolTraceWriter::setReader(const device::DeviceInfo& reader) {
+    device::DeviceInfo trimmed = reader;
     for (std::optional<QString>* field :
          {&trimmed.firmwareName, &trimmed.firmwareVersion, &trimmed.hardwareName,
           &trimmed.hardwareVersion, &trimmed.serialNumber}) {
@@ -181,4 +181,4 @@ void ProtocolTraceWriter::writeOut(const QByteArray& bytes) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -10,10 +10,13 @@
 
 #include "device/device_info.h"
 
-namespace tagbench {
+namespace tagbench::device {
+class LineTap;
+}  // namespace tagbench::device
+
+namespace tagbench::services {
 
 class DeviceConnector;
-class LineTap;
 
 // Writes the dialogue with the reader to a file as JSON lines:
 //   {"t": <seconds since the trace began>, "dir": "tx" | "rx", "line": "<text>"}
@@ -35,12 +38,12 @@ public:
     QString path() const { return m_file.fileName(); }
 
     // Records the lines of that tap while a trace is open.
-    void attach(LineTap* tap);
+    void attach(device::LineTap* tap);
     // Records the connector's lines and takes the reader's identity from its identification,
     // also for a trace started later while that reader stays connected.
     void follow(DeviceConnector& connector);
     // The reader the header names; kept for the next trace when none is open.
-    void setReader(const DeviceInfo& reader);
+    void setReader(const device::DeviceInfo& reader);
 
     void recordSent(const QString& line);
     void recordReceived(const QString& line);
@@ -57,7 +60,7 @@ private:
     QFile m_file;
     QElapsedTimer m_clock;
     QString m_startTime;
-    std::optional<DeviceInfo> m_reader;
+    std::optional<device::DeviceInfo> m_reader;
     bool m_headerWritten = false;
     QByteArray m_held;
     QByteArray m_line;
@@ -68,4 +71,4 @@ private:
 // encoded as UTF-8 with the control characters escaped.
 void appendJsonString(QByteArray& out, const QString& text);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -67,4 +67,4 @@ QString maskSecrets(const QString& command) {
     return command;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Replaces every character of the passwords and keys a command carries by '*', keeping the
 // command's length and the rest of its text, so that a trace of it can be shared and still be
@@ -15,4 +15,4 @@ namespace tagbench {
 // followed by the password).
 QString maskSecrets(const QString& command);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Hands the write to the worker thread and resumes the waiting coroutine on this object's thread
 // once it is done. The posted resumption belongs to the writer: if the writer goes first, it is
@@ -64,4 +64,4 @@ QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes)
     return {};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

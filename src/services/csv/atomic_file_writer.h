@@ -10,12 +10,12 @@
 
 #include "rfid/tagbench_error.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // A file write that failed; the text names the file and the reason.
-class FileWriteError : public TagbenchError {
+class FileWriteError : public rfid::TagbenchError {
 public:
-    using TagbenchError::TagbenchError;
+    using rfid::TagbenchError::TagbenchError;
 };
 
 // Replaces whole files atomically, off the event loop: the bytes go to a temporary file in the
@@ -42,4 +42,4 @@ private:
     QThreadPool m_worker;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace tagbench {
+namespace tagbench::services {
 
 QString csvFileName(const QDateTime& localTime) {
     const QDate date = localTime.date();
@@ -24,4 +24,4 @@ QString csvFilePath(const QString& folder, const QDateTime& localTime) {
     return QDir::toNativeSeparators(path + csvFileName(localTime));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // "2024-3-7T9-5-3_reader-data.csv" for 7 March 2024, 09:05:03 local time: numbers without
 // leading zeros, so two files made within the same second share a name.
@@ -13,4 +13,4 @@ QString csvFileName(const QDateTime& localTime);
 // in one), so the file lands inside the folder on every system.
 QString csvFilePath(const QString& folder, const QDateTime& localTime);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 
 #include "rfid/detached_task.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 CsvLogWriter::CsvLogWriter(Rewrite rewrite) : m_rewrite(std::move(rewrite)) {}
 
@@ -16,7 +16,7 @@ void CsvLogWriter::request() {
     if (!m_running) {
         m_running = true;
         // The running rewrite keeps this writer alive even after the log is stopped.
-        startDetached(drain(shared_from_this()), QStringLiteral("CSV log rewrite"));
+        rfid::startDetached(drain(shared_from_this()), QStringLiteral("CSV log rewrite"));
     }
 }
 
@@ -38,12 +38,12 @@ QCoro::Task<void> CsvLogWriter::drain(std::shared_ptr<CsvLogWriter> self) {
             co_await self->m_rewrite();
         } catch (...) {
             // A rewrite reports its own failures; one that escapes must not end the logging.
-            qCWarning(lcAsync).noquote()
-                << "CSV log rewrite failed:" << describeException(std::current_exception());
+            qCWarning(rfid::lcAsync).noquote()
+                << "CSV log rewrite failed:" << rfid::describeException(std::current_exception());
         }
     }
     self->m_running = false;
     emit self->idle();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Keeps one log file in step with the table without ever running two rewrites of it at once.
 // Every rewrite carries the whole table, so intermediate ones may be skipped: a request while a
@@ -40,4 +40,4 @@ private:
     bool m_stopped = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

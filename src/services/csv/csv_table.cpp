@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -37,19 +37,19 @@ QString csvCell(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
-QByteArray csvText(const QStringList& columns, const QList<InventoryResultPtr>& rows) {
+QByteArray csvText(const QStringList& columns, const QList<rfid::InventoryResultPtr>& rows) {
     QString text = csvLine(columns);
     if (rows.isEmpty()) {
         text += u'\n';
     }
-    for (const InventoryResultPtr& row : rows) {
+    for (const rfid::InventoryResultPtr& row : rows) {
         text += u'\n';
         text += csvLine(row->toTableData(columns));
     }
     return text.toUtf8();
 }
 
-QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<InventoryResultPtr> rows) {
+QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::InventoryResultPtr> rows) {
     // UTF-8 as it goes: half the memory of the text, and no conversion of the whole at the end.
     QByteArray text = csvLine(columns).toUtf8();
     if (rows.isEmpty()) {
@@ -68,4 +68,4 @@ QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<InventoryResu
     co_return text;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -9,20 +9,20 @@
 
 #include "rfid/inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The tag table as CSV text (UTF-8): the column names, then one line per row with the row's cells
 // for those columns, lines separated by "\n" and the last line without a line end; a table
 // without rows is its header line and one "\n".
-QByteArray csvText(const QStringList& columns, const QList<InventoryResultPtr>& rows);
+QByteArray csvText(const QStringList& columns, const QList<rfid::InventoryResultPtr>& rows);
 // The same text, built a few milliseconds at a time with the event loop running in between, so
 // that writing a table of 100,000 rows never holds up the window. The rows are the ones listed at
 // the call.
-QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<InventoryResultPtr> rows);
+QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::InventoryResultPtr> rows);
 
 // A cell holding a comma, a double quote, CR or LF is quoted, its quotes doubled; an HF UID is
 // the reader's whole answer and may hold a comma, which would otherwise shift the later columns.
 // Every other cell stands as it is.
 QString csvCell(const QString& text);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

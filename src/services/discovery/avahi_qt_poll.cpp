@@ -23,7 +23,7 @@ struct AvahiTimeout {
     QTimer* timer;
 };
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -121,4 +121,4 @@ AvahiQtPoll::AvahiQtPoll()
     : m_poll{nullptr,   watchNew,   watchUpdate,   watchGetEvents,
              watchFree, timeoutNew, timeoutUpdate, timeoutFree} {}
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <avahi-common/watch.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Runs the Avahi client on the program's event loop: its file descriptor watches become socket
 // notifiers and its time-outs single-shot timers, so every Avahi callback arrives on the event
@@ -20,4 +20,4 @@ private:
     AvahiPoll m_poll;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -1,6 +1,6 @@
 #include "services/discovery/local_network_device.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 QString LocalNetworkDevice::toString() const {
     return QStringLiteral("{name: ") + name + QStringLiteral(", ipAddress: ") + ipAddress +
@@ -11,4 +11,4 @@ size_t qHash(const LocalNetworkDevice& device, size_t seed) {
     return qHash(device.ipAddress + QLatin1Char(':') + QString::number(device.ipPort), seed);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -3,7 +3,7 @@
 #include <QHashFunctions>
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // A network reader found by mDNS. Two entries are the same reader when address and port agree;
 // the announced name does not count.
@@ -23,4 +23,4 @@ struct LocalNetworkDevice {
 
 size_t qHash(const LocalNetworkDevice& device, size_t seed = 0);
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 
 #include <avahi-common/error.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcMdns, "tagbench.discovery.mdns")
 
@@ -153,4 +153,4 @@ void MdnsServiceBrowser::release() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -12,7 +12,7 @@
 #include "services/discovery/avahi_qt_poll.h"
 #include "services/discovery/local_network_device.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // One browsing run for a DNS-SD service type through the Avahi daemon: every instance found is
 // resolved to its IPv4 address and port. The run ends once Avahi has reported all it knows for
@@ -36,7 +36,7 @@ public:
     QString errorText() const { return m_errorText; }
 
 signals:
-    void serviceResolved(const tagbench::LocalNetworkDevice& device);
+    void serviceResolved(const tagbench::services::LocalNetworkDevice& device);
     void finished();
 
 private:
@@ -67,4 +67,4 @@ private:
     QTimer m_deadline;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

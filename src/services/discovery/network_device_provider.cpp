@@ -8,13 +8,13 @@
 #include "services/discovery/mdns_service_browser.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcNetworkDiscovery, "tagbench.discovery.network")
 
 NetworkDeviceProvider::NetworkDeviceProvider(SnackBarStateNotifier* snackBar, QObject* parent)
     : QObject(parent), m_snackBar(snackBar) {
-    startDetached(scanMulticastDns(), QStringLiteral("Scanning for network readers"));
+    rfid::startDetached(scanMulticastDns(), QStringLiteral("Scanning for network readers"));
 }
 
 NetworkDeviceProvider::~NetworkDeviceProvider() = default;
@@ -60,4 +60,4 @@ void NetworkDeviceProvider::setSelectedNetworkDevice(
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

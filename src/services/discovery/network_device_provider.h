@@ -10,7 +10,7 @@
 
 #include "services/discovery/local_network_device.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class MdnsServiceBrowser;
 class SnackBarStateNotifier;
@@ -48,4 +48,4 @@ private:
     bool m_scanning = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

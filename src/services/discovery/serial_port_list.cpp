@@ -5,7 +5,7 @@
 
 #include <libserialport.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcSerialDiscovery, "tagbench.discovery.serial")
 
@@ -69,4 +69,4 @@ void SerialPortList::setSelectedPort(const std::optional<SerialPortInfo>& port) 
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

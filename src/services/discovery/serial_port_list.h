@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // A serial port as libserialport describes it.
 struct SerialPortInfo {
@@ -40,4 +40,4 @@ private:
     std::optional<SerialPortInfo> m_selected;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 
 #include "services/frame/application_title.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 QCoro::Task<QString> ApplicationDirectoryNotifier::getApplicationDirectory() const {
     co_return applicationDirectory();
@@ -26,4 +26,4 @@ void ApplicationDirectoryNotifier::setApplicationTitle() {
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

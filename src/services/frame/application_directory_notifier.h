@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The folder inside the user's documents folder where the program keeps its settings file and
 // offers to write CSV files. Its name becomes the application title once the first frame is up.
@@ -30,4 +30,4 @@ private:
     QString m_folderName = QStringLiteral("Orvanto-App");
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::services {
 
 void FrameScheduler::addPostFrameCallback(std::function<void()> callback) {
     if (!callback) {
@@ -30,4 +30,4 @@ void FrameScheduler::frameDrawn() {
     emit firstFrameDrawn();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Work that must wait until the window has drawn its first frame (the application folder name,
 // loading the last connection settings). Callbacks run once, in the order they were added.
@@ -31,4 +31,4 @@ private:
     std::vector<std::function<void()>> m_pending;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include "rfid/detached_task.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcApp, "tagbench.app")
 
@@ -12,7 +12,7 @@ QString withError(const QString& message, const std::exception_ptr& error) {
     if (!error) {
         return message;
     }
-    return message + QStringLiteral(": ") + describeException(error);
+    return message + QStringLiteral(": ") + rfid::describeException(error);
 }
 
 }  // namespace
@@ -47,4 +47,4 @@ void LoggingNotifier::debug(const QString& message, std::exception_ptr error) co
     qCDebug(lcApp).noquote() << withError(message, error);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 #include <QString>
 #include <exception>
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
@@ -31,4 +31,4 @@ signals:
     void changed();
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // One line for the operator.
 struct OperatorMessage {
@@ -24,4 +24,4 @@ protected:
     ~MessageArea() = default;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

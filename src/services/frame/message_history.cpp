@@ -1,6 +1,6 @@
 #include "services/frame/message_history.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 void MessageHistory::record(const OperatorMessage& message, const QDateTime& time) {
     if (m_entries.size() >= kCapacity) {
@@ -30,4 +30,4 @@ QString MessageHistory::toText() const {
     return lines.join(u'\n');
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

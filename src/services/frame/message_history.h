@@ -6,7 +6,7 @@
 
 #include "services/frame/message_area.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The last operator messages with the time each was raised, oldest first, so that a message
 // that left the screen after its few seconds can still be read and copied.
@@ -33,4 +33,4 @@ private:
     QList<Entry> m_entries;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,15 +4,15 @@
 #include "services/frame/logging_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 OperatorReporter::OperatorReporter(Sinks sinks) : m_sinks(std::move(sinks)) {}
 
-std::shared_ptr<Reader> OperatorReporter::currentReader() const {
+std::shared_ptr<reader::Reader> OperatorReporter::currentReader() const {
     return m_sinks.reader ? m_sinks.reader() : nullptr;
 }
 
-bool OperatorReporter::isCurrent(const Reader& reader) const {
+bool OperatorReporter::isCurrent(const reader::Reader& reader) const {
     return currentReader().get() == &reader;
 }
 
@@ -30,7 +30,7 @@ void OperatorReporter::showInfo(const QString& text) const {
 
 void OperatorReporter::logError(const QString& message, const std::exception_ptr& error) const {
     if (m_sinks.logLine) {
-        m_sinks.logLine(error ? message + QStringLiteral(": ") + describeException(error)
+        m_sinks.logLine(error ? message + QStringLiteral(": ") + rfid::describeException(error)
                               : message);
     } else if (m_sinks.log) {
         m_sinks.log->error(message, error);
@@ -60,4 +60,4 @@ void OperatorReporter::reportMissingReader(const QString& notice) const {
     showError(notice);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -7,7 +7,7 @@
 
 #include "reader/reader.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class LoggingNotifier;
 class SnackBarStateNotifier;
@@ -19,7 +19,7 @@ class OperatorReporter {
 public:
     struct Sinks {
         // The connected reader, or nullptr; asked at every call, never cached.
-        std::function<std::shared_ptr<Reader>()> reader;
+        std::function<std::shared_ptr<reader::Reader>()> reader;
         // The connected device's hardware name, for the log line of a missing reader.
         std::function<QString()> hardwareName;
         SnackBarStateNotifier* snackBar = nullptr;
@@ -30,10 +30,24 @@ public:
 
     explicit OperatorReporter(Sinks sinks);
 
-    std::shared_ptr<Reader> currentReader() const;
+    // The sinks a service's own wiring names: its reader, snack bar and log, and the hardware
+    // name where it has one.
+    template <typename Services>
+    static Sinks sinksOf(const Services& services) {
+        Sinks sinks;
+        sinks.reader = services.reader;
+        if constexpr (requires { services.hardwareName; }) {
+            sinks.hardwareName = services.hardwareName;
+        }
+        sinks.snackBar = services.snackBar;
+        sinks.log = services.log;
+        return sinks;
+    }
+
+    std::shared_ptr<reader::Reader> currentReader() const;
     // True while `reader` is the connected reader, not one whose link has gone. The caller holds
     // its reader, so a later connection's reader cannot take its address.
-    bool isCurrent(const Reader& reader) const;
+    bool isCurrent(const reader::Reader& reader) const;
 
     void showError(const QString& text) const;
     void showInfo(const QString& text) const;
@@ -53,4 +67,4 @@ private:
     Sinks m_sinks;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

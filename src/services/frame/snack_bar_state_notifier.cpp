@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 Q_LOGGING_CATEGORY(lcSnackBar, "tagbench.frame")
@@ -42,4 +42,4 @@ void SnackBarStateNotifier::deliver(OperatorMessage::Kind kind, const QString& t
     m_area->enqueueMessage(OperatorMessage{kind, text});
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,7 +6,7 @@
 #include "services/frame/message_area.h"
 #include "services/frame/message_history.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Operator messages. Until the window has drawn its first frame there is nowhere to show them,
 // so they are dropped; after that they go to the attached message area. Every message, shown or
@@ -37,4 +37,4 @@ private:
     MessageHistory m_history;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

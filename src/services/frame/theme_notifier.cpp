@@ -1,6 +1,6 @@
 #include "services/frame/theme_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 void ThemeNotifier::setThemeMode(ThemeMode mode) {
     if (m_mode == mode) {
@@ -30,4 +30,4 @@ bool ThemeNotifier::isDark() const {
     return m_systemPrefersDark;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

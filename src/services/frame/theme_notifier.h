@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace tagbench {
+namespace tagbench::services {
 
 enum class ThemeMode { system, light, dark };
 
@@ -29,4 +29,4 @@ private:
     bool m_systemPrefersDark = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,14 +2,14 @@
 
 #include <atomic>
 
-namespace tagbench {
+namespace tagbench::services {
 
 size_t qHash(const InventoryList::Key& key, size_t seed) noexcept {
     return qHashMulti(seed, key.text, key.kind.hash_code());
 }
 
-void InventoryList::merge(const QList<InventoryResultPtr>& batch) {
-    for (const InventoryResultPtr& row : batch) {
+void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
+    for (const rfid::InventoryResultPtr& row : batch) {
         if (!row) {
             continue;
         }
@@ -21,7 +21,7 @@ void InventoryList::merge(const QList<InventoryResultPtr>& batch) {
             slot = m_rows.size();
             continue;
         }
-        InventoryResultPtr& listed = m_rows[slot - 1];
+        rfid::InventoryResultPtr& listed = m_rows[slot - 1];
         // A sighting adds exactly one, whatever count the reader gave the new row.
         row->count = listed->count + 1;
         listed = row;
@@ -72,4 +72,4 @@ void InventoryList::reindex() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

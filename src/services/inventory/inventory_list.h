@@ -11,7 +11,7 @@
 
 #include "rfid/inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The tag table in order of first sighting, with an index from tag key to position so that a
 // merge costs the same whatever the table's length. A repeated tag keeps its place, takes the new
@@ -32,11 +32,11 @@ public:
         bool operator==(const Mark&) const = default;
     };
 
-    const QList<InventoryResultPtr>& rows() const { return m_rows; }
+    const QList<rfid::InventoryResultPtr>& rows() const { return m_rows; }
     qsizetype size() const { return m_rows.size(); }
 
     // Rows of the batch in order; a row may repeat a tag seen earlier in the same batch.
-    void merge(const QList<InventoryResultPtr>& batch);
+    void merge(const QList<rfid::InventoryResultPtr>& batch);
     void clear();
     // To be called after a listed row's key changed in place.
     void reindex();
@@ -59,10 +59,10 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed) noexcept;
 
-    static Key keyOf(const InventoryResult& row) { return {typeid(row), row.tagKey()}; }
+    static Key keyOf(const rfid::InventoryResult& row) { return {typeid(row), row.tagKey()}; }
     void forgetReplacements();
 
-    QList<InventoryResultPtr> m_rows;
+    QList<rfid::InventoryResultPtr> m_rows;
     // Position + 1 of the first row of each key.
     QHash<Key, qsizetype> m_positions;
     // Positions replaced in this epoch, after the first m_replacementsBefore ones were dropped.
@@ -72,4 +72,4 @@ private:
     static std::uint64_t newEpoch();
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -7,25 +7,12 @@
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_log_writer.h"
 
-namespace tagbench {
-
-namespace {
-
-OperatorReporter::Sinks sinksOf(const InventoryNotifier::Services& services) {
-    OperatorReporter::Sinks sinks;
-    sinks.reader = services.reader;
-    sinks.hardwareName = services.hardwareName;
-    sinks.snackBar = services.snackBar;
-    sinks.log = services.log;
-    return sinks;
-}
-
-}  // namespace
+namespace tagbench::services {
 
 InventoryNotifier::InventoryNotifier(Services services, QObject* parent)
     : QObject(parent),
       m_services(std::move(services)),
-      m_report(sinksOf(m_services)),
+      m_report(OperatorReporter::sinksOf(m_services)),
       m_fileWriter(std::make_unique<AtomicFileWriter>()) {
     if (m_services.connector) {
         m_lastState = m_services.connector->connectionState();
@@ -49,14 +36,14 @@ void InventoryNotifier::onConnectionChanged() {
     }
     m_lastState = state;
     if (state == DeviceConnectionState::connected) {
-        startDetached(onConnected(), QStringLiteral("Inventory connect hook"));
+        rfid::startDetached(onConnected(), QStringLiteral("Inventory connect hook"));
     } else if (state == DeviceConnectionState::disconnected) {
         onDisconnected();
     }
 }
 
 QCoro::Task<void> InventoryNotifier::onConnected() {
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
     const QPointer<InventoryNotifier> alive(this);
     reloadAvailableHeaders();
     if (m_services.loadReaderConfig) {
@@ -89,4 +76,4 @@ void InventoryNotifier::onDisconnected() {
     dropSubscription(m_contMuxInventorySubscription);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -19,7 +19,7 @@
 #include "services/inventory/inventory_list.h"
 #include "services/inventory/tag_rate_counter.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class ApplicationDirectoryNotifier;
 class CsvLogWriter;
@@ -46,14 +46,14 @@ public:
         // Its state changes run the connect and disconnect hooks.
         DeviceConnector* connector = nullptr;
         // The connector's current reader, or nullptr.
-        std::function<std::shared_ptr<Reader>()> reader;
+        std::function<std::shared_ptr<reader::Reader>()> reader;
         // The connected device's hardware name, for the log line of a missing reader.
         std::function<QString()> hardwareName;
         // The configuration service's connect hook (loads the device settings and switches).
         std::function<QCoro::Task<void>()> loadReaderConfig;
         // The configuration service's antenna count and last known inventory switches.
         std::function<int()> antennaCount;
-        std::function<std::optional<UhfInvSettings>()> invSettings;
+        std::function<std::optional<rfid::UhfInvSettings>()> invSettings;
         SnackBarStateNotifier* snackBar = nullptr;
         LoggingNotifier* log = nullptr;
         ApplicationDirectoryNotifier* applicationDirectory = nullptr;
@@ -69,17 +69,17 @@ public:
     ~InventoryNotifier() override;
 
     // The table in order of first sighting.
-    const QList<InventoryResultPtr>& results() const { return m_results.rows(); }
+    const QList<rfid::InventoryResultPtr>& results() const { return m_results.rows(); }
     // The same rows with what changed in them, for views that follow them.
     const InventoryList& resultList() const { return m_results; }
     // The target of tag operations; may be a row that is no longer in the table.
-    const InventoryResultPtr& selectedResult() const { return m_selectedResult; }
+    const rfid::InventoryResultPtr& selectedResult() const { return m_selectedResult; }
 
     // Columns the connected reader offers, and the shown subset in the same order.
-    QList<TableHeaderElementPtr> availableHeaders() const { return m_availableHeaders; }
-    QList<TableHeaderElementPtr> selectedHeaders() const { return m_selectedHeaders; }
+    QList<rfid::TableHeaderElementPtr> availableHeaders() const { return m_availableHeaders; }
+    QList<rfid::TableHeaderElementPtr> selectedHeaders() const { return m_selectedHeaders; }
     // Keeps the given elements that are offered (by identity), in the offered order.
-    void setSelectedHeaders(const QList<TableHeaderElementPtr>& headers);
+    void setSelectedHeaders(const QList<rfid::TableHeaderElementPtr>& headers);
 
     // The interlock of the inventory actions: single-shot actions, and the start/stop action of
     // each continuous inventory.
@@ -108,14 +108,14 @@ public:
 
     // Empties the table; the selection stays.
     void clearInventory();
-    void selectData(InventoryResultPtr result);
+    void selectData(rfid::InventoryResultPtr result);
     // Selects the selected HF row's tag on an HF reader, or deselects it again; without an HF
     // reader both do nothing.
     QCoro::Task<void> selectHfTag();
     QCoro::Task<void> deselectHfTag();
     // After an EPC write: gives a UHF row its new EPC in place, keeps the merge finding it under
     // that EPC, and notifies.
-    void setTagEpc(const InventoryResultPtr& row, const QString& epc);
+    void setTagEpc(const rfid::InventoryResultPtr& row, const QString& epc);
 
     // Rebuilds the columns for the current reader and shows all of them.
     void reloadAvailableHeaders();
@@ -154,11 +154,11 @@ private:
     void refuseKind(const char* kind, const char* notice) const;
     QCoro::Task<void> startContinuous(const ContinuousInventory& kind);
     QCoro::Task<void> stopContinuous(const ContinuousInventory& kind);
-    void handleNewInventoryResults(const InventoryBatch& batch);
-    void handleNewContModeInventoryResults(const InventoryBatch& batch);
+    void handleNewInventoryResults(const reader::InventoryBatch& batch);
+    void handleNewContModeInventoryResults(const reader::InventoryBatch& batch);
     void onConnectionChanged();
     void disableInventoryButtons();
-    void enableInventoryButtons(const Reader& ranOn);
+    void enableInventoryButtons(const reader::Reader& ranOn);
     void dropSubscription(QMetaObject::Connection& subscription);
 
     QCoro::Task<std::optional<QString>> chooseCsvPath();
@@ -168,9 +168,9 @@ private:
     DeviceConnectionState m_lastState = DeviceConnectionState::disconnected;
 
     InventoryList m_results;
-    InventoryResultPtr m_selectedResult;
-    QList<TableHeaderElementPtr> m_availableHeaders;
-    QList<TableHeaderElementPtr> m_selectedHeaders;
+    rfid::InventoryResultPtr m_selectedResult;
+    QList<rfid::TableHeaderElementPtr> m_availableHeaders;
+    QList<rfid::TableHeaderElementPtr> m_selectedHeaders;
     bool m_inventoryEnabled = false;
     bool m_contInventoryEnabled = false;
     bool m_contMuxInventoryEnabled = false;
@@ -188,4 +188,4 @@ private:
     int m_logRun = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

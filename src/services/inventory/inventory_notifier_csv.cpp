@@ -8,7 +8,7 @@
 #include "services/frame/application_directory_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 void InventoryNotifier::setContLoggingEnabled(bool enabled) {
     m_contLoggingEnabled = enabled;
@@ -44,8 +44,8 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
     const QString path = *filePath;
     try {
         QStringList columns;
-        for (const TableHeaderElementPtr& header : m_availableHeaders) {
-            if (!isOptionalColumn(header->name) || m_selectedHeaders.contains(header)) {
+        for (const rfid::TableHeaderElementPtr& header : m_availableHeaders) {
+            if (!rfid::isOptionalColumn(header->name) || m_selectedHeaders.contains(header)) {
                 columns.append(header->name);
             }
         }
@@ -112,4 +112,4 @@ QCoro::Task<void> InventoryNotifier::csvLogSettled() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,12 +6,12 @@
 #include "rfid/hf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
-QString uidOf(const InventoryResultPtr& row) {
-    const auto* hfRow = dynamic_cast<const HfInventoryResult*>(row.get());
+QString uidOf(const rfid::InventoryResultPtr& row) {
+    const auto* hfRow = dynamic_cast<const rfid::HfInventoryResult*>(row.get());
     return hfRow ? hfRow->tag.uid : QString();
 }
 
@@ -19,30 +19,30 @@ QString uidOf(const InventoryResultPtr& row) {
 
 QCoro::Task<void> InventoryNotifier::detectHFTagTypes() {
     const QString failure = QStringLiteral("Failed to set reader mode");
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
     if (!reader) {
         m_report.reportMissingReader(failure);
         co_return;
     }
-    if (!reader->offers(ReaderFeature::tagTypes)) {
+    if (!reader->offers(reader::ReaderFeature::tagTypes)) {
         m_report.fail(failure, QStringLiteral("Tag types need an HF reader"));
         co_return;
     }
     const QPointer<InventoryNotifier> alive(this);
     try {
-        const QHash<QString, TagType> types = co_await reader->detectTagTypes();
+        const QHash<QString, rfid::TagType> types = co_await reader->detectTagTypes();
         if (!alive) {
             co_return;  // the program is closing
         }
-        auto retype = [&types](const InventoryResultPtr& row) {
-            if (auto* hfRow = dynamic_cast<HfInventoryResult*>(row.get())) {
-                const TagType type = types.value(hfRow->tag.uid, TagType::unknown);
-                if (type != TagType::unknown) {
+        auto retype = [&types](const rfid::InventoryResultPtr& row) {
+            if (auto* hfRow = dynamic_cast<rfid::HfInventoryResult*>(row.get())) {
+                const rfid::TagType type = types.value(hfRow->tag.uid, rfid::TagType::unknown);
+                if (type != rfid::TagType::unknown) {
                     hfRow->tag.tagType = type;
                 }
             }
         };
-        for (const InventoryResultPtr& row : m_results.rows()) {
+        for (const rfid::InventoryResultPtr& row : m_results.rows()) {
             retype(row);
         }
         m_results.markAllChanged();
@@ -58,14 +58,14 @@ QCoro::Task<void> InventoryNotifier::detectHFTagTypes() {
 }
 
 QCoro::Task<void> InventoryNotifier::selectHfTag() {
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
-    if (!reader || !reader->offers(ReaderFeature::tagTypes)) {
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
+    if (!reader || !reader->offers(reader::ReaderFeature::tagTypes)) {
         co_return;
     }
-    const InventoryResultPtr selected = m_selectedResult;
+    const rfid::InventoryResultPtr selected = m_selectedResult;
     const QPointer<InventoryNotifier> alive(this);
     try {
-        const auto* row = dynamic_cast<const HfInventoryResult*>(selected.get());
+        const auto* row = dynamic_cast<const rfid::HfInventoryResult*>(selected.get());
         if (!row) {
             throw std::invalid_argument("no HF row is selected");
         }
@@ -80,8 +80,8 @@ QCoro::Task<void> InventoryNotifier::selectHfTag() {
 }
 
 QCoro::Task<void> InventoryNotifier::deselectHfTag() {
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
-    if (!reader || !reader->offers(ReaderFeature::tagTypes)) {
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
+    if (!reader || !reader->offers(reader::ReaderFeature::tagTypes)) {
         co_return;
     }
     const QPointer<InventoryNotifier> alive(this);
@@ -96,4 +96,4 @@ QCoro::Task<void> InventoryNotifier::deselectHfTag() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,13 +4,13 @@
 
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // One single-shot inventory: what the reader is asked for and what the operator is told when it
 // cannot run or fails.
 struct InventoryNotifier::SingleShotInventory {
     const char* name;
-    InventoryMode mode;
+    reader::InventoryMode mode;
     const char* noReader;
     const char* otherKind;
     const char* failure;
@@ -19,7 +19,7 @@ struct InventoryNotifier::SingleShotInventory {
 // One continuous inventory with its own subscription and start/stop flag.
 struct InventoryNotifier::ContinuousInventory {
     const char* name;
-    InventoryMode mode;
+    reader::InventoryMode mode;
     QMetaObject::Connection InventoryNotifier::*subscription;
     bool InventoryNotifier::*enabled;
     const char* otherKind;
@@ -29,7 +29,7 @@ struct InventoryNotifier::ContinuousInventory {
 
 const InventoryNotifier::ContinuousInventory& InventoryNotifier::plainContinuous() {
     static const ContinuousInventory kind{"Continuous inventory",
-                                          InventoryMode::plain,
+                                          reader::InventoryMode::plain,
                                           &InventoryNotifier::m_contInventorySubscription,
                                           &InventoryNotifier::m_contInventoryEnabled,
                                           "Device does not support cont. inventory",
@@ -40,7 +40,7 @@ const InventoryNotifier::ContinuousInventory& InventoryNotifier::plainContinuous
 
 const InventoryNotifier::ContinuousInventory& InventoryNotifier::muxContinuous() {
     static const ContinuousInventory kind{"Continuous mux inventory",
-                                          InventoryMode::mux,
+                                          reader::InventoryMode::mux,
                                           &InventoryNotifier::m_contMuxInventorySubscription,
                                           &InventoryNotifier::m_contMuxInventoryEnabled,
                                           "Device does not support cont. mux inventory",
@@ -59,28 +59,28 @@ void InventoryNotifier::refuseKind(const char* kind, const char* notice) const {
 
 QCoro::Task<void> InventoryNotifier::inventory() {
     static const SingleShotInventory kind{
-        "Inventory", InventoryMode::plain, "Failed to get inventory",
+        "Inventory", reader::InventoryMode::plain, "Failed to get inventory",
         "Device does not support inventory", "Failed to get inventory"};
     co_await runSingleShot(kind);
 }
 
 QCoro::Task<void> InventoryNotifier::muxInventory() {
     static const SingleShotInventory kind{
-        "Mux inventory", InventoryMode::mux, "Failed to get inventory",
+        "Mux inventory", reader::InventoryMode::mux, "Failed to get inventory",
         "Device does not support mux inventory", "Failed to get mux inventory"};
     co_await runSingleShot(kind);
 }
 
 QCoro::Task<void> InventoryNotifier::inventoryReport() {
     static const SingleShotInventory kind{
-        "Inventory report", InventoryMode::report, "Failed to get inventory",
+        "Inventory report", reader::InventoryMode::report, "Failed to get inventory",
         "Device does not support inventory report", "Failed to get inventory report"};
     co_await runSingleShot(kind);
 }
 
 QCoro::Task<void> InventoryNotifier::runSingleShot(const SingleShotInventory& kind) {
     // Held until the end: a disconnect meanwhile only lets go of the connector's share.
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
     if (!reader) {
         m_report.reportMissingReader(QString::fromLatin1(kind.noReader));
         co_return;
@@ -95,7 +95,7 @@ QCoro::Task<void> InventoryNotifier::runSingleShot(const SingleShotInventory& ki
     }
     const QPointer<InventoryNotifier> alive(this);
     disableInventoryButtons();
-    InventoryBatch rows;
+    reader::InventoryBatch rows;
     std::exception_ptr failure;
     try {
         rows = co_await reader->takeInventory(kind.mode);
@@ -134,7 +134,7 @@ QCoro::Task<void> InventoryNotifier::stopContMuxInventory() {
 }
 
 QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& kind) {
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to start cont. inventory"));
         co_return;
@@ -152,7 +152,7 @@ QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& 
     // Subscribed before the start command, so the first round cannot be missed.
     dropSubscription(this->*kind.subscription);
     this->*kind.subscription =
-        QObject::connect(reader.get(), &Reader::batchReceived, this,
+        QObject::connect(reader.get(), &reader::Reader::batchReceived, this,
                          &InventoryNotifier::handleNewContModeInventoryResults);
     std::exception_ptr failure;
     try {
@@ -176,7 +176,7 @@ QCoro::Task<void> InventoryNotifier::startContinuous(const ContinuousInventory& 
 }
 
 QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& kind) {
-    const std::shared_ptr<Reader> reader = m_report.currentReader();
+    const std::shared_ptr<reader::Reader> reader = m_report.currentReader();
     if (!reader) {
         m_report.reportMissingReader(QStringLiteral("Failed to stop cont. inventory"));
         co_return;
@@ -236,7 +236,7 @@ void InventoryNotifier::disableInventoryButtons() {
 
 // An action that ran on a link which has gone meanwhile offers nothing: the disconnect has taken
 // the actions away, and the next connection offers them once its settings are loaded.
-void InventoryNotifier::enableInventoryButtons(const Reader& ranOn) {
+void InventoryNotifier::enableInventoryButtons(const reader::Reader& ranOn) {
     if (!m_report.isCurrent(ranOn)) {
         return;
     }
@@ -246,4 +246,4 @@ void InventoryNotifier::enableInventoryButtons(const Reader& ranOn) {
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -6,15 +6,15 @@
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
 constexpr int kTagDetectMs = 250;
 
-int sightingsIn(const InventoryBatch& batch) {
+int sightingsIn(const reader::InventoryBatch& batch) {
     int sightings = 0;
-    for (const InventoryResultPtr& row : batch) {
+    for (const rfid::InventoryResultPtr& row : batch) {
         sightings += row ? row->count : 0;
     }
     return sightings;
@@ -22,12 +22,12 @@ int sightingsIn(const InventoryBatch& batch) {
 
 }  // namespace
 
-void InventoryNotifier::handleNewContModeInventoryResults(const InventoryBatch& batch) {
+void InventoryNotifier::handleNewContModeInventoryResults(const reader::InventoryBatch& batch) {
     m_rate.add(QTime::currentTime().second(), sightingsIn(batch));
     handleNewInventoryResults(batch);
 }
 
-void InventoryNotifier::handleNewInventoryResults(const InventoryBatch& batch) {
+void InventoryNotifier::handleNewInventoryResults(const reader::InventoryBatch& batch) {
     emit batchMerged(sightingsIn(batch));
     m_results.merge(batch);
     if (!batch.isEmpty()) {
@@ -50,13 +50,13 @@ void InventoryNotifier::clearInventory() {
     emit changed();
 }
 
-void InventoryNotifier::selectData(InventoryResultPtr result) {
+void InventoryNotifier::selectData(rfid::InventoryResultPtr result) {
     m_selectedResult = std::move(result);
     emit changed();
 }
 
-void InventoryNotifier::setTagEpc(const InventoryResultPtr& row, const QString& epc) {
-    auto* uhf = dynamic_cast<UhfInventoryResult*>(row.get());
+void InventoryNotifier::setTagEpc(const rfid::InventoryResultPtr& row, const QString& epc) {
+    auto* uhf = dynamic_cast<rfid::UhfInventoryResult*>(row.get());
     if (!uhf) {
         return;
     }
@@ -66,9 +66,9 @@ void InventoryNotifier::setTagEpc(const InventoryResultPtr& row, const QString& 
     emit changed();
 }
 
-void InventoryNotifier::setSelectedHeaders(const QList<TableHeaderElementPtr>& headers) {
-    QList<TableHeaderElementPtr> shown;
-    for (const TableHeaderElementPtr& offered : m_availableHeaders) {
+void InventoryNotifier::setSelectedHeaders(const QList<rfid::TableHeaderElementPtr>& headers) {
+    QList<rfid::TableHeaderElementPtr> shown;
+    for (const rfid::TableHeaderElementPtr& offered : m_availableHeaders) {
         if (headers.contains(offered)) {
             shown.append(offered);
         }
@@ -79,25 +79,26 @@ void InventoryNotifier::setSelectedHeaders(const QList<TableHeaderElementPtr>& h
 
 void InventoryNotifier::reloadAvailableHeaders() {
     QStringList names;
-    if (const std::shared_ptr<Reader> reader = m_report.currentReader()) {
-        const std::optional<UhfInvSettings> switches =
+    if (const std::shared_ptr<reader::Reader> reader = m_report.currentReader()) {
+        const std::optional<rfid::UhfInvSettings> switches =
             m_services.invSettings ? m_services.invSettings() : std::nullopt;
         const int antennas = m_services.antennaCount ? m_services.antennaCount() : 1;
         names = reader->inventoryColumns(switches && switches->tid, switches && switches->rssi,
                                          antennas > 1);
     }
-    QList<TableHeaderElementPtr> headers;
+    QList<rfid::TableHeaderElementPtr> headers;
     for (const QString& name : names) {
-        headers.append(std::make_shared<const TableHeaderElement>(TableHeaderElement{name}));
+        headers.append(
+            std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{name}));
     }
     m_availableHeaders = headers;
     m_selectedHeaders.clear();
-    for (const TableHeaderElementPtr& header : headers) {
-        if (!isOptionalColumn(header->name)) {
+    for (const rfid::TableHeaderElementPtr& header : headers) {
+        if (!rfid::isOptionalColumn(header->name)) {
             m_selectedHeaders.append(header);
         }
     }
     emit changed();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::services {
 
 void ReadRateHistory::advanceTo(qint64 nowMs) {
     const qint64 second = nowMs / 1000;
@@ -45,4 +45,4 @@ int ReadRateHistory::peak() const {
     return std::max({1, sightings, tags});
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <array>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Sightings per second and the number of tags in the table over the last minute, one slot per
 // wall-clock second, newest last. Seconds without a batch count as zero sightings and keep the
@@ -34,4 +34,4 @@ private:
     qint64 m_second = -1;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,23 +5,23 @@
 #include "rfid/hf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
 // Only HF readers switch modes and select single tags.
-bool switchesModes(const std::shared_ptr<Reader>& reader) {
-    return reader && reader->offers(ReaderFeature::readerMode);
+bool switchesModes(const std::shared_ptr<reader::Reader>& reader) {
+    return reader && reader->offers(reader::ReaderFeature::readerMode);
 }
 
 }  // namespace
 
-HfReaderMode TagOperationPreparation::modeFor(TagType type) {
-    return type == TagType::ISO15 ? HfReaderMode::iso15 : HfReaderMode::iso14a;
+rfid::HfReaderMode TagOperationPreparation::modeFor(rfid::TagType type) {
+    return type == rfid::TagType::ISO15 ? rfid::HfReaderMode::iso15 : rfid::HfReaderMode::iso14a;
 }
 
 QCoro::Task<void> TagOperationPreparation::run(std::function<QCoro::Task<void>()> operation) {
-    const std::optional<HfReaderMode> previousMode = co_await prepare();
+    const std::optional<rfid::HfReaderMode> previousMode = co_await prepare();
     std::exception_ptr failure;
     try {
         co_await operation();
@@ -34,29 +34,29 @@ QCoro::Task<void> TagOperationPreparation::run(std::function<QCoro::Task<void>()
     }
 }
 
-QCoro::Task<std::optional<HfReaderMode>> TagOperationPreparation::prepare() {
-    const std::shared_ptr<Reader> reader = m_services.reader();
+QCoro::Task<std::optional<rfid::HfReaderMode>> TagOperationPreparation::prepare() {
+    const std::shared_ptr<reader::Reader> reader = m_services.reader();
     // The row object stays the same; a detection only changes its type in place.
-    const InventoryResultPtr selected = m_services.inventory->selectedResult();
-    const auto* row = dynamic_cast<const HfInventoryResult*>(selected.get());
+    const rfid::InventoryResultPtr selected = m_services.inventory->selectedResult();
+    const auto* row = dynamic_cast<const rfid::HfInventoryResult*>(selected.get());
     if (!switchesModes(reader) || !row) {
         co_return std::nullopt;
     }
-    if (row->tag.tagType == TagType::unknown) {
+    if (row->tag.tagType == rfid::TagType::unknown) {
         co_await m_services.inventory->detectHFTagTypes();
     }
-    const HfReaderMode needed = modeFor(row->tag.tagType);
-    std::optional<HfReaderMode> previousMode;
+    const rfid::HfReaderMode needed = modeFor(row->tag.tagType);
+    std::optional<rfid::HfReaderMode> previousMode;
     const std::optional<QString> mode = reader->settings().readerMode();
-    if (mode != protocolWord(needed)) {
-        previousMode = mode ? fromProtocolWord<HfReaderMode>(*mode) : std::nullopt;
+    if (mode != rfid::protocolWord(needed)) {
+        previousMode = mode ? rfid::fromProtocolWord<rfid::HfReaderMode>(*mode) : std::nullopt;
         co_await m_services.setHfReaderMode(needed);
     }
     co_await m_services.inventory->selectHfTag();
     co_return previousMode;
 }
 
-QCoro::Task<void> TagOperationPreparation::restore(std::optional<HfReaderMode> previousMode) {
+QCoro::Task<void> TagOperationPreparation::restore(std::optional<rfid::HfReaderMode> previousMode) {
     if (switchesModes(m_services.reader())) {
         co_await m_services.inventory->deselectHfTag();
     }
@@ -66,4 +66,4 @@ QCoro::Task<void> TagOperationPreparation::restore(std::optional<HfReaderMode> p
     m_services.inventory->selectData(nullptr);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

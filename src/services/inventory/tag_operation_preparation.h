@@ -10,7 +10,7 @@
 #include "rfid/hf_reader_mode.h"
 #include "rfid/tag_type.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class InventoryNotifier;
 
@@ -24,9 +24,9 @@ public:
     struct Services {
         InventoryNotifier* inventory = nullptr;
         // The connector's current reader, or nullptr.
-        std::function<std::shared_ptr<Reader>()> reader;
+        std::function<std::shared_ptr<reader::Reader>()> reader;
         // The configuration service's mode switch; it reports its own failures.
-        std::function<QCoro::Task<void>(std::optional<HfReaderMode>)> setHfReaderMode;
+        std::function<QCoro::Task<void>(std::optional<rfid::HfReaderMode>)> setHfReaderMode;
     };
 
     explicit TagOperationPreparation(Services services) : m_services(std::move(services)) {}
@@ -37,14 +37,14 @@ public:
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> operation);
 
     // The mode an HF tag of the given type is served in.
-    static HfReaderMode modeFor(TagType type);
+    static rfid::HfReaderMode modeFor(rfid::TagType type);
 
 private:
     // Returns the mode to go back to, if the reader had to change it.
-    QCoro::Task<std::optional<HfReaderMode>> prepare();
-    QCoro::Task<void> restore(std::optional<HfReaderMode> previousMode);
+    QCoro::Task<std::optional<rfid::HfReaderMode>> prepare();
+    QCoro::Task<void> restore(std::optional<rfid::HfReaderMode> previousMode);
 
     Services m_services;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Tags per second of a continuous inventory, counted per wall-clock second (0..59): the rate is
 // the sum of the sightings of the last second in which batches arrived before the current one.
@@ -29,4 +29,4 @@ private:
     int m_lastSecondRate = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

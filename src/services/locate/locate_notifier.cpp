@@ -9,7 +9,7 @@
 #include "services/frame/logging_notifier.h"
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -17,28 +17,22 @@ const QString startFailedText = QStringLiteral("Failed to start locating");
 
 // What a locate needs of the switches: every sighting reported (not only the first of a run),
 // each with its RSSI. TID and fast start stay as the operator set them.
-UhfInvSettings locateSwitches(UhfInvSettings switches) {
+rfid::UhfInvSettings locateSwitches(rfid::UhfInvSettings switches) {
     switches.rssi = true;
     switches.ont = false;
     return switches;
 }
 
-bool sameSwitches(const UhfInvSettings& a, const UhfInvSettings& b) {
+bool sameSwitches(const rfid::UhfInvSettings& a, const rfid::UhfInvSettings& b) {
     return a.ont == b.ont && a.rssi == b.rssi && a.tid == b.tid && a.fs == b.fs;
-}
-
-OperatorReporter::Sinks sinksOf(const LocateNotifier::Services& services) {
-    OperatorReporter::Sinks sinks;
-    sinks.reader = services.reader;
-    sinks.snackBar = services.snackBar;
-    sinks.log = services.log;
-    return sinks;
 }
 
 }  // namespace
 
 LocateNotifier::LocateNotifier(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_report(sinksOf(m_services)) {
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_report(OperatorReporter::sinksOf(m_services)) {
     if (m_services.connector) {
         QObject::connect(m_services.connector, &DeviceConnector::changed, this,
                          &LocateNotifier::onConnectionChanged);
@@ -66,10 +60,10 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
     m_stopWanted = false;
     setPhase(Phase::starting);
 
-    const std::shared_ptr<Reader> reader = currentReader();
+    const std::shared_ptr<reader::Reader> reader = currentReader();
     InventoryNotifier* inventory = m_services.inventory;
     QString refusal;
-    if (!reader || !reader->offers(ReaderFeature::inventorySwitches)) {
+    if (!reader || !reader->offers(reader::ReaderFeature::inventorySwitches)) {
         refusal = QStringLiteral("Locating needs a connected UHF reader");
     } else if (epc.isEmpty()) {
         refusal = QStringLiteral("Locating needs an EPC");
@@ -85,7 +79,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         co_return;
     }
 
-    const std::optional<UhfInvSettings> before = co_await m_services.readInvSettings();
+    const std::optional<rfid::UhfInvSettings> before = co_await m_services.readInvSettings();
     if (!self || !isCurrent(run)) {
         co_return;
     }
@@ -96,7 +90,7 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
         setPhase(Phase::idle);
         co_return;
     }
-    const UhfInvSettings wanted = locateSwitches(*before);
+    const rfid::UhfInvSettings wanted = locateSwitches(*before);
     if (!sameSwitches(wanted, *before)) {
         // The configuration service tells the operator when the reader refuses.
         const bool written = co_await m_services.writeInvSettings(wanted);
@@ -119,8 +113,8 @@ QCoro::Task<void> LocateNotifier::start(QString epc) {
 
     // Subscribed before the start command, like the inventory service, so no round is missed.
     dropSubscription();
-    m_subscription =
-        QObject::connect(reader.get(), &Reader::batchReceived, this, &LocateNotifier::takeBatch);
+    m_subscription = QObject::connect(reader.get(), &reader::Reader::batchReceived, this,
+                                      &LocateNotifier::takeBatch);
     co_await inventory->startContInventory();
     if (!self || !isCurrent(run)) {
         co_return;
@@ -163,7 +157,7 @@ QCoro::Task<void> LocateNotifier::windDown(int run) {
         }
     }
     if (m_restore) {
-        const UhfInvSettings before = *m_restore;
+        const rfid::UhfInvSettings before = *m_restore;
         m_restore.reset();
         co_await m_services.writeInvSettings(before);
         if (!self || !isCurrent(run)) {
@@ -200,14 +194,14 @@ void LocateNotifier::onConnectionChanged() {
 void LocateNotifier::onInventoryChanged() {
     // Stopped from elsewhere (or failed on the way): locating has nothing left to follow.
     if (m_phase == Phase::locating && !m_services.inventory->isContInventoryRunning()) {
-        startDetached(windDown(m_run), QStringLiteral("ending locate"));
+        rfid::startDetached(windDown(m_run), QStringLiteral("ending locate"));
     }
 }
 
-void LocateNotifier::takeBatch(const InventoryBatch& batch) {
+void LocateNotifier::takeBatch(const reader::InventoryBatch& batch) {
     const qint64 at = now();
-    for (const InventoryResultPtr& row : batch) {
-        const auto* uhf = dynamic_cast<const UhfInventoryResult*>(row.get());
+    for (const rfid::InventoryResultPtr& row : batch) {
+        const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(row.get());
         if (uhf && uhf->tag.epc == m_epc) {
             m_sightings.add(at, uhf->tag.rssi, uhf->lastAntenna);
         }
@@ -246,4 +240,4 @@ qint64 LocateNotifier::now() const {
         .count();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

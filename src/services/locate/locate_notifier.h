@@ -14,7 +14,7 @@
 #include "services/frame/operator_reporter.h"
 #include "services/locate/locate_sightings.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class DeviceConnector;
 class InventoryNotifier;
@@ -37,12 +37,12 @@ public:
         // Its state changes end locating when the link goes.
         DeviceConnector* connector = nullptr;
         // The connector's current reader, or nullptr.
-        std::function<std::shared_ptr<Reader>()> reader;
+        std::function<std::shared_ptr<reader::Reader>()> reader;
         // Starts and stops the continuous inventory and tells whether it runs.
         InventoryNotifier* inventory = nullptr;
         // The configuration service's exact read and write of the four switches.
-        std::function<QCoro::Task<std::optional<UhfInvSettings>>()> readInvSettings;
-        std::function<QCoro::Task<bool>(UhfInvSettings)> writeInvSettings;
+        std::function<QCoro::Task<std::optional<rfid::UhfInvSettings>>()> readInvSettings;
+        std::function<QCoro::Task<bool>(rfid::UhfInvSettings)> writeInvSettings;
         // Milliseconds of a monotonic clock; a steady clock when not given.
         std::function<qint64()> clock;
         SnackBarStateNotifier* snackBar = nullptr;
@@ -76,7 +76,7 @@ signals:
 
 private:
     void setPhase(Phase phase);
-    void takeBatch(const InventoryBatch& batch);
+    void takeBatch(const reader::InventoryBatch& batch);
     void onConnectionChanged();
     void onInventoryChanged();
     // Stops the inventory if it runs and puts the switches back; `run` is the locate it belongs to.
@@ -85,7 +85,7 @@ private:
     void abandon();
     bool isCurrent(int run) const { return run == m_run && m_phase != Phase::idle; }
     void dropSubscription();
-    std::shared_ptr<Reader> currentReader() const { return m_report.currentReader(); }
+    std::shared_ptr<reader::Reader> currentReader() const { return m_report.currentReader(); }
     qint64 now() const;
 
     Services m_services;
@@ -95,10 +95,10 @@ private:
     LocateSightings m_sightings;
     QMetaObject::Connection m_subscription;
     // The switches as they were, when locating changed them.
-    std::optional<UhfInvSettings> m_restore;
+    std::optional<rfid::UhfInvSettings> m_restore;
     bool m_stopWanted = false;
     // Counts locates, so that a coroutine resumed after a lost link knows it has been overtaken.
     int m_run = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

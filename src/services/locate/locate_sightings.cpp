@@ -1,6 +1,6 @@
 #include "services/locate/locate_sightings.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 void LocateSightings::add(qint64 nowMs, int rssi, int antenna) {
     m_window.push_back({nowMs, rssi});
@@ -41,4 +41,4 @@ void LocateSightings::forgetBefore(qint64 nowMs) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 #include <deque>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // What locating one tag has learnt so far: its RSSI smoothed over the last half second, when it
 // was last seen and on which antenna. Times are milliseconds of one monotonic clock, given by the
@@ -46,4 +46,4 @@ private:
     qint64 m_total = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

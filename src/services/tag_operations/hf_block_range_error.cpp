@@ -2,11 +2,11 @@
 
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
-QString describe(const RangeError& error) {
+QString describe(const reader::RangeError& error) {
     const QString value = QString::number(error.invalidValue);
     if (!error.start || !error.end) {
         return QStringLiteral("RangeError: Invalid value: ") + value;
@@ -19,7 +19,7 @@ QString describe(const RangeError& error) {
 
 }  // namespace
 
-HfBlockRangeError::HfBlockRangeError(RangeError rangeError)
-    : TagbenchError(describe(rangeError)), m_rangeError(rangeError) {}
+HfBlockRangeError::HfBlockRangeError(reader::RangeError rangeError)
+    : rfid::TagbenchError(describe(rangeError)), m_rangeError(rangeError) {}
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 
 #include "services/tag_operations/hf_block_range_error.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 HfTagOperations::HfTagOperations(TagOperationContext context)
     : m_runner(std::move(context), QStringLiteral("No HF tag selected")) {}
@@ -28,7 +28,7 @@ QCoro::Task<QString> HfTagOperations::readHfTag(int block) {
     try {
         auto result = co_await target->reader->read(block);
         co_return result;
-    } catch (const ReaderRangeException& e) {
+    } catch (const reader::ReaderRangeException& e) {
         throw HfBlockRangeError(e.rangeError());
     } catch (...) {
         m_runner.fail(readNotices.failureFor(std::current_exception(), target->tag),
@@ -39,7 +39,7 @@ QCoro::Task<QString> HfTagOperations::readHfTag(int block) {
 
 QCoro::Task<void> HfTagOperations::writeHfTagData(int block, QString data,
                                                   std::optional<bool> iso15OptionsFlag) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.write(block, data, iso15OptionsFlag);
     };
     co_await m_runner.run<void>(notices(QStringLiteral("Failed to write data"),
@@ -49,7 +49,7 @@ QCoro::Task<void> HfTagOperations::writeHfTagData(int block, QString data,
 }
 
 QCoro::Task<void> HfTagOperations::writeAfi(int afi, bool optionFlag) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.writeAfi(afi, optionFlag);
     };
     co_await m_runner.run<void>(
@@ -59,7 +59,7 @@ QCoro::Task<void> HfTagOperations::writeAfi(int afi, bool optionFlag) {
 }
 
 QCoro::Task<void> HfTagOperations::lockAfi(bool optionFlag) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.lockAfi(optionFlag);
     };
     co_await m_runner.run<void>(notices(std::nullopt, QStringLiteral("Failed to lock AFI on tag "),
@@ -68,7 +68,7 @@ QCoro::Task<void> HfTagOperations::lockAfi(bool optionFlag) {
 }
 
 QCoro::Task<void> HfTagOperations::writeDsfid(int dsfid, bool optionFlag) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.writeDsfid(dsfid, optionFlag);
     };
     co_await m_runner.run<void>(
@@ -78,7 +78,7 @@ QCoro::Task<void> HfTagOperations::writeDsfid(int dsfid, bool optionFlag) {
 }
 
 QCoro::Task<void> HfTagOperations::lockDsfid(bool optionFlag) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.lockDsfid(optionFlag);
     };
     co_await m_runner.run<void>(
@@ -88,7 +88,7 @@ QCoro::Task<void> HfTagOperations::lockDsfid(bool optionFlag) {
 }
 
 QCoro::Task<QString> HfTagOperations::sendIso14Request(QString command) {
-    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<QString> call = [=](reader::HfReader& reader, const QString&) {
         return reader.sendIso14Request(command);
     };
     const auto response = co_await m_runner.run<QString>(
@@ -99,7 +99,7 @@ QCoro::Task<QString> HfTagOperations::sendIso14Request(QString command) {
 }
 
 QCoro::Task<QString> HfTagOperations::readAlike(QString command) {
-    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<QString> call = [=](reader::HfReader& reader, const QString&) {
         return reader.readAlike(command);
     };
     const auto response = co_await m_runner.run<QString>(
@@ -110,7 +110,7 @@ QCoro::Task<QString> HfTagOperations::readAlike(QString command) {
 }
 
 QCoro::Task<QString> HfTagOperations::writeAlike(QString command) {
-    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<QString> call = [=](reader::HfReader& reader, const QString&) {
         return reader.writeAlike(command);
     };
     const auto response = co_await m_runner.run<QString>(
@@ -120,4 +120,4 @@ QCoro::Task<QString> HfTagOperations::writeAlike(QString command) {
     co_return response.value_or(QString());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

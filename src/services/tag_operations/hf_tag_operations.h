@@ -13,7 +13,7 @@
 #include "services/tag_operations/tag_operation_context.h"
 #include "services/tag_operations/tag_operation_runner.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The operations on the selected HF tag: blocks, ISO 15693 AFI and DSFID, raw requests, Mifare
 // Classic values, keys and access bits, NTAG password, configuration and locks. Each tells the
@@ -48,27 +48,27 @@ public:
     // that read; their authKey and keyType are not used. Values are taken as 64-bit numbers so
     // that an amount the tag's four-byte value cannot hold is refused instead of wrapped.
 
-    QCoro::Task<bool> authMfcBlock(int block, QString authKey, MfcKeyType keyType);
+    QCoro::Task<bool> authMfcBlock(int block, QString authKey, rfid::MfcKeyType keyType);
     // Absent when the authentication failed, (-1, -1) when the block is not a value block.
-    QCoro::Task<std::optional<MfcValueBlock>> readMfcBlockValue(int block, QString authKey,
-                                                                MfcKeyType keyType);
-    QCoro::Task<void> writeMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+    QCoro::Task<std::optional<rfid::MfcValueBlock>> readMfcBlockValue(int block, QString authKey,
+                                                                      rfid::MfcKeyType keyType);
+    QCoro::Task<void> writeMfcBlockValue(int block, QString authKey, rfid::MfcKeyType keyType,
                                          qint64 initialValue, int address);
-    QCoro::Task<bool> incrementMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+    QCoro::Task<bool> incrementMfcBlockValue(int block, QString authKey, rfid::MfcKeyType keyType,
                                              qint64 value);
-    QCoro::Task<bool> decrementMfcBlockValue(int block, QString authKey, MfcKeyType keyType,
+    QCoro::Task<bool> decrementMfcBlockValue(int block, QString authKey, rfid::MfcKeyType keyType,
                                              qint64 value);
-    QCoro::Task<void> transferMfcBlockValue(int block, QString authKey, MfcKeyType keyType);
-    QCoro::Task<bool> restoreMfcBlockValue(int block, QString authKey, MfcKeyType keyType);
+    QCoro::Task<void> transferMfcBlockValue(int block, QString authKey, rfid::MfcKeyType keyType);
+    QCoro::Task<bool> restoreMfcBlockValue(int block, QString authKey, rfid::MfcKeyType keyType);
     // keyType names the key that may write the sector's keys; the block is authenticated with
     // that key as entered in keyA or keyB (authKey is not used). Without access bits only the
     // keys are written.
-    QCoro::Task<void> setMfcKeysAndAccessBits(int block, QString authKey, MfcKeyType keyType,
+    QCoro::Task<void> setMfcKeysAndAccessBits(int block, QString authKey, rfid::MfcKeyType keyType,
                                               QString keyA, QString keyB,
-                                              std::optional<MfcAccessBits> accessBits);
+                                              std::optional<rfid::MfcAccessBits> accessBits);
     // Absent when the authentication failed, (false, false, true) when the bits could not be read.
-    QCoro::Task<std::optional<MfcAccessBits>> getMfcAccessBits(int block, QString authKey,
-                                                               MfcKeyType keyType);
+    QCoro::Task<std::optional<rfid::MfcAccessBits>> getMfcAccessBits(int block, QString authKey,
+                                                                     rfid::MfcKeyType keyType);
 
     // NTAG. The configuration reads fall back to what the configuration screen shows when nothing
     // could be read; the setters return whether they succeeded.
@@ -77,14 +77,14 @@ public:
     // The counter in decimal, or "" on failure or when the tag rejects the password.
     QCoro::Task<QString> readNTagCounter(std::optional<QString> password = std::nullopt);
     // (false, false) on failure.
-    QCoro::Task<NtagCounterConfiguration> getNTagCounterConfig();
+    QCoro::Task<rfid::NtagCounterConfiguration> getNTagCounterConfig();
     QCoro::Task<bool> setNTagCounterConfig(bool enableNfcCounter, bool enablePasswordProtection);
     // (4, false, 0) on failure.
-    QCoro::Task<NtagAccessConfiguration> getNTagAccessConfig();
+    QCoro::Task<rfid::NtagAccessConfiguration> getNTagAccessConfig();
     QCoro::Task<bool> setNTagAccessConfig(int page, bool readProtection, int authLimit);
     // (off, 4, 0) on failure.
-    QCoro::Task<NtagMirrorConfiguration> getNTagMirrorConfig();
-    QCoro::Task<bool> setNTagMirrorConfig(NtagMirrorMode mode, int page, int byte);
+    QCoro::Task<rfid::NtagMirrorConfiguration> getNTagMirrorConfig();
+    QCoro::Task<bool> setNTagMirrorConfig(rfid::NtagMirrorMode mode, int page, int byte);
     QCoro::Task<bool> getNTagModulationConfig();
     QCoro::Task<bool> setNTagModulationConfig(bool enableModulation);
     QCoro::Task<bool> getNTagConfigsLocked();
@@ -93,7 +93,7 @@ public:
     QCoro::Task<void> lockNTagBlockLockPermanently(int page);
 
 private:
-    using Runner = TagOperationRunner<HfReader, HfInventoryResult>;
+    using Runner = TagOperationRunner<reader::HfReader, rfid::HfInventoryResult>;
 
     // Notices of the common shape: a failure text followed by the UID, an optional success
     // text followed by the UID.
@@ -104,11 +104,12 @@ private:
     // Authenticates the block, then asks the reader about it. Nothing when there is no tag
     // operation to run or the authentication failed; `refused` when only the query failed.
     template <typename T>
-    QCoro::Task<std::optional<T>> queryAuthenticated(int block, QString authKey, MfcKeyType keyType,
+    QCoro::Task<std::optional<T>> queryAuthenticated(int block, QString authKey,
+                                                     rfid::MfcKeyType keyType,
                                                      QString withoutReader, QString failure,
                                                      Runner::Call<T> query, T refused);
 
     Runner m_runner;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

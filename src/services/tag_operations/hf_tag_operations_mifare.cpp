@@ -5,7 +5,7 @@
 #include "rfid/argument_error.h"
 #include "services/tag_operations/hf_tag_operations.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kLargestValue = std::numeric_limits<int>::max();
 // sent rather than wrapped into a different number.
 int valueArgument(const char* name, qint64 value) {
     if (value < -kLargestValue || value > kLargestValue) {
-        throw ArgumentError(
+        throw rfid::ArgumentError(
             QString::fromLatin1(name),
             QStringLiteral("Not in range -%1..%1: %2").arg(kLargestValue).arg(value));
     }
@@ -26,10 +26,10 @@ QString authFailure(int block) {
     return QStringLiteral("Failed to authenticate mfc block %1 for tag ").arg(block);
 }
 
-QCoro::Task<void> authenticateAndSetKeys(HfReader& reader, int block, MfcKeyType keyType,
-                                         QString keyA, QString keyB,
-                                         std::optional<MfcAccessBits> accessBits) {
-    const QString authKey = keyType == MfcKeyType::A ? keyA : keyB;
+QCoro::Task<void> authenticateAndSetKeys(reader::HfReader& reader, int block,
+                                         rfid::MfcKeyType keyType, QString keyA, QString keyB,
+                                         std::optional<rfid::MfcAccessBits> accessBits) {
+    const QString authKey = keyType == rfid::MfcKeyType::A ? keyA : keyB;
     co_await reader.authMfc(block, authKey, keyType);
     if (accessBits) {
         co_await reader.setMfcKeysAndAccessBits(block, keyA, keyB, *accessBits);
@@ -40,8 +40,9 @@ QCoro::Task<void> authenticateAndSetKeys(HfReader& reader, int block, MfcKeyType
 
 }  // namespace
 
-QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey, MfcKeyType keyType) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey,
+                                                rfid::MfcKeyType keyType) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.authMfc(block, authKey, keyType);
     };
     auto result = co_await m_runner.run<void>(
@@ -51,13 +52,13 @@ QCoro::Task<bool> HfTagOperations::authMfcBlock(int block, QString authKey, MfcK
 
 template <typename T>
 QCoro::Task<std::optional<T>> HfTagOperations::queryAuthenticated(
-    int block, QString authKey, MfcKeyType keyType, QString withoutReader, QString failure,
+    int block, QString authKey, rfid::MfcKeyType keyType, QString withoutReader, QString failure,
     Runner::Call<T> query, T refused) {
     const std::optional<Runner::Target> target = m_runner.target(withoutReader);
     if (!target) {
         co_return std::nullopt;
     }
-    const Runner::Call<void> authenticate = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> authenticate = [=](reader::HfReader& reader, const QString&) {
         return reader.authMfc(block, authKey, keyType);
     };
     const bool authenticated = co_await m_runner.attempt<void>(
@@ -70,24 +71,23 @@ QCoro::Task<std::optional<T>> HfTagOperations::queryAuthenticated(
     co_return answer.value_or(refused);
 }
 
-QCoro::Task<std::optional<MfcValueBlock>> HfTagOperations::readMfcBlockValue(int block,
-                                                                             QString authKey,
-                                                                             MfcKeyType keyType) {
-    const Runner::Call<MfcValueBlock> query = [=](HfReader& reader, const QString&) {
+QCoro::Task<std::optional<rfid::MfcValueBlock>> HfTagOperations::readMfcBlockValue(
+    int block, QString authKey, rfid::MfcKeyType keyType) {
+    const Runner::Call<rfid::MfcValueBlock> query = [=](reader::HfReader& reader, const QString&) {
         return reader.readMfcBlockValue(block);
     };
     const QString withoutReader = QStringLiteral("Failed to read mfc block value");
     const QString failure = QStringLiteral("Failed to read mfc block value for tag ");
     // Authenticated, but not a value block.
-    const MfcValueBlock notAValueBlock{-1, -1};
-    auto value = co_await queryAuthenticated<MfcValueBlock>(block, authKey, keyType, withoutReader,
-                                                            failure, query, notAValueBlock);
+    const rfid::MfcValueBlock notAValueBlock{-1, -1};
+    auto value = co_await queryAuthenticated<rfid::MfcValueBlock>(
+        block, authKey, keyType, withoutReader, failure, query, notAValueBlock);
     co_return value;
 }
 
-QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, MfcKeyType,
+QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, rfid::MfcKeyType,
                                                       qint64 initialValue, int address) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.writeMfcValueBlock(block, valueArgument("initialValue", initialValue),
                                          address);
     };
@@ -98,7 +98,7 @@ QCoro::Task<void> HfTagOperations::writeMfcBlockValue(int block, QString, MfcKey
         call);
 }
 
-QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, MfcKeyType,
+QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, rfid::MfcKeyType,
                                                           qint64 value) {
     auto result = co_await changeValue(
         block, value, false,
@@ -112,7 +112,7 @@ QCoro::Task<bool> HfTagOperations::incrementMfcBlockValue(int block, QString, Mf
 // block's value in the transfer buffer, so a decrement is an increment by the negated amount; the
 // reader checks the decrement right of the block's access bits for a negative amount. Like an
 // increment, it takes effect on the tag with the following transfer.
-QCoro::Task<bool> HfTagOperations::decrementMfcBlockValue(int block, QString, MfcKeyType,
+QCoro::Task<bool> HfTagOperations::decrementMfcBlockValue(int block, QString, rfid::MfcKeyType,
                                                           qint64 value) {
     auto result = co_await changeValue(
         block, value, true,
@@ -124,7 +124,7 @@ QCoro::Task<bool> HfTagOperations::decrementMfcBlockValue(int block, QString, Mf
 
 QCoro::Task<bool> HfTagOperations::changeValue(int block, qint64 value, bool lower,
                                                TagNotices changeNotices) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         const int amount = valueArgument("value", value);
         return reader.incrementMfcBlockValue(block, lower ? -amount : amount);
     };
@@ -132,8 +132,8 @@ QCoro::Task<bool> HfTagOperations::changeValue(int block, qint64 value, bool low
     co_return result;
 }
 
-QCoro::Task<void> HfTagOperations::transferMfcBlockValue(int block, QString, MfcKeyType) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+QCoro::Task<void> HfTagOperations::transferMfcBlockValue(int block, QString, rfid::MfcKeyType) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.transferMfcBlockValue(block);
     };
     co_await m_runner.run<void>(
@@ -143,8 +143,8 @@ QCoro::Task<void> HfTagOperations::transferMfcBlockValue(int block, QString, Mfc
         call);
 }
 
-QCoro::Task<bool> HfTagOperations::restoreMfcBlockValue(int block, QString, MfcKeyType) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+QCoro::Task<bool> HfTagOperations::restoreMfcBlockValue(int block, QString, rfid::MfcKeyType) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.restoreMfcBlockValue(block);
     };
     auto result = co_await m_runner.run<void>(
@@ -156,9 +156,9 @@ QCoro::Task<bool> HfTagOperations::restoreMfcBlockValue(int block, QString, MfcK
 }
 
 QCoro::Task<void> HfTagOperations::setMfcKeysAndAccessBits(
-    int block, QString, MfcKeyType keyType, QString keyA, QString keyB,
-    std::optional<MfcAccessBits> accessBits) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    int block, QString, rfid::MfcKeyType keyType, QString keyA, QString keyB,
+    std::optional<rfid::MfcAccessBits> accessBits) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return authenticateAndSetKeys(reader, block, keyType, keyA, keyB, accessBits);
     };
     co_await m_runner.run<void>(notices(QStringLiteral("Failed to set mfc keys"),
@@ -167,18 +167,17 @@ QCoro::Task<void> HfTagOperations::setMfcKeysAndAccessBits(
                                 call);
 }
 
-QCoro::Task<std::optional<MfcAccessBits>> HfTagOperations::getMfcAccessBits(int block,
-                                                                            QString authKey,
-                                                                            MfcKeyType keyType) {
-    const Runner::Call<MfcAccessBits> query = [=](HfReader& reader, const QString&) {
+QCoro::Task<std::optional<rfid::MfcAccessBits>> HfTagOperations::getMfcAccessBits(
+    int block, QString authKey, rfid::MfcKeyType keyType) {
+    const Runner::Call<rfid::MfcAccessBits> query = [=](reader::HfReader& reader, const QString&) {
         return reader.getMfcAccessBits(block);
     };
     const QString withoutReader = QStringLiteral("Failed to get mfc access bits");
     const QString failure = QStringLiteral("Failed to get mfc access bits for tag ");
-    const MfcAccessBits unreadable{false, false, true};
-    auto bits = co_await queryAuthenticated<MfcAccessBits>(block, authKey, keyType, withoutReader,
-                                                           failure, query, unreadable);
+    const rfid::MfcAccessBits unreadable{false, false, true};
+    auto bits = co_await queryAuthenticated<rfid::MfcAccessBits>(
+        block, authKey, keyType, withoutReader, failure, query, unreadable);
     co_return bits;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

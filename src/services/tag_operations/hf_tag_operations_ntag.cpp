@@ -3,11 +3,12 @@
 
 #include "services/tag_operations/hf_tag_operations.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
-QCoro::Task<QString> authenticateAndReadCounter(HfReader& reader, std::optional<QString> password) {
+QCoro::Task<QString> authenticateAndReadCounter(reader::HfReader& reader,
+                                                std::optional<QString> password) {
     if (password) {
         // The tag refuses a wrong password by not acknowledging it; that is no failure to report.
         const QString acknowledge = co_await reader.authNtag(*password);
@@ -25,7 +26,7 @@ const QString kLockSuccess = QStringLiteral("Successfully locked configs for tag
 }  // namespace
 
 QCoro::Task<void> HfTagOperations::changeNtagPassword(QString password, QString acknowledge) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagAuth(password, acknowledge);
     };
     co_await m_runner.run<void>(
@@ -35,7 +36,7 @@ QCoro::Task<void> HfTagOperations::changeNtagPassword(QString password, QString 
 }
 
 QCoro::Task<QString> HfTagOperations::readNTagCounter(std::optional<QString> password) {
-    const Runner::Call<QString> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<QString> call = [=](reader::HfReader& reader, const QString&) {
         return authenticateAndReadCounter(reader, password);
     };
     const auto counter = co_await m_runner.run<QString>(
@@ -45,18 +46,19 @@ QCoro::Task<QString> HfTagOperations::readNTagCounter(std::optional<QString> pas
     co_return counter.value_or(QString());
 }
 
-QCoro::Task<NtagCounterConfiguration> HfTagOperations::getNTagCounterConfig() {
-    const Runner::Call<NtagCounterConfiguration> call = [](HfReader& reader, const QString&) {
+QCoro::Task<rfid::NtagCounterConfiguration> HfTagOperations::getNTagCounterConfig() {
+    const Runner::Call<rfid::NtagCounterConfiguration> call = [](reader::HfReader& reader,
+                                                                 const QString&) {
         return reader.getNtagCounterConfiguration();
     };
-    const auto configuration = co_await m_runner.run<NtagCounterConfiguration>(
+    const auto configuration = co_await m_runner.run<rfid::NtagCounterConfiguration>(
         notices(std::nullopt, QStringLiteral("Failed to get counter config for tag ")), call);
-    co_return configuration.value_or(NtagCounterConfiguration{false, false});
+    co_return configuration.value_or(rfid::NtagCounterConfiguration{false, false});
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagCounterConfig(bool enableNfcCounter,
                                                         bool enablePasswordProtection) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagCounterConfiguration(enableNfcCounter, enablePasswordProtection);
     };
     auto result = co_await m_runner.run<void>(
@@ -64,18 +66,19 @@ QCoro::Task<bool> HfTagOperations::setNTagCounterConfig(bool enableNfcCounter,
     co_return result;
 }
 
-QCoro::Task<NtagAccessConfiguration> HfTagOperations::getNTagAccessConfig() {
-    const Runner::Call<NtagAccessConfiguration> call = [](HfReader& reader, const QString&) {
+QCoro::Task<rfid::NtagAccessConfiguration> HfTagOperations::getNTagAccessConfig() {
+    const Runner::Call<rfid::NtagAccessConfiguration> call = [](reader::HfReader& reader,
+                                                                const QString&) {
         return reader.getNtagAccessConfiguration();
     };
-    const auto configuration = co_await m_runner.run<NtagAccessConfiguration>(
+    const auto configuration = co_await m_runner.run<rfid::NtagAccessConfiguration>(
         notices(std::nullopt, QStringLiteral("Failed to get access config for tag ")), call);
-    co_return configuration.value_or(NtagAccessConfiguration{4, false, 0});
+    co_return configuration.value_or(rfid::NtagAccessConfiguration{4, false, 0});
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagAccessConfig(int page, bool readProtection,
                                                        int authLimit) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagAccessConfiguration(page, readProtection, authLimit);
     };
     auto result = co_await m_runner.run<void>(
@@ -83,17 +86,20 @@ QCoro::Task<bool> HfTagOperations::setNTagAccessConfig(int page, bool readProtec
     co_return result;
 }
 
-QCoro::Task<NtagMirrorConfiguration> HfTagOperations::getNTagMirrorConfig() {
-    const Runner::Call<NtagMirrorConfiguration> call = [](HfReader& reader, const QString&) {
+QCoro::Task<rfid::NtagMirrorConfiguration> HfTagOperations::getNTagMirrorConfig() {
+    const Runner::Call<rfid::NtagMirrorConfiguration> call = [](reader::HfReader& reader,
+                                                                const QString&) {
         return reader.getNtagMirrorConfiguration();
     };
-    const auto configuration = co_await m_runner.run<NtagMirrorConfiguration>(
+    const auto configuration = co_await m_runner.run<rfid::NtagMirrorConfiguration>(
         notices(std::nullopt, QStringLiteral("Failed to get mirror config for tag ")), call);
-    co_return configuration.value_or(NtagMirrorConfiguration{NtagMirrorMode::off, 4, 0});
+    co_return configuration.value_or(
+        rfid::NtagMirrorConfiguration{rfid::NtagMirrorMode::off, 4, 0});
 }
 
-QCoro::Task<bool> HfTagOperations::setNTagMirrorConfig(NtagMirrorMode mode, int page, int byte) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+QCoro::Task<bool> HfTagOperations::setNTagMirrorConfig(rfid::NtagMirrorMode mode, int page,
+                                                       int byte) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagMirrorConfiguration(mode, page, byte);
     };
     auto result = co_await m_runner.run<void>(
@@ -102,7 +108,7 @@ QCoro::Task<bool> HfTagOperations::setNTagMirrorConfig(NtagMirrorMode mode, int 
 }
 
 QCoro::Task<bool> HfTagOperations::getNTagModulationConfig() {
-    const Runner::Call<bool> call = [](HfReader& reader, const QString&) {
+    const Runner::Call<bool> call = [](reader::HfReader& reader, const QString&) {
         return reader.getNtagModulationConfiguration();
     };
     const auto enabled = co_await m_runner.run<bool>(
@@ -111,7 +117,7 @@ QCoro::Task<bool> HfTagOperations::getNTagModulationConfig() {
 }
 
 QCoro::Task<bool> HfTagOperations::setNTagModulationConfig(bool enableModulation) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagModulationConfiguration(enableModulation);
     };
     auto result = co_await m_runner.run<void>(
@@ -120,7 +126,7 @@ QCoro::Task<bool> HfTagOperations::setNTagModulationConfig(bool enableModulation
 }
 
 QCoro::Task<bool> HfTagOperations::getNTagConfigsLocked() {
-    const Runner::Call<bool> call = [](HfReader& reader, const QString&) {
+    const Runner::Call<bool> call = [](reader::HfReader& reader, const QString&) {
         return reader.getNtagConfigurationLock();
     };
     const auto locked = co_await m_runner.run<bool>(
@@ -130,24 +136,24 @@ QCoro::Task<bool> HfTagOperations::getNTagConfigsLocked() {
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagConfigsPermanently() {
-    const Runner::Call<void> call = [](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [](reader::HfReader& reader, const QString&) {
         return reader.lockNtagConfigurationPermanently();
     };
     co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagPagePermanently(int page) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.lockNtagPagePermanently(page);
     };
     co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
 QCoro::Task<void> HfTagOperations::lockNTagBlockLockPermanently(int page) {
-    const Runner::Call<void> call = [=](HfReader& reader, const QString&) {
+    const Runner::Call<void> call = [=](reader::HfReader& reader, const QString&) {
         return reader.setNtagBlockLock(page);
     };
     co_await m_runner.run<void>(notices(std::nullopt, kLockFailure, kLockSuccess), call);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

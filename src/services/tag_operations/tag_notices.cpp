@@ -2,7 +2,7 @@
 
 #include "reader/reader_exceptions.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 QString TagNotices::successFor(const QString& tag) const {
     return success.isEmpty() ? QString() : success + tag + suffix;
@@ -15,11 +15,11 @@ QString TagNotices::failureFor(const std::exception_ptr& error, const QString& t
     }
     try {
         std::rethrow_exception(error);
-    } catch (const ReaderNoTagsException&) {
+    } catch (const reader::ReaderNoTagsException&) {
         if (!noTags.isEmpty()) {
             return noTags + tag + suffix;
         }
-    } catch (const ReaderException& e) {
+    } catch (const reader::ReaderException& e) {
         if (withReaderMessage) {
             return plain + QStringLiteral(": ") + e.message();
         }
@@ -28,4 +28,4 @@ QString TagNotices::failureFor(const std::exception_ptr& error, const QString& t
     return plain;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

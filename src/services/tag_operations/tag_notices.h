@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The operator messages of one tag operation. A text that names the tag is followed by the
 // tag's EPC or UID and then by `suffix`; an empty success text means no success notice.
@@ -23,4 +23,4 @@ struct TagNotices {
     QString failureFor(const std::exception_ptr& error, const QString& tag) const;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -77,4 +77,4 @@ QCoro::Task<void> TagOperationActivity::whenIdle() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Counts the tag operations that one dialog's screens have started and that have not ended yet.
 // The reader takes one command at a time: whatever follows the dialog (deselecting the tag,
@@ -68,4 +68,4 @@ QCoro::Task<T> heldWhileRunning(TagOperationActivity::Hold hold, QCoro::Task<T> 
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 #include "services/tag_operations/hf_tag_operations.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 TagOperationContext TagOperationContext::fromServices(ReaderDeviceConnector& connector,
                                                       InventoryNotifier& inventory,
@@ -13,7 +13,7 @@ TagOperationContext TagOperationContext::fromServices(ReaderDeviceConnector& con
     return {
         .reader = [&connector] { return connector.reader(); },
         .selectedResult = [&inventory] { return inventory.selectedResult(); },
-        .changeEpc = [&inventory](const std::shared_ptr<UhfInventoryResult>& row,
+        .changeEpc = [&inventory](const std::shared_ptr<rfid::UhfInventoryResult>& row,
                                   const QString& epc) { inventory.setTagEpc(row, epc); },
         .snackBar = &snackBar,
     };
@@ -27,4 +27,4 @@ HfTagOperations::HfTagOperations(ReaderDeviceConnector& connector, InventoryNoti
                                  SnackBarStateNotifier& snackBar)
     : HfTagOperations(TagOperationContext::fromServices(connector, inventory, snackBar)) {}
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -8,7 +8,7 @@
 #include "rfid/inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 class InventoryNotifier;
 class ReaderDeviceConnector;
@@ -19,12 +19,12 @@ class SnackBarStateNotifier;
 // row of that moment.
 struct TagOperationContext {
     // The connected reader, or nullptr.
-    std::function<std::shared_ptr<Reader>()> reader;
+    std::function<std::shared_ptr<reader::Reader>()> reader;
     // The row the operator chose in the table, or nullptr.
-    std::function<InventoryResultPtr()> selectedResult;
+    std::function<rfid::InventoryResultPtr()> selectedResult;
     // Gives a listed row the EPC a successful write put on the tag, so that the table shows it
     // and later sightings of the new EPC merge into that row.
-    std::function<void(const std::shared_ptr<UhfInventoryResult>& row, const QString& epc)>
+    std::function<void(const std::shared_ptr<rfid::UhfInventoryResult>& row, const QString& epc)>
         changeEpc;
     SnackBarStateNotifier* snackBar = nullptr;
 
@@ -33,4 +33,4 @@ struct TagOperationContext {
                                             SnackBarStateNotifier& snackBar);
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -2,11 +2,11 @@
 
 #include "services/tag_operations/tag_operations_log.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
-OperatorReporter::Sinks sinksOf(const TagOperationContext& context) {
+OperatorReporter::Sinks tagOperationSinks(const TagOperationContext& context) {
     OperatorReporter::Sinks sinks;
     sinks.reader = context.reader;
     sinks.snackBar = context.snackBar;
@@ -17,7 +17,7 @@ OperatorReporter::Sinks sinksOf(const TagOperationContext& context) {
 }  // namespace
 
 TagOperationReporter::TagOperationReporter(TagOperationContext context)
-    : OperatorReporter(sinksOf(context)), m_context(std::move(context)) {}
+    : OperatorReporter(tagOperationSinks(context)), m_context(std::move(context)) {}
 
 void TagOperationReporter::succeed(const QString& notice) const {
     if (!notice.isEmpty()) {
@@ -25,4 +25,4 @@ void TagOperationReporter::succeed(const QString& notice) const {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -5,7 +5,7 @@
 #include "services/frame/operator_reporter.h"
 #include "services/tag_operations/tag_operation_context.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // Tells the operator how a tag operation ended; failures go to the tag operations' log.
 class TagOperationReporter : public OperatorReporter {
@@ -22,4 +22,4 @@ private:
     TagOperationContext m_context;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -12,7 +12,7 @@
 #include "services/tag_operations/tag_notices.h"
 #include "services/tag_operations/tag_operation_reporter.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The one shape of every tag operation of a reader family: find the reader and the selected row
 // of the family's kinds, run the reader call on them, report the outcome. ReaderT is the reader
@@ -96,4 +96,4 @@ private:
     QString m_noRowNotice;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

@@ -1,7 +1,7 @@
 #include "services/tag_operations/tag_operations_log.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcTagOperations, "tagbench.tagoperations")
 
-}  // namespace tagbench
+}  // namespace tagbench::services

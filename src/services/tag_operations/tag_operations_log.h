@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-namespace tagbench {
+namespace tagbench::services {
 
 Q_DECLARE_LOGGING_CATEGORY(lcTagOperations)
 
-}  // namespace tagbench
+}  // namespace tagbench::services

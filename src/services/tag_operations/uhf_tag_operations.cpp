@@ -6,7 +6,7 @@
 #include "rfid/enum_table.h"
 #include "rfid/hex_string.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 namespace {
 
@@ -34,14 +34,14 @@ TagNotices securityNotices(QString success, QString failure, QString noTags = {}
     return notices;
 }
 
-bool anyFailed(const QList<UhfRwResult>& results) {
+bool anyFailed(const QList<rfid::UhfRwResult>& results) {
     return std::any_of(results.cbegin(), results.cend(),
-                       [](const UhfRwResult& result) { return !result.ok; });
+                       [](const rfid::UhfRwResult& result) { return !result.ok; });
 }
 
-QString resultsText(const QList<UhfRwResult>& results) {
+QString resultsText(const QList<rfid::UhfRwResult>& results) {
     QStringList texts;
-    for (const UhfRwResult& result : results) {
+    for (const rfid::UhfRwResult& result : results) {
         texts << result.toString();
     }
     return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -64,19 +64,21 @@ std::optional<QString> epcAfterWrite(const QString& epc, int startByte, const QS
 UhfTagOperations::UhfTagOperations(TagOperationContext context)
     : m_runner(std::move(context), kNoUhfTag) {}
 
-QCoro::Task<QStringList> UhfTagOperations::readUhfTag(Membank membank, int startByte, int length) {
+QCoro::Task<QStringList> UhfTagOperations::readUhfTag(rfid::Membank membank, int startByte,
+                                                      int length) {
     const TagNotices notices = memoryNotices(QStringLiteral("Failed to read data"),
                                              QStringLiteral("Failed to read data from tag "));
     const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
     if (!target) {
         co_return QStringList();
     }
-    const QString word = protocolWord(membank);
-    const Runner::Call<QList<UhfRwResult>> call = [=](UhfReader& reader, const QString& epc) {
+    const QString word = rfid::protocolWord(membank);
+    const Runner::Call<QList<rfid::UhfRwResult>> call = [=](reader::UhfReader& reader,
+                                                            const QString& epc) {
         return reader.read(word, startByte, length, epc);
     };
-    const std::optional<QList<UhfRwResult>> results =
-        co_await m_runner.attempt<QList<UhfRwResult>>(*target, notices, call);
+    const std::optional<QList<rfid::UhfRwResult>> results =
+        co_await m_runner.attempt<QList<rfid::UhfRwResult>>(*target, notices, call);
     if (!results) {
         co_return QStringList();
     }
@@ -87,14 +89,14 @@ QCoro::Task<QStringList> UhfTagOperations::readUhfTag(Membank membank, int start
         co_return QStringList();
     }
     QStringList data;
-    for (const UhfRwResult& result : *results) {
-        data << toHexString(result.data);
+    for (const rfid::UhfRwResult& result : *results) {
+        data << rfid::toHexString(result.data);
     }
     co_return data;
 }
 
-QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> membank, int startByte,
-                                                    QString data) {
+QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<rfid::Membank> membank,
+                                                    int startByte, QString data) {
     const TagNotices notices = memoryNotices(QStringLiteral("Failed to write data"),
                                              QStringLiteral("Failed to write data to tag "),
                                              QStringLiteral("Successfully wrote data to tag "));
@@ -102,14 +104,16 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> memba
     if (!target) {
         co_return;
     }
-    const Runner::Call<QList<UhfRwResult>> call = [=](UhfReader& reader, const QString& epc) {
+    const Runner::Call<QList<rfid::UhfRwResult>> call = [=](reader::UhfReader& reader,
+                                                            const QString& epc) {
         if (!membank) {
-            throw ArgumentError(QStringLiteral("membank"), QStringLiteral("Must not be null"));
+            throw rfid::ArgumentError(QStringLiteral("membank"),
+                                      QStringLiteral("Must not be null"));
         }
-        return reader.write(protocolWord(*membank), startByte, data, epc);
+        return reader.write(rfid::protocolWord(*membank), startByte, data, epc);
     };
-    const std::optional<QList<UhfRwResult>> results =
-        co_await m_runner.attempt<QList<UhfRwResult>>(*target, notices, call);
+    const std::optional<QList<rfid::UhfRwResult>> results =
+        co_await m_runner.attempt<QList<rfid::UhfRwResult>>(*target, notices, call);
     if (!results) {
         co_return;
     }
@@ -119,7 +123,7 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> memba
         co_return;
     }
     m_runner.succeed(notices.successFor(target->tag));
-    if (*membank == Membank::epc) {
+    if (*membank == rfid::Membank::epc) {
         if (const auto epc = epcAfterWrite(target->row->tag.epc, startByte, data)) {
             m_runner.context().changeEpc(target->row, *epc);
         } else {
@@ -129,9 +133,9 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<Membank> memba
     }
 }
 
-QCoro::Task<void> UhfTagOperations::lockTagMemory(Membank membank, QString password) {
-    const QString word = protocolWord(membank);
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+QCoro::Task<void> UhfTagOperations::lockTagMemory(rfid::Membank membank, QString password) {
+    const QString word = rfid::protocolWord(membank);
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
         return reader.lockMembank(word, password, epc);
     };
     co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully locked tag "),
@@ -140,9 +144,9 @@ QCoro::Task<void> UhfTagOperations::lockTagMemory(Membank membank, QString passw
                                 call);
 }
 
-QCoro::Task<void> UhfTagOperations::unlockTagMemory(Membank membank, QString password) {
-    const QString word = protocolWord(membank);
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+QCoro::Task<void> UhfTagOperations::unlockTagMemory(rfid::Membank membank, QString password) {
+    const QString word = rfid::protocolWord(membank);
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
         return reader.unlockMembank(word, password, epc);
     };
     co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully unlocked tag "),
@@ -151,9 +155,10 @@ QCoro::Task<void> UhfTagOperations::unlockTagMemory(Membank membank, QString pas
                                 call);
 }
 
-QCoro::Task<void> UhfTagOperations::lockTagMemoryPermanently(Membank membank, QString password) {
-    const QString word = protocolWord(membank);
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+QCoro::Task<void> UhfTagOperations::lockTagMemoryPermanently(rfid::Membank membank,
+                                                             QString password) {
+    const QString word = rfid::protocolWord(membank);
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
         return reader.lockMembankPermanently(word, password, epc);
     };
     co_await m_runner.run<void>(
@@ -164,7 +169,7 @@ QCoro::Task<void> UhfTagOperations::lockTagMemoryPermanently(Membank membank, QS
 }
 
 QCoro::Task<void> UhfTagOperations::killTag(QString password) {
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
         return reader.killTag(password, epc);
     };
     co_await m_runner.run<void>(securityNotices(QStringLiteral("Successfully killed tag "),
@@ -174,8 +179,9 @@ QCoro::Task<void> UhfTagOperations::killTag(QString password) {
 }
 
 QCoro::Task<void> UhfTagOperations::changeKillPassword(QString password, QString newPassword) {
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
-        return reader.setPassword(protocolWord(Membank::kill), password, newPassword, epc);
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
+        return reader.setPassword(rfid::protocolWord(rfid::Membank::kill), password, newPassword,
+                                  epc);
     };
     co_await m_runner.run<void>(
         securityNotices(QStringLiteral("Successfully wrote kill password on tag "),
@@ -184,8 +190,9 @@ QCoro::Task<void> UhfTagOperations::changeKillPassword(QString password, QString
 }
 
 QCoro::Task<void> UhfTagOperations::changeLockPassword(QString password, QString newPassword) {
-    const Runner::Call<void> call = [=](UhfReader& reader, const QString& epc) {
-        return reader.setPassword(protocolWord(Membank::lock), password, newPassword, epc);
+    const Runner::Call<void> call = [=](reader::UhfReader& reader, const QString& epc) {
+        return reader.setPassword(rfid::protocolWord(rfid::Membank::lock), password, newPassword,
+                                  epc);
     };
     co_await m_runner.run<void>(
         securityNotices(QStringLiteral("Successfully wrote lock password on tag "),
@@ -193,4 +200,4 @@ QCoro::Task<void> UhfTagOperations::changeLockPassword(QString password, QString
         call);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::services

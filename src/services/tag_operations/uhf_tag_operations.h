@@ -12,7 +12,7 @@
 #include "services/tag_operations/tag_operation_context.h"
 #include "services/tag_operations/tag_operation_runner.h"
 
-namespace tagbench {
+namespace tagbench::services {
 
 // The operations on the selected UHF tag: memory, locks, passwords and kill. Each addresses the
 // tag by the selected row's EPC, tells the operator the outcome and never throws; values that
@@ -28,12 +28,13 @@ public:
 
     // The data of every tag that answered, as upper-case hex, in the reader's order; empty when
     // any tag failed.
-    QCoro::Task<QStringList> readUhfTag(Membank membank, int startByte, int length);
+    QCoro::Task<QStringList> readUhfTag(rfid::Membank membank, int startByte, int length);
     // A write to the EPC bank renames the selected row accordingly.
-    QCoro::Task<void> writeUhfTagData(std::optional<Membank> membank, int startByte, QString data);
-    QCoro::Task<void> lockTagMemory(Membank membank, QString password);
-    QCoro::Task<void> unlockTagMemory(Membank membank, QString password);
-    QCoro::Task<void> lockTagMemoryPermanently(Membank membank, QString password);
+    QCoro::Task<void> writeUhfTagData(std::optional<rfid::Membank> membank, int startByte,
+                                      QString data);
+    QCoro::Task<void> lockTagMemory(rfid::Membank membank, QString password);
+    QCoro::Task<void> unlockTagMemory(rfid::Membank membank, QString password);
+    QCoro::Task<void> lockTagMemoryPermanently(rfid::Membank membank, QString password);
     // A killed tag stays in the table.
     QCoro::Task<void> killTag(QString password);
     // `password` is the tag's current access password.
@@ -41,9 +42,9 @@ public:
     QCoro::Task<void> changeLockPassword(QString password, QString newPassword);
 
 private:
-    using Runner = TagOperationRunner<UhfReader, UhfInventoryResult>;
+    using Runner = TagOperationRunner<reader::UhfReader, rfid::UhfInventoryResult>;
 
     Runner m_runner;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::services

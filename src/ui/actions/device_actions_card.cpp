@@ -29,7 +29,7 @@
 #include "ui/frame/theme_palette.h"
 #include "ui/inventory/flow_layout.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -51,12 +51,12 @@ struct PanelState {
     bool uhf = false;
 };
 
-using Flag = bool (InventoryNotifier::*)() const;
-using Action = QCoro::Task<void> (InventoryNotifier::*)();
+using Flag = bool (services::InventoryNotifier::*)() const;
+using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 
 // The box shows the operator's choice at once; afterwards it shows the mode the settings report,
 // also when the reader refused the switch (which changes nothing the panel would hear of).
-QCoro::Task<void> switchHfMode(ReaderConfigNotifier* config, HfReaderMode mode,
+QCoro::Task<void> switchHfMode(services::ReaderConfigNotifier* config, rfid::HfReaderMode mode,
                                QPointer<DeviceActionsCard> card) {
     auto switching = config->setHfReaderMode(mode);
     co_await switching;
@@ -78,20 +78,24 @@ struct InventoryButtonRow {
 
 const std::array<InventoryButtonRow, 6>& inventoryButtonRows() {
     static const std::array<InventoryButtonRow, 6> rows{{
-        {"Inventory", nullptr, &InventoryNotifier::inventoryEnabled, &InventoryNotifier::inventory,
-         nullptr, nullptr},
-        {"Cont. Inventory", nullptr, &InventoryNotifier::contInventoryEnabled,
-         &InventoryNotifier::startContInventory, &InventoryNotifier::isContInventoryRunning,
-         &InventoryNotifier::stopContInventory},
-        {"Mux Inventory", &PanelState::multiAntenna, &InventoryNotifier::inventoryEnabled,
-         &InventoryNotifier::muxInventory, nullptr, nullptr},
+        {"Inventory", nullptr, &services::InventoryNotifier::inventoryEnabled,
+         &services::InventoryNotifier::inventory, nullptr, nullptr},
+        {"Cont. Inventory", nullptr, &services::InventoryNotifier::contInventoryEnabled,
+         &services::InventoryNotifier::startContInventory,
+         &services::InventoryNotifier::isContInventoryRunning,
+         &services::InventoryNotifier::stopContInventory},
+        {"Mux Inventory", &PanelState::multiAntenna, &services::InventoryNotifier::inventoryEnabled,
+         &services::InventoryNotifier::muxInventory, nullptr, nullptr},
         {"Cont. Mux Inventory", &PanelState::multiAntenna,
-         &InventoryNotifier::contMuxInventoryEnabled, &InventoryNotifier::startContMuxInventory,
-         &InventoryNotifier::isContMuxInventoryRunning, &InventoryNotifier::stopContMuxInventory},
-        {"Inventory Report", &PanelState::inventoryReport, &InventoryNotifier::inventoryEnabled,
-         &InventoryNotifier::inventoryReport, nullptr, nullptr},
-        {"Get Types", &PanelState::hf, &InventoryNotifier::inventoryEnabled,
-         &InventoryNotifier::detectHFTagTypes, nullptr, nullptr},
+         &services::InventoryNotifier::contMuxInventoryEnabled,
+         &services::InventoryNotifier::startContMuxInventory,
+         &services::InventoryNotifier::isContMuxInventoryRunning,
+         &services::InventoryNotifier::stopContMuxInventory},
+        {"Inventory Report", &PanelState::inventoryReport,
+         &services::InventoryNotifier::inventoryEnabled,
+         &services::InventoryNotifier::inventoryReport, nullptr, nullptr},
+        {"Get Types", &PanelState::hf, &services::InventoryNotifier::inventoryEnabled,
+         &services::InventoryNotifier::detectHFTagTypes, nullptr, nullptr},
     }};
     return rows;
 }
@@ -140,7 +144,7 @@ QPushButton* feedbackButton(const QIcon& icon, const QColor& background, QWidget
 
 }  // namespace
 
-DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
+DeviceActionsCard::DeviceActionsCard(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_connector(*services.connectionProvider()),
       m_inventory(*services.inventoryProvider()),
@@ -195,15 +199,16 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     modeLayout->addWidget(new QLabel(QStringLiteral("Reader Mode:"), m_hfModeRow));
     m_hfMode = new QComboBox(m_hfModeRow);
     m_hfMode->setAccessibleName(QStringLiteral("Reader Mode"));
-    for (const auto& mode : enumValues<HfReaderMode>()) {
+    for (const auto& mode : rfid::enumValues<rfid::HfReaderMode>()) {
         m_hfMode->addItem(QString(mode.text), static_cast<int>(mode.value));
     }
     modeLayout->addWidget(m_hfMode, 1);
     rows->addWidget(m_hfModeRow);
-    ReaderConfigNotifier* config = &m_config;
+    services::ReaderConfigNotifier* config = &m_config;
     connect(m_hfMode, &QComboBox::activated, this, [this, config](int index) {
-        const auto mode = static_cast<HfReaderMode>(m_hfMode->itemData(index).toInt());
-        startDetached(switchHfMode(config, mode, this), QStringLiteral("setting the HF mode"));
+        const auto mode = static_cast<rfid::HfReaderMode>(m_hfMode->itemData(index).toInt());
+        rfid::startDetached(switchHfMode(config, mode, this),
+                            QStringLiteral("setting the HF mode"));
     });
 
     m_tid = new LabeledSwitch(QStringLiteral("With TID:"), list);
@@ -239,10 +244,10 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     beeperLayout->addWidget(m_negative, 1);
     rows->addWidget(m_beeperRow);
     connect(m_positive, &QPushButton::clicked, this, [config] {
-        startDetached(config->playPositiveFeedback(), QStringLiteral("positive feedback"));
+        rfid::startDetached(config->playPositiveFeedback(), QStringLiteral("positive feedback"));
     });
     connect(m_negative, &QPushButton::clicked, this, [config] {
-        startDetached(config->playNegativeFeedback(), QStringLiteral("negative feedback"));
+        rfid::startDetached(config->playNegativeFeedback(), QStringLiteral("negative feedback"));
     });
 
     m_configButton = new ReaderConfigPopupButton(services, list);
@@ -252,23 +257,25 @@ DeviceActionsCard::DeviceActionsCard(ServiceRegistry& services, QWidget* parent)
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(kRefreshIntervalMs);
     connect(m_rebuildTimer, &QTimer::timeout, this, &DeviceActionsCard::rebuild);
-    connect(&m_connector, &ReaderDeviceConnector::changed, this,
+    connect(&m_connector, &services::ReaderDeviceConnector::changed, this,
             &DeviceActionsCard::scheduleRebuild);
-    connect(&m_inventory, &InventoryNotifier::changed, this, &DeviceActionsCard::scheduleRebuild);
-    connect(&m_config, &ReaderConfigNotifier::changed, this, &DeviceActionsCard::scheduleRebuild);
+    connect(&m_inventory, &services::InventoryNotifier::changed, this,
+            &DeviceActionsCard::scheduleRebuild);
+    connect(&m_config, &services::ReaderConfigNotifier::changed, this,
+            &DeviceActionsCard::scheduleRebuild);
     rebuild();
 }
 
 DeviceActionsCard::~DeviceActionsCard() = default;
 
 void DeviceActionsCard::buildInventoryButtons(QWidget* list) {
-    InventoryNotifier* inventory = &m_inventory;
+    services::InventoryNotifier* inventory = &m_inventory;
     for (const InventoryButtonRow& row : inventoryButtonRows()) {
         auto* button = new QPushButton(QString::fromLatin1(row.label), list);
         connect(button, &QPushButton::clicked, this, [inventory, &row] {
             const bool stop = row.running && (inventory->*row.running)();
             const Action action = stop ? row.stop : row.start;
-            startDetached((inventory->*action)(), QString::fromLatin1(row.label));
+            rfid::startDetached((inventory->*action)(), QString::fromLatin1(row.label));
         });
         m_inventoryButtons.append(button);
     }
@@ -296,10 +303,10 @@ void DeviceActionsCard::changeEvent(QEvent* event) {
 void DeviceActionsCard::rebuild() {
     m_rebuildTimer->stop();
     PanelState state;
-    state.connected = m_connector.connectionState() == DeviceConnectionState::connected;
+    state.connected = m_connector.connectionState() == services::DeviceConnectionState::connected;
     const int antennaCount = m_config.antennaCount();
     state.multiAntenna = antennaCount > 1;
-    if (const std::optional<ReaderOffer> offer = m_config.readerOffer()) {
+    if (const std::optional<services::ReaderOffer> offer = m_config.readerOffer()) {
         state.inventoryReport = offer->inventoryReport;
         state.hf = offer->hf;
         state.uhf = offer->uhf;
@@ -320,7 +327,7 @@ void DeviceActionsCard::rebuild() {
     }
 
     m_hfModeRow->setVisible(state.hf);
-    const std::optional<HfReaderMode> mode = m_config.hfReaderMode();
+    const std::optional<rfid::HfReaderMode> mode = m_config.hfReaderMode();
     m_hfMode->setCurrentIndex(mode ? m_hfMode->findData(static_cast<int>(*mode)) : -1);
 
     m_switchRows->setVisible(state.uhf);
@@ -363,18 +370,18 @@ void DeviceActionsCard::rebuildAntennas(int count) {
     // Every indicator is as wide as the widest label could be, so the group lines up.
     const int width =
         textWidth(font(), QStringLiteral("Ant ") + QString::number(count + 1)) + kAntennaExtraWidth;
-    ReaderConfigNotifier* config = &m_config;
+    services::ReaderConfigNotifier* config = &m_config;
     for (int i = 0; i < count; ++i) {
         auto* led =
             new LedDisplay(QStringLiteral("Ant ") + QString::number(i + 1), QColor(128, 128, 128),
                            LedDisplay::Direction::vertical, m_antennaGroup);
         led->setFixedWidth(width);
         connect(led, &LedDisplay::tapped, this, [config, i] {
-            startDetached(config->toggleAntenna(i), QStringLiteral("choosing the antenna"));
+            rfid::startDetached(config->toggleAntenna(i), QStringLiteral("choosing the antenna"));
         });
         m_antennaLayout->addWidget(led);
         m_antennas.append(led);
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

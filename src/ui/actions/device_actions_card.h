@@ -9,16 +9,19 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace tagbench {
-
-class FlowLayout;
+namespace tagbench::services {
 class InventoryNotifier;
-class LabeledSwitch;
-class LedDisplay;
 class ReaderConfigNotifier;
-class ReaderConfigPopupButton;
 class ReaderDeviceConnector;
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
+class FlowLayout;
+class LabeledSwitch;
+class LedDisplay;
+class ReaderConfigPopupButton;
 
 // The narrow panel beside the tag table: the tag count and rate, and every reader action that is
 // not a tag operation (the inventory kinds, tag types, HF mode, the UHF TID and RSSI switches,
@@ -28,7 +31,7 @@ class ServiceRegistry;
 class DeviceActionsCard : public QWidget {
     Q_OBJECT
 public:
-    explicit DeviceActionsCard(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit DeviceActionsCard(services::ServiceRegistry& services, QWidget* parent = nullptr);
     ~DeviceActionsCard() override;
 
     // The inventory buttons in the panel's order: "Inventory", "Cont. Inventory", "Mux
@@ -62,9 +65,9 @@ private:
     void rebuildAntennas(int count);
     void refreshCount(int rows);
 
-    ReaderDeviceConnector& m_connector;
-    InventoryNotifier& m_inventory;
-    ReaderConfigNotifier& m_config;
+    services::ReaderDeviceConnector& m_connector;
+    services::InventoryNotifier& m_inventory;
+    services::ReaderConfigNotifier& m_config;
     QFrame* m_countBox;
     QLabel* m_count;
     QLabel* m_rate;
@@ -84,4 +87,4 @@ private:
     QTimer* m_rebuildTimer;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include "services/inventory/inventory_notifier.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kLegendGap = 12;
 
 }  // namespace
 
-ReadRateChart::ReadRateChart(InventoryNotifier& inventory, QWidget* parent)
+ReadRateChart::ReadRateChart(services::InventoryNotifier& inventory, QWidget* parent)
     : QWidget(parent), m_ticker(new QTimer(this)) {
     setObjectName(QStringLiteral("readRateChart"));
     setMinimumHeight(kHeight);
@@ -27,10 +27,10 @@ ReadRateChart::ReadRateChart(InventoryNotifier& inventory, QWidget* parent)
     m_tagsLegend.reserve(32);
     refreshLegends();
 
-    connect(&inventory, &InventoryNotifier::batchMerged, this, [this](int sightings) {
+    connect(&inventory, &services::InventoryNotifier::batchMerged, this, [this](int sightings) {
         addSightings(QDateTime::currentMSecsSinceEpoch(), sightings);
     });
-    connect(&inventory, &InventoryNotifier::changed, this, [this, &inventory] {
+    connect(&inventory, &services::InventoryNotifier::changed, this, [this, &inventory] {
         setTagCount(QDateTime::currentMSecsSinceEpoch(), int(inventory.results().size()));
     });
     m_ticker->setInterval(1000);
@@ -53,7 +53,7 @@ void ReadRateChart::addSightings(qint64 nowMs, int sightings) {
 }
 
 void ReadRateChart::setTagCount(qint64 nowMs, int tags) {
-    const int newest = ReadRateHistory::kSeconds - 1;
+    const int newest = services::ReadRateHistory::kSeconds - 1;
     m_history.advanceTo(nowMs);
     if (m_history.tagsAt(newest) == tags) {
         return;
@@ -65,7 +65,7 @@ void ReadRateChart::setTagCount(qint64 nowMs, int tags) {
 
 void ReadRateChart::refreshLegends() {
     // Rebuilt only when a value changes, into the space reserved at the start.
-    const int newest = ReadRateHistory::kSeconds - 1;
+    const int newest = services::ReadRateHistory::kSeconds - 1;
     const int sightings = m_history.sightingsAt(newest);
     const int tags = m_history.tagsAt(newest);
     if (sightings != m_shownSightings) {
@@ -101,8 +101,8 @@ void ReadRateChart::paint(QPainter& painter, const QRect& area) {
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
 
     const double peak = m_history.peak();
-    const double step = plot.width() / (ReadRateHistory::kSeconds - 1);
-    for (int i = 0; i < ReadRateHistory::kSeconds; ++i) {
+    const double step = plot.width() / (services::ReadRateHistory::kSeconds - 1);
+    for (int i = 0; i < services::ReadRateHistory::kSeconds; ++i) {
         const double x = plot.left() + i * step;
         m_sightingsLine[i] =
             QPointF(x, plot.bottom() - plot.height() * m_history.sightingsAt(i) / peak);
@@ -124,4 +124,4 @@ void ReadRateChart::paint(QPainter& painter, const QRect& area) {
         m_tagsLegend);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,9 +9,11 @@
 
 class QTimer;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class InventoryNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // Sightings per second and tags in the table over the last minute, as two lines that move on
 // every second, also while no inventory runs.
@@ -20,9 +22,9 @@ class ReadRateChart : public QWidget {
 public:
     static constexpr int kHeight = 72;
 
-    explicit ReadRateChart(InventoryNotifier& inventory, QWidget* parent = nullptr);
+    explicit ReadRateChart(services::InventoryNotifier& inventory, QWidget* parent = nullptr);
 
-    const ReadRateHistory& history() const { return m_history; }
+    const services::ReadRateHistory& history() const { return m_history; }
     // The legend as drawn: "Sightings/s N" and "Tags N" of the current second.
     const QString& sightingsLegend() const { return m_sightingsLegend; }
     const QString& tagsLegend() const { return m_tagsLegend; }
@@ -43,9 +45,9 @@ protected:
 private:
     void refreshLegends();
 
-    ReadRateHistory m_history;
-    std::array<QPointF, ReadRateHistory::kSeconds> m_sightingsLine;
-    std::array<QPointF, ReadRateHistory::kSeconds> m_tagsLine;
+    services::ReadRateHistory m_history;
+    std::array<QPointF, services::ReadRateHistory::kSeconds> m_sightingsLine;
+    std::array<QPointF, services::ReadRateHistory::kSeconds> m_tagsLine;
     QString m_sightingsLegend;
     QString m_tagsLegend;
     int m_shownSightings = -1;
@@ -53,4 +55,4 @@ private:
     QTimer* m_ticker;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -1,6 +1,6 @@
 #include "ui/config/character_filter.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 CharacterFilter::CharacterFilter(QString allowed, QObject* parent)
     : QValidator(parent), m_allowed(std::move(allowed)) {}
@@ -32,4 +32,4 @@ void CharacterFilter::fixup(QString& input) const {
     validate(input, pos);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QValidator>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Keeps only the characters of an allowed set in a text field: every other typed or pasted
 // character is dropped and the rest of the input stays as it was.
@@ -25,4 +25,4 @@ private:
     QString m_allowed;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

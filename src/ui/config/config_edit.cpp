@@ -2,15 +2,16 @@
 
 #include "rfid/bool_config_element.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-void ConfigEdit::applyTo(ConfigElement& element, const ConfigElementList& siblings) const {
+void ConfigEdit::applyTo(rfid::ConfigElement& element,
+                         const rfid::ConfigElementList& siblings) const {
     switch (kind) {
         case Kind::text:
             element.setValueByString(text);
             break;
         case Kind::toggle:
-            if (auto* toggle = dynamic_cast<BoolConfigElement*>(&element)) {
+            if (auto* toggle = dynamic_cast<rfid::BoolConfigElement*>(&element)) {
                 toggle->value = on;
             }
             break;
@@ -21,4 +22,4 @@ void ConfigEdit::applyTo(ConfigElement& element, const ConfigElementList& siblin
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,7 +4,7 @@
 
 #include "rfid/config_element.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // What the operator did in an editor: typed a text that passed validation, flipped a switch, or
 // picked one of the offered values (named by its text).
@@ -18,11 +18,11 @@ struct ConfigEdit {
     // Sets the element's value: from the text, to the switch state, or to the possible value
     // (among these siblings) whose text was picked. An edit that does not fit the element
     // changes nothing.
-    void applyTo(ConfigElement& element, const ConfigElementList& siblings) const;
+    void applyTo(rfid::ConfigElement& element, const rfid::ConfigElementList& siblings) const;
 
     Kind kind;
     QString text;
     bool on;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -12,7 +12,7 @@
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/labeled_switch.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -22,8 +22,8 @@ const QMargins kTextInnerSpace(8, 8, 32, 8);
 
 }  // namespace
 
-ConfigElementValueChanger::ConfigElementValueChanger(ConfigElementPtr element,
-                                                     ConfigElementList siblings,
+ConfigElementValueChanger::ConfigElementValueChanger(rfid::ConfigElementPtr element,
+                                                     rfid::ConfigElementList siblings,
                                                      OnChanged onChanged, QWidget* parent)
     : QWidget(parent),
       m_element(std::move(element)),
@@ -37,11 +37,11 @@ ConfigElementValueChanger::ConfigElementValueChanger(ConfigElementPtr element,
 }
 
 ConfigElementValueChanger::Editor ConfigElementValueChanger::editorFor(
-    const ConfigElement& element, const ConfigElementList& siblings) {
+    const rfid::ConfigElement& element, const rfid::ConfigElementList& siblings) {
     switch (element.kind()) {
-        case ConfigElement::Kind::group:
+        case rfid::ConfigElement::Kind::group:
             return Editor::group;
-        case ConfigElement::Kind::boolean:
+        case rfid::ConfigElement::Kind::boolean:
             return Editor::toggle;
         default:
             return element.isEnum() && !element.possibleValueTexts(siblings).isEmpty()
@@ -54,13 +54,14 @@ QAbstractButton* ConfigElementValueChanger::toggle() const {
     return m_toggle ? m_toggle->switchButton() : nullptr;
 }
 
-void ConfigElementValueChanger::setElement(ConfigElementPtr element, ConfigElementList siblings) {
+void ConfigElementValueChanger::setElement(rfid::ConfigElementPtr element,
+                                           rfid::ConfigElementList siblings) {
     m_element = std::move(element);
     m_siblings = std::move(siblings);
     const Editor wanted = editorFor(*m_element, m_siblings);
     const bool sameChildren =
         m_editor != Editor::group ||
-        static_cast<ConfigElementGroup&>(*m_element).children().size() == m_children.size();
+        static_cast<rfid::ConfigElementGroup&>(*m_element).children().size() == m_children.size();
     if (wanted == m_editor && sameChildren) {
         refresh();
         return;
@@ -111,8 +112,9 @@ void ConfigElementValueChanger::build() {
 void ConfigElementValueChanger::buildGroup() {
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
-    const ConfigElementList& children = static_cast<ConfigElementGroup&>(*m_element).children();
-    for (const ConfigElementPtr& child : children) {
+    const rfid::ConfigElementList& children =
+        static_cast<rfid::ConfigElementGroup&>(*m_element).children();
+    for (const rfid::ConfigElementPtr& child : children) {
         auto* editor = new ConfigElementValueChanger(child, children, m_onChanged, m_content);
         column->addWidget(editor);
         m_children.append(editor);
@@ -173,8 +175,8 @@ void ConfigElementValueChanger::refresh() {
     const bool enabled = m_element->enabledAmong(m_siblings);
     switch (m_editor) {
         case Editor::group: {
-            const ConfigElementList& children =
-                static_cast<ConfigElementGroup&>(*m_element).children();
+            const rfid::ConfigElementList& children =
+                static_cast<rfid::ConfigElementGroup&>(*m_element).children();
             for (qsizetype i = 0; i < m_children.size(); ++i) {
                 m_children[i]->setElement(children[i], children);
             }
@@ -216,4 +218,4 @@ void ConfigElementValueChanger::refreshDropDown() {
     m_dropDown->setCurrentIndex(m_element->hasValue() ? texts.indexOf(m_element->valueText()) : -1);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -11,7 +11,7 @@ class QAbstractButton;
 class QComboBox;
 class QVBoxLayout;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class CharacterFilter;
 class LabeledSwitch;
@@ -29,12 +29,12 @@ public:
 
     // The siblings are the list the element belongs to; they decide its possible values and
     // whether it is enabled.
-    ConfigElementValueChanger(ConfigElementPtr element, ConfigElementList siblings,
+    ConfigElementValueChanger(rfid::ConfigElementPtr element, rfid::ConfigElementList siblings,
                               OnChanged onChanged, QWidget* parent = nullptr);
 
     // Shows the element (or its edited copy) and its siblings as they are now. A text the
     // operator typed stays as typed, valid or not.
-    void setElement(ConfigElementPtr element, ConfigElementList siblings);
+    void setElement(rfid::ConfigElementPtr element, rfid::ConfigElementList siblings);
 
     Editor editor() const { return m_editor; }
     // The widgets of the current editor; nullptr when the editor is of another kind.
@@ -44,7 +44,8 @@ public:
     const QList<ConfigElementValueChanger*>& childEditors() const { return m_children; }
 
 private:
-    static Editor editorFor(const ConfigElement& element, const ConfigElementList& siblings);
+    static Editor editorFor(const rfid::ConfigElement& element,
+                            const rfid::ConfigElementList& siblings);
     void build();
     void buildGroup();
     void buildToggle();
@@ -53,8 +54,8 @@ private:
     void refresh();
     void refreshDropDown();
 
-    ConfigElementPtr m_element;
-    ConfigElementList m_siblings;
+    rfid::ConfigElementPtr m_element;
+    rfid::ConfigElementList m_siblings;
     OnChanged m_onChanged;
     Editor m_editor;
 
@@ -67,4 +68,4 @@ private:
     QList<ConfigElementValueChanger*> m_children;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

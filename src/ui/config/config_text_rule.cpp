@@ -6,7 +6,7 @@
 #include "rfid/argument_error.h"
 #include "rfid/hex_string.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -14,13 +14,13 @@ const QString kSeparator = QStringLiteral(",");
 
 // Applying the text to a throw-away copy: a piece the element cannot parse must be refused here
 // rather than escape from the edit.
-std::optional<QString> parseError(const ConfigElement& element, const QString& text) {
-    const ConfigElementPtr probe = element.copy();
+std::optional<QString> parseError(const rfid::ConfigElement& element, const QString& text) {
+    const rfid::ConfigElementPtr probe = element.copy();
     try {
         probe->setValueByString(text);
-    } catch (const FormatException& error) {
+    } catch (const rfid::FormatException& error) {
         return error.message();
-    } catch (const ArgumentError& error) {
+    } catch (const rfid::ArgumentError& error) {
         return error.message();
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
@@ -46,10 +46,11 @@ std::optional<QString> listError(const QStringList& possible, const QString& tex
 
 }  // namespace
 
-std::optional<QString> configTextError(const ConfigElement& element,
-                                       const ConfigElementList& siblings, const QString& text) {
+std::optional<QString> configTextError(const rfid::ConfigElement& element,
+                                       const rfid::ConfigElementList& siblings,
+                                       const QString& text) {
     const QStringList possible = element.possibleValueTexts(siblings);
-    const bool isList = element.kind() == ConfigElement::Kind::list;
+    const bool isList = element.kind() == rfid::ConfigElement::Kind::list;
     if (possible.isEmpty()) {
         return isList ? parseError(element, text) : std::nullopt;
     }
@@ -60,23 +61,23 @@ std::optional<QString> configTextError(const ConfigElement& element,
     if (possible.contains(text)) {
         return std::nullopt;
     }
-    if (element.kind() == ConfigElement::Kind::number) {
+    if (element.kind() == rfid::ConfigElement::Kind::number) {
         return QStringLiteral("Value must be between ") + possible.first() +
                QStringLiteral(" and ") + possible.last();
     }
     return QStringLiteral("Value must be one of ") + possible.join(QStringLiteral(", "));
 }
 
-std::optional<QString> configInputCharacters(const ConfigElement& element,
-                                             const ConfigElementList& siblings) {
+std::optional<QString> configInputCharacters(const rfid::ConfigElement& element,
+                                             const rfid::ConfigElementList& siblings) {
     switch (element.kind()) {
-        case ConfigElement::Kind::number:
+        case rfid::ConfigElement::Kind::number:
             return QStringLiteral("0123456789");
-        case ConfigElement::Kind::list:
+        case rfid::ConfigElement::Kind::list:
             return element.possibleValueTexts(siblings).join(QString()) + kSeparator;
         default:
             return std::nullopt;
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

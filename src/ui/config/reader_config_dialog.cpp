@@ -20,7 +20,7 @@
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/controls/separator.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -32,19 +32,19 @@ constexpr int kGap = 16;
 constexpr int kPreferredMinHeight = 350;
 constexpr int kScreenMargin = 64;
 
-QString pageOf(const ConfigElement& element) {
+QString pageOf(const rfid::ConfigElement& element) {
     return element.category.value_or(kOther);
 }
 
-ConfigElementGroup* asGroup(const ConfigElementPtr& element) {
-    return element && element->kind() == ConfigElement::Kind::group
-               ? static_cast<ConfigElementGroup*>(element.get())
+rfid::ConfigElementGroup* asGroup(const rfid::ConfigElementPtr& element) {
+    return element && element->kind() == rfid::ConfigElement::Kind::group
+               ? static_cast<rfid::ConfigElementGroup*>(element.get())
                : nullptr;
 }
 
 }  // namespace
 
-ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement write,
+ReaderConfigDialog::ReaderConfigDialog(rfid::ConfigElementList elements, WriteElement write,
                                        ShowInfo showInfo, QWidget* parent)
     : QWidget(parent),
       m_write(std::move(write)),
@@ -67,8 +67,9 @@ ReaderConfigDialog::ReaderConfigDialog(ConfigElementList elements, WriteElement 
             dialog->reject();
         }
     });
-    connect(m_saveButton, &QPushButton::clicked, this,
-            [this] { startDetached(save(), QStringLiteral("saving the reader configuration")); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(save(), QStringLiteral("saving the reader configuration"));
+    });
     setElements(std::move(elements));
     refreshSaveButton();
 }
@@ -77,11 +78,11 @@ void ReaderConfigDialog::addFooterWidget(QWidget* widget) {
     m_buttonRow->insertWidget(0, widget);
 }
 
-void ReaderConfigDialog::setElements(ConfigElementList elements) {
+void ReaderConfigDialog::setElements(rfid::ConfigElementList elements) {
     m_given = std::move(elements);
     m_working.clear();
     m_working.reserve(m_given.size());
-    for (const ConfigElementPtr& element : std::as_const(m_given)) {
+    for (const rfid::ConfigElementPtr& element : std::as_const(m_given)) {
         m_working.append(element->copy());
     }
     build();
@@ -96,7 +97,7 @@ void ReaderConfigDialog::build() {
 
     m_categories.clear();
     bool uncategorised = false;
-    for (const ConfigElementPtr& element : std::as_const(m_working)) {
+    for (const rfid::ConfigElementPtr& element : std::as_const(m_working)) {
         if (!element->category) {
             uncategorised = true;
         } else if (!m_categories.contains(*element->category)) {
@@ -123,8 +124,8 @@ void ReaderConfigDialog::build() {
 
     QList<QWidget*> pages;
     for (int i = 0; i < m_categories.size(); ++i) {
-        ConfigElementList onPage;
-        for (const ConfigElementPtr& element : std::as_const(m_working)) {
+        rfid::ConfigElementList onPage;
+        for (const rfid::ConfigElementPtr& element : std::as_const(m_working)) {
             if (pageOf(*element) == m_categories[i]) {
                 onPage.append(element);
             }
@@ -136,7 +137,7 @@ void ReaderConfigDialog::build() {
     fitHeight();
 }
 
-QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& elements) {
+QWidget* ReaderConfigDialog::buildPage(int pageIndex, const rfid::ConfigElementList& elements) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -149,8 +150,8 @@ QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& e
     grid->setColumnStretch(2, 1);
 
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        const ConfigElementPtr& element = elements[i];
-        ConfigElementGroup* group = asGroup(element);
+        const rfid::ConfigElementPtr& element = elements[i];
+        rfid::ConfigElementGroup* group = asGroup(element);
         if (!group) {
             addRow(grid, pageIndex, element, m_working, element->name, std::nullopt);
             continue;
@@ -159,7 +160,7 @@ QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& e
         if (group->withDividers && i > 0 && !afterGroup) {
             addDividerRow(grid);
         }
-        for (const ConfigElementPtr& child : group->children()) {
+        for (const rfid::ConfigElementPtr& child : group->children()) {
             addRow(grid, pageIndex, child, group->children(), group->name, child->name);
         }
         if (group->withDividers && i + 1 < elements.size()) {
@@ -171,8 +172,9 @@ QWidget* ReaderConfigDialog::buildPage(int pageIndex, const ConfigElementList& e
     return scroll;
 }
 
-void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex, const ConfigElementPtr& element,
-                                const ConfigElementList& siblings, const QString& topName,
+void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex,
+                                const rfid::ConfigElementPtr& element,
+                                const rfid::ConfigElementList& siblings, const QString& topName,
                                 std::optional<QString> childName) {
     ConfigElementValueChanger::OnChanged onChanged;
     if (childName) {
@@ -223,22 +225,22 @@ bool ReaderConfigDialog::isChanged(int page, const QString& rowName) const {
     return found && found->changed;
 }
 
-ConfigElementPtr ReaderConfigDialog::given(const Row& row) const {
-    for (const ConfigElementPtr& element : m_given) {
+rfid::ConfigElementPtr ReaderConfigDialog::given(const Row& row) const {
+    for (const rfid::ConfigElementPtr& element : m_given) {
         if (element->name != row.topName) {
             continue;
         }
         if (!row.childName) {
             return element;
         }
-        const ConfigElementGroup* group = asGroup(element);
+        const rfid::ConfigElementGroup* group = asGroup(element);
         return group ? group->child(*row.childName) : nullptr;
     }
     return nullptr;
 }
 
-ConfigElementPtr ReaderConfigDialog::working(const QString& name) const {
-    for (const ConfigElementPtr& element : m_working) {
+rfid::ConfigElementPtr ReaderConfigDialog::working(const QString& name) const {
+    for (const rfid::ConfigElementPtr& element : m_working) {
         if (element->name == name) {
             return element;
         }
@@ -246,8 +248,8 @@ ConfigElementPtr ReaderConfigDialog::working(const QString& name) const {
     return nullptr;
 }
 
-void ReaderConfigDialog::replaceWorking(const ConfigElementPtr& element) {
-    for (ConfigElementPtr& slot : m_working) {
+void ReaderConfigDialog::replaceWorking(const rfid::ConfigElementPtr& element) {
+    for (rfid::ConfigElementPtr& slot : m_working) {
         if (slot->name == element->name) {
             slot = element;
         }
@@ -255,7 +257,7 @@ void ReaderConfigDialog::replaceWorking(const ConfigElementPtr& element) {
 }
 
 void ReaderConfigDialog::topLevelEdit(const QString& name, const ConfigEdit& edit) {
-    const ConfigElementPtr element = working(name);
+    const rfid::ConfigElementPtr element = working(name);
     if (!element) {
         return;
     }
@@ -266,15 +268,15 @@ void ReaderConfigDialog::topLevelEdit(const QString& name, const ConfigEdit& edi
 
 void ReaderConfigDialog::groupEdit(const QString& groupName, const QString& childName,
                                    const ConfigEdit& edit) {
-    const ConfigElementPtr element = working(groupName);
-    ConfigElementGroup* group = asGroup(element);
-    const ConfigElementPtr child = group ? group->child(childName) : nullptr;
+    const rfid::ConfigElementPtr element = working(groupName);
+    rfid::ConfigElementGroup* group = asGroup(element);
+    const rfid::ConfigElementPtr child = group ? group->child(childName) : nullptr;
     if (!child) {
         return;
     }
     edit.applyTo(*child, group->children());
-    ConfigElementList children;
-    for (const ConfigElementPtr& sibling : group->children()) {
+    rfid::ConfigElementList children;
+    for (const rfid::ConfigElementPtr& sibling : group->children()) {
         children.append(sibling->name == childName ? child : sibling);
     }
     group->value = std::move(children);
@@ -284,7 +286,7 @@ void ReaderConfigDialog::groupEdit(const QString& groupName, const QString& chil
 
 void ReaderConfigDialog::refreshEditors() {
     for (const Row& row : std::as_const(m_rows)) {
-        const ConfigElementPtr top = working(row.topName);
+        const rfid::ConfigElementPtr top = working(row.topName);
         if (!top) {
             continue;
         }
@@ -292,8 +294,8 @@ void ReaderConfigDialog::refreshEditors() {
             row.editor->setElement(top, m_working);
             continue;
         }
-        const ConfigElementGroup* group = asGroup(top);
-        if (const ConfigElementPtr child = group ? group->child(*row.childName) : nullptr) {
+        const rfid::ConfigElementGroup* group = asGroup(top);
+        if (const rfid::ConfigElementPtr child = group ? group->child(*row.childName) : nullptr) {
             row.editor->setElement(child, group->children());
         }
     }
@@ -303,11 +305,11 @@ void ReaderConfigDialog::refreshEditors() {
 void ReaderConfigDialog::refreshMarks() {
     QList<bool> pageChanged(m_categories.size(), false);
     for (Row& row : m_rows) {
-        const ConfigElementPtr top = working(row.topName);
-        const ConfigElementGroup* group = asGroup(top);
-        const ConfigElementPtr now =
+        const rfid::ConfigElementPtr top = working(row.topName);
+        const rfid::ConfigElementGroup* group = asGroup(top);
+        const rfid::ConfigElementPtr now =
             row.childName ? (group ? group->child(*row.childName) : nullptr) : top;
-        const ConfigElementPtr before = given(row);
+        const rfid::ConfigElementPtr before = given(row);
         row.changed = now && before && !before->valueEquals(*now);
         if (row.changed && row.page < pageChanged.size()) {
             pageChanged[row.page] = true;
@@ -354,13 +356,13 @@ QCoro::Task<void> ReaderConfigDialog::save() {
 
     // The writes go on even if the dialog is gone meanwhile, so they work on their own copies.
     QPointer<ReaderConfigDialog> self(this);
-    const ConfigElementList given = m_given;
-    const ConfigElementList working = m_working;
+    const rfid::ConfigElementList given = m_given;
+    const rfid::ConfigElementList working = m_working;
     const WriteElement write = m_write;
     const ShowInfo showInfo = m_showInfo;
 
     bool success = true;
-    for (const ConfigElementPtr& element : working) {
+    for (const rfid::ConfigElementPtr& element : working) {
         const auto original = std::find_if(given.begin(), given.end(),
                                            [&](const auto& g) { return g->name == element->name; });
         const bool changed = original != given.end() && !(*original)->valueEquals(*element);
@@ -388,4 +390,4 @@ QCoro::Task<void> ReaderConfigDialog::save() {
     emit self->closeRequested();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -19,7 +19,7 @@ class QPushButton;
 class QTabBar;
 class QVBoxLayout;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ConfigElementValueChanger;
 class CustomTabBarView;
@@ -32,22 +32,22 @@ class ReaderConfigDialog : public QWidget {
     Q_OBJECT
 public:
     // Writes one element to the reader; true when the reader accepted it.
-    using WriteElement = std::function<QCoro::Task<bool>(ConfigElementPtr element)>;
+    using WriteElement = std::function<QCoro::Task<bool>(rfid::ConfigElementPtr element)>;
     using ShowInfo = std::function<void(const QString& text)>;
 
     static constexpr int kWidth = 400;
 
-    ReaderConfigDialog(ConfigElementList elements, WriteElement write, ShowInfo showInfo,
+    ReaderConfigDialog(rfid::ConfigElementList elements, WriteElement write, ShowInfo showInfo,
                        QWidget* parent = nullptr);
 
     // Puts a widget at the left of the Save button, e.g. actions on the whole configuration.
     void addFooterWidget(QWidget* widget);
 
     // Takes new elements: every edit is dropped and the pages are built anew.
-    void setElements(ConfigElementList elements);
+    void setElements(rfid::ConfigElementList elements);
 
     // The copies the operator edits, in the given order.
-    const ConfigElementList& workingList() const { return m_working; }
+    const rfid::ConfigElementList& workingList() const { return m_working; }
     // The page names: the categories in order of first appearance, then "Other" when an element
     // has none.
     const QStringList& categories() const { return m_categories; }
@@ -87,9 +87,9 @@ private:
     };
 
     void build();
-    QWidget* buildPage(int pageIndex, const ConfigElementList& elements);
-    void addRow(QGridLayout* grid, int pageIndex, const ConfigElementPtr& element,
-                const ConfigElementList& siblings, const QString& topName,
+    QWidget* buildPage(int pageIndex, const rfid::ConfigElementList& elements);
+    void addRow(QGridLayout* grid, int pageIndex, const rfid::ConfigElementPtr& element,
+                const rfid::ConfigElementList& siblings, const QString& topName,
                 std::optional<QString> childName);
     static void addDividerRow(QGridLayout* grid);
     void topLevelEdit(const QString& name, const ConfigEdit& edit);
@@ -97,14 +97,14 @@ private:
     void refreshEditors();
     void refreshMarks();
     const Row* row(int page, const QString& rowName) const;
-    ConfigElementPtr given(const Row& row) const;
+    rfid::ConfigElementPtr given(const Row& row) const;
     void refreshSaveButton();
     void fitHeight();
-    ConfigElementPtr working(const QString& name) const;
-    void replaceWorking(const ConfigElementPtr& element);
+    rfid::ConfigElementPtr working(const QString& name) const;
+    void replaceWorking(const rfid::ConfigElementPtr& element);
 
-    ConfigElementList m_given;
-    ConfigElementList m_working;
+    rfid::ConfigElementList m_given;
+    rfid::ConfigElementList m_working;
     QStringList m_categories;
     WriteElement m_write;
     ShowInfo m_showInfo;
@@ -119,4 +119,4 @@ private:
     QList<Row> m_rows;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,32 +9,33 @@
 #include "ui/config/reader_profile_buttons.h"
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-ReaderConfigPopupButton::ReaderConfigPopupButton(ServiceRegistry& services, QWidget* parent)
+ReaderConfigPopupButton::ReaderConfigPopupButton(services::ServiceRegistry& services,
+                                                 QWidget* parent)
     : QPushButton(QStringLiteral("Config"), parent), m_services(services) {
-    connect(m_services.connectionProvider(), &ReaderDeviceConnector::changed, this,
+    connect(m_services.connectionProvider(), &services::ReaderDeviceConnector::changed, this,
             &ReaderConfigPopupButton::refresh);
-    connect(m_services.readerConfigProvider(), &ReaderConfigNotifier::changed, this,
+    connect(m_services.readerConfigProvider(), &services::ReaderConfigNotifier::changed, this,
             &ReaderConfigPopupButton::refresh);
     connect(this, &QPushButton::clicked, this, [this] {
-        startDetached(openDialog(), QStringLiteral("the reader configuration dialog"));
+        rfid::startDetached(openDialog(), QStringLiteral("the reader configuration dialog"));
     });
     refresh();
 }
 
 void ReaderConfigPopupButton::refresh() {
     setEnabled(m_services.connectionProvider()->connectionState() ==
-                   DeviceConnectionState::connected &&
+                   services::DeviceConnectionState::connected &&
                m_services.readerConfigProvider()->isConfigAvailable());
 }
 
 QCoro::Task<void> ReaderConfigPopupButton::openDialog() {
-    ReaderConfigNotifier* config = m_services.readerConfigProvider();
-    SnackBarStateNotifier* snackBar = m_services.snackBarProvider();
+    services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    services::SnackBarStateNotifier* snackBar = m_services.snackBarProvider();
     auto* dialog = new ReaderConfigDialog(
-        config->config().value_or(ConfigElementList()),
-        [config](ConfigElementPtr element) {
+        config->config().value_or(rfid::ConfigElementList()),
+        [config](rfid::ConfigElementPtr element) {
             return config->changeConfigValue(std::move(element));
         },
         [snackBar](const QString& text) { snackBar->showInfo(text); });
@@ -50,4 +51,4 @@ QCoro::Task<void> ReaderConfigPopupButton::openDialog() {
     co_await closed;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -15,13 +15,13 @@
 #include "ui/controls/file_dialog_answer.h"
 #include "ui/controls/question_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
-QString differencesText(const QList<ProfileDifference>& differences) {
+QString differencesText(const QList<services::ProfileDifference>& differences) {
     QString text = QStringLiteral("Loading the profile changes:");
-    for (const ProfileDifference& difference : differences) {
+    for (const services::ProfileDifference& difference : differences) {
         text += u'\n' + difference.name + QStringLiteral(": ") +
                 (difference.current.isEmpty() ? QStringLiteral("(unknown)") : difference.current) +
                 QStringLiteral(" \u2192 ") + difference.profile;
@@ -31,7 +31,7 @@ QString differencesText(const QList<ProfileDifference>& differences) {
 
 }  // namespace
 
-ReaderProfileButtons::ReaderProfileButtons(ServiceRegistry& services, QWidget* parent)
+ReaderProfileButtons::ReaderProfileButtons(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_services(services),
       m_save(new QPushButton(QStringLiteral("Save profile"), this)),
@@ -42,17 +42,20 @@ ReaderProfileButtons::ReaderProfileButtons(ServiceRegistry& services, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_save);
     layout->addWidget(m_load);
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { startDetached(saveProfile(), QStringLiteral("saving a reader profile")); });
-    connect(m_load, &QPushButton::clicked, this,
-            [this] { startDetached(loadProfile(), QStringLiteral("loading a reader profile")); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(saveProfile(), QStringLiteral("saving a reader profile"));
+    });
+    connect(m_load, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(loadProfile(), QStringLiteral("loading a reader profile"));
+    });
 }
 
 QCoro::Task<std::optional<QString>> ReaderProfileButtons::pick(bool forSaving) {
     QPointer<ReaderProfileButtons> self(this);
     const PickFile pickFile = m_pickFile;
     QString folder;
-    if (ApplicationDirectoryNotifier* directory = m_services.applicationDirectoryProvider()) {
+    if (services::ApplicationDirectoryNotifier* directory =
+            m_services.applicationDirectoryProvider()) {
         folder = co_await directory->getApplicationDirectory();
     }
     if (!self) {
@@ -63,41 +66,41 @@ QCoro::Task<std::optional<QString>> ReaderProfileButtons::pick(bool forSaving) {
 
 QCoro::Task<void> ReaderProfileButtons::saveProfile() {
     QPointer<ReaderProfileButtons> self(this);
-    SnackBarStateNotifier* messages = m_services.snackBarProvider();
-    ReaderConfigNotifier* config = m_services.readerConfigProvider();
-    DeviceInfoNotifier* device = m_services.deviceInfoProvider();
+    services::SnackBarStateNotifier* messages = m_services.snackBarProvider();
+    services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    services::DeviceInfoNotifier* device = m_services.deviceInfoProvider();
     const std::optional<QString> path = co_await pick(true);
     if (!path || !self) {
         co_return;
     }
-    const std::optional<ConfigElementList> elements = config->config();
+    const std::optional<rfid::ConfigElementList> elements = config->config();
     if (!elements) {
         messages->showError(QStringLiteral("The reader has no settings to save"));
         co_return;
     }
     try {
-        ReaderProfile::capture(device->deviceInfo(), *elements).writeFile(*path);
+        services::ReaderProfile::capture(device->deviceInfo(), *elements).writeFile(*path);
         messages->showInfo(QStringLiteral("Profile saved to ") + *path);
-    } catch (const ReaderProfileError& e) {
+    } catch (const services::ReaderProfileError& e) {
         messages->showError(e.message());
     }
 }
 
 QCoro::Task<void> ReaderProfileButtons::loadProfile() {
     QPointer<ReaderProfileButtons> self(this);
-    SnackBarStateNotifier* messages = m_services.snackBarProvider();
-    ReaderConfigNotifier* config = m_services.readerConfigProvider();
-    DeviceInfoNotifier* device = m_services.deviceInfoProvider();
+    services::SnackBarStateNotifier* messages = m_services.snackBarProvider();
+    services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    services::DeviceInfoNotifier* device = m_services.deviceInfoProvider();
     const std::optional<QString> path = co_await pick(false);
     if (!path || !self) {
         co_return;
     }
-    ProfilePlan plan;
+    services::ProfilePlan plan;
     try {
-        plan = planProfile(ReaderProfile::readFile(*path),
-                           device->deviceInfo().hardwareName.value_or(QString()),
-                           config->config().value_or(ConfigElementList()));
-    } catch (const ReaderProfileError& e) {
+        plan = services::planProfile(services::ReaderProfile::readFile(*path),
+                                     device->deviceInfo().hardwareName.value_or(QString()),
+                                     config->config().value_or(rfid::ConfigElementList()));
+    } catch (const services::ReaderProfileError& e) {
         messages->showError(e.message());
         co_return;
     }
@@ -112,10 +115,11 @@ QCoro::Task<void> ReaderProfileButtons::loadProfile() {
     if (!confirmed) {
         co_return;
     }
-    const WriteConfigElement writeElement = [config](ConfigElementPtr element) {
+    const services::WriteConfigElement writeElement = [config](rfid::ConfigElementPtr element) {
         return config->changeConfigValue(element);
     };
-    const std::optional<QString> failed = co_await applyProfile(std::move(plan), writeElement);
+    const std::optional<QString> failed =
+        co_await services::applyProfile(std::move(plan), writeElement);
     // A refused write has shown its own message.
     if (!failed) {
         messages->showInfo(QStringLiteral("Profile loaded from ") + *path);
@@ -140,4 +144,4 @@ QCoro::Task<std::optional<QString>> ReaderProfileButtons::pickWithDialog(QWidget
     co_return chosen;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -8,9 +8,11 @@
 
 class QPushButton;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // "Save profile" and "Load profile" of the configuration dialog: the connected reader's settings
 // to a file, or a file's settings onto the reader after the operator has seen what changes.
@@ -21,7 +23,7 @@ public:
     using PickFile = std::function<QCoro::Task<std::optional<QString>>(
         QWidget* context, QString initialFolder, bool forSaving)>;
 
-    explicit ReaderProfileButtons(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit ReaderProfileButtons(services::ServiceRegistry& services, QWidget* parent = nullptr);
 
     void setFilePicker(PickFile pick) { m_pickFile = std::move(pick); }
 
@@ -43,10 +45,10 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> pick(bool forSaving);
 
-    ServiceRegistry& m_services;
+    services::ServiceRegistry& m_services;
     PickFile m_pickFile = &ReaderProfileButtons::pickWithDialog;
     QPushButton* m_save;
     QPushButton* m_load;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

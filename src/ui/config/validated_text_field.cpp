@@ -6,7 +6,7 @@
 
 #include "ui/frame/theme_palette.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 ValidatedTextField::ValidatedTextField(QWidget* parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_errorLabel(new QLabel(this)) {
@@ -61,4 +61,4 @@ void ValidatedTextField::showError(std::optional<QString> error) {
     m_errorLabel->setVisible(m_error.has_value());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QValidator;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A single-line text field with its validation message underneath. The rule answers an error
 // text for an invalid text and nothing for a valid one. Validation runs when validate() is
@@ -53,4 +53,4 @@ private:
     bool m_whileTyping = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

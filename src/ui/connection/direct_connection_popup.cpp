@@ -16,13 +16,13 @@
 #include "services/discovery/serial_port_list.h"
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
 constexpr int kWidth = 420;
 
-QString portLabel(const SerialPortInfo& port) {
+QString portLabel(const services::SerialPortInfo& port) {
     return port.usbProduct + QStringLiteral(" (") + port.name + QLatin1Char(')');
 }
 
@@ -57,10 +57,11 @@ QString DirectConnectionPopup::validateAddress(const QString& text) {
     return {};
 }
 
-DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
-                                             SerialPortList& serialPorts,
-                                             NetworkDeviceProvider& networkDevices, int defaultPort,
-                                             Baudrate defaultBaudrate, QWidget* parent)
+DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& connector,
+                                             services::SerialPortList& serialPorts,
+                                             services::NetworkDeviceProvider& networkDevices,
+                                             int defaultPort, device::Baudrate defaultBaudrate,
+                                             QWidget* parent)
     : QWidget(parent),
       m_connector(connector),
       m_serialPorts(serialPorts),
@@ -83,11 +84,11 @@ DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
     if (m_connector.connectionSettings()) {
         m_copy = *m_connector.connectionSettings();
     } else {
-        m_copy = ConnectionSettings{};
-        m_copy.connType = ConnectionType::tcp;
+        m_copy = services::ConnectionSettings{};
+        m_copy.connType = device::ConnectionType::tcp;
     }
     m_copy.ipPort = defaultPort;
-    m_copy.baudrate = baudrateValue(defaultBaudrate);
+    m_copy.baudrate = device::baudrateValue(defaultBaudrate);
     m_portText = QString::number(*m_copy.ipPort);
 
     setFixedWidth(kWidth);
@@ -152,18 +153,18 @@ DirectConnectionPopup::DirectConnectionPopup(ReaderDeviceConnector& connector,
     connect(m_deviceBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseNetworkDevice);
     connect(m_portBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseSerialPort);
     connect(m_scanDevicesButton, &QPushButton::clicked, this, [this] {
-        startDetached(m_networkDevices.scanMulticastDns(), QStringLiteral("network scan"));
+        rfid::startDetached(m_networkDevices.scanMulticastDns(), QStringLiteral("network scan"));
     });
     connect(m_scanPortsButton, &QPushButton::clicked, this, [this] { m_serialPorts.scan(); });
     // Any change counts as typed: a screen reader or form filler sets the text without typing.
     connect(m_addressField, &QLineEdit::textChanged, this, &DirectConnectionPopup::onAddressEdited);
     connect(m_actionButton, &QPushButton::clicked, this, &DirectConnectionPopup::onSave);
 
-    connect(&m_connector, &ReaderDeviceConnector::changed, this,
+    connect(&m_connector, &services::ReaderDeviceConnector::changed, this,
             &DirectConnectionPopup::refreshActionButton);
-    connect(&m_serialPorts, &SerialPortList::changed, this,
+    connect(&m_serialPorts, &services::SerialPortList::changed, this,
             &DirectConnectionPopup::refreshSerialPorts);
-    connect(&m_networkDevices, &NetworkDeviceProvider::changed, this,
+    connect(&m_networkDevices, &services::NetworkDeviceProvider::changed, this,
             &DirectConnectionPopup::refreshNetworkDevices);
     rebuild();
 }
@@ -182,14 +183,14 @@ void DirectConnectionPopup::afterFirstFrame() {
     // The dialog replaces the connection: whatever was connected is closed now, unless the
     // operator was quicker and has already asked for the new one.
     if (!m_connectRequested) {
-        startDetached(m_connector.disconnect(), QStringLiteral("disconnect"));
+        rfid::startDetached(m_connector.disconnect(), QStringLiteral("disconnect"));
     }
     selectMatchingDevice();
 }
 
 void DirectConnectionPopup::chooseSerial() {
     m_serialPorts.scan();
-    m_copy.connType = ConnectionType::serial;
+    m_copy.connType = device::ConnectionType::serial;
     if (!m_copy.serialPort) {
         const auto& selected = m_serialPorts.selectedPort();
         m_copy.serialPort =
@@ -199,16 +200,16 @@ void DirectConnectionPopup::chooseSerial() {
 }
 
 void DirectConnectionPopup::chooseTcp() {
-    m_copy.connType = ConnectionType::tcp;
+    m_copy.connType = device::ConnectionType::tcp;
     rebuild();
 }
 
 void DirectConnectionPopup::chooseNetworkDevice(int index) {
-    const QList<LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
+    const QList<services::LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
     if (index < 0 || index >= devices.size()) {
         return;
     }
-    const LocalNetworkDevice device = devices[index];
+    const services::LocalNetworkDevice device = devices[index];
     m_copy.ipAddr = device.ipAddress;
     m_copy.ipPort = device.ipPort;
     // The port first: the new address looks for the device with this port.
@@ -218,7 +219,7 @@ void DirectConnectionPopup::chooseNetworkDevice(int index) {
 }
 
 void DirectConnectionPopup::chooseSerialPort(int index) {
-    const QList<SerialPortInfo>& ports = m_serialPorts.ports();
+    const QList<services::SerialPortInfo>& ports = m_serialPorts.ports();
     if (index < 0 || index >= ports.size()) {
         return;
     }
@@ -241,8 +242,8 @@ bool DirectConnectionPopup::validateForm() {
 }
 
 void DirectConnectionPopup::selectMatchingDevice() {
-    std::optional<LocalNetworkDevice> match;
-    for (const LocalNetworkDevice& device : m_networkDevices.localNetworkDevices()) {
+    std::optional<services::LocalNetworkDevice> match;
+    for (const services::LocalNetworkDevice& device : m_networkDevices.localNetworkDevices()) {
         if (device.ipAddress == m_addressField->text() &&
             QString::number(device.ipPort) == m_portText) {
             match = device;
@@ -257,26 +258,26 @@ void DirectConnectionPopup::onSave() {
     const auto& selected = m_serialPorts.selectedPort();
     m_copy.serialPort =
         selected ? std::optional<QString>(selected->name) : std::optional<QString>();
-    if (m_copy.connType != ConnectionType::serial || !m_copy.serialPort) {
+    if (m_copy.connType != device::ConnectionType::serial || !m_copy.serialPort) {
         // Without a port only an address can do; the serial section shows no address field.
-        if (m_copy.connType == ConnectionType::serial || !validateForm()) {
+        if (m_copy.connType == device::ConnectionType::serial || !validateForm()) {
             return;
         }
     }
     m_connectRequested = true;
-    ReaderDeviceConnector& connector = m_connector;
-    ConnectionSettings settings = m_copy;
+    services::ReaderDeviceConnector& connector = m_connector;
+    services::ConnectionSettings settings = m_copy;
     // The new transport is in place before the first wait, so connect() below already uses it.
     auto apply = connector.setConnectionSettings(settings, true);
-    startDetached(std::move(apply), QStringLiteral("applying connection settings"));
+    rfid::startDetached(std::move(apply), QStringLiteral("applying connection settings"));
     if (ScaffoldDialog* dialog = ScaffoldDialog::of(this)) {
         dialog->accept();
     }
-    startDetached(connector.connect(), QStringLiteral("connect"));
+    rfid::startDetached(connector.connect(), QStringLiteral("connect"));
 }
 
 void DirectConnectionPopup::rebuild() {
-    const bool serial = m_copy.connType == ConnectionType::serial;
+    const bool serial = m_copy.connType == device::ConnectionType::serial;
     m_serialOption->setChecked(serial);
     m_tcpOption->setChecked(!serial);
     m_tcpSection->setVisible(!serial);
@@ -287,13 +288,13 @@ void DirectConnectionPopup::rebuild() {
 }
 
 void DirectConnectionPopup::refreshNetworkDevices() {
-    const QList<LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
+    const QList<services::LocalNetworkDevice> devices = m_networkDevices.localNetworkDevices();
     const bool any = !devices.isEmpty();
     m_deviceBox->setVisible(any);
     m_noDeviceLabel->setVisible(!any);
 
     QStringList names;
-    for (const LocalNetworkDevice& device : devices) {
+    for (const services::LocalNetworkDevice& device : devices) {
         names << device.name;
     }
     QStringList shown;
@@ -315,13 +316,13 @@ void DirectConnectionPopup::refreshNetworkDevices() {
 }
 
 void DirectConnectionPopup::refreshSerialPorts() {
-    const QList<SerialPortInfo>& ports = m_serialPorts.ports();
+    const QList<services::SerialPortInfo>& ports = m_serialPorts.ports();
     const auto& selected = m_serialPorts.selectedPort();
     m_portBox->setVisible(selected.has_value());
     m_noPortLabel->setVisible(!selected.has_value());
 
     QStringList labels;
-    for (const SerialPortInfo& port : ports) {
+    for (const services::SerialPortInfo& port : ports) {
         labels << portLabel(port);
     }
     QStringList shown;
@@ -337,10 +338,11 @@ void DirectConnectionPopup::refreshSerialPorts() {
 }
 
 void DirectConnectionPopup::refreshActionButton() {
-    const bool disconnected = m_connector.connectionState() == DeviceConnectionState::disconnected;
+    const bool disconnected =
+        m_connector.connectionState() == services::DeviceConnectionState::disconnected;
     m_actionButton->setText(disconnected ? QStringLiteral("Connect")
                                          : QStringLiteral("Disconnecting..."));
     m_actionButton->setEnabled(disconnected);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -14,11 +14,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class NetworkDeviceProvider;
 class ReaderDeviceConnector;
 class SerialPortList;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The connection dialog's content: serial port or TCP address, and "Connect". It edits a working
 // copy of the connector's settings that reaches the connector only through "Connect". Shown, it
@@ -26,9 +28,10 @@ class SerialPortList;
 class DirectConnectionPopup : public QWidget {
     Q_OBJECT
 public:
-    DirectConnectionPopup(ReaderDeviceConnector& connector, SerialPortList& serialPorts,
-                          NetworkDeviceProvider& networkDevices, int defaultPort,
-                          Baudrate defaultBaudrate, QWidget* parent = nullptr);
+    DirectConnectionPopup(services::ReaderDeviceConnector& connector,
+                          services::SerialPortList& serialPorts,
+                          services::NetworkDeviceProvider& networkDevices, int defaultPort,
+                          device::Baudrate defaultBaudrate, QWidget* parent = nullptr);
     ~DirectConnectionPopup() override;
 
     // IP addresses (with an optional web prefix) and host names.
@@ -36,7 +39,7 @@ public:
     // The message for an invalid address, or empty when it is valid.
     static QString validateAddress(const QString& text);
 
-    const ConnectionSettings& workingCopy() const { return m_copy; }
+    const services::ConnectionSettings& workingCopy() const { return m_copy; }
     QString portText() const { return m_portText; }
 
     QRadioButton* serialOption() const { return m_serialOption; }
@@ -72,10 +75,10 @@ private:
     void refreshSerialPorts();
     void refreshActionButton();
 
-    ReaderDeviceConnector& m_connector;
-    SerialPortList& m_serialPorts;
-    NetworkDeviceProvider& m_networkDevices;
-    ConnectionSettings m_copy;
+    services::ReaderDeviceConnector& m_connector;
+    services::SerialPortList& m_serialPorts;
+    services::NetworkDeviceProvider& m_networkDevices;
+    services::ConnectionSettings m_copy;
     QString m_portText;
     bool m_shownOnce = false;
     bool m_connectRequested = false;
@@ -96,4 +99,4 @@ private:
     QPushButton* m_actionButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,9 +5,9 @@
 
 #include "services/console/protocol_log.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-ProtocolConsoleModel::ProtocolConsoleModel(ProtocolLog& log, QObject* parent)
+ProtocolConsoleModel::ProtocolConsoleModel(services::ProtocolLog& log, QObject* parent)
     : QAbstractTableModel(parent),
       m_log(log),
       m_first(log.firstNumber()),
@@ -15,7 +15,7 @@ ProtocolConsoleModel::ProtocolConsoleModel(ProtocolLog& log, QObject* parent)
     m_frame.setSingleShot(true);
     m_frame.setInterval(kFrameMs);
     connect(&m_frame, &QTimer::timeout, this, &ProtocolConsoleModel::catchUp);
-    connect(&m_log, &ProtocolLog::dirty, this, [this] {
+    connect(&m_log, &services::ProtocolLog::dirty, this, [this] {
         if (!m_frame.isActive()) {
             m_frame.start();
         }
@@ -68,17 +68,18 @@ QVariant ProtocolConsoleModel::data(const QModelIndex& index, int role) const {
     if (number < m_log.firstNumber() || number >= m_log.endNumber()) {
         return {};
     }
-    const ProtocolLog::Entry& entry = m_log.entry(number);
+    const services::ProtocolLog::Entry& entry = m_log.entry(number);
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case timeColumn:
                 return QDateTime::fromMSecsSinceEpoch(entry.msecsSinceEpoch)
                     .toString(QStringLiteral("HH:mm:ss.zzz"));
             case directionColumn:
-                return entry.direction == ProtocolLog::Direction::sent ? QStringLiteral("tx")
-                                                                       : QStringLiteral("rx");
+                return entry.direction == services::ProtocolLog::Direction::sent
+                           ? QStringLiteral("tx")
+                           : QStringLiteral("rx");
             default:
-                return ProtocolLog::countedText(entry);
+                return services::ProtocolLog::countedText(entry);
         }
     }
     return {};
@@ -104,7 +105,7 @@ QString ProtocolConsoleModel::rowText(int row) const {
     if (row < 0 || number < m_log.firstNumber() || number >= m_log.endNumber()) {
         return {};
     }
-    return ProtocolLog::format(m_log.entry(number));
+    return services::ProtocolLog::format(m_log.entry(number));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,9 +3,11 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ProtocolLog;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The protocol log as a table (time, direction, line). It follows the log at most once per
 // frame, in one batch: the rows added, the oldest dropped and the counted rows that grew.
@@ -15,7 +17,7 @@ public:
     enum Column { timeColumn, directionColumn, lineColumn, columnCount_ };
     static constexpr int kFrameMs = 16;
 
-    explicit ProtocolConsoleModel(ProtocolLog& log, QObject* parent = nullptr);
+    explicit ProtocolConsoleModel(services::ProtocolLog& log, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,10 +35,10 @@ signals:
     void batchApplied();
 
 private:
-    ProtocolLog& m_log;
+    services::ProtocolLog& m_log;
     qint64 m_first = 0;
     qint64 m_end = 0;
     QTimer m_frame;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

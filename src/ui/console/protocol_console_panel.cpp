@@ -28,9 +28,9 @@
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/named_clear_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-ProtocolConsolePanel::ProtocolConsolePanel(ServiceRegistry& services, QWidget* parent)
+ProtocolConsolePanel::ProtocolConsolePanel(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_console(*services.protocolConsoleProvider()),
       m_directory(*services.applicationDirectoryProvider()),
@@ -107,7 +107,7 @@ ProtocolConsolePanel::ProtocolConsolePanel(ServiceRegistry& services, QWidget* p
     connect(m_command, &QLineEdit::returnPressed, this, &ProtocolConsolePanel::send);
     connect(m_traceSwitch, &LabeledSwitch::toggled, this, [this](bool on) {
         if (on) {
-            startDetached(startTrace(), QStringLiteral("starting a trace"));
+            rfid::startDetached(startTrace(), QStringLiteral("starting a trace"));
         } else {
             m_console.stopTrace();
         }
@@ -121,7 +121,7 @@ ProtocolConsolePanel::ProtocolConsolePanel(ServiceRegistry& services, QWidget* p
             m_view->scrollToBottom();
         }
     });
-    connect(&m_console, &ProtocolConsole::changed, this, &ProtocolConsolePanel::refresh);
+    connect(&m_console, &services::ProtocolConsole::changed, this, &ProtocolConsolePanel::refresh);
     refresh();
 }
 
@@ -139,7 +139,7 @@ void ProtocolConsolePanel::send() {
         return;
     }
     m_command->clear();
-    startDetached(m_console.sendRawCommand(command), QStringLiteral("sending a raw command"));
+    rfid::startDetached(m_console.sendRawCommand(command), QStringLiteral("sending a raw command"));
 }
 
 QCoro::Task<void> ProtocolConsolePanel::startTrace() {
@@ -196,4 +196,4 @@ void ProtocolConsolePanel::copySelection() const {
     QApplication::clipboard()->setText(selectedText());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

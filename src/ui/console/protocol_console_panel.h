@@ -13,13 +13,16 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ApplicationDirectoryNotifier;
-class LabeledSwitch;
 class ProtocolConsole;
-class ProtocolConsoleModel;
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
+class LabeledSwitch;
+class ProtocolConsoleModel;
 
 // The protocol console: every line sent to and received from the reader with its time and
 // direction, a filter, copying, the trace file switch and a line for raw commands.
@@ -29,7 +32,7 @@ public:
     // Asks where to write a trace, starting from a suggested path; nothing when cancelled.
     using FilePicker = std::function<QCoro::Task<std::optional<QString>>(QString suggested)>;
 
-    explicit ProtocolConsolePanel(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit ProtocolConsolePanel(services::ServiceRegistry& services, QWidget* parent = nullptr);
 
     void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     // The selected rows, or every row the filter shows when none is selected, one per line.
@@ -51,8 +54,8 @@ private:
     static QCoro::Task<std::optional<QString>> pickFile(QPointer<QWidget> context,
                                                         QString suggested);
 
-    ProtocolConsole& m_console;
-    ApplicationDirectoryNotifier& m_directory;
+    services::ProtocolConsole& m_console;
+    services::ApplicationDirectoryNotifier& m_directory;
     ProtocolConsoleModel* m_model;
     QSortFilterProxyModel* m_proxy;
     QTableView* m_view;
@@ -68,4 +71,4 @@ private:
     bool m_followNewest = true;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

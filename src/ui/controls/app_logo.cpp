@@ -5,7 +5,7 @@
 
 #include "services/frame/theme_notifier.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -14,10 +14,10 @@ constexpr int kPreferredWidth = 220;
 
 }  // namespace
 
-AppLogo::AppLogo(ThemeNotifier& theme, QWidget* parent)
+AppLogo::AppLogo(services::ThemeNotifier& theme, QWidget* parent)
     : QWidget(parent), m_theme(&theme), m_renderer(new QSvgRenderer(this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&theme, &ThemeNotifier::changed, this, &AppLogo::refresh);
+    connect(&theme, &services::ThemeNotifier::changed, this, &AppLogo::refresh);
     refresh();
 }
 
@@ -70,4 +70,4 @@ void AppLogo::paintEvent(QPaintEvent*) {
     m_renderer->render(&painter, target);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,9 +5,11 @@
 
 class QSvgRenderer;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ThemeNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The maker's logo in the theme's variant: the full wordmark when there is room for it (more
 // than 170 pixels wide), the compact ring mark otherwise.
@@ -16,7 +18,7 @@ class AppLogo : public QWidget {
 public:
     static constexpr int kFullLogoMinWidth = 170;
 
-    explicit AppLogo(ThemeNotifier& theme, QWidget* parent = nullptr);
+    explicit AppLogo(services::ThemeNotifier& theme, QWidget* parent = nullptr);
     ~AppLogo() override;
 
     bool showsFullLogo() const { return width() > kFullLogoMinWidth; }
@@ -33,9 +35,9 @@ protected:
 private:
     void refresh();
 
-    QPointer<ThemeNotifier> m_theme;
+    QPointer<services::ThemeNotifier> m_theme;
     QSvgRenderer* m_renderer;
     QString m_loaded;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -225,4 +225,4 @@ void CustomTabBarView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -7,7 +7,7 @@
 class QTabBar;
 class QVariantAnimation;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The pages under a tab bar, one page wide, kept in step with the bar: choosing a tab slides to
 // its page (one page step even when the tab is far away), and dragging the pages sideways selects
@@ -68,4 +68,4 @@ private:
     qreal m_dragStartOffset = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QFileDialog* makeFileDialog(QWidget* context, const QString& title, const QString& folder) {
     auto* dialog = new QFileDialog(context, title, folder);
@@ -31,4 +31,4 @@ QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog) {
     co_return chosen.first();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A file dialog of this program: drawn by Qt rather than the platform (whose dialog ignores a
 // confirm text and cannot be driven in tests), a child of `context`, starting in `folder`.
@@ -20,4 +20,4 @@ QFileDialog* makeFileDialog(QWidget* context, const QString& title, const QStrin
 // window went away). The dialog is deleted once answered.
 QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

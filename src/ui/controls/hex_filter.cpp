@@ -1,6 +1,6 @@
 #include "ui/controls/hex_filter.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -33,4 +33,4 @@ void HexFilteringTextInputFormatter::fixup(QString& input) const {
     validate(input, pos);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QValidator>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Keeps only hexadecimal digits (either case) in a text field: every other typed or pasted
 // character is dropped, the rest of the input stays as it was.
@@ -15,4 +15,4 @@ public:
     void fixup(QString& input) const override;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <functional>
 
-namespace tagbench::icons {
+namespace tagbench::ui::icons {
 
 namespace {
 
@@ -162,4 +162,4 @@ QIcon deleteForever(const QColor& color) {
     });
 }
 
-}  // namespace tagbench::icons
+}  // namespace tagbench::ui::icons

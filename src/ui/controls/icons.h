@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QIcon>
 
-namespace tagbench::icons {
+namespace tagbench::ui::icons {
 
 // Small line icons drawn in code, in the given colour. Buttons that tint their icon (the
 // outlined icon button) only use the shape.
@@ -21,4 +21,4 @@ QIcon lock(const QColor& color = Qt::black);
 QIcon tune(const QColor& color = Qt::black);
 QIcon deleteForever(const QColor& color = Qt::black);
 
-}  // namespace tagbench::icons
+}  // namespace tagbench::ui::icons

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -94,4 +94,4 @@ QAbstractButton* LabeledSwitch::switchButton() const {
     return m_switch;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

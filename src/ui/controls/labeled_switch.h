@@ -5,7 +5,7 @@
 
 class QLabel;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A label followed by an on/off switch, in a row as narrow as its content.
 class LabeledSwitch : public QWidget {
@@ -30,4 +30,4 @@ private:
     bool m_settingValue = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -140,4 +140,4 @@ void LedDisplay::applyLabelStyle() {
     m_label->setPalette(palette);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 
 class QLabel;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A round LED of 20 x 20 with its label, beside it or above it. An inactive LED is shown faded
 // (its colour mixed half and half with white, a grey label) and ignores taps.
@@ -54,4 +54,4 @@ private:
     QLabel* m_label;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QToolButton>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Turns on a field's clear button and gives it a name: Qt's own is an icon without one, which
 // screen readers announce as an unnamed button.
@@ -16,4 +16,4 @@ inline void enableNamedClearButton(QLineEdit* field, const QString& name) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -79,4 +79,4 @@ void OutlinedIconButton::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QToolButton>
 #include <functional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A round button of 40 x 40 with a thin outline and its icon at size 20 in the text colour.
 // Without a press handler the button is disabled.
@@ -22,4 +22,4 @@ private:
     std::function<void()> m_onPressed;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

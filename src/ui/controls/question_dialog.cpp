@@ -11,7 +11,7 @@
 #include "ui/controls/outlined_icon_button.h"
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -86,4 +86,4 @@ QCoro::Task<bool> askBeforeIrreversible(QWidget* context, PressAction confirm, Q
                               std::move(message));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // One button of the question dialog.
 struct PressAction {
@@ -29,4 +29,4 @@ QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, Pres
 // nothing.
 QCoro::Task<bool> askBeforeIrreversible(QWidget* context, PressAction confirm, QString message);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

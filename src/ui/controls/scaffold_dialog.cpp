@@ -16,7 +16,7 @@
 
 #include "ui/controls/tab_order.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -281,4 +281,4 @@ QCoro::Task<int> showScaffoldDialog(QWidget* context, QWidget* child) {
     co_return result;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A modal dialog drawn inside the context's window: a dimmed backdrop over the whole window with
 // the content in the middle, both child widgets of the window. It looks the same with or without
@@ -58,4 +58,4 @@ private:
 // was closed with (QDialog::Rejected for a click outside or Escape).
 QCoro::Task<int> showScaffoldDialog(QWidget* context, QWidget* child);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QFrame* horizontalSeparator(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -11,4 +11,4 @@ QFrame* horizontalSeparator(QWidget* parent) {
     return line;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

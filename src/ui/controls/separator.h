@@ -3,9 +3,9 @@
 class QFrame;
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A sunken horizontal line between groups of rows of a form.
 QFrame* horizontalSeparator(QWidget* parent = nullptr);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -58,4 +58,4 @@ void orderTabsAsLaidOut(QWidget* root) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Makes Tab visit the focusable widgets under `root` in the order their layouts place them
 // (top to bottom in a form, left to right in a row), whatever order they were created in.
@@ -10,4 +10,4 @@ namespace tagbench {
 // order of their parent's children.
 void orderTabsAsLaidOut(QWidget* root);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 
 #include "ui/controls/text_metrics.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QList<TextRun> highlightRuns(const QString& text, const QString& pattern) {
     QList<TextRun> runs;
@@ -114,4 +114,4 @@ void TextHighlighter::paintEvent(QPaintEvent*) {
     paintHighlightedText(&painter, rect(), m_text, m_pattern, shown);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

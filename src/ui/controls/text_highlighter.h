@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // One piece of a text to show, highlighted where it matches a search pattern.
 struct TextRun {
@@ -50,4 +50,4 @@ private:
     QString m_pattern;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

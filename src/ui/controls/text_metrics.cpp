@@ -3,7 +3,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 int textWidth(const QFont& font, const QString& text) {
     // A line break does not start a new line here: the text is measured as the one line shown.
@@ -23,4 +23,4 @@ int textWidth(const QFont& font, const QString& text) {
     return width;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QString>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The width of the text laid out on one line, left to right, without a width limit,
 // line breaks included. Used to size table columns and labels to their content.
 int textWidth(const QFont& font, const QString& text);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

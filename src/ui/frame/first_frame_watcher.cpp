@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 FirstFrameWatcher::FirstFrameWatcher(QWidget* window, QObject* parent)
     : QObject(parent), m_window(window) {
@@ -18,4 +18,4 @@ bool FirstFrameWatcher::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Tells once that a window has been painted for the first time. The signal comes on the next
 // turn of the event loop, after the paint has finished and the frame went to the screen.
@@ -23,4 +23,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

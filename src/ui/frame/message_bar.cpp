@@ -7,7 +7,7 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "ui/frame/theme_palette.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 MessageBar::MessageBar(QWidget* parent, std::chrono::milliseconds displayTime)
     : QFrame(parent), m_label(new QLabel(this)) {
@@ -36,7 +36,7 @@ MessageBar::~MessageBar() {
     }
 }
 
-void MessageBar::attachTo(SnackBarStateNotifier* notifier) {
+void MessageBar::attachTo(services::SnackBarStateNotifier* notifier) {
     if (m_notifier) {
         m_notifier->detachMessageArea(this);
     }
@@ -46,7 +46,7 @@ void MessageBar::attachTo(SnackBarStateNotifier* notifier) {
     }
 }
 
-void MessageBar::enqueueMessage(const OperatorMessage& message) {
+void MessageBar::enqueueMessage(const services::OperatorMessage& message) {
     m_queue.push_back(message);
     if (!m_current) {
         showNext();
@@ -77,7 +77,7 @@ void MessageBar::finishCurrent() {
     if (!m_current) {
         return;
     }
-    const OperatorMessage finished = std::move(*m_current);
+    const services::OperatorMessage finished = std::move(*m_current);
     m_current.reset();
     emit messageHidden(finished);
     showNext();
@@ -100,4 +100,4 @@ void MessageBar::placeAtBottom() {
     setGeometry(0, host->height() - height, width, height);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

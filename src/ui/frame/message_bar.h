@@ -11,13 +11,15 @@
 
 class QLabel;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class SnackBarStateNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The operator message bar along the bottom edge of its parent, drawn over the content. It shows
 // one message at a time for a fixed time and queues the others in order of arrival.
-class MessageBar : public QFrame, public MessageArea {
+class MessageBar : public QFrame, public services::MessageArea {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultDisplayTime{3000};
@@ -27,16 +29,16 @@ public:
     ~MessageBar() override;
 
     // Becomes the notifier's message area until this bar is destroyed.
-    void attachTo(SnackBarStateNotifier* notifier);
+    void attachTo(services::SnackBarStateNotifier* notifier);
 
-    void enqueueMessage(const OperatorMessage& message) override;
+    void enqueueMessage(const services::OperatorMessage& message) override;
 
-    const std::optional<OperatorMessage>& currentMessage() const { return m_current; }
+    const std::optional<services::OperatorMessage>& currentMessage() const { return m_current; }
     std::size_t queuedCount() const { return m_queue.size(); }
 
 signals:
-    void messageShown(const tagbench::OperatorMessage& message);
-    void messageHidden(const tagbench::OperatorMessage& message);
+    void messageShown(const tagbench::services::OperatorMessage& message);
+    void messageHidden(const tagbench::services::OperatorMessage& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,9 +50,9 @@ private:
 
     QLabel* m_label;
     QTimer m_timer;
-    std::deque<OperatorMessage> m_queue;
-    std::optional<OperatorMessage> m_current;
-    QPointer<SnackBarStateNotifier> m_notifier;
+    std::deque<services::OperatorMessage> m_queue;
+    std::optional<services::OperatorMessage> m_current;
+    QPointer<services::SnackBarStateNotifier> m_notifier;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

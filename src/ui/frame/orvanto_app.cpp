@@ -16,9 +16,10 @@
 #include "ui/frame/theme_controller.h"
 #include "ui/main_window.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-OrvantoApp::OrvantoApp(ServiceRegistry& services, const PageFactory& mainPage, QObject* parent)
+OrvantoApp::OrvantoApp(services::ServiceRegistry& services, const PageFactory& mainPage,
+                       QObject* parent)
     : QObject(parent), m_services(services) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The palettes are made for Fusion; it draws them the same on every platform.
@@ -29,7 +30,7 @@ OrvantoApp::OrvantoApp(ServiceRegistry& services, const PageFactory& mainPage, Q
 
     // Scheduled before the page is built, so that services the page creates find the final
     // application folder when their own after-frame work runs.
-    FrameScheduler* frames = services.frameSchedulerProvider();
+    services::FrameScheduler* frames = services.frameSchedulerProvider();
     frames->addPostFrameCallback([self = QPointer(this)] {
         if (self) {
             self->afterFirstFrame();
@@ -42,7 +43,7 @@ OrvantoApp::OrvantoApp(ServiceRegistry& services, const PageFactory& mainPage, Q
     }
     m_firstFrame = std::make_unique<FirstFrameWatcher>(m_window.get());
     connect(m_firstFrame.get(), &FirstFrameWatcher::firstFrameDrawn, frames,
-            &FrameScheduler::frameDrawn);
+            &services::FrameScheduler::frameDrawn);
 }
 
 OrvantoApp::~OrvantoApp() = default;
@@ -57,4 +58,4 @@ void OrvantoApp::afterFirstFrame() {
     m_services.applicationDirectoryProvider()->setApplicationTitle();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

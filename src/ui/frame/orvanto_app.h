@@ -6,11 +6,14 @@
 
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::services {
+class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 class FirstFrameWatcher;
 class MainWindow;
-class ServiceRegistry;
 class ThemeController;
 
 // The application shell: the theme, the main window with the page it shows, and the work that
@@ -20,9 +23,9 @@ class OrvantoApp : public QObject {
     Q_OBJECT
 public:
     // Builds the page the window shows; null leaves the window empty.
-    using PageFactory = std::function<QWidget*(ServiceRegistry&)>;
+    using PageFactory = std::function<QWidget*(services::ServiceRegistry&)>;
 
-    explicit OrvantoApp(ServiceRegistry& services, const PageFactory& mainPage = {},
+    explicit OrvantoApp(services::ServiceRegistry& services, const PageFactory& mainPage = {},
                         QObject* parent = nullptr);
     ~OrvantoApp() override;
 
@@ -32,10 +35,10 @@ public:
 private:
     void afterFirstFrame();
 
-    ServiceRegistry& m_services;
+    services::ServiceRegistry& m_services;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<FirstFrameWatcher> m_firstFrame;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -8,7 +8,7 @@
 #include "services/frame/theme_notifier.h"
 #include "ui/frame/theme_palette.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -37,10 +37,11 @@ QPalette readPlatformPalette() {
     return platform;
 }
 
-ThemeController::ThemeController(ThemeNotifier* theme, PaletteProbe probe, QObject* parent)
+ThemeController::ThemeController(services::ThemeNotifier* theme, PaletteProbe probe,
+                                 QObject* parent)
     : QObject(parent), m_theme(theme), m_probe(std::move(probe)) {
     applyThemeFonts();
-    connect(theme, &ThemeNotifier::changed, this, &ThemeController::apply);
+    connect(theme, &services::ThemeNotifier::changed, this, &ThemeController::apply);
     syncWithSystem();
     apply();
     qApp->installEventFilter(this);
@@ -103,4 +104,4 @@ void ThemeController::apply() {
     m_changingPalette = false;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <functional>
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ThemeNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The palette the platform offers, even while the application has set its own.
 QPalette readPlatformPalette();
@@ -20,8 +22,8 @@ class ThemeController : public QObject {
 public:
     using PaletteProbe = std::function<QPalette()>;
 
-    explicit ThemeController(ThemeNotifier* theme, PaletteProbe probe = readPlatformPalette,
-                             QObject* parent = nullptr);
+    explicit ThemeController(services::ThemeNotifier* theme,
+                             PaletteProbe probe = readPlatformPalette, QObject* parent = nullptr);
     ~ThemeController() override;
 
 protected:
@@ -32,11 +34,11 @@ private:
     void syncWithSystem();
     void apply();
 
-    QPointer<ThemeNotifier> m_theme;
+    QPointer<services::ThemeNotifier> m_theme;
     PaletteProbe m_probe;
     QPalette m_applied;
     bool m_syncScheduled = false;
     bool m_changingPalette = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

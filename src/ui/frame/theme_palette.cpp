@@ -1,6 +1,6 @@
 #include "ui/frame/theme_palette.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -100,12 +100,12 @@ QColor errorColour() {
     return QColor(0xEF5350);
 }
 
-QColor messageBackground(OperatorMessage::Kind kind) {
-    return kind == OperatorMessage::Kind::error ? QColor(0xD32F2F) : QColor(0x03A9F4);
+QColor messageBackground(services::OperatorMessage::Kind kind) {
+    return kind == services::OperatorMessage::Kind::error ? QColor(0xD32F2F) : QColor(0x03A9F4);
 }
 
-QColor messageForeground(OperatorMessage::Kind kind) {
-    return kind == OperatorMessage::Kind::error ? QColor(0xFFFFFF) : QColor(0x0A0A0A);
+QColor messageForeground(services::OperatorMessage::Kind kind) {
+    return kind == services::OperatorMessage::Kind::error ? QColor(0xFFFFFF) : QColor(0x0A0A0A);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

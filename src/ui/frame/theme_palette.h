@@ -5,7 +5,7 @@
 
 #include "services/frame/message_area.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QPalette lightPalette();
 QPalette darkPalette();
@@ -19,7 +19,7 @@ bool isDarkPalette(const QPalette& palette);
 // The light red of error and warning elements; the same in both themes.
 QColor errorColour();
 
-QColor messageBackground(OperatorMessage::Kind kind);
-QColor messageForeground(OperatorMessage::Kind kind);
+QColor messageBackground(services::OperatorMessage::Kind kind);
+QColor messageForeground(services::OperatorMessage::Kind kind);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QList<int> columnFlexFactors(const QList<int>& widths) {
     QList<int> flex;
@@ -24,4 +24,4 @@ QList<int> columnFlexFactors(const QList<int>& widths) {
     return flex;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

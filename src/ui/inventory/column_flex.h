@@ -2,7 +2,7 @@
 
 #include <QList>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Flex factors of the table columns from their content widths (the widest of the header and the
 // kept cells of each column): each width is divided by the number of columns, the narrowest share
@@ -10,4 +10,4 @@ namespace tagbench {
 // 1, one twice as wide still 1, one three times as wide 2.
 QList<int> columnFlexFactors(const QList<int>& widths);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing,
                        RowAlignment alignment)
@@ -133,4 +133,4 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     return y - area.top() + contentsMargins().top() + contentsMargins().bottom();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

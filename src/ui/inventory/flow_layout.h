@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <QList>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Lays its items out in rows, left to right, starting a new row when the next item would not fit.
 // Each row is placed at the start or the end of the width, or spread with equal space around its
@@ -39,4 +39,4 @@ private:
     RowAlignment m_alignment;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

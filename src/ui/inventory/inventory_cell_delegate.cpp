@@ -6,7 +6,7 @@
 #include "ui/controls/text_highlighter.h"
 #include "ui/inventory/inventory_table_model.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QColor InventoryCellDelegate::selectedBackground() {
     return QColor(128, 128, 128, 128);
@@ -32,4 +32,4 @@ QSize InventoryCellDelegate::sizeHint(const QStyleOptionViewItem& option,
             metrics.height() + 2 * kPadding};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Paints one table cell: the selected row's grey band, then the text with the filter's matches
 // highlighted, cut with an ellipsis, 8 pixels in from both sides. Painting instead of a widget per
@@ -28,4 +28,4 @@ private:
     QString m_pattern;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

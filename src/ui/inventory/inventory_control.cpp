@@ -23,7 +23,7 @@
 #include "ui/locate/locate_button.h"
 #include "ui/tag_operations/tag_operation_popup_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -38,10 +38,10 @@ QFont headerFont(const QFont& base) {
     return font;
 }
 
-QStringList namesOf(const QList<TableHeaderElementPtr>& headers) {
+QStringList namesOf(const QList<rfid::TableHeaderElementPtr>& headers) {
     QStringList names;
     names.reserve(headers.size());
-    for (const TableHeaderElementPtr& header : headers) {
+    for (const rfid::TableHeaderElementPtr& header : headers) {
         names.append(header->name);
     }
     return names;
@@ -49,7 +49,7 @@ QStringList namesOf(const QList<TableHeaderElementPtr>& headers) {
 
 }  // namespace
 
-InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
+InventoryControl::InventoryControl(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_inventory(*services.inventoryProvider()),
       m_filter(new QLineEdit(this)),
@@ -89,17 +89,17 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
     column->addWidget(bottomBand);
 
     m_table->setHeaderFont(headerFont(font()));
-    InventoryNotifier* inventory = &m_inventory;
+    services::InventoryNotifier* inventory = &m_inventory;
     m_table->setSelectionCallback(
-        [inventory](const InventoryResultPtr& row) { inventory->selectData(row); });
+        [inventory](const rfid::InventoryResultPtr& row) { inventory->selectData(row); });
     new InventoryTableKeys(
-        m_table, [inventory](const InventoryResultPtr& row) { inventory->selectData(row); },
+        m_table, [inventory](const rfid::InventoryResultPtr& row) { inventory->selectData(row); },
         [this] {
             if (m_tagOperations->isEnabled()) {
                 m_tagOperations->click();
             }
         });
-    m_selector->setOnChanged([inventory](const QList<TableHeaderElementPtr>& shown) {
+    m_selector->setOnChanged([inventory](const QList<rfid::TableHeaderElementPtr>& shown) {
         inventory->setSelectedHeaders(shown);
     });
 
@@ -123,7 +123,8 @@ InventoryControl::InventoryControl(ServiceRegistry& services, QWidget* parent)
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(kRefreshIntervalMs);
     connect(m_rebuildTimer, &QTimer::timeout, this, &InventoryControl::rebuild);
-    connect(&m_inventory, &InventoryNotifier::changed, this, &InventoryControl::scheduleRebuild);
+    connect(&m_inventory, &services::InventoryNotifier::changed, this,
+            &InventoryControl::scheduleRebuild);
     rebuild();
 }
 
@@ -137,8 +138,8 @@ void InventoryControl::scheduleRebuild() {
 
 void InventoryControl::rebuild() {
     m_rebuildTimer->stop();
-    const QList<TableHeaderElementPtr> available = m_inventory.availableHeaders();
-    const QList<TableHeaderElementPtr> shown = m_inventory.selectedHeaders();
+    const QList<rfid::TableHeaderElementPtr> available = m_inventory.availableHeaders();
+    const QList<rfid::TableHeaderElementPtr> shown = m_inventory.selectedHeaders();
     const bool hasColumns = !available.isEmpty();
     m_filter->setEnabled(hasColumns);
     m_selector->setEnabled(hasColumns);
@@ -163,9 +164,9 @@ void InventoryControl::rebuild() {
 
 void InventoryControl::onExportPressed() {
     if (!m_inventory.isContLoggingEnabled()) {
-        startDetached(m_inventory.exportToCsv(), QStringLiteral("CSV export"));
+        rfid::startDetached(m_inventory.exportToCsv(), QStringLiteral("CSV export"));
     } else if (!m_inventory.isContLoggingRunning()) {
-        startDetached(m_inventory.startCsvLogging(), QStringLiteral("starting CSV logging"));
+        rfid::startDetached(m_inventory.startCsvLogging(), QStringLiteral("starting CSV logging"));
     } else {
         m_inventory.stopCsvLogging();
     }
@@ -176,7 +177,7 @@ void InventoryControl::showRowMenu(const QPoint& position) {
     if (!index.isValid()) {
         return;
     }
-    const InventoryResultPtr row = m_table->rowInLine(index.row());
+    const rfid::InventoryResultPtr row = m_table->rowInLine(index.row());
     if (!row) {
         return;
     }
@@ -207,4 +208,4 @@ QCoro::Task<std::optional<QString>> InventoryControl::pickFolder(QPointer<QWidge
     co_return chosen;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -11,13 +11,16 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class InventoryNotifier;
+class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
 class InventoryTable;
 class LabeledSwitch;
 class LocateButton;
-class ServiceRegistry;
 class TableHeaderSelector;
 class TagOperationPopupButton;
 
@@ -28,7 +31,7 @@ class TagOperationPopupButton;
 class InventoryControl : public QWidget {
     Q_OBJECT
 public:
-    explicit InventoryControl(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit InventoryControl(services::ServiceRegistry& services, QWidget* parent = nullptr);
     ~InventoryControl() override;
 
     QLineEdit* filterField() const { return m_filter; }
@@ -53,7 +56,7 @@ private:
                                                           QString initialFolder,
                                                           QString confirmText);
 
-    InventoryNotifier& m_inventory;
+    services::InventoryNotifier& m_inventory;
     QString m_filterText;
     QLineEdit* m_filter;
     TableHeaderSelector* m_selector;
@@ -66,4 +69,4 @@ private:
     QTimer* m_rebuildTimer;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

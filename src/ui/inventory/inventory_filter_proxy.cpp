@@ -4,7 +4,7 @@
 
 #include "ui/inventory/inventory_table_model.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 InventoryFilterProxy::InventoryFilterProxy(InventoryTableModel* source, QObject* parent)
     : QAbstractProxyModel(parent), m_source(source) {
@@ -372,4 +372,4 @@ QVariant InventoryFilterProxy::headerData(int section, Qt::Orientation orientati
                                          : QVariant();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

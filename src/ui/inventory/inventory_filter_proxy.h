@@ -6,7 +6,7 @@
 
 #include "ui/inventory/kept_width_histogram.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class InventoryTableModel;
 
@@ -90,4 +90,4 @@ private:
     mutable bool m_widthsStale = true;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

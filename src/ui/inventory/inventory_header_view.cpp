@@ -5,7 +5,7 @@
 #include <QStyleOption>
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 InventoryHeaderView::InventoryHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -68,4 +68,4 @@ QSize InventoryHeaderView::sectionSizeFromContents(int logicalIndex) const {
             std::max(metrics.height(), kArrowSize) + 2 * kPadding};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The table's header band: each column name cut with an ellipsis and, on the sort column, an
 // 18-pixel arrow up (ascending) or down (descending). Sorting itself is the table's business; the
@@ -29,4 +29,4 @@ private:
     bool m_ascending = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -16,7 +16,7 @@
 #include "ui/inventory/inventory_header_view.h"
 #include "ui/inventory/inventory_table_model.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 InventoryTable::InventoryTable(QWidget* parent)
     : QTableView(parent),
@@ -61,7 +61,7 @@ InventoryTable::InventoryTable(QWidget* parent)
 
 InventoryTable::~InventoryTable() = default;
 
-void InventoryTable::setColumns(const QList<TableHeaderElementPtr>& all,
+void InventoryTable::setColumns(const QList<rfid::TableHeaderElementPtr>& all,
                                 const QStringList& shownNames) {
     QStringList shown;
     for (const QString& name : shownNames) {
@@ -81,15 +81,15 @@ void InventoryTable::setColumns(const QList<TableHeaderElementPtr>& all,
     scheduleLayout();
 }
 
-void InventoryTable::setRows(const QList<InventoryResultPtr>& rows) {
+void InventoryTable::setRows(const QList<rfid::InventoryResultPtr>& rows) {
     m_model->syncRows(rows);
 }
 
-void InventoryTable::setRows(const InventoryList& list) {
+void InventoryTable::setRows(const services::InventoryList& list) {
     m_model->syncRows(list);
 }
 
-void InventoryTable::setSelectedRow(const InventoryResultPtr& row) {
+void InventoryTable::setSelectedRow(const rfid::InventoryResultPtr& row) {
     if (row == m_model->selectedRow()) {
         return;
     }
@@ -160,7 +160,7 @@ QStringList InventoryTable::shownColumnNames() const {
     return m_model->columns();
 }
 
-InventoryResultPtr InventoryTable::rowInLine(int line) const {
+rfid::InventoryResultPtr InventoryTable::rowInLine(int line) const {
     if (line < 0 || line >= lineCount() || m_model->columnCount() == 0) {
         return {};
     }
@@ -190,7 +190,7 @@ void InventoryTable::onLineTapped(const QModelIndex& index) {
     if (!source.isValid()) {
         return;
     }
-    const InventoryResultPtr row = m_model->rowAt(source.row());
+    const rfid::InventoryResultPtr row = m_model->rowAt(source.row());
     if (std::exchange(m_reported, nullptr) != row) {
         m_onSelect(row);
     }
@@ -249,4 +249,4 @@ void InventoryTable::changeEvent(QEvent* event) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -11,9 +11,11 @@
 #include "rfid/table_header_element.h"
 #include "ui/inventory/table_sort_state.h"
 
-namespace tagbench {
-
+namespace tagbench::services {
 class InventoryList;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 class InventoryCellDelegate;
 class InventoryFilterProxy;
@@ -26,19 +28,19 @@ class InventoryTableModel;
 class InventoryTable : public QTableView {
     Q_OBJECT
 public:
-    using SelectionCallback = std::function<void(const InventoryResultPtr&)>;
+    using SelectionCallback = std::function<void(const rfid::InventoryResultPtr&)>;
 
     explicit InventoryTable(QWidget* parent = nullptr);
     ~InventoryTable() override;
 
     // The shown columns: for each name, in order, the first element of `all` with that name;
     // names without an element are skipped.
-    void setColumns(const QList<TableHeaderElementPtr>& all, const QStringList& shownNames);
+    void setColumns(const QList<rfid::TableHeaderElementPtr>& all, const QStringList& shownNames);
     // Brings the table in step with the given rows (first-sighting order). The list is not kept.
-    void setRows(const QList<InventoryResultPtr>& rows);
+    void setRows(const QList<rfid::InventoryResultPtr>& rows);
     // Follows the service's list: only what it changed since the last call is compared.
-    void setRows(const InventoryList& list);
-    void setSelectedRow(const InventoryResultPtr& row);
+    void setRows(const services::InventoryList& list);
+    void setSelectedRow(const rfid::InventoryResultPtr& row);
     void setFilterText(const QString& text);
     // Rows can be tapped only while a callback is set.
     void setSelectionCallback(SelectionCallback callback);
@@ -48,7 +50,7 @@ public:
     // Flex factor of each shown column, as last worked out.
     const QList<int>& columnFlex() const { return m_flex; }
     // The row shown in a line (counted from the top of the kept, sorted rows).
-    InventoryResultPtr rowInLine(int line) const;
+    rfid::InventoryResultPtr rowInLine(int line) const;
     int lineCount() const;
 
     InventoryTableModel* tableModel() const { return m_model; }
@@ -87,7 +89,7 @@ private:
     QTimer* m_layoutTimer;
     bool m_mirroring = false;
     // The row the last press selected, which its click must not report twice.
-    InventoryResultPtr m_reported;
+    rfid::InventoryResultPtr m_reported;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -10,7 +10,7 @@
 #include "ui/inventory/inventory_table.h"
 #include "ui/inventory/inventory_table_model.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 InventoryTableKeys::InventoryTableKeys(InventoryTable* table, SelectCallback select,
                                        OpenCallback open)
@@ -84,7 +84,7 @@ bool InventoryTableKeys::moveSelection(int key) {
 }
 
 void InventoryTableKeys::selectLine(int line) {
-    const InventoryResultPtr row = m_table->rowInLine(line);
+    const rfid::InventoryResultPtr row = m_table->rowInLine(line);
     if (!row || !m_select) {
         return;
     }
@@ -95,14 +95,14 @@ void InventoryTableKeys::selectLine(int line) {
 }
 
 void InventoryTableKeys::copySelected() const {
-    const InventoryResultPtr& selected = m_table->tableModel()->selectedRow();
+    const rfid::InventoryResultPtr& selected = m_table->tableModel()->selectedRow();
     if (selected) {
         QGuiApplication::clipboard()->setText(selected->tagKey());
     }
 }
 
 int InventoryTableKeys::selectedLine() const {
-    const InventoryResultPtr& selected = m_table->tableModel()->selectedRow();
+    const rfid::InventoryResultPtr& selected = m_table->tableModel()->selectedRow();
     if (!selected) {
         return -1;
     }
@@ -120,4 +120,4 @@ int InventoryTableKeys::linesPerPage() const {
     return std::max(1, m_table->viewport()->height() / lineHeight - 1);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

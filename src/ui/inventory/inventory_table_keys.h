@@ -5,7 +5,7 @@
 
 #include "rfid/inventory_result.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class InventoryTable;
 
@@ -15,7 +15,7 @@ class InventoryTable;
 class InventoryTableKeys : public QObject {
     Q_OBJECT
 public:
-    using SelectCallback = std::function<void(const InventoryResultPtr&)>;
+    using SelectCallback = std::function<void(const rfid::InventoryResultPtr&)>;
     using OpenCallback = std::function<void()>;
 
     InventoryTableKeys(InventoryTable* table, SelectCallback select, OpenCallback open);
@@ -37,4 +37,4 @@ private:
     OpenCallback m_open;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 #include "rfid/hf_inventory_result.h"
 #include "ui/controls/text_metrics.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -36,11 +36,11 @@ void InventoryTableModel::setColumns(const QStringList& names) {
     endResetModel();
 }
 
-InventoryTableModel::Entry InventoryTableModel::makeEntry(const InventoryResultPtr& row) {
+InventoryTableModel::Entry InventoryTableModel::makeEntry(const rfid::InventoryResultPtr& row) {
     Entry entry;
     entry.row = row;
     entry.key = row->tagKey();
-    entry.hf = dynamic_cast<const HfInventoryResult*>(row.get());
+    entry.hf = dynamic_cast<const rfid::HfInventoryResult*>(row.get());
     if (entry.hf) {
         entry.hfType = entry.hf->tag.tagType;
     }
@@ -48,7 +48,7 @@ InventoryTableModel::Entry InventoryTableModel::makeEntry(const InventoryResultP
     return entry;
 }
 
-bool InventoryTableModel::isStale(const Entry& entry, const InventoryResultPtr& row) {
+bool InventoryTableModel::isStale(const Entry& entry, const rfid::InventoryResultPtr& row) {
     if (entry.row != row) {
         return true;
     }
@@ -58,8 +58,8 @@ bool InventoryTableModel::isStale(const Entry& entry, const InventoryResultPtr& 
     return entry.hf && entry.hf->tag.tagType != entry.hfType;
 }
 
-void InventoryTableModel::syncRows(const InventoryList& list) {
-    const QList<InventoryResultPtr>& rows = list.rows();
+void InventoryTableModel::syncRows(const services::InventoryList& list) {
+    const QList<rfid::InventoryResultPtr>& rows = list.rows();
     const auto replaced = m_followed ? list.replacedSince(*m_followed) : std::nullopt;
     if (!replaced || rows.size() < static_cast<qsizetype>(m_rows.size())) {
         syncRows(rows);
@@ -80,7 +80,7 @@ void InventoryTableModel::syncRows(const InventoryList& list) {
     renew(rows, candidates);
 }
 
-void InventoryTableModel::syncRows(const QList<InventoryResultPtr>& rows) {
+void InventoryTableModel::syncRows(const QList<rfid::InventoryResultPtr>& rows) {
     m_followed.reset();
     if (rows.size() < static_cast<qsizetype>(m_rows.size())) {
         resetRows(rows);
@@ -93,13 +93,13 @@ void InventoryTableModel::syncRows(const QList<InventoryResultPtr>& rows) {
     renew(rows, all);
 }
 
-void InventoryTableModel::renew(const QList<InventoryResultPtr>& rows,
+void InventoryTableModel::renew(const QList<rfid::InventoryResultPtr>& rows,
                                 const std::vector<int>& candidates) {
     const size_t known = m_rows.size();
     const size_t now = static_cast<size_t>(rows.size());
     std::vector<int> changed;
     for (const int i : candidates) {
-        const InventoryResultPtr& row = rows[i];
+        const rfid::InventoryResultPtr& row = rows[i];
         Entry& entry = m_rows[static_cast<size_t>(i)];
         if (isStale(entry, row)) {
             Entry renewed = makeEntry(row);
@@ -125,11 +125,11 @@ void InventoryTableModel::renew(const QList<InventoryResultPtr>& rows,
     emitChangedRanges(changed);
 }
 
-void InventoryTableModel::resetRows(const QList<InventoryResultPtr>& rows) {
+void InventoryTableModel::resetRows(const QList<rfid::InventoryResultPtr>& rows) {
     beginResetModel();
     m_rows.clear();
     m_rows.reserve(static_cast<size_t>(rows.size()));
-    for (const InventoryResultPtr& row : rows) {
+    for (const rfid::InventoryResultPtr& row : rows) {
         m_rows.push_back(makeEntry(row));
     }
     endResetModel();
@@ -156,7 +156,7 @@ void InventoryTableModel::emitChangedRanges(const std::vector<int>& changed) {
     }
 }
 
-void InventoryTableModel::setSelectedRow(const InventoryResultPtr& row) {
+void InventoryTableModel::setSelectedRow(const rfid::InventoryResultPtr& row) {
     if (row == m_selected) {
         return;
     }
@@ -166,7 +166,7 @@ void InventoryTableModel::setSelectedRow(const InventoryResultPtr& row) {
     emitRowChanged(indexOf(m_selected));
 }
 
-int InventoryTableModel::indexOf(const InventoryResultPtr& row) const {
+int InventoryTableModel::indexOf(const rfid::InventoryResultPtr& row) const {
     if (!row) {
         return -1;
     }
@@ -280,4 +280,4 @@ QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientatio
     return {};
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

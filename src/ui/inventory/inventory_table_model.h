@@ -12,9 +12,11 @@
 #include "rfid/tag_type.h"
 #include "services/inventory/inventory_list.h"
 
-namespace tagbench {
-
+namespace tagbench::rfid {
 class HfInventoryResult;
+}  // namespace tagbench::rfid
+
+namespace tagbench::ui {
 
 // The inventory rows as table cells. The service only appends rows, replaces a row at its place
 // (a new sighting of the same tag) or empties the table, so syncRows() finds what changed by
@@ -39,18 +41,20 @@ public:
     const QStringList& columns() const { return m_columns; }
 
     // Brings the rows in step with the service's list.
-    void syncRows(const InventoryList& list);
+    void syncRows(const services::InventoryList& list);
     // The same for rows from elsewhere: every row is compared.
-    void syncRows(const QList<InventoryResultPtr>& rows);
-    void setSelectedRow(const InventoryResultPtr& row);
-    const InventoryResultPtr& selectedRow() const { return m_selected; }
+    void syncRows(const QList<rfid::InventoryResultPtr>& rows);
+    void setSelectedRow(const rfid::InventoryResultPtr& row);
+    const rfid::InventoryResultPtr& selectedRow() const { return m_selected; }
     // The position of the row, or -1; a walk over the rows.
-    int indexOf(const InventoryResultPtr& row) const;
+    int indexOf(const rfid::InventoryResultPtr& row) const;
 
     // The font cell and header widths are measured in.
     void setMeasureFont(const QFont& font);
 
-    const InventoryResultPtr& rowAt(int row) const { return m_rows[static_cast<size_t>(row)].row; }
+    const rfid::InventoryResultPtr& rowAt(int row) const {
+        return m_rows[static_cast<size_t>(row)].row;
+    }
     const QStringList& cellTexts(int row) const;
     // The cell texts joined without separator, in lower case: what a filter is matched against.
     const QString& searchText(int row) const;
@@ -75,13 +79,13 @@ signals:
 
 private:
     struct Entry {
-        InventoryResultPtr row;
+        rfid::InventoryResultPtr row;
         // What a row may change in place: its key (an EPC write), an HF tag's type (type
         // detection) and its count. A copy of the key keeps its text alive, so an unchanged key
         // still has the same characters at the same address.
         QString key;
-        const HfInventoryResult* hf = nullptr;
-        TagType hfType = TagType::unknown;
+        const rfid::HfInventoryResult* hf = nullptr;
+        rfid::TagType hfType = rfid::TagType::unknown;
         int count = 0;
 
         std::optional<QStringList> texts;
@@ -96,11 +100,11 @@ private:
         std::optional<Previous> previous;
     };
 
-    static Entry makeEntry(const InventoryResultPtr& row);
-    static bool isStale(const Entry& entry, const InventoryResultPtr& row);
-    void resetRows(const QList<InventoryResultPtr>& rows);
+    static Entry makeEntry(const rfid::InventoryResultPtr& row);
+    static bool isStale(const Entry& entry, const rfid::InventoryResultPtr& row);
+    void resetRows(const QList<rfid::InventoryResultPtr>& rows);
     // Renews the given rows where stale, appends the rows past the known ones and reports both.
-    void renew(const QList<InventoryResultPtr>& rows, const std::vector<int>& candidates);
+    void renew(const QList<rfid::InventoryResultPtr>& rows, const std::vector<int>& candidates);
     void emitChangedRanges(const std::vector<int>& changed);
     int measure(const QString& text) const;
     void emitRowChanged(int row);
@@ -108,12 +112,12 @@ private:
     QStringList m_columns;
     mutable std::vector<Entry> m_rows;
     // Where the followed list stood at the last sync; no mark after rows from elsewhere.
-    std::optional<InventoryList::Mark> m_followed;
-    InventoryResultPtr m_selected;
+    std::optional<services::InventoryList::Mark> m_followed;
+    rfid::InventoryResultPtr m_selected;
     QFont m_font;
     // Widths by text: EPCs, TIDs, counts and the timestamp of a second repeat across sightings,
     // and laying out text is far dearer than a lookup.
     mutable QHash<QString, int> m_widthCache;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

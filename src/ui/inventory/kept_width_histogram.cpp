@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 void KeptWidthHistogram::reset(int columns, int rows) {
     m_columns = std::max(0, columns);
@@ -56,4 +56,4 @@ int KeptWidthHistogram::widest(int column) const {
     return counts.empty() ? 0 : static_cast<int>(counts.size()) - 1;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

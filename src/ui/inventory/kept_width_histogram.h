@@ -3,7 +3,7 @@
 #include <QList>
 #include <vector>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The widest cell of each column among a changing set of rows. Every row's cell widths are kept,
 // and the counted rows are tallied per column and width, so counting a row in or out costs one
@@ -34,4 +34,4 @@ private:
     mutable std::vector<std::vector<int>> m_tally;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -7,7 +7,7 @@
 #include "ui/controls/icons.h"
 #include "ui/inventory/flow_layout.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -51,8 +51,8 @@ TableHeaderSelector::TableHeaderSelector(QWidget* parent)
 
 TableHeaderSelector::~TableHeaderSelector() = default;
 
-void TableHeaderSelector::setColumns(const QList<TableHeaderElementPtr>& all,
-                                     const QList<TableHeaderElementPtr>& shown) {
+void TableHeaderSelector::setColumns(const QList<rfid::TableHeaderElementPtr>& all,
+                                     const QList<rfid::TableHeaderElementPtr>& shown) {
     m_working = shown;
     if (all != m_all) {
         m_all = all;
@@ -88,7 +88,7 @@ void TableHeaderSelector::syncChips() {
 }
 
 void TableHeaderSelector::onChipToggled(int index, bool on) {
-    const TableHeaderElementPtr& element = m_all[index];
+    const rfid::TableHeaderElementPtr& element = m_all[index];
     if (on) {
         if (!m_working.contains(element)) {
             m_working.append(element);
@@ -98,7 +98,7 @@ void TableHeaderSelector::onChipToggled(int index, bool on) {
     }
     if (m_onChanged) {
         // A copy: the callback's answer may replace the working copy while it runs.
-        const QList<TableHeaderElementPtr> chosen = m_working;
+        const QList<rfid::TableHeaderElementPtr> chosen = m_working;
         m_onChanged(chosen);
     }
 }
@@ -121,4 +121,4 @@ void TableHeaderSelector::changeEvent(QEvent* event) {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

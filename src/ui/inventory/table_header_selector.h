@@ -9,7 +9,7 @@
 class QMenu;
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The column chooser: a sliders icon button that opens a popup of filter chips, one per column in
 // the order of all columns, selected while the column is shown. Toggling a chip adds its column to
@@ -18,7 +18,7 @@ namespace tagbench {
 class TableHeaderSelector : public QToolButton {
     Q_OBJECT
 public:
-    using ChangeCallback = std::function<void(const QList<TableHeaderElementPtr>&)>;
+    using ChangeCallback = std::function<void(const QList<rfid::TableHeaderElementPtr>&)>;
 
     // The popup opens this far below the button's top edge.
     static constexpr int kMenuOffset = 48;
@@ -26,11 +26,11 @@ public:
     explicit TableHeaderSelector(QWidget* parent = nullptr);
     ~TableHeaderSelector() override;
 
-    void setColumns(const QList<TableHeaderElementPtr>& all,
-                    const QList<TableHeaderElementPtr>& shown);
+    void setColumns(const QList<rfid::TableHeaderElementPtr>& all,
+                    const QList<rfid::TableHeaderElementPtr>& shown);
     void setOnChanged(ChangeCallback callback) { m_onChanged = std::move(callback); }
 
-    const QList<TableHeaderElementPtr>& workingCopy() const { return m_working; }
+    const QList<rfid::TableHeaderElementPtr>& workingCopy() const { return m_working; }
     QMenu* popup() const { return m_menu; }
     // The chips, in the order of all columns.
     QList<QAbstractButton*> chips() const { return m_chips; }
@@ -46,12 +46,12 @@ private:
     void onChipToggled(int index, bool on);
     void applyIcon();
 
-    QList<TableHeaderElementPtr> m_all;
-    QList<TableHeaderElementPtr> m_working;
+    QList<rfid::TableHeaderElementPtr> m_all;
+    QList<rfid::TableHeaderElementPtr> m_working;
     ChangeCallback m_onChanged;
     QMenu* m_menu;
     QWidget* m_chipBox;
     QList<QAbstractButton*> m_chips;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

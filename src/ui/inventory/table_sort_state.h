@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The table's sort choice: a column index into the shown columns and one direction flag shared by
 // all columns. Taps on one header cycle ascending, descending, unsorted.
@@ -34,4 +34,4 @@ private:
     bool m_ascending = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -12,44 +12,45 @@
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/locate/locate_view.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
-const UhfInventoryResult* uhfRow(const InventoryResultPtr& row) {
-    return dynamic_cast<const UhfInventoryResult*>(row.get());
+const rfid::UhfInventoryResult* uhfRow(const rfid::InventoryResultPtr& row) {
+    return dynamic_cast<const rfid::UhfInventoryResult*>(row.get());
 }
 
 }  // namespace
 
-LocateButton::LocateButton(ServiceRegistry& services, QWidget* parent)
+LocateButton::LocateButton(services::ServiceRegistry& services, QWidget* parent)
     : QPushButton(QStringLiteral("Locate"), parent), m_services(services) {
     setObjectName(QStringLiteral("locateButton"));
-    connect(m_services.connectionProvider(), &ReaderDeviceConnector::changed, this,
+    connect(m_services.connectionProvider(), &services::ReaderDeviceConnector::changed, this,
             &LocateButton::refresh);
-    connect(m_services.inventoryProvider(), &InventoryNotifier::changed, this,
+    connect(m_services.inventoryProvider(), &services::InventoryNotifier::changed, this,
             &LocateButton::refresh);
-    connect(m_services.readerConfigProvider(), &ReaderConfigNotifier::changed, this,
+    connect(m_services.readerConfigProvider(), &services::ReaderConfigNotifier::changed, this,
             &LocateButton::refresh);
-    connect(m_services.locateProvider(), &LocateNotifier::changed, this, &LocateButton::refresh);
+    connect(m_services.locateProvider(), &services::LocateNotifier::changed, this,
+            &LocateButton::refresh);
     connect(this, &QPushButton::clicked, this,
-            [this] { startDetached(openLocate(), QStringLiteral("locate")); });
+            [this] { rfid::startDetached(openLocate(), QStringLiteral("locate")); });
     refresh();
 }
 
 void LocateButton::refresh() {
-    ReaderDeviceConnector* connector = m_services.connectionProvider();
-    const InventoryNotifier* inventory = m_services.inventoryProvider();
+    services::ReaderDeviceConnector* connector = m_services.connectionProvider();
+    const services::InventoryNotifier* inventory = m_services.inventoryProvider();
     // Known switches mean a UHF reader that has them, and so can report RSSI.
     setEnabled(!m_running && !m_services.locateProvider()->isActive() &&
-               connector->connectionState() == DeviceConnectionState::connected &&
+               connector->connectionState() == services::DeviceConnectionState::connected &&
                connector->reader() != nullptr &&
                m_services.readerConfigProvider()->invSettings().has_value() &&
                inventory->inventoryEnabled() && uhfRow(inventory->selectedResult()) != nullptr);
 }
 
 QCoro::Task<void> LocateButton::openLocate() {
-    const UhfInventoryResult* row = uhfRow(m_services.inventoryProvider()->selectedResult());
+    const rfid::UhfInventoryResult* row = uhfRow(m_services.inventoryProvider()->selectedResult());
     if (m_running || row == nullptr) {
         co_return;
     }
@@ -58,9 +59,9 @@ QCoro::Task<void> LocateButton::openLocate() {
     m_running = true;
     refresh();
     const QPointer<LocateButton> self(this);
-    LocateNotifier* locate = m_services.locateProvider();
+    services::LocateNotifier* locate = m_services.locateProvider();
     auto closed = showScaffoldDialog(this, new LocateView(*locate, epc));
-    startDetached(locate->start(epc), QStringLiteral("starting locate"));
+    rfid::startDetached(locate->start(epc), QStringLiteral("starting locate"));
     co_await std::move(closed);
     co_await locate->stop();
     if (self) {
@@ -69,4 +70,4 @@ QCoro::Task<void> LocateButton::openLocate() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,9 +4,11 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // "Locate": opens the locate view for the EPC of the selected UHF row. Enabled while connected
 // to a UHF reader whose inventory switches (RSSI among them) are known, no inventory runs and a
@@ -15,7 +17,7 @@ class ServiceRegistry;
 class LocateButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit LocateButton(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit LocateButton(services::ServiceRegistry& services, QWidget* parent = nullptr);
 
     // The whole sequence of one press; ends when the view is closed and locating has ended.
     QCoro::Task<void> openLocate();
@@ -23,8 +25,8 @@ public:
 private:
     void refresh();
 
-    ServiceRegistry& m_services;
+    services::ServiceRegistry& m_services;
     bool m_running = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 LocatePulse::LocatePulse(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("locatePulse"));
@@ -29,4 +29,4 @@ void LocatePulse::paintEvent(QPaintEvent*) {
     painter.drawEllipse(lamp);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

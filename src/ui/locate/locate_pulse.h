@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A round lamp that flashes with the locate rhythm: lit in the palette's highlight colour, a
 // faint ring while dark.
@@ -24,4 +24,4 @@ private:
     bool m_lit = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

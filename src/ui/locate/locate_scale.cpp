@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tagbench::locate_scale {
+namespace tagbench::ui::locate_scale {
 
 double fraction(std::optional<double> rssi) {
     if (!rssi) {
@@ -47,4 +47,4 @@ QString antennaText(std::optional<int> antenna) {
     return QStringLiteral("Antenna ") + QString::number(*antenna);
 }
 
-}  // namespace tagbench::locate_scale
+}  // namespace tagbench::ui::locate_scale

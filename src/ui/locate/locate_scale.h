@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // How a smoothed RSSI reads on the locate view. The scale runs from kWeakDbm (a tag at the edge
 // of the field) to kStrongDbm (a tag against the antenna); values outside are held at the ends.
@@ -30,4 +30,4 @@ QString lastSeenText(std::optional<qint64> ageMs);
 QString antennaText(std::optional<int> antenna);
 
 }  // namespace locate_scale
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -13,19 +13,19 @@
 #include "ui/locate/locate_scale.h"
 #include "ui/locate/rssi_gauge.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
-QString statusText(LocateNotifier::Phase phase) {
+QString statusText(services::LocateNotifier::Phase phase) {
     switch (phase) {
-        case LocateNotifier::Phase::starting:
+        case services::LocateNotifier::Phase::starting:
             return QStringLiteral("Starting...");
-        case LocateNotifier::Phase::locating:
+        case services::LocateNotifier::Phase::locating:
             return QStringLiteral("Locating");
-        case LocateNotifier::Phase::stopping:
+        case services::LocateNotifier::Phase::stopping:
             return QStringLiteral("Stopping...");
-        case LocateNotifier::Phase::idle:
+        case services::LocateNotifier::Phase::idle:
             break;
     }
     return QStringLiteral("Stopped");
@@ -39,7 +39,7 @@ void setTextIfChanged(QLabel* label, const QString& text) {
 
 }  // namespace
 
-LocateView::LocateView(LocateNotifier& locate, const QString& epc, QWidget* parent)
+LocateView::LocateView(services::LocateNotifier& locate, const QString& epc, QWidget* parent)
     : QWidget(parent),
       m_locate(locate),
       m_status(new QLabel(this)),
@@ -114,7 +114,7 @@ LocateView::LocateView(LocateNotifier& locate, const QString& epc, QWidget* pare
     setMinimumWidth(480);
 
     connect(m_close, &QPushButton::clicked, this, &LocateView::closeDialog);
-    connect(&m_locate, &LocateNotifier::changed, this, &LocateView::onPhaseChanged);
+    connect(&m_locate, &services::LocateNotifier::changed, this, &LocateView::onPhaseChanged);
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, &LocateView::refresh);
     m_timer->start();
@@ -150,4 +150,4 @@ void LocateView::closeDialog() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -10,9 +10,12 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class LocateNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
 class LocatePulse;
 class RssiGauge;
 
@@ -26,7 +29,7 @@ class LocateView : public QWidget {
 public:
     static constexpr int kRefreshMs = 20;
 
-    LocateView(LocateNotifier& locate, const QString& epc, QWidget* parent = nullptr);
+    LocateView(services::LocateNotifier& locate, const QString& epc, QWidget* parent = nullptr);
 
     RssiGauge* gauge() const { return m_gauge; }
     LocatePulse* pulse() const { return m_pulse; }
@@ -42,7 +45,7 @@ private:
     void onPhaseChanged();
     void closeDialog();
 
-    LocateNotifier& m_locate;
+    services::LocateNotifier& m_locate;
     QLabel* m_status;
     RssiGauge* m_gauge;
     LocatePulse* m_pulse;
@@ -56,4 +59,4 @@ private:
     bool m_wasActive = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 bool PulseBeat::step(qint64 nowMs, std::optional<int> periodMs) {
     if (!periodMs || *periodMs <= 0) {
@@ -18,4 +18,4 @@ bool PulseBeat::step(qint64 nowMs, std::optional<int> periodMs) {
     return nowMs < m_litUntilMs;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

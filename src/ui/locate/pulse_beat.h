@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The rhythm of the locate pulse: a beat whenever a whole period has passed since the last one,
 // lit for half the period but never longer than kLitMs. The period is read at every step, so a
@@ -22,4 +22,4 @@ private:
     int m_beats = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include "ui/locate/locate_scale.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -86,4 +86,4 @@ void RssiGauge::paintEvent(QPaintEvent*) {
     painter.drawText(ticks, Qt::AlignRight | Qt::AlignVCenter, dbm(locate_scale::kStrongDbm));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

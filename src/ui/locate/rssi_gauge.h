@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The locate view's signal meter: a horizontal bar filled from the weak to the strong end of the
 // locate scale, coloured from red through amber to green, with the scale's ends marked under it.
@@ -31,4 +31,4 @@ private:
     QString m_description;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

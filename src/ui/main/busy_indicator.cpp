@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 BusyIndicator::BusyIndicator(int size, QWidget* parent) : QWidget(parent) {
     setFixedSize(size, size);
@@ -31,4 +31,4 @@ void BusyIndicator::hideEvent(QHideEvent* event) {
     m_timer.stop();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A small turning arc that shows work in progress; it turns only while shown.
 class BusyIndicator : public QWidget {
@@ -21,4 +21,4 @@ private:
     int m_angle = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

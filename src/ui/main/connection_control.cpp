@@ -14,7 +14,7 @@
 #include "ui/controls/icons.h"
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -47,8 +47,8 @@ protected:
     }
 };
 
-QString describeConnection(const std::optional<ConnectionSettings>& settings) {
-    if (settings && settings->connType == ConnectionType::serial) {
+QString describeConnection(const std::optional<services::ConnectionSettings>& settings) {
+    if (settings && settings->connType == device::ConnectionType::serial) {
         return settings->serialPort.value_or(QString());
     }
     const QString address = settings ? settings->ipAddr.value_or(QString()) : QString();
@@ -59,11 +59,11 @@ QString describeConnection(const std::optional<ConnectionSettings>& settings) {
 
 }  // namespace
 
-ConnectionControl::ConnectionControl(ServiceRegistry& services, QWidget* parent)
+ConnectionControl::ConnectionControl(services::ServiceRegistry& services, QWidget* parent)
     : ConnectionControl(services, *services.connectionProvider(), parent) {}
 
-ConnectionControl::ConnectionControl(ServiceRegistry& services, ReaderDeviceConnector& connector,
-                                     QWidget* parent)
+ConnectionControl::ConnectionControl(services::ServiceRegistry& services,
+                                     services::ReaderDeviceConnector& connector, QWidget* parent)
     : QWidget(parent),
       m_services(services),
       m_connector(connector),
@@ -82,16 +82,18 @@ ConnectionControl::ConnectionControl(ServiceRegistry& services, ReaderDeviceConn
     layout->addWidget(m_icon);
     layout->addWidget(m_text);
 
-    connect(m_button, &QPushButton::clicked, this,
-            [this] { startDetached(openConnectionDialog(), QStringLiteral("connection dialog")); });
-    connect(&m_connector, &ReaderDeviceConnector::changed, this, &ConnectionControl::refresh);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(openConnectionDialog(), QStringLiteral("connection dialog"));
+    });
+    connect(&m_connector, &services::ReaderDeviceConnector::changed, this,
+            &ConnectionControl::refresh);
     refresh();
 }
 
 QCoro::Task<void> ConnectionControl::openConnectionDialog() {
     auto* popup = new DirectConnectionPopup(m_connector, *m_services.serialPortListProvider(),
                                             *m_services.networkDeviceProvider(), kDefaultTcpPort,
-                                            Baudrate::b115200);
+                                            device::Baudrate::b115200);
     auto shown = showScaffoldDialog(this, popup);
     co_await shown;
 }
@@ -105,33 +107,33 @@ void ConnectionControl::changeEvent(QEvent* event) {
 }
 
 void ConnectionControl::refresh() {
-    const DeviceConnectionState state = m_connector.connectionState();
+    const services::DeviceConnectionState state = m_connector.connectionState();
     switch (state) {
-        case DeviceConnectionState::connecting:
+        case services::DeviceConnectionState::connecting:
             m_button->setText(QStringLiteral("Connecting..."));
             break;
-        case DeviceConnectionState::disconnecting:
+        case services::DeviceConnectionState::disconnecting:
             m_button->setText(QStringLiteral("Disconnecting..."));
             break;
         default:
             m_button->setText(QStringLiteral("Select Device"));
             break;
     }
-    m_button->setEnabled(state != DeviceConnectionState::connecting &&
-                         state != DeviceConnectionState::disconnecting);
+    m_button->setEnabled(state != services::DeviceConnectionState::connecting &&
+                         state != services::DeviceConnectionState::disconnecting);
 
-    const bool connected = state == DeviceConnectionState::connected;
+    const bool connected = state == services::DeviceConnectionState::connected;
     m_icon->setVisible(connected);
     m_text->setVisible(connected);
     if (!connected) {
         return;
     }
     const auto& settings = m_connector.connectionSettings();
-    const bool serial = settings && settings->connType == ConnectionType::serial;
+    const bool serial = settings && settings->connType == device::ConnectionType::serial;
     const QColor ink = palette().color(QPalette::WindowText);
     m_icon->setPixmap((serial ? icons::usb(ink) : icons::networkCable(ink)).pixmap(kIconSize));
     m_icon->setToolTip(serial ? QStringLiteral("USB") : QStringLiteral("Network"));
     m_text->setText(describeConnection(settings));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

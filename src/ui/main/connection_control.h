@@ -7,10 +7,12 @@
 class QLabel;
 class QPushButton;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ReaderDeviceConnector;
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The connection button that opens the connection dialog, and while connected the kind of
 // connection with its port or address.
@@ -19,10 +21,10 @@ class ConnectionControl : public QWidget {
 public:
     static constexpr int kDefaultTcpPort = 10001;
 
-    explicit ConnectionControl(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit ConnectionControl(services::ServiceRegistry& services, QWidget* parent = nullptr);
     // Follows and drives the given connector instead of the registry's.
-    ConnectionControl(ServiceRegistry& services, ReaderDeviceConnector& connector,
-                      QWidget* parent = nullptr);
+    ConnectionControl(services::ServiceRegistry& services,
+                      services::ReaderDeviceConnector& connector, QWidget* parent = nullptr);
 
     QPushButton* button() const { return m_button; }
     // Shows the kind of connection; its tool tip names it ("USB" or "Network").
@@ -36,11 +38,11 @@ private:
     QCoro::Task<void> openConnectionDialog();
     void refresh();
 
-    ServiceRegistry& m_services;
-    ReaderDeviceConnector& m_connector;
+    services::ServiceRegistry& m_services;
+    services::ReaderDeviceConnector& m_connector;
     QPushButton* m_button;
     QLabel* m_icon;
     QLabel* m_text;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include "ui/controls/icons.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -95,4 +95,4 @@ QSize IoCard::minimumSizeHint() const {
     return m_outputs.isEmpty() && m_inputs.isEmpty() ? QSize(0, 0) : QWidget::minimumSizeHint();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

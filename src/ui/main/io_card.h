@@ -8,7 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The reader's outputs (buttons that toggle them) and inputs (indicators), red while on. With
 // neither it takes no space.
@@ -41,4 +41,4 @@ private:
     bool m_applied = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -17,9 +17,9 @@
 #include "ui/main/main_shortcuts.h"
 #include "ui/main/status_bar.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-MainLayout::MainLayout(ServiceRegistry& services, QWidget* parent)
+MainLayout::MainLayout(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_connectionControl(new ConnectionControl(services, this)),
       m_inventory(new InventoryControl(services, this)),
@@ -87,4 +87,4 @@ void MainLayout::toggleConsole() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,13 +4,16 @@
 
 class QAbstractButton;
 
-namespace tagbench {
+namespace tagbench::services {
+class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 class ConnectionControl;
 class ProtocolConsolePanel;
 class DeviceActionsCard;
 class InventoryControl;
-class ServiceRegistry;
 class StatusBar;
 
 // The program's one page: connection and logo on top, the inventory and the device actions in
@@ -20,7 +23,7 @@ class MainLayout : public QWidget {
 public:
     static constexpr int kActionsWidth = 250;
 
-    explicit MainLayout(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit MainLayout(services::ServiceRegistry& services, QWidget* parent = nullptr);
 
     ConnectionControl* connectionControl() const { return m_connectionControl; }
     StatusBar* statusBar() const { return m_statusBar; }
@@ -42,4 +45,4 @@ private:
     QAbstractButton* m_consoleButton = nullptr;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 QString shortcutTooltip(const QString& text, const QKeySequence& keys) {
     return text + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
@@ -32,4 +32,4 @@ void bindShortcut(QWidget* scope, const QKeySequence& keys, QAbstractButton* but
     bindShortcut(scope, keys, button, tooltip, [button] { button->click(); });
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

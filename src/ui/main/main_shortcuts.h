@@ -7,7 +7,7 @@
 class QAbstractButton;
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A window-wide key for a button: it presses the button only when the operator could (shown,
 // enabled) and never while a dialog lies over the window. The button's tooltip names the key.
@@ -20,4 +20,4 @@ void bindShortcut(QWidget* scope, const QKeySequence& keys, QWidget* target, con
 // The tooltip text for a key: "Clear the table (Ctrl+L)".
 QString shortcutTooltip(const QString& text, const QKeySequence& keys);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

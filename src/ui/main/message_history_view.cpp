@@ -12,9 +12,9 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "ui/controls/scaffold_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-MessageHistoryView::MessageHistoryView(SnackBarStateNotifier& messages, QWidget* parent)
+MessageHistoryView::MessageHistoryView(services::SnackBarStateNotifier& messages, QWidget* parent)
     : QWidget(parent),
       m_messages(messages),
       m_text(new QPlainTextEdit(this)),
@@ -51,7 +51,7 @@ MessageHistoryView::MessageHistoryView(SnackBarStateNotifier& messages, QWidget*
             dialog->accept();
         }
     });
-    connect(&m_messages, &SnackBarStateNotifier::historyChanged, this,
+    connect(&m_messages, &services::SnackBarStateNotifier::historyChanged, this,
             &MessageHistoryView::refresh);
     refresh();
 }
@@ -62,4 +62,4 @@ void MessageHistoryView::refresh() {
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

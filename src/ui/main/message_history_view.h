@@ -5,16 +5,19 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class SnackBarStateNotifier;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // The operator messages of this session with their times, newest at the bottom, as text that
 // can be selected or copied whole. Follows new messages while it is open.
 class MessageHistoryView : public QWidget {
     Q_OBJECT
 public:
-    explicit MessageHistoryView(SnackBarStateNotifier& messages, QWidget* parent = nullptr);
+    explicit MessageHistoryView(services::SnackBarStateNotifier& messages,
+                                QWidget* parent = nullptr);
 
     QPlainTextEdit* textView() const { return m_text; }
     QPushButton* copyButton() const { return m_copy; }
@@ -23,10 +26,10 @@ public:
 private:
     void refresh();
 
-    SnackBarStateNotifier& m_messages;
+    services::SnackBarStateNotifier& m_messages;
     QPlainTextEdit* m_text;
     QPushButton* m_copy;
     QPushButton* m_close;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

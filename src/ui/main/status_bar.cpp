@@ -15,7 +15,7 @@
 #include "ui/main/message_history_view.h"
 #include "ui/main/version_strings.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -29,7 +29,7 @@ LedDisplay* statusLed(const QString& label, QWidget* parent) {
 
 }  // namespace
 
-StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
+StatusBar::StatusBar(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent),
       m_connector(*services.connectionProvider()),
       m_inventory(*services.inventoryProvider()),
@@ -40,11 +40,11 @@ StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
       m_error(statusLed(QStringLiteral("Error"), this)),
       m_versions(new VersionStrings(*services.connectionProvider(), *services.deviceInfoProvider(),
                                     this)) {
-    ReaderConfigNotifier* config = &m_config;
+    services::ReaderConfigNotifier* config = &m_config;
     m_ioCard = new IoCard(
         config->outputStates(), config->inputStates(),
         [config](int index) {
-            startDetached(config->toggleOutput(index), QStringLiteral("toggling an output"));
+            rfid::startDetached(config->toggleOutput(index), QStringLiteral("toggling an output"));
         },
         this);
 
@@ -66,17 +66,17 @@ StatusBar::StatusBar(ServiceRegistry& services, QWidget* parent)
     // The error LED stays grey; a tap on it opens the history of the operator messages.
     m_error->setTappable(true);
     m_error->setToolTip(QStringLiteral("Message history"));
-    SnackBarStateNotifier* messages = services.snackBarProvider();
+    services::SnackBarStateNotifier* messages = services.snackBarProvider();
     connect(m_error, &LedDisplay::tapped, this, [this, messages] {
-        startDetached(showScaffoldDialog(this, new MessageHistoryView(*messages)),
-                      QStringLiteral("showing the message history"));
+        rfid::startDetached(showScaffoldDialog(this, new MessageHistoryView(*messages)),
+                            QStringLiteral("showing the message history"));
     });
 
-    connect(&m_connector, &ReaderDeviceConnector::changed, this, &StatusBar::refreshLeds);
-    connect(&m_inventory, &InventoryNotifier::changed, this, &StatusBar::refreshLeds);
-    connect(&m_config, &ReaderConfigNotifier::changed, this, &StatusBar::refreshIo);
+    connect(&m_connector, &services::ReaderDeviceConnector::changed, this, &StatusBar::refreshLeds);
+    connect(&m_inventory, &services::InventoryNotifier::changed, this, &StatusBar::refreshLeds);
+    connect(&m_config, &services::ReaderConfigNotifier::changed, this, &StatusBar::refreshIo);
     // The reader's inputs and outputs also come and go with the connection.
-    connect(&m_connector, &ReaderDeviceConnector::changed, this, &StatusBar::refreshIo);
+    connect(&m_connector, &services::ReaderDeviceConnector::changed, this, &StatusBar::refreshIo);
     refreshLeds();
 }
 
@@ -90,7 +90,7 @@ void StatusBar::refreshLeds() {
         led->setColor(on ? colour : kOff);
         led->setStateText(on ? QStringLiteral("on") : QStringLiteral("off"));
     };
-    show(m_connected, m_connector.connectionState() == DeviceConnectionState::connected,
+    show(m_connected, m_connector.connectionState() == services::DeviceConnectionState::connected,
          QColor(Qt::green));
     show(m_rfOn, m_inventory.rfOn(), QColor(Qt::yellow));
     show(m_tagDetect, m_inventory.tagDetected(), QColor(Qt::blue));
@@ -102,4 +102,4 @@ void StatusBar::refreshIo() {
     m_ioCard->setStates(m_config.outputStates(), m_config.inputStates());
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

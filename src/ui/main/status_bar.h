@@ -2,14 +2,17 @@
 
 #include <QWidget>
 
-namespace tagbench {
-
+namespace tagbench::services {
 class InventoryNotifier;
-class IoCard;
-class LedDisplay;
 class ReaderConfigNotifier;
 class ReaderDeviceConnector;
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
+class IoCard;
+class LedDisplay;
 class VersionStrings;
 
 // The bottom line of the window: connection and activity LEDs, the reader's inputs and outputs
@@ -17,7 +20,7 @@ class VersionStrings;
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
-    explicit StatusBar(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit StatusBar(services::ServiceRegistry& services, QWidget* parent = nullptr);
 
     LedDisplay* connectedLed() const { return m_connected; }
     LedDisplay* rfOnLed() const { return m_rfOn; }
@@ -31,9 +34,9 @@ private:
     void refreshLeds();
     void refreshIo();
 
-    ReaderDeviceConnector& m_connector;
-    InventoryNotifier& m_inventory;
-    ReaderConfigNotifier& m_config;
+    services::ReaderDeviceConnector& m_connector;
+    services::InventoryNotifier& m_inventory;
+    services::ReaderConfigNotifier& m_config;
     LedDisplay* m_connected;
     LedDisplay* m_rfOn;
     LedDisplay* m_tagDetect;
@@ -42,4 +45,4 @@ private:
     VersionStrings* m_versions;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

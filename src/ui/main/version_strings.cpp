@@ -7,7 +7,7 @@
 #include "services/connection/reader_device_connector.h"
 #include "ui/main/busy_indicator.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -37,8 +37,8 @@ QWidget* group(const QString& caption, QLabel* text, QWidget* progress, QWidget*
 
 }  // namespace
 
-VersionStrings::VersionStrings(ReaderDeviceConnector& connector, DeviceInfoNotifier& deviceInfo,
-                               QWidget* parent)
+VersionStrings::VersionStrings(services::ReaderDeviceConnector& connector,
+                               services::DeviceInfoNotifier& deviceInfo, QWidget* parent)
     : QWidget(parent),
       m_connector(connector),
       m_deviceInfo(deviceInfo),
@@ -53,14 +53,14 @@ VersionStrings::VersionStrings(ReaderDeviceConnector& connector, DeviceInfoNotif
                       Qt::AlignCenter);
     layout->addWidget(group(QStringLiteral("HW: "), m_hardware, m_hardwareProgress, this), 0,
                       Qt::AlignCenter);
-    connect(&connector, &ReaderDeviceConnector::changed, this, &VersionStrings::refresh);
-    connect(&deviceInfo, &DeviceInfoNotifier::changed, this, &VersionStrings::refresh);
+    connect(&connector, &services::ReaderDeviceConnector::changed, this, &VersionStrings::refresh);
+    connect(&deviceInfo, &services::DeviceInfoNotifier::changed, this, &VersionStrings::refresh);
     refresh();
 }
 
 void VersionStrings::refresh() {
     const bool identifying = m_connector.isIdentifying();
-    const DeviceInfo& info = m_deviceInfo.deviceInfo();
+    const device::DeviceInfo& info = m_deviceInfo.deviceInfo();
     m_firmwareProgress->setVisible(identifying);
     m_hardwareProgress->setVisible(identifying);
     m_firmware->setVisible(!identifying);
@@ -69,4 +69,4 @@ void VersionStrings::refresh() {
     m_hardware->setText(nameAndVersion(info.hardwareName, info.hardwareVersion));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,18 +4,20 @@
 
 class QLabel;
 
-namespace tagbench {
-
+namespace tagbench::services {
 class DeviceInfoNotifier;
 class ReaderDeviceConnector;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // Firmware and hardware of the connected device, names and versions; a spinner while the device
 // is being identified.
 class VersionStrings : public QWidget {
     Q_OBJECT
 public:
-    VersionStrings(ReaderDeviceConnector& connector, DeviceInfoNotifier& deviceInfo,
-                   QWidget* parent = nullptr);
+    VersionStrings(services::ReaderDeviceConnector& connector,
+                   services::DeviceInfoNotifier& deviceInfo, QWidget* parent = nullptr);
 
     QLabel* firmwareText() const { return m_firmware; }
     QLabel* hardwareText() const { return m_hardware; }
@@ -25,12 +27,12 @@ public:
 private:
     void refresh();
 
-    ReaderDeviceConnector& m_connector;
-    DeviceInfoNotifier& m_deviceInfo;
+    services::ReaderDeviceConnector& m_connector;
+    services::DeviceInfoNotifier& m_deviceInfo;
     QLabel* m_firmware;
     QLabel* m_hardware;
     QWidget* m_firmwareProgress;
     QWidget* m_hardwareProgress;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -12,11 +12,11 @@
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
-QString rangeMessage(const RangeError& error) {
+QString rangeMessage(const reader::RangeError& error) {
     if (error.start && error.end) {
         return QStringLiteral("Block must be between %1 and %2").arg(*error.start).arg(*error.end);
     }
@@ -58,7 +58,7 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
         m_layout->addRow(horizontalSeparator(this));
         showCounterPasswordRow();
         connect(m_readCounterButton, &QPushButton::clicked, this, [this] {
-            startDetached(readCounter(), QStringLiteral("reading the NFC counter"));
+            rfid::startDetached(readCounter(), QStringLiteral("reading the NFC counter"));
         });
     }
     m_layout->addRow(QStringLiteral("Result:"), m_result);
@@ -73,11 +73,11 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
         return m_blockRangeMessage;
     });
     connect(m_readButton, &QPushButton::clicked, this,
-            [this] { startDetached(readData(), QStringLiteral("reading an HF block")); });
+            [this] { rfid::startDetached(readData(), QStringLiteral("reading an HF block")); });
 
     if (m_operations.getNTagCounterConfig) {
-        startDetached(loadCounterConfiguration(),
-                      QStringLiteral("reading the NFC counter configuration"));
+        rfid::startDetached(loadCounterConfiguration(),
+                            QStringLiteral("reading the NFC counter configuration"));
     }
 }
 
@@ -92,7 +92,7 @@ void HfReadOperation::showCounterPasswordRow() {
 QCoro::Task<void> HfReadOperation::loadCounterConfiguration() {
     const QPointer<HfReadOperation> self(this);
     auto load = m_operations.getNTagCounterConfig();
-    const NtagCounterConfiguration configuration = co_await load;
+    const rfid::NtagCounterConfiguration configuration = co_await load;
     if (self) {
         m_counterConfiguration = configuration;
         m_counterConfigurationLoaded = true;
@@ -116,11 +116,11 @@ QCoro::Task<void> HfReadOperation::readData() {
     }
     m_result->setText(QStringLiteral("Reading..."));
     auto read = m_operations.readHfTag(block);
-    std::optional<RangeError> outside;
+    std::optional<reader::RangeError> outside;
     QString data;
     try {
         data = co_await read;
-    } catch (const HfBlockRangeError& error) {
+    } catch (const services::HfBlockRangeError& error) {
         outside = error.rangeError();
     }
     if (!self) {
@@ -148,4 +148,4 @@ QCoro::Task<void> HfReadOperation::readCounter() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

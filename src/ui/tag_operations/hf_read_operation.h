@@ -14,7 +14,7 @@
 class QFormLayout;
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class MfcAuthFields;
 class ResultView;
@@ -30,9 +30,9 @@ public:
         std::function<QCoro::Task<QString>(int block)> readHfTag;
         // NTAG family only.
         std::function<QCoro::Task<QString>(std::optional<QString> password)> readNTagCounter;
-        std::function<QCoro::Task<NtagCounterConfiguration>()> getNTagCounterConfig;
+        std::function<QCoro::Task<rfid::NtagCounterConfiguration>()> getNTagCounterConfig;
         // Mifare Classic only.
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType)>
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType)>
             authMfcBlock;
     };
 
@@ -50,7 +50,7 @@ public:
     // Shown only while the tag protects its counter with a password.
     ValidatedTextField* counterPasswordField() const { return m_counterPasswordField; }
     ResultView* result() const { return m_result; }
-    NtagCounterConfiguration counterConfiguration() const { return m_counterConfiguration; }
+    rfid::NtagCounterConfiguration counterConfiguration() const { return m_counterConfiguration; }
     // The counter configuration has been asked for and answered.
     bool isCounterConfigurationLoaded() const { return m_counterConfigurationLoaded; }
 
@@ -61,7 +61,7 @@ private:
     void showCounterPasswordRow();
 
     Operations m_operations;
-    NtagCounterConfiguration m_counterConfiguration;
+    rfid::NtagCounterConfiguration m_counterConfiguration;
     bool m_counterConfigurationLoaded = false;
     std::optional<QString> m_counterPassword;
     // The block the reader named outside the tag, until the next read.
@@ -75,4 +75,4 @@ private:
     ResultView* m_result;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

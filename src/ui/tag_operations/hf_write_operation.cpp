@@ -9,7 +9,7 @@
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 HfWriteOperation::HfWriteOperation(Operations operations, int blockDataLength, bool isIso15,
                                    QWidget* parent)
@@ -53,7 +53,7 @@ HfWriteOperation::HfWriteOperation(Operations operations, int blockDataLength, b
     connect(m_blockField, &ValidatedTextField::textChanged, this,
             [this](const QString& text) { m_block = decimalValue(text).value_or(0); });
     connect(m_writeButton, &QPushButton::clicked, this,
-            [this] { startDetached(writeData(), QStringLiteral("writing an HF block")); });
+            [this] { rfid::startDetached(writeData(), QStringLiteral("writing an HF block")); });
 }
 
 HfWriteOperation::~HfWriteOperation() = default;
@@ -78,4 +78,4 @@ QCoro::Task<void> HfWriteOperation::writeData() {
     co_await write;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -12,7 +12,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class LabeledSwitch;
 class MfcAuthFields;
@@ -28,7 +28,7 @@ public:
                                         std::optional<bool> iso15OptionsFlag)>
             writeHfTagData;
         // Mifare Classic only.
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType)>
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType)>
             authMfcBlock;
     };
 
@@ -59,4 +59,4 @@ private:
     QPushButton* m_writeButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@
 #include "ui/tag_operations/iso_request.h"
 #include "ui/tag_operations/result_view.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 Iso14RequestOperation::Iso14RequestOperation(Operations operations, QWidget* parent)
     : TagOperationDisplay(parent),
@@ -31,9 +31,9 @@ Iso14RequestOperation::Iso14RequestOperation(Operations operations, QWidget* par
     table->setRowStretch(3, 1);
 
     connect(m_sendButton, &QPushButton::clicked, this, [this] {
-        startDetached(sendIsoRequest(m_commandField, m_operations.sendIso14Request, m_result),
-                      QStringLiteral("ISO 14443 request"));
+        rfid::startDetached(sendIsoRequest(m_commandField, m_operations.sendIso14Request, m_result),
+                            QStringLiteral("ISO 14443 request"));
     });
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include "ui/tag_operations/iso15_byte_value_operations.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // "AFI": writes the AFI of the selected ISO 15693 tag, or locks it for good.
 class Iso15AfiOperations : public Iso15ByteValueOperations {
@@ -22,4 +22,4 @@ public:
     QString tab() const override { return QStringLiteral("AFI"); }
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -15,7 +15,7 @@
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 Iso15ByteValueOperations::Iso15ByteValueOperations(const QString& name, Write write, Lock lock,
                                                    QWidget* parent)
@@ -55,7 +55,7 @@ Iso15ByteValueOperations::Iso15ByteValueOperations(const QString& name, Write wr
 
     connect(m_writeButton, &QPushButton::clicked, this, &Iso15ByteValueOperations::writeValue);
     connect(m_lockButton, &QPushButton::clicked, this, [this] {
-        startDetached(confirmLock(), QStringLiteral("asking to lock the ") + m_name);
+        rfid::startDetached(confirmLock(), QStringLiteral("asking to lock the ") + m_name);
     });
 }
 
@@ -68,7 +68,7 @@ void Iso15ByteValueOperations::writeValue() {
         return;
     }
     // The outcome is the service's notice; the screen does not wait for it.
-    startDetached(m_write(m_value, optionFlag()), QStringLiteral("writing the ") + m_name);
+    rfid::startDetached(m_write(m_value, optionFlag()), QStringLiteral("writing the ") + m_name);
 }
 
 QCoro::Task<void> Iso15ByteValueOperations::confirmLock() {
@@ -76,8 +76,8 @@ QCoro::Task<void> Iso15ByteValueOperations::confirmLock() {
     const QString what = m_name;
     PressAction confirm{[self, lock = m_lock, what] {
                             if (self && lock) {
-                                startDetached(lock(self->optionFlag()),
-                                              QStringLiteral("locking the ") + what);
+                                rfid::startDetached(lock(self->optionFlag()),
+                                                    QStringLiteral("locking the ") + what);
                             }
                         },
                         QStringLiteral("Lock"), icons::lock()};
@@ -87,4 +87,4 @@ QCoro::Task<void> Iso15ByteValueOperations::confirmLock() {
     co_await answered;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

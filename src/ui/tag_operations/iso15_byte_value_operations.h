@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class LabeledSwitch;
 class ValidatedTextField;
@@ -50,4 +50,4 @@ private:
     QPushButton* m_lockButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

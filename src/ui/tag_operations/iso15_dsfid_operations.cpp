@@ -1,9 +1,9 @@
 #include "ui/tag_operations/iso15_dsfid_operations.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 Iso15DsfidOperations::Iso15DsfidOperations(Operations operations, QWidget* parent)
     : Iso15ByteValueOperations(QStringLiteral("DSFID"), std::move(operations.writeDsfid),
                                std::move(operations.lockDsfid), parent) {}
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

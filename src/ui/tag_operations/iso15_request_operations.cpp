@@ -11,7 +11,7 @@
 #include "ui/tag_operations/iso_request.h"
 #include "ui/tag_operations/result_view.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* parent)
     : TagOperationDisplay(parent),
@@ -39,13 +39,13 @@ Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* p
     table->setRowStretch(7, 1);
 
     connect(m_readAlikeButton, &QPushButton::clicked, this, [this] {
-        startDetached(sendIsoRequest(m_readAlikeField, m_operations.readAlike, m_result),
-                      QStringLiteral("read-alike request"));
+        rfid::startDetached(sendIsoRequest(m_readAlikeField, m_operations.readAlike, m_result),
+                            QStringLiteral("read-alike request"));
     });
     connect(m_writeAlikeButton, &QPushButton::clicked, this, [this] {
-        startDetached(sendIsoRequest(m_writeAlikeField, m_operations.writeAlike, m_result),
-                      QStringLiteral("write-alike request"));
+        rfid::startDetached(sendIsoRequest(m_writeAlikeField, m_operations.writeAlike, m_result),
+                            QStringLiteral("write-alike request"));
     });
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ResultView;
 class ValidatedTextField;
@@ -42,4 +42,4 @@ private:
     ResultView* m_result;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -4,7 +4,7 @@
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 ValidatedTextField* isoCommandField(QWidget* parent) {
     ValidatedTextField* field = hexField(QStringLiteral("Enter command"), 0, parent);
@@ -33,4 +33,4 @@ QCoro::Task<void> sendIsoRequest(QPointer<ValidatedTextField> field, IsoRequest 
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ResultView;
 class ValidatedTextField;
@@ -24,4 +24,4 @@ ValidatedTextField* isoCommandField(QWidget* parent);
 QCoro::Task<void> sendIsoRequest(QPointer<ValidatedTextField> field, IsoRequest request,
                                  QPointer<ResultView> result);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,7 +5,7 @@
 
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -18,7 +18,7 @@ MfcAuthFields::MfcAuthFields(QFormLayout* layout, QWidget* parent)
       m_keyType(new QComboBox(parent)) {
     m_key->setRule(exactLengthRule(QStringLiteral("Please enter an auth key"), kKeyLength,
                                    QStringLiteral("The auth key must be 12 characters long")));
-    for (const auto& entry : enumValues<MfcKeyType>()) {
+    for (const auto& entry : rfid::enumValues<rfid::MfcKeyType>()) {
         m_keyType->addItem(entry.text);
     }
     m_keyType->setAccessibleName(QStringLiteral("Key type"));
@@ -37,10 +37,10 @@ QString MfcAuthFields::authKey() const {
     return m_key->text();
 }
 
-MfcKeyType MfcAuthFields::keyType() const {
-    const auto& types = enumValues<MfcKeyType>();
+rfid::MfcKeyType MfcAuthFields::keyType() const {
+    const auto& types = rfid::enumValues<rfid::MfcKeyType>();
     const auto index = static_cast<std::size_t>(m_keyType->currentIndex());
-    return index < types.size() ? types[index].value : MfcKeyType::A;
+    return index < types.size() ? types[index].value : rfid::MfcKeyType::A;
 }
 
 QCoro::Task<bool> MfcAuthFields::authenticate(int block, const Authenticate& call) {
@@ -52,4 +52,4 @@ QCoro::Task<bool> MfcAuthFields::authenticate(int block, const Authenticate& cal
     co_return opened;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -11,7 +11,7 @@ class QComboBox;
 class QFormLayout;
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -23,7 +23,7 @@ public:
     MfcAuthFields(QFormLayout* layout, QWidget* parent);
 
     using Authenticate =
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType)>;
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType)>;
 
     // Validates both fields, then opens the block's sector with their key. False when a field is
     // invalid or the tag refused the key. Nothing of this object is touched once the call is under
@@ -32,7 +32,7 @@ public:
 
     bool validate();
     QString authKey() const;
-    MfcKeyType keyType() const;
+    rfid::MfcKeyType keyType() const;
 
     ValidatedTextField* keyField() const { return m_key; }
     QComboBox* keyTypeBox() const { return m_keyType; }
@@ -42,4 +42,4 @@ private:
     QComboBox* m_keyType;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

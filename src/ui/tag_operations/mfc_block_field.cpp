@@ -4,7 +4,7 @@
 
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -29,4 +29,4 @@ int mfcBlock(const ValidatedTextField* field) {
     return decimalValue(field->text()).value_or(0);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -14,4 +14,4 @@ ValidatedTextField* mfcBlockField(QWidget* parent);
 // The block the field holds; only meaningful once the field validated.
 int mfcBlock(const ValidatedTextField* field);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -18,13 +18,13 @@
 #include "ui/tag_operations/mfc_key_rights.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
 constexpr int kKeyLength = 12;
-constexpr std::array<bool MfcAccessBits::*, 3> kBits{&MfcAccessBits::c1, &MfcAccessBits::c2,
-                                                     &MfcAccessBits::c3};
+constexpr std::array<bool rfid::MfcAccessBits::*, 3> kBits{
+    &rfid::MfcAccessBits::c1, &rfid::MfcAccessBits::c2, &rfid::MfcAccessBits::c3};
 
 ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name) {
     auto* field = hexField(QStringLiteral("Enter key"), kKeyLength, parent);
@@ -44,20 +44,19 @@ ValidatedTextField* repeatKeyField(QWidget* parent, const ValidatedTextField* or
 }
 
 // What the access bits read last allow, in the operator's words.
-QString rightsNote(const std::optional<MfcAccessBits>& current) {
+QString rightsNote(const std::optional<rfid::MfcAccessBits>& current) {
     if (!current) {
         return QStringLiteral(
             "Authenticate first: the access bits read from the sector decide what may be changed.");
     }
     const MfcKeyRights rights = mfcKeyRights(*current);
-    const QString keys =
-        rights.keysWriter
-            ? QStringLiteral("Key %1 may write the sector keys.").arg(enumName(*rights.keysWriter))
-            : QStringLiteral("No key may write the sector keys.");
+    const QString keys = rights.keysWriter ? QStringLiteral("Key %1 may write the sector keys.")
+                                                 .arg(rfid::enumName(*rights.keysWriter))
+                                           : QStringLiteral("No key may write the sector keys.");
     const QString bits =
         rights.accessBitsWriter
             ? QStringLiteral("Key %1 may change the access bits.")
-                  .arg(enumName(*rights.accessBitsWriter))
+                  .arg(rfid::enumName(*rights.accessBitsWriter))
             : QStringLiteral(
                   "No key may change these access bits: the sector keeps them for good.");
     return keys + QLatin1Char(' ') + bits;
@@ -104,10 +103,11 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
     form->addRow(m_rightsNote);
     form->addRow(m_write);
 
-    connect(m_authenticate, &QPushButton::clicked, this,
-            [this] { startDetached(authenticate(), QStringLiteral("Reading the access bits")); });
+    connect(m_authenticate, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(authenticate(), QStringLiteral("Reading the access bits"));
+    });
     connect(m_write, &QPushButton::clicked, this,
-            [this] { startDetached(write(), QStringLiteral("Writing sector keys")); });
+            [this] { rfid::startDetached(write(), QStringLiteral("Writing sector keys")); });
     refresh();
 }
 
@@ -123,7 +123,7 @@ void MfcKeyOperations::refresh() {
         key->setEnabled(keysWritable);
     }
     m_rightsNote->setText(rightsNote(m_current));
-    const std::optional<MfcAccessBits>& shown = m_edited ? m_edited : m_current;
+    const std::optional<rfid::MfcAccessBits>& shown = m_edited ? m_edited : m_current;
     for (std::size_t i = 0; i < m_bits.size(); ++i) {
         m_bits[i]->setEnabled(bitsWritable);
         m_bits[i]->setChecked(shown && (*shown).*kBits[i]);
@@ -135,7 +135,7 @@ void MfcKeyOperations::refresh() {
 
 void MfcKeyOperations::editBit(std::size_t index, bool on) {
     if (!m_edited) {
-        m_edited = m_current.value_or(MfcAccessBits{});
+        m_edited = m_current.value_or(rfid::MfcAccessBits{});
     }
     (*m_edited).*kBits[index] = on;
     refresh();
@@ -154,7 +154,7 @@ QCoro::Task<void> MfcKeyOperations::authenticate() {
     QPointer<MfcKeyOperations> self(this);
     auto reading =
         m_operations.getMfcAccessBits(mfcBlock(m_block), m_auth->authKey(), m_auth->keyType());
-    const std::optional<MfcAccessBits> bits = co_await reading;
+    const std::optional<rfid::MfcAccessBits> bits = co_await reading;
     if (!self || !bits) {
         co_return;
     }
@@ -179,7 +179,7 @@ QCoro::Task<void> MfcKeyOperations::write() {
     if (!authValid || !keysValid || !m_current) {
         co_return;
     }
-    const std::optional<MfcKeyType> writer = mfcKeyRights(*m_current).keysWriter;
+    const std::optional<rfid::MfcKeyType> writer = mfcKeyRights(*m_current).keysWriter;
     if (!writer) {
         co_return;
     }
@@ -188,7 +188,7 @@ QCoro::Task<void> MfcKeyOperations::write() {
     const QString authKey = m_auth->authKey();
     const QString keyA = m_keyA->text();
     const QString keyB = m_keyB->text();
-    const std::optional<MfcAccessBits> accessBits = m_edited;
+    const std::optional<rfid::MfcAccessBits> accessBits = m_edited;
     if (accessBits && !keepsAccessBitsWritable(*accessBits)) {
         auto asking = confirmLockingAccessBits();
         const bool confirmed = co_await asking;
@@ -207,4 +207,4 @@ QCoro::Task<void> MfcKeyOperations::write() {
     refresh();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

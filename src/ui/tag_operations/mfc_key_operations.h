@@ -17,7 +17,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -30,12 +30,12 @@ class MfcKeyOperations : public TagOperationDisplay {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<QCoro::Task<std::optional<MfcAccessBits>>(int block, QString authKey,
-                                                                MfcKeyType keyType)>
+        std::function<QCoro::Task<std::optional<rfid::MfcAccessBits>>(int block, QString authKey,
+                                                                      rfid::MfcKeyType keyType)>
             getMfcAccessBits;
-        std::function<QCoro::Task<void>(int block, QString authKey, MfcKeyType keyType,
+        std::function<QCoro::Task<void>(int block, QString authKey, rfid::MfcKeyType keyType,
                                         QString keyA, QString keyB,
-                                        std::optional<MfcAccessBits> accessBits)>
+                                        std::optional<rfid::MfcAccessBits> accessBits)>
             setMfcKeysAndAccessBits;
     };
 
@@ -54,9 +54,9 @@ private:
     void refresh();
 
     Operations m_operations;
-    std::optional<MfcAccessBits> m_current;
+    std::optional<rfid::MfcAccessBits> m_current;
     // The operator's bits, kept until the screen closes.
-    std::optional<MfcAccessBits> m_edited;
+    std::optional<rfid::MfcAccessBits> m_edited;
 
     ValidatedTextField* m_block;
     std::unique_ptr<MfcAuthFields> m_auth;
@@ -70,4 +70,4 @@ private:
     QPushButton* m_write;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,13 +2,13 @@
 
 #include <array>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
-using Key = std::optional<MfcKeyType>;
-constexpr Key A = MfcKeyType::A;
-constexpr Key B = MfcKeyType::B;
+using Key = std::optional<rfid::MfcKeyType>;
+constexpr Key A = rfid::MfcKeyType::A;
+constexpr Key B = rfid::MfcKeyType::B;
 constexpr Key none = std::nullopt;
 
 // Indexed by C1C2C3 read as a binary number.
@@ -23,18 +23,18 @@ constexpr std::array<MfcKeyRights, 8> kTrailerRights{{
     {none, none},  // 111
 }};
 
-std::size_t indexOf(const MfcAccessBits& bits) {
+std::size_t indexOf(const rfid::MfcAccessBits& bits) {
     return (bits.c1 ? 4u : 0u) | (bits.c2 ? 2u : 0u) | (bits.c3 ? 1u : 0u);
 }
 
 }  // namespace
 
-MfcKeyRights mfcKeyRights(const MfcAccessBits& bits) {
+MfcKeyRights mfcKeyRights(const rfid::MfcAccessBits& bits) {
     return kTrailerRights[indexOf(bits)];
 }
 
-bool keepsAccessBitsWritable(const MfcAccessBits& bits) {
+bool keepsAccessBitsWritable(const rfid::MfcAccessBits& bits) {
     return mfcKeyRights(bits).accessBitsWriter.has_value();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

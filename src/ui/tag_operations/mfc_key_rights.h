@@ -5,17 +5,17 @@
 #include "rfid/hf_tag_records.h"
 #include "rfid/mfc_key_type.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // Which key may rewrite a sector's trailer, read from the access bits as trailer conditions.
 struct MfcKeyRights {
-    std::optional<MfcKeyType> keysWriter;        // may write key A and key B
-    std::optional<MfcKeyType> accessBitsWriter;  // may write the access bits
+    std::optional<rfid::MfcKeyType> keysWriter;        // may write key A and key B
+    std::optional<rfid::MfcKeyType> accessBitsWriter;  // may write the access bits
 };
 
-MfcKeyRights mfcKeyRights(const MfcAccessBits& bits);
+MfcKeyRights mfcKeyRights(const rfid::MfcAccessBits& bits);
 
 // True for the three settings under which the access bits can still be changed afterwards.
-bool keepsAccessBitsWritable(const MfcAccessBits& bits);
+bool keepsAccessBitsWritable(const rfid::MfcAccessBits& bits);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

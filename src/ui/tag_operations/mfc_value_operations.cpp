@@ -15,7 +15,7 @@
 #include "ui/tag_operations/mfc_block_field.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -126,18 +126,21 @@ MfcValueOperations::MfcValueOperations(Operations operations, QWidget* parent)
     changeButtons->addWidget(m_minus);
     form->addRow(changeButtons);
 
-    connect(m_authenticate, &QPushButton::clicked, this,
-            [this] { startDetached(authenticate(), QStringLiteral("Authenticating a block")); });
-    connect(m_write, &QPushButton::clicked, this,
-            [this] { startDetached(writeValueBlock(), QStringLiteral("Writing a value block")); });
+    connect(m_authenticate, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(authenticate(), QStringLiteral("Authenticating a block"));
+    });
+    connect(m_write, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(writeValueBlock(), QStringLiteral("Writing a value block"));
+    });
     connect(m_reset, &QPushButton::clicked, this, [this] {
-        startDetached(changeValue(Change::restore), QStringLiteral("Restoring a value block"));
+        rfid::startDetached(changeValue(Change::restore),
+                            QStringLiteral("Restoring a value block"));
     });
     connect(m_plus, &QPushButton::clicked, this, [this] {
-        startDetached(changeValue(Change::increment), QStringLiteral("Incrementing a value"));
+        rfid::startDetached(changeValue(Change::increment), QStringLiteral("Incrementing a value"));
     });
     connect(m_minus, &QPushButton::clicked, this, [this] {
-        startDetached(changeValue(Change::decrement), QStringLiteral("Decrementing a value"));
+        rfid::startDetached(changeValue(Change::decrement), QStringLiteral("Decrementing a value"));
     });
     refresh();
 }
@@ -197,7 +200,7 @@ QCoro::Task<void> MfcValueOperations::writeValueBlock() {
     QPointer<MfcValueOperations> self(this);
     const int block = mfcBlock(m_block);
     const QString authKey = m_auth->authKey();
-    const MfcKeyType keyType = m_auth->keyType();
+    const rfid::MfcKeyType keyType = m_auth->keyType();
     const qint64 initialValue = decimalNumber(m_initialValue->text()).value_or(0);
     const int address = int(decimalNumber(m_address->text()).value_or(0));
     auto write = m_operations.writeMfcBlockValue(block, authKey, keyType, initialValue, address);
@@ -212,7 +215,7 @@ QCoro::Task<void> MfcValueOperations::writeValueBlock() {
 QCoro::Task<bool> MfcValueOperations::startChange(Change change, qint64 amount) {
     const int block = mfcBlock(m_block);
     const QString authKey = m_auth->authKey();
-    const MfcKeyType keyType = m_auth->keyType();
+    const rfid::MfcKeyType keyType = m_auth->keyType();
     switch (change) {
         case Change::restore:
             return m_operations.restoreMfcBlockValue(block, authKey, keyType);
@@ -233,7 +236,7 @@ QCoro::Task<void> MfcValueOperations::changeValue(Change change) {
     QPointer<MfcValueOperations> self(this);
     const int block = mfcBlock(m_block);
     const QString authKey = m_auth->authKey();
-    const MfcKeyType keyType = m_auth->keyType();
+    const rfid::MfcKeyType keyType = m_auth->keyType();
     const qint64 amount =
         change == Change::restore ? 0 : decimalNumber(m_changeBy->text()).value_or(0);
     auto changing = startChange(change, amount);
@@ -251,10 +254,10 @@ QCoro::Task<void> MfcValueOperations::changeValue(Change change) {
     co_await read;
 }
 
-QCoro::Task<void> MfcValueOperations::reread(int block, QString authKey, MfcKeyType keyType) {
+QCoro::Task<void> MfcValueOperations::reread(int block, QString authKey, rfid::MfcKeyType keyType) {
     QPointer<MfcValueOperations> self(this);
     auto read = m_operations.readMfcBlockValue(block, authKey, keyType);
-    std::optional<MfcValueBlock> value = co_await read;
+    std::optional<rfid::MfcValueBlock> value = co_await read;
     if (!self) {
         co_return;
     }
@@ -262,4 +265,4 @@ QCoro::Task<void> MfcValueOperations::reread(int block, QString authKey, MfcKeyT
     refresh();
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

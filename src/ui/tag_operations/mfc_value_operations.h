@@ -15,7 +15,7 @@
 class QLabel;
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -26,21 +26,21 @@ class MfcValueOperations : public TagOperationDisplay {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<QCoro::Task<std::optional<MfcValueBlock>>(int block, QString authKey,
-                                                                MfcKeyType keyType)>
+        std::function<QCoro::Task<std::optional<rfid::MfcValueBlock>>(int block, QString authKey,
+                                                                      rfid::MfcKeyType keyType)>
             readMfcBlockValue;
-        std::function<QCoro::Task<void>(int block, QString authKey, MfcKeyType keyType,
+        std::function<QCoro::Task<void>(int block, QString authKey, rfid::MfcKeyType keyType,
                                         qint64 initialValue, int address)>
             writeMfcBlockValue;
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType)>
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType)>
             restoreMfcBlockValue;
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType,
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType,
                                         qint64 value)>
             incrementMfcBlockValue;
-        std::function<QCoro::Task<bool>(int block, QString authKey, MfcKeyType keyType,
+        std::function<QCoro::Task<bool>(int block, QString authKey, rfid::MfcKeyType keyType,
                                         qint64 value)>
             decrementMfcBlockValue;
-        std::function<QCoro::Task<void>(int block, QString authKey, MfcKeyType keyType)>
+        std::function<QCoro::Task<void>(int block, QString authKey, rfid::MfcKeyType keyType)>
             transferMfcBlockValue;
     };
 
@@ -60,13 +60,13 @@ private:
     // Validates the block and the auth key, showing both messages.
     bool validateAuthentication();
     // Reads the block again; the result replaces the current value.
-    QCoro::Task<void> reread(int block, QString authKey, MfcKeyType keyType);
+    QCoro::Task<void> reread(int block, QString authKey, rfid::MfcKeyType keyType);
     bool isFormatting() const;
     bool isValueBlock() const;
     void refresh();
 
     Operations m_operations;
-    std::optional<MfcValueBlock> m_current;
+    std::optional<rfid::MfcValueBlock> m_current;
 
     ValidatedTextField* m_block;
     std::unique_ptr<MfcAuthFields> m_auth;
@@ -81,4 +81,4 @@ private:
     QPushButton* m_minus;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

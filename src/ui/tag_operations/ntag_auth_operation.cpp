@@ -7,7 +7,7 @@
 #include "ui/config/validated_text_field.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -49,8 +49,8 @@ void NTagAuthOperation::changePassword() {
     if (!validateAll({m_password, m_repeat, m_acknowledge}) || !m_operations.changeNtagPassword) {
         return;
     }
-    startDetached(m_operations.changeNtagPassword(m_password->text(), m_acknowledge->text()),
-                  QStringLiteral("Changing the NTAG password"));
+    rfid::startDetached(m_operations.changeNtagPassword(m_password->text(), m_acknowledge->text()),
+                        QStringLiteral("Changing the NTAG password"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -20,7 +20,7 @@
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -99,7 +99,7 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
     m_save->setDefault(true);
     m_mirrorMode->setObjectName(QStringLiteral("mirrorModeBox"));
     m_mirrorMode->setAccessibleName(QStringLiteral("Mirror mode"));
-    for (const auto& entry : enumValues<NtagMirrorMode>()) {
+    for (const auto& entry : rfid::enumValues<rfid::NtagMirrorMode>()) {
         m_mirrorMode->addItem(QString(entry.name), static_cast<int>(entry.value));
     }
     m_save->setObjectName(QStringLiteral("saveButton"));
@@ -142,16 +142,17 @@ NTagConfigOperations::NTagConfigOperations(Operations operations,
     connect(m_modulationEnabled, &LabeledSwitch::toggled, this,
             [this](bool on) { m_modulation = on; });
     connect(m_mirrorMode, &QComboBox::activated, this, [this](int index) {
-        m_mirror.mode = static_cast<NtagMirrorMode>(m_mirrorMode->itemData(index).toInt());
+        m_mirror.mode = static_cast<rfid::NtagMirrorMode>(m_mirrorMode->itemData(index).toInt());
     });
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { startDetached(save(), QStringLiteral("Saving the NTAG configuration")); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        rfid::startDetached(save(), QStringLiteral("Saving the NTAG configuration"));
+    });
     connect(m_lock, &QPushButton::clicked, this, [this] {
-        startDetached(confirmLock(), QStringLiteral("Asking to lock the NTAG configuration"));
+        rfid::startDetached(confirmLock(), QStringLiteral("Asking to lock the NTAG configuration"));
     });
 
     refresh();
-    startDetached(load(), QStringLiteral("Loading the NTAG configuration"));
+    rfid::startDetached(load(), QStringLiteral("Loading the NTAG configuration"));
 }
 
 void NTagConfigOperations::refresh() {
@@ -284,7 +285,7 @@ QCoro::Task<void> NTagConfigOperations::confirmLock() {
         co_return;
     }
     const PressAction confirm{
-        [lock] { startDetached(lock(), QStringLiteral("Locking the NTAG configuration")); },
+        [lock] { rfid::startDetached(lock(), QStringLiteral("Locking the NTAG configuration")); },
         QStringLiteral("Lock"), icons::lock()};
     const QString message = QStringLiteral(
         "You are about to lock the configs permanently.\nThis action is irreversible!");
@@ -292,4 +293,4 @@ QCoro::Task<void> NTagConfigOperations::confirmLock() {
     co_await asking;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -15,7 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class LabeledSwitch;
 
@@ -28,13 +28,13 @@ public:
     struct Operations {
         std::function<QCoro::Task<bool>()> getNTagConfigsLocked;
         std::function<QCoro::Task<void>()> lockNTagConfigsPermanently;
-        std::function<QCoro::Task<NtagAccessConfiguration>()> getNTagAccessConfig;
+        std::function<QCoro::Task<rfid::NtagAccessConfiguration>()> getNTagAccessConfig;
         std::function<QCoro::Task<bool>(int page, bool readProtection, int authLimit)>
             setNTagAccessConfig;
-        std::function<QCoro::Task<NtagMirrorConfiguration>()> getNTagMirrorConfig;
-        std::function<QCoro::Task<bool>(NtagMirrorMode mode, int page, int byte)>
+        std::function<QCoro::Task<rfid::NtagMirrorConfiguration>()> getNTagMirrorConfig;
+        std::function<QCoro::Task<bool>(rfid::NtagMirrorMode mode, int page, int byte)>
             setNTagMirrorConfig;
-        std::function<QCoro::Task<NtagCounterConfiguration>()> getNTagCounterConfig;
+        std::function<QCoro::Task<rfid::NtagCounterConfiguration>()> getNTagCounterConfig;
         std::function<QCoro::Task<bool>(bool enableNfcCounter, bool enablePasswordProtection)>
             setNTagCounterConfig;
         std::function<QCoro::Task<bool>()> getNTagModulationConfig;
@@ -64,9 +64,9 @@ private:
     std::chrono::milliseconds m_callSpacing;
 
     bool m_locked = false;
-    NtagAccessConfiguration m_access{4, false, 0};
-    NtagMirrorConfiguration m_mirror{NtagMirrorMode::off, 4, 0};
-    NtagCounterConfiguration m_counter{false, false};
+    rfid::NtagAccessConfiguration m_access{4, false, 0};
+    rfid::NtagMirrorConfiguration m_mirror{rfid::NtagMirrorMode::off, 4, 0};
+    rfid::NtagCounterConfiguration m_counter{false, false};
     bool m_modulation = false;
     bool m_saving = false;
 
@@ -83,4 +83,4 @@ private:
     QPushButton* m_lock;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

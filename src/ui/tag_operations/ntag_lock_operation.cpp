@@ -10,7 +10,7 @@
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -46,18 +46,20 @@ NTagLockOperation::NTagLockOperation(Operations operations, QWidget* parent)
     connect(m_pageField, &ValidatedTextField::textChanged, this,
             [this](const QString& text) { m_page = decimalValue(text).value_or(0); });
     connect(m_lockPage, &QPushButton::clicked, this, [this] {
-        startDetached(confirmLock(m_operations.lockNTagPagePermanently,
-                                  QStringLiteral("You are about to lock the page "
-                                                 "permanently.\nThis action is irreversible!"),
-                                  QStringLiteral("Locking an NTAG page")),
-                      QStringLiteral("Asking to lock an NTAG page"));
+        rfid::startDetached(
+            confirmLock(m_operations.lockNTagPagePermanently,
+                        QStringLiteral("You are about to lock the page "
+                                       "permanently.\nThis action is irreversible!"),
+                        QStringLiteral("Locking an NTAG page")),
+            QStringLiteral("Asking to lock an NTAG page"));
     });
     connect(m_lockBlockLock, &QPushButton::clicked, this, [this] {
-        startDetached(confirmLock(m_operations.lockNTagBlockLockPermanently,
-                                  QStringLiteral("You are about to lock the block lock "
-                                                 "permanently.\nThis action is irreversible!"),
-                                  QStringLiteral("Locking an NTAG block lock")),
-                      QStringLiteral("Asking to lock an NTAG block lock"));
+        rfid::startDetached(
+            confirmLock(m_operations.lockNTagBlockLockPermanently,
+                        QStringLiteral("You are about to lock the block lock "
+                                       "permanently.\nThis action is irreversible!"),
+                        QStringLiteral("Locking an NTAG block lock")),
+            QStringLiteral("Asking to lock an NTAG block lock"));
     });
 }
 
@@ -66,10 +68,11 @@ QCoro::Task<void> NTagLockOperation::confirmLock(Lock lock, QString message, QSt
         co_return;
     }
     // The dialog is modal: the page cannot change while it is open.
-    const PressAction confirm{[lock, page = m_page, what] { startDetached(lock(page), what); },
-                              QStringLiteral("Lock"), icons::lock()};
+    const PressAction confirm{
+        [lock, page = m_page, what] { rfid::startDetached(lock(page), what); },
+        QStringLiteral("Lock"), icons::lock()};
     auto asking = askBeforeIrreversible(this, confirm, message);
     co_await asking;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -39,4 +39,4 @@ private:
     QPushButton* m_lockBlockLock;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

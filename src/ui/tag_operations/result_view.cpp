@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel(this)) {
     setAccessibleName(QStringLiteral("Result"));
@@ -30,4 +30,4 @@ void ResultView::setText(const QString& text) {
                      horizontalScrollBar()->sizeHint().height() + 4);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

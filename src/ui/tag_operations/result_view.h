@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The outcome of a read: selectable text on as many lines as it has, scrolling sideways when a
 // line is wider than the screen.
@@ -20,4 +20,4 @@ private:
     QLabel* m_label;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // One screen of the tag operations dialog. Besides its content it names the tab the dialog shows
 // for it. A screen is given the operations it may call as functions (a nested `Operations`
@@ -22,4 +22,4 @@ public:
     virtual QString tab() const = 0;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

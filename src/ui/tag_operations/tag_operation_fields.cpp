@@ -5,7 +5,7 @@
 #include "ui/config/character_filter.h"
 #include "ui/controls/hex_filter.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool validateAll(std::initializer_list<ValidatedTextField*> fields) {
     return valid;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // The text fields of the tag operation screens. Their messages appear only when a button asks
 // for validation, never while the operator types.
@@ -39,4 +39,4 @@ ValidatedTextField::Rule sameAsRule(const ValidatedTextField* original, QString 
 // Validates every field, so that each shows its own message, and tells whether all are valid.
 bool validateAll(std::initializer_list<ValidatedTextField*> fields);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

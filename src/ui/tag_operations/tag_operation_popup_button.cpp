@@ -14,28 +14,29 @@
 #include "ui/tag_operations/tag_operation_screens.h"
 #include "ui/tag_operations/tag_operations_dialog.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-TagOperationPopupButton::TagOperationPopupButton(ServiceRegistry& services, QWidget* parent)
+TagOperationPopupButton::TagOperationPopupButton(services::ServiceRegistry& services,
+                                                 QWidget* parent)
     : QPushButton(QStringLiteral("Tag Operations"), parent), m_services(services) {
     // The settings record belongs to the connector's reader; the configuration service tells
     // when it was read or changed.
-    connect(m_services.connectionProvider(), &ReaderDeviceConnector::changed, this,
+    connect(m_services.connectionProvider(), &services::ReaderDeviceConnector::changed, this,
             &TagOperationPopupButton::refresh);
-    connect(m_services.inventoryProvider(), &InventoryNotifier::changed, this,
+    connect(m_services.inventoryProvider(), &services::InventoryNotifier::changed, this,
             &TagOperationPopupButton::refresh);
-    connect(m_services.readerConfigProvider(), &ReaderConfigNotifier::changed, this,
+    connect(m_services.readerConfigProvider(), &services::ReaderConfigNotifier::changed, this,
             &TagOperationPopupButton::refresh);
     connect(this, &QPushButton::clicked, this,
-            [this] { startDetached(openTagOperations(), QStringLiteral("tag operations")); });
+            [this] { rfid::startDetached(openTagOperations(), QStringLiteral("tag operations")); });
     refresh();
 }
 
 void TagOperationPopupButton::refresh() {
-    ReaderDeviceConnector* connector = m_services.connectionProvider();
+    services::ReaderDeviceConnector* connector = m_services.connectionProvider();
     setEnabled(!m_running && connector->reader() != nullptr &&
                m_services.inventoryProvider()->selectedResult() != nullptr &&
-               connector->connectionState() == DeviceConnectionState::connected);
+               connector->connectionState() == services::DeviceConnectionState::connected);
 }
 
 QCoro::Task<void> TagOperationPopupButton::openTagOperations() {
@@ -64,9 +65,10 @@ QCoro::Task<void> TagOperationPopupButton::showScreensIfAlive(
 
 QCoro::Task<void> TagOperationPopupButton::showScreens() {
     // Read after the preparation: a detection may have given the selected row its type.
-    const std::optional<ReaderOffer> offer = m_services.readerConfigProvider()->readerOffer();
-    const InventoryResultPtr selected = m_services.inventoryProvider()->selectedResult();
-    const auto activity = std::make_shared<TagOperationActivity>();
+    const std::optional<services::ReaderOffer> offer =
+        m_services.readerConfigProvider()->readerOffer();
+    const rfid::InventoryResultPtr selected = m_services.inventoryProvider()->selectedResult();
+    const auto activity = std::make_shared<services::TagOperationActivity>();
     auto* dialog = new TagOperationsDialog(
         tagOperationScreens(m_services, offer ? &*offer : nullptr, selected.get(), activity));
     dialog->setTarget(selected.get());
@@ -82,4 +84,4 @@ QCoro::Task<void> TagOperationPopupButton::showScreens() {
     co_await idle;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -5,9 +5,11 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tagbench {
-
+namespace tagbench::services {
 class ServiceRegistry;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 // "Tag Operations": opens the tag operations dialog for the selected row. Enabled while a reader
 // is connected and a row is selected. Pressing it prepares an HF reader for the tag, shows the
@@ -16,7 +18,8 @@ class ServiceRegistry;
 class TagOperationPopupButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit TagOperationPopupButton(ServiceRegistry& services, QWidget* parent = nullptr);
+    explicit TagOperationPopupButton(services::ServiceRegistry& services,
+                                     QWidget* parent = nullptr);
 
     // The whole sequence of one press; ends when the dialog is closed and the reader restored.
     QCoro::Task<void> openTagOperations();
@@ -27,9 +30,9 @@ private:
     // The screens, unless the button went away while the preparation waited for the reader.
     static QCoro::Task<void> showScreensIfAlive(QPointer<TagOperationPopupButton> button);
 
-    ServiceRegistry& m_services;
+    services::ServiceRegistry& m_services;
     // A second press while one sequence runs would interleave two preparations of the reader.
     bool m_running = false;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -27,20 +27,20 @@
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
 // What decides the screens: the reader's kind and, on HF readers, the selected tag's type.
 struct ScreenContext {
-    ServiceRegistry& services;
-    const ReaderOffer& offer;
+    services::ServiceRegistry& services;
+    const services::ReaderOffer& offer;
     // Present when the selected row is an HF row.
-    std::optional<TagType> hfTagType;
-    std::shared_ptr<TagOperationActivity> activity;
+    std::optional<rfid::TagType> hfTagType;
+    std::shared_ptr<services::TagOperationActivity> activity;
 
-    UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
-    HfTagOperations* hf() const { return services.hfTagOperationsProvider(); }
+    services::UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
+    services::HfTagOperations* hf() const { return services.hfTagOperationsProvider(); }
 };
 
 // A service method as a plain function value, for the screens' Operations; each call is counted
@@ -48,8 +48,8 @@ struct ScreenContext {
 template <typename Service, typename T, typename... Args>
 auto bound(const ScreenContext& c, Service* service, QCoro::Task<T> (Service::*method)(Args...)) {
     return [activity = c.activity, service, method](Args... args) {
-        TagOperationActivity::Hold hold = activity->hold();
-        return heldWhileRunning(std::move(hold), (service->*method)(std::move(args)...));
+        services::TagOperationActivity::Hold hold = activity->hold();
+        return services::heldWhileRunning(std::move(hold), (service->*method)(std::move(args)...));
     };
 }
 
@@ -60,112 +60,120 @@ bool hfReader(const ScreenContext& c) {
     return c.offer.hf;
 }
 bool mfcTag(const ScreenContext& c) {
-    return hfReader(c) && c.hfTagType && isMfc(*c.hfTagType);
+    return hfReader(c) && c.hfTagType && rfid::isMfc(*c.hfTagType);
 }
 bool ntagTag(const ScreenContext& c) {
-    return hfReader(c) && c.hfTagType && isNtag(*c.hfTagType);
+    return hfReader(c) && c.hfTagType && rfid::isNtag(*c.hfTagType);
 }
 bool iso15Tag(const ScreenContext& c) {
-    return hfReader(c) && c.hfTagType == TagType::ISO15;
+    return hfReader(c) && c.hfTagType == rfid::TagType::ISO15;
 }
 bool otherHfTag(const ScreenContext& c) {
-    return hfReader(c) && c.hfTagType && *c.hfTagType != TagType::ISO15;
+    return hfReader(c) && c.hfTagType && *c.hfTagType != rfid::TagType::ISO15;
 }
 
 TagOperationDisplay* uhfRead(const ScreenContext& c) {
-    return new UhfReadOperation({bound(c, c.uhf(), &UhfTagOperations::readUhfTag)},
+    return new UhfReadOperation({bound(c, c.uhf(), &services::UhfTagOperations::readUhfTag)},
                                 c.offer.readMembanks);
 }
 TagOperationDisplay* uhfWrite(const ScreenContext& c) {
-    return new UhfWriteOperation({bound(c, c.uhf(), &UhfTagOperations::writeUhfTagData)},
+    return new UhfWriteOperation({bound(c, c.uhf(), &services::UhfTagOperations::writeUhfTagData)},
                                  c.offer.writeMembanks);
 }
 TagOperationDisplay* uhfPasswords(const ScreenContext& c) {
-    return new UhfPasswordOperations({bound(c, c.uhf(), &UhfTagOperations::changeLockPassword),
-                                      bound(c, c.uhf(), &UhfTagOperations::changeKillPassword)});
+    return new UhfPasswordOperations(
+        {bound(c, c.uhf(), &services::UhfTagOperations::changeLockPassword),
+         bound(c, c.uhf(), &services::UhfTagOperations::changeKillPassword)});
 }
 TagOperationDisplay* uhfLock(const ScreenContext& c) {
-    return new UhfLockOperation({bound(c, c.uhf(), &UhfTagOperations::lockTagMemory),
-                                 bound(c, c.uhf(), &UhfTagOperations::unlockTagMemory),
-                                 bound(c, c.uhf(), &UhfTagOperations::lockTagMemoryPermanently)},
-                                c.offer.lockMembanks);
+    return new UhfLockOperation(
+        {bound(c, c.uhf(), &services::UhfTagOperations::lockTagMemory),
+         bound(c, c.uhf(), &services::UhfTagOperations::unlockTagMemory),
+         bound(c, c.uhf(), &services::UhfTagOperations::lockTagMemoryPermanently)},
+        c.offer.lockMembanks);
 }
 TagOperationDisplay* uhfKill(const ScreenContext& c) {
-    return new UhfKillOperation({bound(c, c.uhf(), &UhfTagOperations::killTag)});
+    return new UhfKillOperation({bound(c, c.uhf(), &services::UhfTagOperations::killTag)});
 }
 
 TagOperationDisplay* hfRead(const ScreenContext& c) {
     HfReadOperation::Operations operations{
-        bound(c, c.hf(), &HfTagOperations::readHfTag), {}, {}, {}};
+        bound(c, c.hf(), &services::HfTagOperations::readHfTag), {}, {}, {}};
     if (ntagTag(c)) {
-        operations.readNTagCounter = bound(c, c.hf(), &HfTagOperations::readNTagCounter);
-        operations.getNTagCounterConfig = bound(c, c.hf(), &HfTagOperations::getNTagCounterConfig);
+        operations.readNTagCounter = bound(c, c.hf(), &services::HfTagOperations::readNTagCounter);
+        operations.getNTagCounterConfig =
+            bound(c, c.hf(), &services::HfTagOperations::getNTagCounterConfig);
     }
     if (mfcTag(c)) {
-        operations.authMfcBlock = bound(c, c.hf(), &HfTagOperations::authMfcBlock);
+        operations.authMfcBlock = bound(c, c.hf(), &services::HfTagOperations::authMfcBlock);
     }
     return new HfReadOperation(std::move(operations));
 }
 TagOperationDisplay* hfWrite(const ScreenContext& c) {
-    HfWriteOperation::Operations operations{bound(c, c.hf(), &HfTagOperations::writeHfTagData), {}};
+    HfWriteOperation::Operations operations{
+        bound(c, c.hf(), &services::HfTagOperations::writeHfTagData), {}};
     if (mfcTag(c)) {
-        operations.authMfcBlock = bound(c, c.hf(), &HfTagOperations::authMfcBlock);
+        operations.authMfcBlock = bound(c, c.hf(), &services::HfTagOperations::authMfcBlock);
     }
     return new HfWriteOperation(std::move(operations), kHfBlockDataLength, iso15Tag(c));
 }
 
 TagOperationDisplay* mfcValues(const ScreenContext& c) {
-    HfTagOperations* hf = c.hf();
-    return new MfcValueOperations({bound(c, hf, &HfTagOperations::readMfcBlockValue),
-                                   bound(c, hf, &HfTagOperations::writeMfcBlockValue),
-                                   bound(c, hf, &HfTagOperations::restoreMfcBlockValue),
-                                   bound(c, hf, &HfTagOperations::incrementMfcBlockValue),
-                                   bound(c, hf, &HfTagOperations::decrementMfcBlockValue),
-                                   bound(c, hf, &HfTagOperations::transferMfcBlockValue)});
+    services::HfTagOperations* hf = c.hf();
+    return new MfcValueOperations(
+        {bound(c, hf, &services::HfTagOperations::readMfcBlockValue),
+         bound(c, hf, &services::HfTagOperations::writeMfcBlockValue),
+         bound(c, hf, &services::HfTagOperations::restoreMfcBlockValue),
+         bound(c, hf, &services::HfTagOperations::incrementMfcBlockValue),
+         bound(c, hf, &services::HfTagOperations::decrementMfcBlockValue),
+         bound(c, hf, &services::HfTagOperations::transferMfcBlockValue)});
 }
 TagOperationDisplay* mfcKeys(const ScreenContext& c) {
-    return new MfcKeyOperations({bound(c, c.hf(), &HfTagOperations::getMfcAccessBits),
-                                 bound(c, c.hf(), &HfTagOperations::setMfcKeysAndAccessBits)});
+    return new MfcKeyOperations(
+        {bound(c, c.hf(), &services::HfTagOperations::getMfcAccessBits),
+         bound(c, c.hf(), &services::HfTagOperations::setMfcKeysAndAccessBits)});
 }
 TagOperationDisplay* ntagPassword(const ScreenContext& c) {
-    return new NTagAuthOperation({bound(c, c.hf(), &HfTagOperations::changeNtagPassword)});
+    return new NTagAuthOperation(
+        {bound(c, c.hf(), &services::HfTagOperations::changeNtagPassword)});
 }
 TagOperationDisplay* ntagConfig(const ScreenContext& c) {
-    HfTagOperations* hf = c.hf();
-    SnackBarStateNotifier* snackBar = c.services.snackBarProvider();
+    services::HfTagOperations* hf = c.hf();
+    services::SnackBarStateNotifier* snackBar = c.services.snackBarProvider();
     return new NTagConfigOperations(
-        {bound(c, hf, &HfTagOperations::getNTagConfigsLocked),
-         bound(c, hf, &HfTagOperations::lockNTagConfigsPermanently),
-         bound(c, hf, &HfTagOperations::getNTagAccessConfig),
-         bound(c, hf, &HfTagOperations::setNTagAccessConfig),
-         bound(c, hf, &HfTagOperations::getNTagMirrorConfig),
-         bound(c, hf, &HfTagOperations::setNTagMirrorConfig),
-         bound(c, hf, &HfTagOperations::getNTagCounterConfig),
-         bound(c, hf, &HfTagOperations::setNTagCounterConfig),
-         bound(c, hf, &HfTagOperations::getNTagModulationConfig),
-         bound(c, hf, &HfTagOperations::setNTagModulationConfig)},
+        {bound(c, hf, &services::HfTagOperations::getNTagConfigsLocked),
+         bound(c, hf, &services::HfTagOperations::lockNTagConfigsPermanently),
+         bound(c, hf, &services::HfTagOperations::getNTagAccessConfig),
+         bound(c, hf, &services::HfTagOperations::setNTagAccessConfig),
+         bound(c, hf, &services::HfTagOperations::getNTagMirrorConfig),
+         bound(c, hf, &services::HfTagOperations::setNTagMirrorConfig),
+         bound(c, hf, &services::HfTagOperations::getNTagCounterConfig),
+         bound(c, hf, &services::HfTagOperations::setNTagCounterConfig),
+         bound(c, hf, &services::HfTagOperations::getNTagModulationConfig),
+         bound(c, hf, &services::HfTagOperations::setNTagModulationConfig)},
         [snackBar] { snackBar->showInfo(QStringLiteral("Configs saved successfully")); });
 }
 TagOperationDisplay* ntagLock(const ScreenContext& c) {
     return new NTagLockOperation(
-        {bound(c, c.hf(), &HfTagOperations::lockNTagPagePermanently),
-         bound(c, c.hf(), &HfTagOperations::lockNTagBlockLockPermanently)});
+        {bound(c, c.hf(), &services::HfTagOperations::lockNTagPagePermanently),
+         bound(c, c.hf(), &services::HfTagOperations::lockNTagBlockLockPermanently)});
 }
 
 TagOperationDisplay* iso15Afi(const ScreenContext& c) {
-    return new Iso15AfiOperations({bound(c, c.hf(), &HfTagOperations::writeAfi),
-                                   bound(c, c.hf(), &HfTagOperations::lockAfi)});
+    return new Iso15AfiOperations({bound(c, c.hf(), &services::HfTagOperations::writeAfi),
+                                   bound(c, c.hf(), &services::HfTagOperations::lockAfi)});
 }
 TagOperationDisplay* iso15Dsfid(const ScreenContext& c) {
-    return new Iso15DsfidOperations({bound(c, c.hf(), &HfTagOperations::writeDsfid),
-                                     bound(c, c.hf(), &HfTagOperations::lockDsfid)});
+    return new Iso15DsfidOperations({bound(c, c.hf(), &services::HfTagOperations::writeDsfid),
+                                     bound(c, c.hf(), &services::HfTagOperations::lockDsfid)});
 }
 TagOperationDisplay* iso15Requests(const ScreenContext& c) {
-    return new Iso15RequestOperations({bound(c, c.hf(), &HfTagOperations::readAlike),
-                                       bound(c, c.hf(), &HfTagOperations::writeAlike)});
+    return new Iso15RequestOperations({bound(c, c.hf(), &services::HfTagOperations::readAlike),
+                                       bound(c, c.hf(), &services::HfTagOperations::writeAlike)});
 }
 TagOperationDisplay* iso14Request(const ScreenContext& c) {
-    return new Iso14RequestOperation({bound(c, c.hf(), &HfTagOperations::sendIso14Request)});
+    return new Iso14RequestOperation(
+        {bound(c, c.hf(), &services::HfTagOperations::sendIso14Request)});
 }
 
 struct ScreenRow {
@@ -186,13 +194,14 @@ constexpr ScreenRow kScreens[] = {
 }  // namespace
 
 QList<TagOperationDisplay*> tagOperationScreens(
-    ServiceRegistry& services, const ReaderOffer* offer, const InventoryResult* selected,
-    const std::shared_ptr<TagOperationActivity>& activity) {
+    services::ServiceRegistry& services, const services::ReaderOffer* offer,
+    const rfid::InventoryResult* selected,
+    const std::shared_ptr<services::TagOperationActivity>& activity) {
     QList<TagOperationDisplay*> screens;
     if (!offer) {
         return screens;
     }
-    const auto* hfRow = dynamic_cast<const HfInventoryResult*>(selected);
+    const auto* hfRow = dynamic_cast<const rfid::HfInventoryResult*>(selected);
     const ScreenContext context{services, *offer,
                                 hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt, activity};
     for (const ScreenRow& row : kScreens) {
@@ -203,4 +212,4 @@ QList<TagOperationDisplay*> tagOperationScreens(
     return screens;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -3,12 +3,18 @@
 #include <QList>
 #include <memory>
 
-namespace tagbench {
-
+namespace tagbench::rfid {
 class InventoryResult;
+}  // namespace tagbench::rfid
+
+namespace tagbench::services {
 struct ReaderOffer;
 class ServiceRegistry;
 class TagOperationActivity;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
+
 class TagOperationDisplay;
 
 // Number of hex digits in one block of an HF tag as the block screens write it.
@@ -20,7 +26,8 @@ inline constexpr int kHfBlockDataLength = 8;
 // family. No offer, or an offer of neither family, gives nothing. The caller owns the screens.
 // Every operation a screen starts is counted by `activity` until it ends.
 QList<TagOperationDisplay*> tagOperationScreens(
-    ServiceRegistry& services, const ReaderOffer* offer, const InventoryResult* selected,
-    const std::shared_ptr<TagOperationActivity>& activity);
+    services::ServiceRegistry& services, const services::ReaderOffer* offer,
+    const rfid::InventoryResult* selected,
+    const std::shared_ptr<services::TagOperationActivity>& activity);
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -13,7 +13,7 @@
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/tag_operations/tag_operation_display.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -71,18 +71,19 @@ TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& scre
     setFixedWidth(kWidth);
 }
 
-QString TagOperationsDialog::titleFor(const InventoryResult* target) {
+QString TagOperationsDialog::titleFor(const rfid::InventoryResult* target) {
     const QString separator = QStringLiteral("  \u00b7  ");
-    if (const auto* hf = dynamic_cast<const HfInventoryResult*>(target)) {
-        return QStringLiteral("UID ") + hf->tag.uid + separator + displayText(hf->tag.tagType);
+    if (const auto* hf = dynamic_cast<const rfid::HfInventoryResult*>(target)) {
+        return QStringLiteral("UID ") + hf->tag.uid + separator +
+               rfid::displayText(hf->tag.tagType);
     }
-    if (const auto* uhf = dynamic_cast<const UhfInventoryResult*>(target)) {
+    if (const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(target)) {
         return QStringLiteral("EPC ") + uhf->tag.epc + separator + QStringLiteral("UHF tag");
     }
     return {};
 }
 
-void TagOperationsDialog::setTarget(const InventoryResult* target) {
+void TagOperationsDialog::setTarget(const rfid::InventoryResult* target) {
     const QString title = titleFor(target);
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
@@ -90,7 +91,8 @@ void TagOperationsDialog::setTarget(const InventoryResult* target) {
                                       : QStringLiteral("Tag operations on ") + title);
 }
 
-void TagOperationsDialog::followActivity(const std::shared_ptr<TagOperationActivity>& activity) {
+void TagOperationsDialog::followActivity(
+    const std::shared_ptr<services::TagOperationActivity>& activity) {
     // The activity may outlive the dialog (closed while an operation still runs).
     activity->setBusyListener([dialog = QPointer<TagOperationsDialog>(this)](bool busy) {
         if (dialog) {
@@ -139,4 +141,4 @@ void TagOperationsDialog::fitToScreenHeight(int screenHeight) {
     setMaximumHeight(maximumHeightFor(screenHeight));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -8,11 +8,17 @@
 class QLabel;
 class QTabBar;
 
-namespace tagbench {
+namespace tagbench::rfid {
+class InventoryResult;
+}  // namespace tagbench::rfid
+
+namespace tagbench::services {
+class TagOperationActivity;
+}  // namespace tagbench::services
+
+namespace tagbench::ui {
 
 class CustomTabBarView;
-class InventoryResult;
-class TagOperationActivity;
 class TagOperationDisplay;
 
 // The content of the tag operations dialog: a tab bar with one bold tab per screen over the
@@ -30,9 +36,9 @@ public:
     // most all of it but 64.
     // The title naming the tag the screens act on: "EPC E200…  ·  UHF tag" or
     // "UID E004…  ·  Mifare Ultralight EV1"; empty without a tag.
-    static QString titleFor(const InventoryResult* target);
+    static QString titleFor(const rfid::InventoryResult* target);
     // Shown above the tabs, so that the operator always sees which tag a write will reach.
-    void setTarget(const InventoryResult* target);
+    void setTarget(const rfid::InventoryResult* target);
     QLabel* titleLabel() const { return m_title; }
 
     static int minimumHeightFor(int screenHeight);
@@ -42,7 +48,7 @@ public:
     // While any operation of the screens runs, every screen is disabled, so that a second press
     // (of the same button or another screen's) cannot send an overlapping command; the focus
     // waits on the tab bar and goes back to where it was once the operation has ended.
-    void followActivity(const std::shared_ptr<TagOperationActivity>& activity);
+    void followActivity(const std::shared_ptr<services::TagOperationActivity>& activity);
     void setScreensBusy(bool busy);
 
     QTabBar* tabBar() const { return m_tabBar; }
@@ -57,4 +63,4 @@ private:
     QPointer<QWidget> m_focusBeforeBusy;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -10,7 +10,7 @@
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 UhfKillOperation::UhfKillOperation(Operations operations, QWidget* parent)
     : TagOperationDisplay(parent),
@@ -25,7 +25,7 @@ UhfKillOperation::UhfKillOperation(Operations operations, QWidget* parent)
 
     m_passwordField->setRule(passwordRule(QStringLiteral("Please enter Kill Password")));
     connect(m_killButton, &QPushButton::clicked, this,
-            [this] { startDetached(killTag(), QStringLiteral("killing UHF tag")); });
+            [this] { rfid::startDetached(killTag(), QStringLiteral("killing UHF tag")); });
 }
 
 QCoro::Task<void> UhfKillOperation::killTag() {
@@ -36,8 +36,8 @@ QCoro::Task<void> UhfKillOperation::killTag() {
     const QPointer<UhfKillOperation> self(this);
     PressAction confirm{[self, password] {
                             if (self && self->m_operations.killTag) {
-                                startDetached(self->m_operations.killTag(password),
-                                              QStringLiteral("killing UHF tag"));
+                                rfid::startDetached(self->m_operations.killTag(password),
+                                                    QStringLiteral("killing UHF tag"));
                             }
                         },
                         QStringLiteral("Kill"), icons::deleteForever()};
@@ -47,4 +47,4 @@ QCoro::Task<void> UhfKillOperation::killTag() {
     co_await asked;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

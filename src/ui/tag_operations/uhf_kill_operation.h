@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -36,4 +36,4 @@ private:
     QPushButton* m_killButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

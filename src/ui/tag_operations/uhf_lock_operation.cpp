@@ -12,9 +12,10 @@
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
-UhfLockOperation::UhfLockOperation(Operations operations, QList<Membank> membanks, QWidget* parent)
+UhfLockOperation::UhfLockOperation(Operations operations, QList<rfid::Membank> membanks,
+                                   QWidget* parent)
     : TagOperationDisplay(parent),
       m_operations(std::move(operations)),
       m_passwordField(hexField(QStringLiteral("Enter the Access Password"), 8, this)),
@@ -41,14 +42,15 @@ UhfLockOperation::UhfLockOperation(Operations operations, QList<Membank> membank
         run(m_operations.unlockTagMemory, QStringLiteral("unlocking UHF tag memory"));
     });
     connect(m_permanentLockButton, &QPushButton::clicked, this, [this] {
-        startDetached(lockPermanently(), QStringLiteral("locking UHF tag memory permanently"));
+        rfid::startDetached(lockPermanently(),
+                            QStringLiteral("locking UHF tag memory permanently"));
     });
     refreshButtons();
 }
 
 void UhfLockOperation::refreshButtons() {
-    const std::optional<Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
-    const QString bankText = bank ? displayText(*bank) : QString();
+    const std::optional<rfid::Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
+    const QString bankText = bank ? rfid::displayText(*bank) : QString();
     m_lockButton->setText(QStringLiteral("Lock ") + bankText);
     m_unlockButton->setText(QStringLiteral("Unlock ") + bankText);
     m_permanentLockButton->setText(QStringLiteral("Permanently lock ") + bankText);
@@ -58,24 +60,24 @@ void UhfLockOperation::refreshButtons() {
 }
 
 void UhfLockOperation::run(const Call& call, const QString& what) {
-    const std::optional<Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
+    const std::optional<rfid::Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
     if (!call || !bank || !m_passwordField->validate()) {
         return;
     }
-    startDetached(call(*bank, m_passwordField->text()), what);
+    rfid::startDetached(call(*bank, m_passwordField->text()), what);
 }
 
 QCoro::Task<void> UhfLockOperation::lockPermanently() {
-    const std::optional<Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
+    const std::optional<rfid::Membank> bank = m_membank ? m_membank->selectedBank() : std::nullopt;
     if (!m_operations.lockTagMemoryPermanently || !bank || !m_passwordField->validate()) {
         co_return;
     }
-    const Membank membank = *bank;
+    const rfid::Membank membank = *bank;
     const QString password = m_passwordField->text();
     const QPointer<UhfLockOperation> self(this);
     PressAction confirm{[self, membank, password] {
                             if (self) {
-                                startDetached(
+                                rfid::startDetached(
                                     self->m_operations.lockTagMemoryPermanently(membank, password),
                                     QStringLiteral("locking UHF tag memory permanently"));
                             }
@@ -87,4 +89,4 @@ QCoro::Task<void> UhfLockOperation::lockPermanently() {
     co_await asked;
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

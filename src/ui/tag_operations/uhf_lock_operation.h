@@ -11,7 +11,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class MembankComboBox;
 class ValidatedTextField;
@@ -22,13 +22,14 @@ class UhfLockOperation : public TagOperationDisplay {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<QCoro::Task<void>(Membank membank, QString password)> lockTagMemory;
-        std::function<QCoro::Task<void>(Membank membank, QString password)> unlockTagMemory;
-        std::function<QCoro::Task<void>(Membank membank, QString password)>
+        std::function<QCoro::Task<void>(rfid::Membank membank, QString password)> lockTagMemory;
+        std::function<QCoro::Task<void>(rfid::Membank membank, QString password)> unlockTagMemory;
+        std::function<QCoro::Task<void>(rfid::Membank membank, QString password)>
             lockTagMemoryPermanently;
     };
 
-    UhfLockOperation(Operations operations, QList<Membank> membanks, QWidget* parent = nullptr);
+    UhfLockOperation(Operations operations, QList<rfid::Membank> membanks,
+                     QWidget* parent = nullptr);
 
     QString tab() const override { return QStringLiteral("Lock"); }
 
@@ -39,7 +40,7 @@ public:
     QPushButton* permanentLockButton() const { return m_permanentLockButton; }
 
 private:
-    using Call = std::function<QCoro::Task<void>(Membank membank, QString password)>;
+    using Call = std::function<QCoro::Task<void>(rfid::Membank membank, QString password)>;
 
     void refreshButtons();
     void run(const Call& call, const QString& what);
@@ -53,4 +54,4 @@ private:
     QPushButton* m_permanentLockButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

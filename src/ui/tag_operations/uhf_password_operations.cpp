@@ -7,7 +7,7 @@
 #include "rfid/detached_task.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -74,7 +74,7 @@ void UhfPasswordOperations::change(const Change& call, ValidatedTextField* newPa
     if (!call || !validateAll({m_current, newPassword, repeat})) {
         return;
     }
-    startDetached(call(m_current->text(), newPassword->text()), what);
+    rfid::startDetached(call(m_current->text(), newPassword->text()), what);
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

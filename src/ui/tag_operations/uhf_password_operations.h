@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class ValidatedTextField;
 
@@ -51,4 +51,4 @@ private:
     QPushButton* m_changeKill;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

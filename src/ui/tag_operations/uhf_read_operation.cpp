@@ -9,7 +9,7 @@
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr int kMaxLength = 16;
 
 }  // namespace
 
-UhfReadOperation::UhfReadOperation(Operations operations, QList<Membank> membanks, QWidget* parent)
+UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> membanks,
+                                   QWidget* parent)
     : TagOperationDisplay(parent),
       m_operations(std::move(operations)),
       m_startByteField(digitsField(QStringLiteral("Enter start byte"), QStringLiteral("0"), this)),
@@ -59,7 +60,7 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<Membank> membank
     connect(m_lengthField, &ValidatedTextField::textChanged, this,
             [this](const QString& text) { m_length = decimalValue(text).value_or(0); });
     connect(m_readButton, &QPushButton::clicked, this,
-            [this] { startDetached(readData(), QStringLiteral("reading UHF tag memory")); });
+            [this] { rfid::startDetached(readData(), QStringLiteral("reading UHF tag memory")); });
 }
 
 QCoro::Task<void> UhfReadOperation::readData() {
@@ -67,7 +68,7 @@ QCoro::Task<void> UhfReadOperation::readData() {
         !m_membank->selectedBank()) {
         co_return;
     }
-    const Membank membank = *m_membank->selectedBank();
+    const rfid::Membank membank = *m_membank->selectedBank();
     const int startByte = m_startByte;
     const int length = m_length;
     m_result->setText(QStringLiteral("Reading..."));
@@ -79,4 +80,4 @@ QCoro::Task<void> UhfReadOperation::readData() {
     }
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

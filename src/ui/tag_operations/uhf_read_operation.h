@@ -11,7 +11,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class MembankComboBox;
 class ResultView;
@@ -23,11 +23,12 @@ class UhfReadOperation : public TagOperationDisplay {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<QCoro::Task<QStringList>(Membank membank, int startByte, int length)>
+        std::function<QCoro::Task<QStringList>(rfid::Membank membank, int startByte, int length)>
             readUhfTag;
     };
 
-    UhfReadOperation(Operations operations, QList<Membank> membanks, QWidget* parent = nullptr);
+    UhfReadOperation(Operations operations, QList<rfid::Membank> membanks,
+                     QWidget* parent = nullptr);
 
     QString tab() const override { return QStringLiteral("Read"); }
 
@@ -51,4 +52,4 @@ private:
     ResultView* m_result;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

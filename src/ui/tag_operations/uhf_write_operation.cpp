@@ -7,7 +7,7 @@
 #include "ui/tag_operations/membank_combo_box.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
-namespace tagbench {
+namespace tagbench::ui {
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kWordDigits = 4;
 
 }  // namespace
 
-UhfWriteOperation::UhfWriteOperation(Operations operations, QList<Membank> membanks,
+UhfWriteOperation::UhfWriteOperation(Operations operations, QList<rfid::Membank> membanks,
                                      QWidget* parent)
     : TagOperationDisplay(parent),
       m_operations(std::move(operations)),
@@ -62,9 +62,10 @@ void UhfWriteOperation::writeData() {
     if (!validateAll({m_startByteField, m_dataField})) {
         return;
     }
-    const std::optional<Membank> membank = m_membank ? m_membank->selectedBank() : std::nullopt;
-    startDetached(m_operations.writeUhfTagData(membank, m_startByte, m_dataField->text()),
-                  QStringLiteral("writing UHF tag memory"));
+    const std::optional<rfid::Membank> membank =
+        m_membank ? m_membank->selectedBank() : std::nullopt;
+    rfid::startDetached(m_operations.writeUhfTagData(membank, m_startByte, m_dataField->text()),
+                        QStringLiteral("writing UHF tag memory"));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -12,7 +12,7 @@
 
 class QPushButton;
 
-namespace tagbench {
+namespace tagbench::ui {
 
 class MembankComboBox;
 class ValidatedTextField;
@@ -23,12 +23,13 @@ class UhfWriteOperation : public TagOperationDisplay {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<QCoro::Task<void>(std::optional<Membank> membank, int startByte,
+        std::function<QCoro::Task<void>(std::optional<rfid::Membank> membank, int startByte,
                                         QString data)>
             writeUhfTagData;
     };
 
-    UhfWriteOperation(Operations operations, QList<Membank> membanks, QWidget* parent = nullptr);
+    UhfWriteOperation(Operations operations, QList<rfid::Membank> membanks,
+                      QWidget* parent = nullptr);
 
     QString tab() const override { return QStringLiteral("Write"); }
 
@@ -48,4 +49,4 @@ private:
     QPushButton* m_writeButton;
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 WarningButton::WarningButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; "
@@ -11,4 +11,4 @@ WarningButton::WarningButton(const QString& text, QWidget* parent) : QPushButton
                       .arg(QColor(kBackground).name()));
 }
 
-}  // namespace tagbench
+}  // namespace tagbench::ui

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-namespace tagbench {
+namespace tagbench::ui {
 
 // A button for an irreversible action: white bold label on light red.
 class WarningButton : public QPushButton {
@@ -13,4 +13,4 @@ public:
     explicit WarningButton(const QString& text, QWidget* parent = nullptr);
 };
 
-}  // namespace tagbench
+}  // namespace tagbench::ui
