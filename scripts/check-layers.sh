@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Flags an include that points up or sideways between the layers under src/ (see HACKING.md,
 # "Layers"): each layer names the folders its files may include; screens reach readers only
-# through the services. Flags as well a namespace a layer may not open.
+# through the services. Flags as well a namespace a layer may not open (a layer opens its own,
+# and those it may include for forward declarations).
 # Usage: scripts/check-layers.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,25 +15,21 @@ declare -A allowed=(
   [app]="app ui services reader device rfid"
 )
 found=0
-for layer in "${!allowed[@]}"; do
-  [ -d "src/$layer" ] || continue
-  while IFS=: read -r file line text; do
-    target=$(sed -E 's/^#include "([a-z_]+)\/.*/\1/' <<<"$text")
-    case " ${allowed[$layer]} " in
-      *" $target "*) ;;
-      *) echo "$file:$line: $layer may not include $target: $text"; found=1 ;;
-    esac
-  done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include "[a-z_]+/' "src/$layer" || true)
-done
-# A layer's files open their own namespace, or one they may include (forward declarations).
-for layer in "${!allowed[@]}"; do
-  [ -d "src/$layer" ] || continue
-  while IFS=: read -r file line text; do
-    target=$(sed -E 's/^namespace tagbench::([a-z_]+).*/\1/' <<<"$text")
-    case " ${allowed[$layer]} " in
-      *" $target "*) ;;
-      *) echo "$file:$line: $layer may not open namespace $target: $text"; found=1 ;;
-    esac
-  done < <(grep -rnE --include='*.cpp' --include='*.h' '^namespace tagbench' "src/$layer" || true)
-done
+# check WHAT LINE-PATTERN TARGET-SED: every line of a layer's files that matches LINE-PATTERN
+# must name, through TARGET-SED, a layer the layer may use.
+check() {
+  local what=$1 pattern=$2 target_sed=$3 layer file line text target
+  for layer in "${!allowed[@]}"; do
+    [ -d "src/$layer" ] || continue
+    while IFS=: read -r file line text; do
+      target=$(sed -E "$target_sed" <<<"$text")
+      case " ${allowed[$layer]} " in
+        *" $target "*) ;;
+        *) echo "$file:$line: $layer may not $what $target: $text"; found=1 ;;
+      esac
+    done < <(grep -rnE --include='*.cpp' --include='*.h' "$pattern" "src/$layer" || true)
+  done
+}
+check include '^#include "[a-z_]+/' 's/^#include "([a-z_]+)\/.*/\1/'
+check "open namespace" '^namespace tagbench' 's/^namespace tagbench::([a-z_]+).*/\1/'
 exit $found

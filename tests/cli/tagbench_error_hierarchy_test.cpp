@@ -16,6 +16,7 @@
 #include "services/config/reader_profile.h"
 #include "services/csv/atomic_file_writer.h"
 #include "services/tag_operations/hf_block_range_error.h"
+#include "support/error_text_cases.h"
 #include "support/qstring_printer.h"
 #include "usage_error.h"
 
@@ -31,13 +32,7 @@ static_assert(!std::is_base_of_v<reader::ReaderException, reader::ParserExceptio
 
 TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
     const reader::RangeError range{80, 0, 27};
-    struct Case {
-        const char* name;
-        std::function<void()> raise;
-        QString message;
-        QString what;
-    };
-    const Case cases[] = {
+    const test::ErrorTextCase cases[] = {
         {"ArgumentError",
          [] {
              throw rfid::ArgumentError(QStringLiteral("value"), QStringLiteral("Must not be null"));
@@ -86,19 +81,7 @@ TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
         {"UsageError", [] { throw UsageError(QStringLiteral("Unknown option --x")); },
          QStringLiteral("Unknown option --x"), QStringLiteral("Unknown option --x")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool caught = false;
-        try {
-            c.raise();
-        } catch (const rfid::TagbenchError& e) {
-            caught = true;
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(QString::fromUtf8(e.what()), c.what);
-            EXPECT_EQ(rfid::describeException(std::current_exception()), c.what);
-        }
-        EXPECT_TRUE(caught);
-    }
+    test::expectErrorTexts(cases);
 }
 
 TEST(TagbenchErrorHierarchy, FieldsAndTextFormsStay) {

@@ -11,6 +11,7 @@
 #include "rfid/argument_error.h"
 #include "rfid/hex_string.h"
 #include "rfid/tagbench_error.h"
+#include "support/error_text_cases.h"
 #include "support/qstring_printer.h"
 
 using namespace tagbench;
@@ -61,13 +62,7 @@ TEST(TagbenchError, WhatOutlivesTheOriginalInEveryCopy) {
 
 // The classes of this layer; tests/cli/tagbench_error_hierarchy_test.cpp covers the others.
 TEST(TagbenchError, ClassesOfTheRfidLayerAreCaughtAsTheBase) {
-    struct Case {
-        const char* name;
-        std::function<void()> raise;
-        QString message;
-        QString what;
-    };
-    const Case cases[] = {
+    const test::ErrorTextCase cases[] = {
         {"TagbenchError", [] { throw rfid::TagbenchError(QStringLiteral("plain")); },
          QStringLiteral("plain"), QStringLiteral("plain")},
         {"ArgumentError",
@@ -80,19 +75,7 @@ TEST(TagbenchError, ClassesOfTheRfidLayerAreCaughtAsTheBase) {
          QStringLiteral("Invalid hexadecimal byte \"0G\" at position 0"),
          QStringLiteral("Invalid hexadecimal byte \"0G\" at position 0")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool caught = false;
-        try {
-            c.raise();
-        } catch (const rfid::TagbenchError& e) {
-            caught = true;
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(QString::fromUtf8(e.what()), c.what);
-            EXPECT_EQ(rfid::describeException(std::current_exception()), c.what);
-        }
-        EXPECT_TRUE(caught);
-    }
+    test::expectErrorTexts(cases);
 }
 
 TEST(TagbenchError, TextFormsOfTheRfidClassesStay) {
