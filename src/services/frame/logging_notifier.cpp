@@ -1,21 +1,17 @@
 #include "services/frame/logging_notifier.h"
 
-#include "rfid/detached_task.h"
+#include "rfid/tagbench_error.h"
 
 namespace tagbench::services {
 
 Q_LOGGING_CATEGORY(lcApp, "tagbench.app")
 
-namespace {
-
-QString withError(const QString& message, const std::exception_ptr& error) {
+QString lineWithError(const QString& message, const std::exception_ptr& error) {
     if (!error) {
         return message;
     }
     return message + QStringLiteral(": ") + rfid::describeException(error);
 }
-
-}  // namespace
 
 LoggingNotifier::LoggingNotifier(QObject* parent) : QObject(parent) {
     installFilter();
@@ -32,19 +28,19 @@ void LoggingNotifier::installFilter() {
 }
 
 void LoggingNotifier::error(const QString& message, std::exception_ptr error) const {
-    qCCritical(lcApp).noquote() << withError(message, error);
+    qCCritical(lcApp).noquote() << lineWithError(message, error);
 }
 
 void LoggingNotifier::warning(const QString& message, std::exception_ptr error) const {
-    qCWarning(lcApp).noquote() << withError(message, error);
+    qCWarning(lcApp).noquote() << lineWithError(message, error);
 }
 
 void LoggingNotifier::info(const QString& message, std::exception_ptr error) const {
-    qCInfo(lcApp).noquote() << withError(message, error);
+    qCInfo(lcApp).noquote() << lineWithError(message, error);
 }
 
 void LoggingNotifier::debug(const QString& message, std::exception_ptr error) const {
-    qCDebug(lcApp).noquote() << withError(message, error);
+    qCDebug(lcApp).noquote() << lineWithError(message, error);
 }
 
 }  // namespace tagbench::services

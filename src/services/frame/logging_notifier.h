@@ -9,6 +9,9 @@ namespace tagbench::services {
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
+// A log line: the message, and the error's text after ": " when there is an error.
+QString lineWithError(const QString& message, const std::exception_ptr& error);
+
 // The program-wide log. Lines go through Qt's logging categories. A release build (the delivered
 // program) filters out every line of every tagbench.* category; a development build shows the
 // warnings and errors.

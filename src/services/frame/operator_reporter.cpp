@@ -1,6 +1,5 @@
 #include "services/frame/operator_reporter.h"
 
-#include "rfid/detached_task.h"
 #include "services/frame/logging_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
@@ -30,8 +29,7 @@ void OperatorReporter::showInfo(const QString& text) const {
 
 void OperatorReporter::logError(const QString& message, const std::exception_ptr& error) const {
     if (m_sinks.logLine) {
-        m_sinks.logLine(error ? message + QStringLiteral(": ") + rfid::describeException(error)
-                              : message);
+        m_sinks.logLine(lineWithError(message, error));
     } else if (m_sinks.log) {
         m_sinks.log->error(message, error);
     }
