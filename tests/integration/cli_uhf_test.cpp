@@ -2,7 +2,9 @@
 // inventory kind, the configuration and tag memory.
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -166,6 +168,24 @@ TEST_F(CliUhfTest, InventoryWritesTheTableToCsvToo) {
     const auto unwritable = run({"inventory", "--csv", folder.filePath("missing/tags.csv")});
     EXPECT_EQ(unwritable.status, 1) << unwritable.describe();
     EXPECT_EQ(unwritable.errLines(), QStringList{"Could not export data to csv"});
+}
+
+// The operator names the --csv file: a symlink there is followed, and stays a symlink.
+TEST_F(CliUhfTest, InventoryCsvToASymlinkWritesItsTarget) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("kept/tags.csv"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    const QString link = folder.filePath(QStringLiteral("tags.csv"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    const auto result = run({"inventory", "--csv", link});
+    ASSERT_EQ(result.status, 0) << result.describe();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_TRUE(lines.first().startsWith("EPC,")) << lines.first().toStdString();
+    EXPECT_EQ(lines.size(), qsizetype(result.json().size()) + 1);
 }
 
 TEST_F(CliUhfTest, SettingsAndSet) {

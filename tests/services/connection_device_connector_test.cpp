@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
@@ -159,6 +160,27 @@ TEST_F(ConnectorFixture, SavingReplacesTheFileInsteadOfRewritingIt) {
     EXPECT_EQ(readSettingsFile(), kSerial.toJsonText());
     EXPECT_EQ(QDir(QFileInfo(settingsPath()).path()).entryList(QDir::Files),
               QStringList{"connection_settings.json"});
+}
+
+TEST_F(ConnectorFixture, SavingOverASymlinkReplacesItAndLeavesItsTargetAlone) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath()).path()));
+    ASSERT_TRUE(QFile::link(victim, settingsPath()));
+
+    auto connector = makeConnector();
+    QCoro::waitFor(connector->setConnectionSettings(kSerial));
+
+    QFile target(victim);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "not yours");
+    EXPECT_FALSE(QFileInfo(settingsPath()).isSymLink());
+    EXPECT_EQ(readSettingsFile(), kSerial.toJsonText());
 }
 
 TEST_F(ConnectorFixture, LoadsAfterTheFirstFrameWithoutRewritingTheFile) {

@@ -2,6 +2,7 @@
 // log rewrites.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -137,6 +138,41 @@ TEST_F(CsvExportTest, ExportToAGivenPathReplacesTheFile) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.csv"});
 }
 
+// Tag texts come from the reader, or from an EPC write: a spreadsheet opening the file must not
+// run them. The export and the log are the same writer; both are checked through the service.
+TEST_F(CsvExportTest, ExportAndLogNeutraliseFormulasAndControlCharacters) {
+    inventory({"E200", "E201"});
+    notifier.setTagEpc(notifier.results().at(0), "=HYPERLINK(\"http://x\",\"y\")");
+    notifier.setTagEpc(notifier.results().at(1), QString::fromLatin1("@SUM(1+1)\x1b\x00", 11));
+    const QStringList rows{"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",",
+                           QString::fromUtf16(u"'@SUM(1+1)\uFFFD\uFFFD,"), "E300,"};
+    // The data lines of a file begin with those cells; no control byte is in the file.
+    const auto expectRows = [&rows](const QString& path, qsizetype count) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray text = file.readAll();
+        EXPECT_FALSE(text.contains('\x00'));
+        EXPECT_FALSE(text.contains('\x1b'));
+        const QStringList lines = QString::fromUtf8(text).split('\n');
+        ASSERT_EQ(lines.size(), count + 1) << text.toStdString();
+        for (qsizetype i = 0; i < count; ++i) {
+            EXPECT_TRUE(lines[i + 1].startsWith(rows[i])) << lines[i + 1].toStdString();
+        }
+    };
+
+    const QString exported = folder.filePath("export.csv");
+    QCoro::waitFor(notifier.exportToCsv(exported));
+    expectRows(exported, 2);
+
+    QCoro::waitFor(notifier.startCsvLogging());
+    inventory({"E300"});
+    QCoro::waitFor(notifier.csvLogSettled());
+    const QStringList logs = QDir(folder.path()).entryList({"*_reader-data.csv"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    expectRows(folder.filePath(logs.first()), 3);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(CsvExportTest, CancellingThePickerChangesNothing) {
     chosen.reset();
     QCoro::waitFor(notifier.exportToCsv());
@@ -244,6 +280,72 @@ TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
     }
     EXPECT_EQ(contentOf(path), "second");
 }
+
+// A name planted at the file's place (a symlink to a file of someone else's) or beside it (at the
+// temporary file's) is never written through, whichever way the temporary file is made.
+class AtomicFileWriterStaging
+    : public ::testing::TestWithParam<services::AtomicFileWriter::Staging> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(elsewhere.isValid());
+        victim = elsewhere.filePath("victim.txt");
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not yours");
+    }
+
+    QString write(const QString& path, const QByteArray& bytes) const {
+        return services::AtomicFileWriter::writeNow(path, bytes, GetParam());
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    QString victim;
+};
+
+TEST_P(AtomicFileWriterStaging, ASymlinkAtTheNameIsReplacedNotFollowed) {
+    for (const char* name : {"2024-3-7T9-5-3_reader-data.csv", "connection_settings.json"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(name);
+        ASSERT_TRUE(QFile::link(victim, path));
+        EXPECT_EQ(write(path, "EPC,Timestamp,Count\n"), QString());
+        EXPECT_EQ(contentOf(victim), "not yours");
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(contentOf(path), "EPC,Timestamp,Count\n");
+    }
+    // A dangling symlink does not make a file appear where it points.
+    const QString dangling = folder.filePath("dangling.csv");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("created.txt"), dangling));
+    EXPECT_EQ(write(dangling, "x"), QString());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("created.txt")));
+    EXPECT_EQ(contentOf(dangling), "x");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_P(AtomicFileWriterStaging, ReplacingKeepsThePermissionsAndLeavesNothingBeside) {
+    const QString path = folder.filePath("log.csv");
+    ASSERT_EQ(write(path, "old"), QString());
+    const QFile::Permissions chosen = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, chosen));
+    ASSERT_EQ(write(path, "new"), QString());
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser), chosen);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.csv"});
+
+    const QString failure = write(folder.filePath("missing/log.csv"), "x");
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AtomicFileWriterStaging,
+                         ::testing::Values(services::AtomicFileWriter::Staging::unnamedFirst,
+                                           services::AtomicFileWriter::Staging::namedOnly),
+                         [](const auto& info) {
+                             return info.param == services::AtomicFileWriter::Staging::unnamedFirst
+                                        ? std::string("unnamed")
+                                        : std::string("named");
+                         });
 
 // A disk that fills up in the middle of a rewrite: the process may not write files past a few
 // bytes while this lives.

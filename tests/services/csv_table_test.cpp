@@ -91,6 +91,67 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+struct CellCase {
+    const char* name;
+    QString text;
+    QString expected;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvCells : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CsvCells, AreWrittenSoThatASpreadsheetRunsNothing) {
+    EXPECT_EQ(services::csvCell(GetParam().text), GetParam().expected);
+}
+
+const QString kReplaced(QChar::ReplacementCharacter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvCells,
+    ::testing::Values(
+        CellCase{"epc", "E2003412DC03011882561A85", "E2003412DC03011882561A85"},
+        CellCase{"empty", "", ""}, CellCase{"equals", "=1+1", "'=1+1"},
+        CellCase{"plus", "+1-1", "'+1-1"}, CellCase{"minus", "-2+3", "'-2+3"},
+        CellCase{"at", "@SUM(1+1)", "'@SUM(1+1)"}, CellCase{"tab", "\t=1+1", "'\t=1+1"},
+        CellCase{"cr", "\r=1+1", "\"'\r=1+1\""},
+        CellCase{"formula with commas and quotes", "=HYPERLINK(\"http://x\",\"y\")",
+                 "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        CellCase{"only a lead", "-", "'-"}, CellCase{"lead inside", "E2=1+1", "E2=1+1"},
+        // A negative whole number, as an RSSI is written, is a number and stays one.
+        CellCase{"negative number", "-61", "-61"}, CellCase{"negative then text", "-61a", "'-61a"},
+        CellCase{"two minus", "--61", "'--61"}, CellCase{"positive sign", "+70", "'+70"},
+        CellCase{"nul", "E2" + QString(QChar(0)) + "00", "E2" + kReplaced + "00"},
+        CellCase{"escape", "\x1b[31mE200", kReplaced + "[31mE200"},
+        CellCase{"every other c0", QString::fromLatin1("\x01\x07\x08\x0b\x0c\x0e\x1f"),
+                 QString(7, QChar::ReplacementCharacter)},
+        CellCase{"del", "E2\x7f", "E2" + kReplaced},
+        CellCase{"c1", QString::fromUtf16(u"\u0080E\u0085\u009b\u009f"),
+                 kReplaced + "E" + QString(3, QChar::ReplacementCharacter)},
+        CellCase{"replaced before a lead", QString(QChar(0)) + "=1+1", kReplaced + "=1+1"},
+        CellCase{"tab and line feed inside", "a\tb\nc", "\"a\tb\nc\""},
+        CellCase{"printable beyond c1", QString::fromUtf16(u"\u00a0\u00c4"),
+                 QString::fromUtf16(u"\u00a0\u00c4")}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(CsvTextTest, ReaderTextsAreNeutralisedAndProgramNumbersKept) {
+    const QStringList columns{"EPC", "TID", "RSSI", "Count"};
+    const QList<rfid::InventoryResultPtr> rows{uhfRow("=1+1", "@A\x1b", -61, 1, 1),
+                                               uhfRow("-2+3", "E280", 0, 1, 12)};
+    const QByteArray text = services::csvText(columns, rows);
+    EXPECT_EQ(QString::fromUtf8(text),
+              "EPC,TID,RSSI,Count\n'=1+1,'@A" + kReplaced + ",-61,1\n'-2+3,E280,0,12");
+    EXPECT_EQ(QCoro::waitFor(services::csvTextInSlices(columns, rows)), text);
+}
+
 TEST(CsvTextTest, IsUtf8) {
     const QByteArray text =
         services::csvText({"UID"}, {hfRow(QString::fromUtf8("Ä"), rfid::TagType::unknown)});

@@ -1,5 +1,6 @@
 // inventory: one of the inventory service's runs, then its merged table.
 
+#include <QFileInfo>
 #include <QTimer>
 #include <array>
 #include <chrono>
@@ -85,7 +86,13 @@ QCoro::Task<int> runInventory(CliSession& session, const Invocation& call) {
         session.output().print(rowJson(*row));
     }
     if (call.has(QStringLiteral("--csv"))) {
-        const QString path = call.text(QStringLiteral("--csv"));
+        // The operator named this file: a symlink there is followed, as a shell would. (The
+        // writer itself never writes through a symlink, for the names the program makes up.)
+        QString path = call.text(QStringLiteral("--csv"));
+        if (const QFileInfo named(path); named.isSymLink()) {
+            path = named.canonicalFilePath().isEmpty() ? named.symLinkTarget()
+                                                       : named.canonicalFilePath();
+        }
         co_await inventory->exportToCsv(path);
     }
     co_return session.exitStatus();

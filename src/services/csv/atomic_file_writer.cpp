@@ -1,9 +1,114 @@
 #include "services/csv/atomic_file_writer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace tagbench::services {
+
+namespace {
+
+// Fresh names tried for the temporary file before giving up.
+constexpr int kNameAttempts = 16;
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes the descriptor on every way out; release() hands the close to the caller.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// "<file>.<six letters or digits>": beside the file, so that the rename stays on its file
+// system, and never ending in the file's own suffix.
+QByteArray freshName(const QByteArray& target) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+    }
+    return name;
+}
+
+// A new file under a fresh name beside the target. O_EXCL makes the name ours alone: a file or a
+// symlink someone planted there is never opened.
+int createNamed(const QByteArray& target, QByteArray& name) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = freshName(target);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) {
+                name.clear();
+            }
+            return fd;
+        }
+    }
+    name.clear();
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives an unnamed file a fresh name beside the target; a link never replaces what is there.
+int linkNamed(int fd, const QByteArray& target, QByteArray& name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = freshName(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            return 0;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    name.clear();
+    return errno;
+}
+
+// Every byte, across short writes; the errno of a failure, or 0.
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+}  // namespace
 
 // Hands the write to the worker thread and resumes the waiting coroutine on this object's thread
 // once it is done. The posted resumption belongs to the writer: if the writer goes first, it is
@@ -45,21 +150,48 @@ QCoro::Task<void> AtomicFileWriter::write(QString path, QByteArray bytes) {
     }
 }
 
-QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk, a file size limit) shows here: a buffered
-    // flush inside commit() reports only writes that stored nothing at all, and would let a
-    // truncated file replace the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return file.errorString();
+QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes, Staging staging) {
+    const QByteArray target = QFile::encodeName(path);
+    // A regular file being replaced keeps its permissions; a symlink there is replaced, not read.
+    struct stat old {};
+    const bool replacing = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+
+    // Preferably a file without a name until it is complete: a crash then leaves nothing behind.
+    QByteArray staged;
+    int fd = -1;
+    if (staging == Staging::unnamedFirst) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason.isEmpty() ? QStringLiteral("the data was written only in part") : reason;
+    // File systems without unnamed files (FAT, many network file systems) refuse the flag.
+    if (staging == Staging::namedOnly ||
+        (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
+        fd = createNamed(target, staged);
     }
-    if (!file.commit()) {
-        return file.errorString();
+    if (fd < 0) {
+        return systemError(errno);
+    }
+    Descriptor file(fd);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
+        error = errno;
+    }
+    if (error == 0 && staged.isEmpty()) {
+        error = linkNamed(file.get(), target, staged);
+    }
+    // Network file systems may report a failed write only here.
+    if (::close(file.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    // rename() replaces the name itself: a symlink planted there is not followed.
+    if (error == 0 && ::rename(staged.constData(), target.constData()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        if (!staged.isEmpty()) {
+            ::unlink(staged.constData());
+        }
+        return systemError(error);
     }
     return {};
 }

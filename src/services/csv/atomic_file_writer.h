@@ -20,8 +20,10 @@ public:
 
 // Replaces whole files atomically, off the event loop: the bytes go to a temporary file in the
 // same folder, which then takes the file's name, so a crash or a full disk leaves the old content
-// intact rather than a truncated file. Writes run one at a time, in the order they were asked
-// for. The folder must exist.
+// intact rather than a truncated file. The temporary file is always created new (a name someone
+// planted beside the file is never opened), and the rename replaces a symlink at the file's name
+// instead of writing through it. Writes run one at a time, in the order they were asked for. The
+// folder must exist.
 class AtomicFileWriter : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +34,14 @@ public:
     // Throws FileWriteError when the file could not be written.
     QCoro::Task<void> write(QString path, QByteArray bytes);
 
+    // How the temporary file is made: unnamed until complete where the file system allows it (a
+    // crash leaves nothing behind), else under a fresh name; the second is chosen only by tests.
+    enum class Staging { unnamedFirst, namedOnly };
+
     // The same replacement, done on the calling thread, for files small enough not to hold up the
     // event loop. Returns the reason of a failure, or an empty text.
-    static QString writeNow(const QString& path, const QByteArray& bytes);
+    static QString writeNow(const QString& path, const QByteArray& bytes,
+                            Staging staging = Staging::unnamedFirst);
 
 private:
     struct Awaiter;

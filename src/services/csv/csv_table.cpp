@@ -1,7 +1,9 @@
 #include "services/csv/csv_table.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include <qcoro/qcorotimer.h>
 
@@ -12,6 +14,30 @@ namespace {
 // Work between two turns of the event loop, and how many rows pass between looks at the clock.
 constexpr qint64 kSliceNs = 4'000'000;
 constexpr int kRowsPerClockLook = 128;
+
+// A spreadsheet opening the file takes a cell that begins with one of these as a formula (TAB
+// and CR are skipped over and what follows them is looked at).
+constexpr std::u16string_view kFormulaLeads = u"=+-@\t\r";
+
+// Control characters other than the ones quoting carries (TAB, CR, LF): C0, DEL and C1.
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    const bool c0 = u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n';
+    return c0 || (u >= 0x7F && u <= 0x9F);
+}
+
+// "-61", as this program writes an RSSI: a spreadsheet reads it as that number, formula or not.
+bool isNegativeInteger(const QString& text) {
+    if (text.size() < 2 || text.front() != u'-') {
+        return false;
+    }
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
 
 QString csvLine(const QStringList& cells) {
     QString line;
@@ -27,14 +53,23 @@ QString csvLine(const QStringList& cells) {
 }  // namespace
 
 QString csvCell(const QString& text) {
-    const bool needsQuotes =
-        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
-    if (!needsQuotes) {
-        return text;
+    QString cell = text;
+    // Scanned before it is changed: most cells need nothing, and stay shared with the row.
+    if (std::any_of(text.cbegin(), text.cend(), isControl)) {
+        std::replace_if(cell.begin(), cell.end(), isControl, QChar(QChar::ReplacementCharacter));
     }
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    if (!cell.isEmpty() &&
+        kFormulaLeads.find(cell.front().unicode()) != std::u16string_view::npos &&
+        !isNegativeInteger(cell)) {
+        cell.prepend(u'\'');
+    }
+    const bool needsQuotes =
+        cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
+    if (!needsQuotes) {
+        return cell;
+    }
+    cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + cell + u'"';
 }
 
 QByteArray csvText(const QStringList& columns, const QList<rfid::InventoryResultPtr>& rows) {

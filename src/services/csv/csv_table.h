@@ -20,8 +20,12 @@ QByteArray csvText(const QStringList& columns, const QList<rfid::InventoryResult
 // the call.
 QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::InventoryResultPtr> rows);
 
-// A cell holding a comma, a double quote, CR or LF is quoted, its quotes doubled; an HF UID is
-// the reader's whole answer and may hold a comma, which would otherwise shift the later columns.
+// One cell as the file holds it. A cell holding a comma, a double quote, CR or LF is quoted, its
+// quotes doubled; an HF UID is the reader's whole answer and may hold a comma, which would
+// otherwise shift the later columns. Tag texts come from the reader, so a spreadsheet must not run
+// them: a cell beginning with "=", "+", "-", "@", TAB or CR gets a leading "'", except a negative
+// whole number such as an RSSI of "-61", which stays a number. Control characters other than TAB,
+// CR and LF (C0, DEL, C1) become U+FFFD, so they never reach the file and their place still shows.
 // Every other cell stands as it is.
 QString csvCell(const QString& text);
 
