@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "integration/cli_process.h"
+#include "services/console/protocol_trace_writer.h"
 #include "sim/sim_process.h"
+#include "support/qstring_printer.h"
 
 namespace tagbench {
 namespace {
@@ -161,6 +163,34 @@ TEST_F(CliTraceReplayTest, AnUnwritableTraceFileStopsTheToolBeforeItConnects) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.startsWith("Cannot write the trace file")) << result.describe();
     EXPECT_TRUE(result.out.isEmpty());
+}
+
+TEST_F(CliTraceReplayTest, ATraceThatCannotBeWrittenEndsTheToolWithStatusOneAndOneLine) {
+    // /dev/full refuses every write as a full disk does; the command itself succeeds.
+    const auto result = runAgainst(kUhf, QStringLiteral("/dev/full"), {"identify"});
+    EXPECT_EQ(result.status, 1) << result.describe();
+    ASSERT_EQ(result.errLines().size(), 1) << result.describe();
+    EXPECT_TRUE(result.errLines().first().startsWith("Writing the trace file /dev/full failed: "))
+        << result.describe();
+    EXPECT_EQ(result.json().size(), 1u) << result.describe();
+}
+
+TEST_F(CliTraceReplayTest, ATraceFileAnotherProgramWritesIsRefusedAndLeftWhole) {
+    const QString trace = tracePath("busy.jsonl");
+    services::ProtocolTraceWriter running{QStringLiteral("another program")};
+    ASSERT_EQ(running.open(trace), QString());
+    running.recordSent(QStringLiteral("ATI"));
+
+    const auto result = cli.run({"--trace", trace, "--tcp", "127.0.0.1:1", "identify"});
+    EXPECT_EQ(result.status, 1) << result.describe();
+    EXPECT_EQ(result.errLines(), QStringList{"Cannot write the trace file " + trace +
+                                             ": another trace is being written to it"});
+
+    running.close();
+    const auto objects = traceObjects(trace);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects.front()["program"], "another program");
+    EXPECT_EQ(text(objects.back()["line"]), "ATI");
 }
 
 }  // namespace

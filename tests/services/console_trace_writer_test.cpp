@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -141,6 +142,78 @@ TEST_F(TraceWriterTest, NothingIsRecordedWhileNoTraceIsOpenAndABadPathIsReported
     const auto values = objects();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(lineOf(values[1]), "AT+INVS?");
+}
+
+// /dev/full takes the open and refuses every write, as a full disk does.
+TEST_F(TraceWriterTest, AFailedWriteIsReportedOnceAndClosesTheTrace) {
+    struct Case {
+        const char* name;
+        // Lines recorded before the trace is ended; enough of them fill the write buffer.
+        qsizetype lines;
+        bool failsBeforeTheEnd;
+    };
+    const QString line(100, QLatin1Char('A'));
+    for (const Case& c : {Case{"a short trace fails at its end", 3, false},
+                          Case{"a long trace fails while it runs",
+                               services::ProtocolTraceWriter::kWriteBytes / 100 + 10, true}}) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy failures(&writer, &services::ProtocolTraceWriter::failed);
+        ASSERT_EQ(writer.open(QStringLiteral("/dev/full")), QString());
+        writer.setReader(device::DeviceInfo{QStringLiteral("FW"), QStringLiteral("0103"),
+                                            QStringLiteral("KESTREL_LR"), QStringLiteral("0102"),
+                                            QStringLiteral("SN42")});
+        for (qsizetype i = 0; i < c.lines; ++i) {
+            writer.recordReceived(line);
+        }
+        EXPECT_EQ(writer.isOpen(), !c.failsBeforeTheEnd);
+        EXPECT_EQ(failures.count(), c.failsBeforeTheEnd ? 1 : 0);
+        writer.recordReceived(line);
+        writer.close();
+        ASSERT_EQ(failures.count(), 1);
+        const QString problem = failures.first().first().toString();
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("Writing the trace file /dev/full failed: ")))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.endsWith(QStringLiteral("; the trace is closed")))
+            << problem.toStdString();
+        EXPECT_FALSE(problem.contains(u'\n'));
+        EXPECT_FALSE(writer.isOpen());
+        EXPECT_EQ(writer.path(), QStringLiteral("/dev/full"));
+    }
+    // The writer is not spent: the next trace works.
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.recordSent(QStringLiteral("ATI"));
+    writer.close();
+    EXPECT_EQ(objects().size(), 2u);
+}
+
+TEST_F(TraceWriterTest, ASecondTraceIntoTheSameFileIsRefusedAndTheFirstStaysWhole) {
+    ASSERT_EQ(writer.open(path()), QString());
+    writer.recordSent(QStringLiteral("ATI"));
+    writer.recordReceived(QString(services::ProtocolTraceWriter::kWriteBytes, QLatin1Char('A')));
+
+    services::ProtocolTraceWriter second{QStringLiteral("tagbench-test")};
+    const QString problem = second.open(path());
+    EXPECT_EQ(problem, QStringLiteral("Cannot write the trace file %1: another trace is being "
+                                      "written to it")
+                           .arg(path()));
+    EXPECT_FALSE(second.isOpen());
+    second.recordSent(QStringLiteral("AT+INV"));
+    second.close();
+
+    writer.recordReceived(QStringLiteral("OK"));
+    writer.close();
+    auto values = objects();
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(lineOf(values[1]), "ATI");
+    EXPECT_EQ(lineOf(values[3]), "OK");
+
+    // Once the first has ended, the file is free again.
+    ASSERT_EQ(second.open(path()), QString());
+    second.recordSent(QStringLiteral("AT+INV"));
+    second.close();
+    values = objects();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(lineOf(values[1]), "AT+INV");
 }
 
 }  // namespace

@@ -172,6 +172,34 @@ TEST_F(ConsolePanelTest, TheTraceSwitchWritesTheDialogueWithSecretsMasked) {
     }
 }
 
+TEST_F(ConsolePanelTest, ATraceThatCannotBeWrittenIsToldOnceAndTheSwitchGoesOff) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_LR"}));
+    // /dev/full refuses every write, as a full disk does.
+    panel->setFilePicker([](QString) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("/dev/full");
+    });
+    panel->show();
+    panel->traceSwitch()->switchButton()->click();
+    services::ProtocolConsole& console = *registry.protocolConsoleProvider();
+    ASSERT_TRUE(eventually([&] { return console.tracing(); }));
+
+    // Enough lines to need a write before the trace is switched off.
+    const QString line(200, QLatin1Char('A'));
+    for (qsizetype i = 0; i < services::ProtocolTraceWriter::kWriteBytes / 200 + 10; ++i) {
+        tap().noteReceived(line);
+    }
+    EXPECT_FALSE(console.tracing());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->traceSwitch()->value());
+    const QStringList shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.first().startsWith("error: Writing the trace file /dev/full failed: "))
+        << shown.first().toStdString();
+    tap().noteReceived(line);
+    console.stopTrace();
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
 TEST(ConsoleToggle, CtrlTAndTheStatusBarButtonShowAndHideTheConsole) {
     test::TemporaryDocuments documents;
     services::ServiceRegistry registry;

@@ -79,6 +79,13 @@ int runCli(const QStringList& arguments) {
     StderrMessageArea messages(*services.snackBarProvider());
     CliSession session(services, messages, output);
     services::ProtocolTraceWriter trace(QStringLiteral("tagbench-cli"));
+    // Told when it happens; the command goes on without the trace, and ends with status 1.
+    bool traceFailed = false;
+    QObject::connect(&trace, &services::ProtocolTraceWriter::failed, &trace,
+                     [&traceFailed](const QString& problem) {
+                         traceFailed = true;
+                         printError(problem);
+                     });
     if (call.traceFile) {
         if (const QString problem = trace.open(*call.traceFile); !problem.isEmpty()) {
             printError(problem);
@@ -88,7 +95,7 @@ int runCli(const QStringList& arguments) {
     }
     const int status = QCoro::waitFor(runCommand(*findCommand(call.command), session, call));
     trace.close();
-    return status;
+    return status == 0 && traceFailed ? 1 : status;
 }
 
 }  // namespace tagbench::cli

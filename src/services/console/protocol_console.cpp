@@ -17,6 +17,10 @@ ProtocolConsole::ProtocolConsole(ReaderDeviceConnector& connector, SnackBarState
       m_trace(QStringLiteral("TagBench 3")) {
     m_log.attach(connector.lineTap());
     m_trace.follow(connector);
+    connect(&m_trace, &ProtocolTraceWriter::failed, this, [this](const QString& problem) {
+        m_snackBar.showError(problem);
+        emit changed();
+    });
 }
 
 ProtocolConsole::~ProtocolConsole() = default;

@@ -31,6 +31,7 @@ public:
     ProtocolLog& log() { return m_log; }
 
     // Starts a trace in that file (replacing it); false, told to the operator, when it cannot.
+    // A trace whose write fails later is closed and told to the operator once.
     bool startTrace(const QString& path);
     void stopTrace();
     bool tracing() const { return m_trace.isOpen(); }

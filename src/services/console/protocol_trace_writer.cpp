@@ -2,6 +2,15 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QSignalBlocker>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +29,42 @@ constexpr int kFlushMs = 1000;
 
 nlohmann::ordered_json text(const std::optional<QString>& value) {
     return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
+}
+
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write the trace file %1: %2").arg(path, reason);
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens the file for a new trace, its content replaced. A regular file is locked first and
+// emptied only once the lock is held, so a trace running into it stays whole. Devices and pipes
+// are neither locked nor emptied. The descriptor, or -1 with the reason.
+int openExclusive(const QString& path, QString& reason) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = systemError(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = systemError(errno);
+    } else if (S_ISREG(info.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            reason = errno == EWOULDBLOCK ? QStringLiteral("another trace is being written to it")
+                                          : systemError(errno);
+        } else if (::ftruncate(fd, 0) != 0) {
+            reason = systemError(errno);
+        }
+    }
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -48,19 +93,30 @@ void appendJsonString(QByteArray& out, const QString& text) {
 ProtocolTraceWriter::ProtocolTraceWriter(QString program, QObject* parent)
     : QObject(parent), m_program(std::move(program)) {
     m_flushTimer.setInterval(kFlushMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] { m_file.flush(); });
+    connect(&m_flushTimer, &QTimer::timeout, this, &ProtocolTraceWriter::flushOut);
 }
 
 ProtocolTraceWriter::~ProtocolTraceWriter() {
+    // Whoever listens may be going away with this object: nothing is reported from here.
+    const QSignalBlocker quiet(this);
     close();
 }
 
 QString ProtocolTraceWriter::open(const QString& path) {
     close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return QStringLiteral("Cannot write the trace file %1: %2").arg(path, m_file.errorString());
+    QString reason;
+    const int fd = openExclusive(path, reason);
+    if (fd < 0) {
+        return cannotWrite(path, reason);
     }
+    // Unbuffered: the lines are gathered in m_out, so every failed write shows where it happens.
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return cannotWrite(path, m_file.errorString());
+    }
+    m_path = path;
+    m_out.clear();
     m_clock.start();
     m_startTime = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     m_headerWritten = false;
@@ -80,7 +136,9 @@ void ProtocolTraceWriter::close() {
     if (!m_headerWritten) {
         writeHeader();
     }
-    m_file.close();
+    if (flushOut()) {
+        m_file.close();
+    }
 }
 
 void ProtocolTraceWriter::attach(device::LineTap* tap) {
@@ -176,9 +234,40 @@ void ProtocolTraceWriter::writeHeader() {
 }
 
 void ProtocolTraceWriter::writeOut(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && m_file.write(bytes) < 0) {
-        qCWarning(lcTrace).noquote() << "Writing the trace failed:" << m_file.errorString();
+    // A header whose write failed is followed by nothing.
+    if (!m_file.isOpen()) {
+        return;
     }
+    m_out.append(bytes);
+    if (m_out.size() >= kWriteBytes) {
+        flushOut();
+    }
+}
+
+bool ProtocolTraceWriter::flushOut() {
+    if (!m_file.isOpen()) {
+        return false;
+    }
+    if (m_out.isEmpty() || m_file.write(m_out) == m_out.size()) {
+        m_out.clear();
+        return true;
+    }
+    QString reason = m_file.errorString();
+    if (reason.isEmpty() || m_file.error() == QFileDevice::NoError) {
+        reason = QStringLiteral("the line was written only in part");
+    }
+    const QString problem =
+        QStringLiteral("Writing the trace file %1 failed: %2; the trace is closed")
+            .arg(m_path, reason);
+    m_flushTimer.stop();
+    m_file.close();
+    m_out.clear();
+    m_out.squeeze();
+    m_held.clear();
+    m_held.squeeze();
+    qCWarning(lcTrace).noquote() << problem;
+    emit failed(problem);
+    return false;
 }
 
 }  // namespace tagbench::services
