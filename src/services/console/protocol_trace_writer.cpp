@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "device/line_tap.h"
+#include "rfid/system_error_text.h"
 #include "services/connection/device_connector.h"
 #include "services/console/secret_mask.h"
 
@@ -35,10 +35,6 @@ QString cannotWrite(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot write the trace file %1: %2").arg(path, reason);
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Opens the file for a new trace, its content replaced. A regular file is locked first and
 // emptied only once the lock is held, so a trace running into it stays whole. Devices and pipes
 // are neither locked nor emptied. The descriptor, or -1 with the reason.
@@ -46,18 +42,18 @@ int openExclusive(const QString& path, QString& reason) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        reason = systemError(errno);
+        reason = rfid::systemErrorText(errno);
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        reason = systemError(errno);
+        reason = rfid::systemErrorText(errno);
     } else if (S_ISREG(info.st_mode)) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             reason = errno == EWOULDBLOCK ? QStringLiteral("another trace is being written to it")
-                                          : systemError(errno);
+                                          : rfid::systemErrorText(errno);
         } else if (::ftruncate(fd, 0) != 0) {
-            reason = systemError(errno);
+            reason = rfid::systemErrorText(errno);
         }
     }
     if (!reason.isEmpty()) {

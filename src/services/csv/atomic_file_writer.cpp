@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <utility>
+
+#include "rfid/system_error_text.h"
 
 namespace tagbench::services {
 
@@ -19,28 +19,6 @@ namespace {
 
 // Fresh names tried for the temporary file before giving up.
 constexpr int kNameAttempts = 16;
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes the descriptor on every way out; release() hands the close to the caller.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // "<file>.<six letters or digits>": beside the file, so that the rename stays on its file
 // system, and never ending in the file's own suffix.
@@ -169,18 +147,17 @@ QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes,
         fd = createNamed(target, staged);
     }
     if (fd < 0) {
-        return systemError(errno);
+        return rfid::systemErrorText(errno);
     }
-    Descriptor file(fd);
-    int error = writeAll(file.get(), bytes);
-    if (error == 0 && replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
+    int error = writeAll(fd, bytes);
+    if (error == 0 && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = errno;
     }
     if (error == 0 && staged.isEmpty()) {
-        error = linkNamed(file.get(), target, staged);
+        error = linkNamed(fd, target, staged);
     }
     // Network file systems may report a failed write only here.
-    if (::close(file.release()) != 0 && error == 0) {
+    if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
     // rename() replaces the name itself: a symlink planted there is not followed.
@@ -191,7 +168,7 @@ QString AtomicFileWriter::writeNow(const QString& path, const QByteArray& bytes,
         if (!staged.isEmpty()) {
             ::unlink(staged.constData());
         }
-        return systemError(error);
+        return rfid::systemErrorText(error);
     }
     return {};
 }
