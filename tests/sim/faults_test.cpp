@@ -72,6 +72,34 @@ TEST(Faults, ForcedFailureChangesNoSetting) {
     EXPECT_EQ(s.client.command("AT+ANT?").value(0), "+ANT: 1");
 }
 
+// Markup goes into the texts a reader words freely, never into the names, numbers and EPCs a
+// client parses.
+TEST(Faults, MarkupFillsTheFreeTextsAndLeavesTheRestAlone) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--markup", "--fail", "AT+PWR="}));
+    const QList<QByteArray> ati = s.client.command("ATI");
+    ASSERT_EQ(ati.size(), 4);
+    EXPECT_EQ(ati[0], "+SW: <b>KESTREL_LR_FW</b> <i>fw</i>0312");
+    EXPECT_EQ(ati[1], "+HW: KESTREL_LR <u>hw</u>0201");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\+SERIAL: <b>SIM[0-9]{8}</b>$"))
+                    .match(QString::fromLatin1(ati[2]))
+                    .hasMatch())
+        << ati[2].constData();
+
+    EXPECT_EQ(s.client.command("AT+PWR=5"),
+              (QList<QByteArray>{"+PWR: <b>Refused</b> by the <i>reader</i>", "ERROR"}));
+    // A command that is not forced to fail answers as ever.
+    EXPECT_EQ(s.client.command("AT+PWR?"), (QList<QByteArray>{"+PWR: 30,30,30,30", "OK"}));
+    const QList<QByteArray> epcs = dataOf(s.client.command("AT+INV"), "+INV");
+    ASSERT_FALSE(epcs.isEmpty());
+    for (const QByteArray& epc : epcs) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$"))
+                        .match(QString::fromLatin1(epc))
+                        .hasMatch())
+            << epc.constData();
+    }
+}
+
 TEST(Faults, DropAfterClosesOnceTheLastAnswerIsOut) {
     SimSession s;
     ASSERT_TRUE(s.open({"--drop-after", "2"}));

@@ -6,7 +6,8 @@
 namespace tagbench::sim {
 
 AsciiFamily::AsciiFamily(ReaderContext& context)
-    : m_identity(DeviceIdentity::of(context.model(), context.options().seed)) {}
+    : m_identity(
+          DeviceIdentity::of(context.model(), context.options().seed, context.options().markup)) {}
 
 void AsciiFamily::handleLine(const QByteArray& line, Reply& reply) {
     const auto word = asciiFrameWord(line);

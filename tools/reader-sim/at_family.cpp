@@ -5,7 +5,8 @@
 namespace tagbench::sim {
 
 AtFamily::AtFamily(ReaderContext& context)
-    : m_identity(DeviceIdentity::of(context.model(), context.options().seed)),
+    : m_identity(
+          DeviceIdentity::of(context.model(), context.options().seed, context.options().markup)),
       m_commands(AtCommandSetRegistry::create(context.model().band, context)) {}
 
 void AtFamily::handleLine(const QByteArray& line, Reply& reply) {

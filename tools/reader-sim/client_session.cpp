@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "at_command.h"
 #include "link.h"
 
 namespace tagbench::sim {
@@ -93,6 +94,7 @@ void ClientSession::execute(const QByteArray& line) {
     } else if (m_options.bootloader) {
         m_writer.sendBinary();
     } else if (forcedFailure(line)) {
+        addFailureText(line, reply);
         reply.add("ERROR");
     } else {
         m_family->handleLine(line, reply);
@@ -115,6 +117,16 @@ void ClientSession::answer(const Reply& reply) {
     }
     m_busy = false;
     pump();
+}
+
+void ClientSession::addFailureText(const QByteArray& line, Reply& reply) const {
+    if (!m_options.markup) {
+        return;
+    }
+    // Under the command's own name, where a client takes the text of a failure from.
+    if (const auto command = AtCommand::parse(line)) {
+        reply.add("+" + command->name + ": <b>Refused</b> by the <i>reader</i>");
+    }
 }
 
 bool ClientSession::forcedFailure(const QByteArray& line) const {

@@ -44,6 +44,7 @@ private:
     void execute(const QByteArray& line);
     void answer(const Reply& reply);
     bool forcedFailure(const QByteArray& line) const;
+    void addFailureText(const QByteArray& line, Reply& reply) const;
     void shutDown();
 
     const SimOptions& m_options;

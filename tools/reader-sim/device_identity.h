@@ -14,7 +14,9 @@ struct DeviceIdentity {
     QByteArray hardwareVersion;
     QByteArray serialNumber;
 
-    static DeviceIdentity of(const ModelInfo& model, quint32 seed);
+    // With markup, the free texts carry HTML tags; the hardware name stays the model's, which
+    // is how a client tells the models apart.
+    static DeviceIdentity of(const ModelInfo& model, quint32 seed, bool markup);
 };
 
 }  // namespace tagbench::sim

@@ -121,6 +121,10 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                                        QStringLiteral("MS"));
     const QCommandLineOption bootloader(QStringLiteral("bootloader"),
                                         QStringLiteral("Answer with binary bytes only."));
+    const QCommandLineOption markup(
+        QStringLiteral("markup"),
+        QStringLiteral("Put HTML markup into the reader's free texts: firmware name and version, "
+                       "hardware version, serial number, and a text before each --fail ERROR."));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the reader's side of a trace file written by the program: commands "
@@ -130,9 +134,9 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,      rate,
-                       announce, stream, tagRssi,   delay,      silent, fail,      dropAfter,
-                       garbage,  split,  heartbeat, bootloader, replay, replayFast});
+    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,   rate,
+                       announce, stream, tagRssi,   delay,      silent, fail,   dropAfter,
+                       garbage,  split,  heartbeat, bootloader, markup, replay, replayFast});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -235,6 +239,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.garbage = parser.isSet(garbage);
     options.split = parser.isSet(split);
     options.bootloader = parser.isSet(bootloader);
+    options.markup = parser.isSet(markup);
     options.replayFile = parser.value(replay);
     options.replayFast = parser.isSet(replayFast);
     if (parser.isSet(replay) && options.replayFile.isEmpty()) {

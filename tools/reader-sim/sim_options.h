@@ -33,6 +33,8 @@ struct SimOptions {
     bool split = false;
     int heartbeatMs = 0;
     bool bootloader = false;
+    // HTML markup in every free text the reader sends: identity texts and failure texts.
+    bool markup = false;
 
     QString replayFile;
     bool replayFast = false;

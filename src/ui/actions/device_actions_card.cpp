@@ -25,6 +25,7 @@
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/led_display.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/text_metrics.h"
 #include "ui/frame/theme_palette.h"
 #include "ui/inventory/flow_layout.h"
@@ -150,8 +151,8 @@ DeviceActionsCard::DeviceActionsCard(services::ServiceRegistry& services, QWidge
       m_inventory(*services.inventoryProvider()),
       m_config(*services.readerConfigProvider()),
       m_countBox(new QFrame(this)),
-      m_count(new QLabel(m_countBox)),
-      m_rate(new QLabel(this)),
+      m_count(plainLabel(m_countBox)),
+      m_rate(plainLabel(this)),
       m_rebuildTimer(new QTimer(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +197,7 @@ DeviceActionsCard::DeviceActionsCard(services::ServiceRegistry& services, QWidge
     auto* modeLayout = new QHBoxLayout(m_hfModeRow);
     modeLayout->setContentsMargins(0, 0, 0, 0);
     modeLayout->setSpacing(kModeLabelGap);
-    modeLayout->addWidget(new QLabel(QStringLiteral("Reader Mode:"), m_hfModeRow));
+    modeLayout->addWidget(plainLabel(QStringLiteral("Reader Mode:"), m_hfModeRow));
     m_hfMode = new QComboBox(m_hfModeRow);
     m_hfMode->setAccessibleName(QStringLiteral("Reader Mode"));
     for (const auto& mode : rfid::enumValues<rfid::HfReaderMode>()) {

@@ -17,6 +17,7 @@
 #include "rfid/detached_task.h"
 #include "ui/config/config_element_value_changer.h"
 #include "ui/controls/custom_tab_bar_view.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/controls/separator.h"
 
@@ -185,7 +186,7 @@ void ReaderConfigDialog::addRow(QGridLayout* grid, int pageIndex,
         onChanged = [this, topName](const ConfigEdit& edit) { topLevelEdit(topName, edit); };
     }
     const int row = grid->rowCount();
-    auto* label = new QLabel(element->name);
+    auto* label = plainLabel(element->name);
     auto* editor = new ConfigElementValueChanger(element, siblings, std::move(onChanged));
     editor->setObjectName(element->name);
     label->setBuddy(editor);

@@ -4,12 +4,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/controls/plain_label.h"
 #include "ui/frame/theme_palette.h"
 
 namespace tagbench::ui {
 
 ValidatedTextField::ValidatedTextField(QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_errorLabel(new QLabel(this)) {
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_errorLabel(plainLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

@@ -14,6 +14,7 @@
 #include "services/connection/reader_device_connector.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench::ui {
@@ -27,7 +28,7 @@ QString portLabel(const services::SerialPortInfo& port) {
 }
 
 QLabel* boldLabel(const QString& text, qreal scale, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * scale);
@@ -71,13 +72,13 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
       m_typeGroup(new QButtonGroup(this)),
       m_tcpSection(new QWidget(this)),
       m_deviceBox(new QComboBox(m_tcpSection)),
-      m_noDeviceLabel(new QLabel(QStringLiteral("no local network device found"), m_tcpSection)),
+      m_noDeviceLabel(plainLabel(QStringLiteral("no local network device found"), m_tcpSection)),
       m_scanDevicesButton(new QPushButton(QStringLiteral("Scan Devices"), m_tcpSection)),
       m_addressField(new QLineEdit(m_tcpSection)),
-      m_addressError(new QLabel(m_tcpSection)),
+      m_addressError(plainLabel(m_tcpSection)),
       m_serialSection(new QWidget(this)),
       m_portBox(new QComboBox(m_serialSection)),
-      m_noPortLabel(new QLabel(QStringLiteral("no serial port"), m_serialSection)),
+      m_noPortLabel(plainLabel(QStringLiteral("no serial port"), m_serialSection)),
       m_scanPortsButton(new QPushButton(QStringLiteral("Scan Ports"), m_serialSection)),
       m_actionButton(new QPushButton(QStringLiteral("Connect"), this)) {
     // The working copy: the stored settings with the default port and baud rate.
@@ -98,7 +99,7 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     layout->addWidget(boldLabel(QStringLiteral("Connection Settings"), 1.3, this));
 
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(new QLabel(QStringLiteral("Connection Type:"), this));
+    typeRow->addWidget(plainLabel(QStringLiteral("Connection Type:"), this));
     typeRow->addWidget(m_serialOption);
     typeRow->addWidget(m_tcpOption);
     typeRow->addStretch();
@@ -118,7 +119,7 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     deviceRow->addWidget(m_noDeviceLabel, 1);
     deviceRow->addWidget(m_scanDevicesButton);
     tcpLayout->addLayout(deviceRow);
-    tcpLayout->addWidget(new QLabel(QStringLiteral("IP Address/URL"), m_tcpSection));
+    tcpLayout->addWidget(plainLabel(QStringLiteral("IP Address/URL"), m_tcpSection));
     m_addressField->setObjectName(QStringLiteral("ipAddress"));
     m_addressField->setPlaceholderText(QStringLiteral("Please enter an IP address or URL"));
     m_addressField->setText(m_copy.ipAddr.value_or(QString()));

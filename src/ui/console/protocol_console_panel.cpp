@@ -27,6 +27,7 @@
 #include "ui/controls/file_dialog_answer.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/named_clear_button.h"
+#include "ui/controls/plain_label.h"
 
 namespace tagbench::ui {
 
@@ -41,8 +42,8 @@ ProtocolConsolePanel::ProtocolConsolePanel(services::ServiceRegistry& services, 
       m_copy(new QPushButton(QStringLiteral("Copy"), this)),
       m_clear(new QPushButton(QStringLiteral("Clear"), this)),
       m_traceSwitch(new LabeledSwitch(QStringLiteral("Trace to file"), this)),
-      m_traceFile(new QLabel(this)),
-      m_warning(new QLabel(
+      m_traceFile(plainLabel(this)),
+      m_warning(plainLabel(
           QStringLiteral("A raw command goes to the reader unchecked and can change its settings."),
           this)),
       m_command(new QLineEdit(this)),

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "ui/controls/plain_label.h"
+
 namespace tagbench::ui {
 
 namespace {
@@ -51,7 +53,7 @@ protected:
 }  // namespace
 
 LabeledSwitch::LabeledSwitch(const QString& label, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_switch(new SwitchButton(this)) {
+    : QWidget(parent), m_label(plainLabel(label, this)), m_switch(new SwitchButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

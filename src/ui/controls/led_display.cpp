@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/controls/plain_label.h"
+
 namespace tagbench::ui {
 
 namespace {
@@ -49,7 +51,7 @@ private:
 
 LedDisplay::LedDisplay(const QString& label, const QColor& color, Direction direction,
                        QWidget* parent)
-    : QWidget(parent), m_color(color), m_lamp(new LedLamp(this)), m_label(new QLabel(label, this)) {
+    : QWidget(parent), m_color(color), m_lamp(new LedLamp(this)), m_label(plainLabel(label, this)) {
     QBoxLayout* layout = direction == Direction::horizontal
                              ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                              : static_cast<QBoxLayout*>(new QVBoxLayout(this));

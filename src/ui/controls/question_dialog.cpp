@@ -9,6 +9,7 @@
 
 #include "ui/controls/icons.h"
 #include "ui/controls/outlined_icon_button.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench::ui {
@@ -22,11 +23,11 @@ constexpr auto kTitle = "Are you sure?";
 QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, PressAction cancel,
                                      QString message) {
     auto* content = new QWidget;
-    auto* title = new QLabel(QString::fromLatin1(kTitle), content);
+    auto* title = plainLabel(QString::fromLatin1(kTitle), content);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     title->setFont(titleFont);
-    auto* text = new QLabel(message, content);
+    auto* text = plainLabel(message, content);
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("questionMessage"));
 

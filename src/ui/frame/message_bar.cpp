@@ -5,15 +5,15 @@
 #include <QLabel>
 
 #include "services/frame/snack_bar_state_notifier.h"
+#include "ui/controls/plain_label.h"
 #include "ui/frame/theme_palette.h"
 
 namespace tagbench::ui {
 
 MessageBar::MessageBar(QWidget* parent, std::chrono::milliseconds displayTime)
-    : QFrame(parent), m_label(new QLabel(this)) {
+    : QFrame(parent), m_label(plainLabel(this)) {
     setAutoFillBackground(true);
     // Messages carry reader and file texts; they are never interpreted as markup.
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     m_label->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "services/locate/locate_notifier.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/locate/locate_pulse.h"
 #include "ui/locate/locate_scale.h"
@@ -42,24 +43,24 @@ void setTextIfChanged(QLabel* label, const QString& text) {
 LocateView::LocateView(services::LocateNotifier& locate, const QString& epc, QWidget* parent)
     : QWidget(parent),
       m_locate(locate),
-      m_status(new QLabel(this)),
+      m_status(plainLabel(this)),
       m_gauge(new RssiGauge(this)),
       m_pulse(new LocatePulse(this)),
-      m_value(new QLabel(this)),
-      m_lastSeen(new QLabel(this)),
-      m_antenna(new QLabel(this)),
+      m_value(plainLabel(this)),
+      m_lastSeen(plainLabel(this)),
+      m_antenna(plainLabel(this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)),
       m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("locateView"));
     setAccessibleName(QStringLiteral("Locate ") + epc);
 
-    auto* title = new QLabel(QStringLiteral("Locate"), this);
+    auto* title = plainLabel(QStringLiteral("Locate"), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);
     title->setFont(bold);
 
-    auto* epcLabel = new QLabel(epc, this);
+    auto* epcLabel = plainLabel(epc, this);
     epcLabel->setObjectName(QStringLiteral("locateEpc"));
     epcLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     epcLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

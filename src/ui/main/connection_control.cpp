@@ -12,6 +12,7 @@
 #include "services/service_registry.h"
 #include "ui/connection/direct_connection_popup.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench::ui {
@@ -25,7 +26,8 @@ constexpr int kIconSize = 20;
 // One line, cut with a fading end rather than an ellipsis when it does not fit.
 class FadingLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    // Plain like every other label: its size and accessible text follow the text as it stands.
+    explicit FadingLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -68,7 +70,7 @@ ConnectionControl::ConnectionControl(services::ServiceRegistry& services,
       m_services(services),
       m_connector(connector),
       m_button(new QPushButton(this)),
-      m_icon(new QLabel(this)),
+      m_icon(plainLabel(this)),
       m_text(new FadingLabel(this)) {
     m_button->setFixedWidth(kButtonWidth);
     QFont small = m_text->font();

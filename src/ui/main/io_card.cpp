@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "ui/controls/icons.h"
+#include "ui/controls/plain_label.h"
 
 namespace tagbench::ui {
 
@@ -27,7 +28,7 @@ IoCard::IoCard(const QList<bool>& outputStates, const QList<bool>& inputStates,
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addSpacing(10);
-    m_layout->addWidget(new QLabel(QStringLiteral("IO:"), this));
+    m_layout->addWidget(plainLabel(QStringLiteral("IO:"), this));
     setStates(outputStates, inputStates);
 }
 
@@ -79,7 +80,7 @@ void IoCard::rebuild(qsizetype outputCount, qsizetype inputCount) {
         m_outputs.append(button);
     }
     for (int i = 0; i < inputCount; ++i) {
-        auto* icon = new QLabel(this);
+        auto* icon = plainLabel(this);
         icon->setContentsMargins(kInputMargin, kInputMargin, kInputMargin, kInputMargin);
         icon->setToolTip(QStringLiteral("Input %1").arg(i + 1));
         m_layout->addWidget(icon);

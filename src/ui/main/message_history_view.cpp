@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "services/frame/snack_bar_state_notifier.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/scaffold_dialog.h"
 
 namespace tagbench::ui {
@@ -20,7 +21,7 @@ MessageHistoryView::MessageHistoryView(services::SnackBarStateNotifier& messages
       m_text(new QPlainTextEdit(this)),
       m_copy(new QPushButton(QStringLiteral("Copy"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
-    auto* title = new QLabel(QStringLiteral("Messages"), this);
+    auto* title = plainLabel(QStringLiteral("Messages"), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);

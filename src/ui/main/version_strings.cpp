@@ -5,6 +5,7 @@
 
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
+#include "ui/controls/plain_label.h"
 #include "ui/main/busy_indicator.h"
 
 namespace tagbench::ui {
@@ -27,7 +28,7 @@ QWidget* group(const QString& caption, QLabel* text, QWidget* progress, QWidget*
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new QLabel(caption, box));
+    layout->addWidget(plainLabel(caption, box));
     text->setParent(box);
     progress->setParent(box);
     layout->addWidget(progress);
@@ -42,8 +43,8 @@ VersionStrings::VersionStrings(services::ReaderDeviceConnector& connector,
     : QWidget(parent),
       m_connector(connector),
       m_deviceInfo(deviceInfo),
-      m_firmware(new QLabel(this)),
-      m_hardware(new QLabel(this)),
+      m_firmware(plainLabel(this)),
+      m_hardware(plainLabel(this)),
       m_firmwareProgress(new BusyIndicator(kProgressSize, this)),
       m_hardwareProgress(new BusyIndicator(kProgressSize, this)) {
     auto* layout = new QHBoxLayout(this);

@@ -6,6 +6,7 @@
 
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
+#include "ui/controls/plain_label.h"
 #include "ui/tag_operations/iso_request.h"
 #include "ui/tag_operations/result_view.h"
 
@@ -23,10 +24,10 @@ Iso14RequestOperation::Iso14RequestOperation(Operations operations, QWidget* par
 
     auto* table = new QGridLayout(this);
     table->setColumnStretch(1, 1);
-    table->addWidget(new QLabel(QStringLiteral("Command:"), this), 0, 0, Qt::AlignTop);
+    table->addWidget(plainLabel(QStringLiteral("Command:"), this), 0, 0, Qt::AlignTop);
     table->addWidget(m_commandField, 0, 1);
     table->addWidget(m_sendButton, 1, 1, Qt::AlignRight);
-    table->addWidget(new QLabel(QStringLiteral("Result:"), this), 2, 0);
+    table->addWidget(plainLabel(QStringLiteral("Result:"), this), 2, 0);
     table->addWidget(m_result, 2, 1);
     table->setRowStretch(3, 1);
 

@@ -11,6 +11,7 @@
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/question_dialog.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
@@ -40,7 +41,7 @@ Iso15ByteValueOperations::Iso15ByteValueOperations(const QString& name, Write wr
             [this](const QString& text) { m_value = decimalValue(text).value_or(0); });
 
     auto* fieldRow = new QGridLayout;
-    fieldRow->addWidget(new QLabel(name + QLatin1Char(':'), this), 0, 0, Qt::AlignTop);
+    fieldRow->addWidget(plainLabel(name + QLatin1Char(':'), this), 0, 0, Qt::AlignTop);
     fieldRow->addWidget(m_field, 0, 1);
     fieldRow->setColumnStretch(1, 1);
 

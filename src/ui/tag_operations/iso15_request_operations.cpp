@@ -7,6 +7,7 @@
 
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/separator.h"
 #include "ui/tag_operations/iso_request.h"
 #include "ui/tag_operations/result_view.h"
@@ -26,15 +27,15 @@ Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* p
 
     auto* table = new QGridLayout(this);
     table->setColumnStretch(1, 1);
-    table->addWidget(new QLabel(QStringLiteral("Read-alike:"), this), 0, 0, Qt::AlignTop);
+    table->addWidget(plainLabel(QStringLiteral("Read-alike:"), this), 0, 0, Qt::AlignTop);
     table->addWidget(m_readAlikeField, 0, 1);
     table->addWidget(m_readAlikeButton, 1, 1, Qt::AlignRight);
     table->addWidget(horizontalSeparator(this), 2, 0, 1, 2);
-    table->addWidget(new QLabel(QStringLiteral("Write-alike:"), this), 3, 0, Qt::AlignTop);
+    table->addWidget(plainLabel(QStringLiteral("Write-alike:"), this), 3, 0, Qt::AlignTop);
     table->addWidget(m_writeAlikeField, 3, 1);
     table->addWidget(m_writeAlikeButton, 4, 1, Qt::AlignRight);
     table->addWidget(horizontalSeparator(this), 5, 0, 1, 2);
-    table->addWidget(new QLabel(QStringLiteral("Result:"), this), 6, 0);
+    table->addWidget(plainLabel(QStringLiteral("Result:"), this), 6, 0);
     table->addWidget(m_result, 6, 1);
     table->setRowStretch(7, 1);
 

@@ -12,6 +12,7 @@
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/question_dialog.h"
 #include "ui/controls/separator.h"
 #include "ui/tag_operations/mfc_block_field.h"
@@ -73,7 +74,7 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
       m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"))),
       m_keyB(sectorKeyField(this, QStringLiteral("sectorKeyBField"))),
       m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"))),
-      m_rightsNote(new QLabel(this)),
+      m_rightsNote(plainLabel(this)),
       m_write(new QPushButton(QStringLiteral("Write keys and access bits"), this)) {
     m_authenticate->setObjectName(QStringLiteral("authenticateButton"));
     m_write->setObjectName(QStringLiteral("writeKeysButton"));

@@ -11,6 +11,7 @@
 
 #include "rfid/detached_task.h"
 #include "ui/config/validated_text_field.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/separator.h"
 #include "ui/tag_operations/mfc_block_field.h"
 #include "ui/tag_operations/tag_operation_fields.h"
@@ -96,7 +97,7 @@ MfcValueOperations::MfcValueOperations(Operations operations, QWidget* parent)
                                  QStringLiteral("The address must a value between 0 and 255")))),
       m_write(button(this, QStringLiteral("writeValueBlockButton"),
                      QStringLiteral("Write value block"))),
-      m_currentValue(new QLabel(this)),
+      m_currentValue(plainLabel(this)),
       m_changeBy(numberField(this, QStringLiteral("changeByField"), QStringLiteral("Enter value"),
                              numberRule(QStringLiteral("Please enter a value"), kLargestAmount,
                                         QStringLiteral("Unsupported value")))),

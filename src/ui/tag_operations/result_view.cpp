@@ -3,11 +3,12 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "ui/controls/plain_label.h"
+
 namespace tagbench::ui {
 
-ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(new QLabel(this)) {
+ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(plainLabel(this)) {
     setAccessibleName(QStringLiteral("Result"));
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(m_label);

@@ -11,6 +11,7 @@
 #include "rfid/uhf_inventory_result.h"
 #include "services/tag_operations/tag_operation_activity.h"
 #include "ui/controls/custom_tab_bar_view.h"
+#include "ui/controls/plain_label.h"
 #include "ui/tag_operations/tag_operation_display.h"
 
 namespace tagbench::ui {
@@ -35,7 +36,7 @@ QScrollArea* verticalScrollView(QWidget* content) {
 
 TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& screens,
                                          QWidget* parent)
-    : QWidget(parent), m_screens(screens), m_title(new QLabel(this)), m_tabBar(new QTabBar(this)) {
+    : QWidget(parent), m_screens(screens), m_title(plainLabel(this)), m_tabBar(new QTabBar(this)) {
     m_title->setObjectName(QStringLiteral("tagOperationsTitle"));
     m_title->setContentsMargins(kSpaceAroundPages, kSpaceAroundPages, kSpaceAroundPages, 0);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);

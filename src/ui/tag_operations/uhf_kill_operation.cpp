@@ -6,6 +6,7 @@
 
 #include "rfid/detached_task.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/plain_label.h"
 #include "ui/controls/question_dialog.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 #include "ui/tag_operations/warning_button.h"
@@ -18,7 +19,7 @@ UhfKillOperation::UhfKillOperation(Operations operations, QWidget* parent)
       m_passwordField(centred(hexField(QStringLiteral("Enter Kill Password"), 8, this))),
       m_killButton(new WarningButton(QStringLiteral("Kill Tag"), this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Password:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("Password:"), this));
     layout->addWidget(m_passwordField);
     layout->addWidget(m_killButton);
     layout->addStretch();

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "rfid/detached_task.h"
+#include "ui/controls/plain_label.h"
 #include "ui/tag_operations/tag_operation_fields.h"
 
 namespace tagbench::ui {
@@ -43,16 +44,16 @@ UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* par
       m_changeAccess(new QPushButton(QStringLiteral("Change Access Password"), this)),
       m_changeKill(new QPushButton(QStringLiteral("Change Kill Password"), this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Current Access Pwd:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("Current Access Pwd:"), this));
     layout->addWidget(m_current);
-    layout->addWidget(new QLabel(QStringLiteral("New Access Pwd:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("New Access Pwd:"), this));
     layout->addWidget(m_newAccess);
-    layout->addWidget(new QLabel(QStringLiteral("Repeat New Access Pwd:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("Repeat New Access Pwd:"), this));
     layout->addWidget(m_repeatAccess);
     layout->addWidget(m_changeAccess);
-    layout->addWidget(new QLabel(QStringLiteral("New Kill Pwd:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("New Kill Pwd:"), this));
     layout->addWidget(m_newKill);
-    layout->addWidget(new QLabel(QStringLiteral("Repeat New Kill Pwd:"), this));
+    layout->addWidget(plainLabel(QStringLiteral("Repeat New Kill Pwd:"), this));
     layout->addWidget(m_repeatKill);
     layout->addWidget(m_changeKill);
     layout->addStretch();
