@@ -21,6 +21,7 @@
 #include "rfid/list_config_element.h"
 #include "rfid/num_config_element.h"
 #include "rfid/string_config_element.h"
+#include "support/qstring_printer.h"
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/reader_config_dialog.h"
 #include "ui/config/validated_text_field.h"
@@ -433,7 +434,7 @@ TEST_F(ReaderConfigDialogTest, AFieldShowingAnErrorKeepsSaveFromWritingAndNamesT
         QSignalSpy closed(dialog.get(), &ui::ReaderConfigDialog::closeRequested);
         retype(0, c.field, c.typed);
         ui::ValidatedTextField* field = editor(0, c.field)->textField();
-        ASSERT_EQ(field->errorText(), c.shown) << c.field;
+        ASSERT_EQ(field->errorText(), QString::fromUtf8(c.shown)) << c.field;
 
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(writer.written.isEmpty())
