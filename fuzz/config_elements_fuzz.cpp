@@ -18,6 +18,21 @@ void requireStableText(rfid::ConfigElement& element) {
     FUZZ_REQUIRE(copy->hasValue() == element.hasValue());
 }
 
+// The check and the value agree: a taken text becomes a value, a refused one changes nothing and
+// is told in one line.
+void requireCheckAgrees(const rfid::ConfigElement& element, const QString& text) {
+    const rfid::ConfigElementPtr probe = element.copy();
+    const QString before = probe->valueText();
+    const bool had = probe->hasValue();
+    const std::optional<QString> error = probe->setCheckedValue(text, {probe});
+    if (error) {
+        FUZZ_REQUIRE(probe->valueText() == before && probe->hasValue() == had);
+        FUZZ_REQUIRE(!error->contains(u'\n') && !error->contains(u'\r'));
+    } else {
+        FUZZ_REQUIRE(probe->hasValue());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // A rejected piece leaves the value as it was.
         FUZZ_REQUIRE(order.valueText() == before);
+    }
+
+    rfid::NumConfigElement<int> offered(QStringLiteral("Offered"), 3);
+    offered.possibleValues = [](const rfid::ConfigElementList&) { return QList<int>{0, 1, 2, 3}; };
+    rfid::ListConfigElement<int> offeredOrder(QStringLiteral("Offered Order"), QList<int>{1}, {},
+                                              rfid::parseIntItem);
+    offeredOrder.possibleValues = offered.possibleValues;
+    for (const rfid::ConfigElement* element : std::initializer_list<const rfid::ConfigElement*>{
+             &flag, &whole, &real, &words, &order, &offered, &offeredOrder}) {
+        requireCheckAgrees(*element, text);
     }
 
     rfid::ConfigElementGroup group(QStringLiteral("Group"),

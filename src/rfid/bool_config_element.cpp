@@ -5,14 +5,29 @@ namespace tagbench::rfid {
 BoolConfigElement::BoolConfigElement(QString name, std::optional<bool> value, Setter setter)
     : ScalarConfigElement(std::move(name), value, std::move(setter)) {}
 
+namespace {
+
+const QString kOn = QStringLiteral("true");
+const QString kOff = QStringLiteral("false");
+
+}  // namespace
+
 void BoolConfigElement::setValueByString(const QString& text) {
-    if (text == QLatin1String("true")) {
+    if (text == kOn) {
         value = true;
-    } else if (text == QLatin1String("false")) {
+    } else if (text == kOff) {
         value = false;
     } else {
         value.reset();
     }
+}
+
+bool BoolConfigElement::isValueText(const QString& text) const {
+    return text == kOn || text == kOff;
+}
+
+QString BoolConfigElement::anyValueText() const {
+    return kOn + QStringLiteral(" or ") + kOff;
 }
 
 ConfigElementPtr BoolConfigElement::copy() const {

@@ -14,6 +14,11 @@ public:
     void setValueByString(const QString& text) override;
     // Possible values are not carried over: a switch has no use for them.
     ConfigElementPtr copy() const override;
+
+protected:
+    // The words the switch is shown with: "true" and "false".
+    bool isValueText(const QString& text) const override;
+    QString anyValueText() const override;
 };
 
 }  // namespace tagbench::rfid

@@ -64,6 +64,20 @@ public:
         return !isEnabled || isEnabled(siblings);
     }
 
+    // Why the text cannot become this element's value given its siblings, or nothing when it
+    // can: one line naming the element, the text and what the element takes, such as
+    // `Power Ant 1 takes 0 to 30, not "abc"`. A number takes a number among the offered values,
+    // a switch its two words, a list items among the offered values; an element whose offered
+    // values are empty takes any value of its kind. Every path that turns outside text into a
+    // value to be written asks this first.
+    std::optional<QString> valueError(const QString& text, const ConfigElementList& siblings) const;
+    // Sets the value from the text when valueError finds nothing; otherwise answers that error and
+    // leaves the value as it was.
+    std::optional<QString> setCheckedValue(const QString& text, const ConfigElementList& siblings);
+
+    // The longest text valueError considers; a longer one is refused unread.
+    static constexpr qsizetype kMaxValueText = 256;
+
     // "name", "value", "hasPossibleValues", "isEnum", "category", in this order.
     nlohmann::ordered_json toJson() const;
     // The text form of toJson for log lines: "{name: Q Min, value: 2, ..., category: null}".
@@ -78,10 +92,22 @@ protected:
     ConfigElement& operator=(const ConfigElement&) = default;
 
     virtual nlohmann::ordered_json valueJson() const = 0;
+    // Whether the text is a value of this kind that the siblings allow.
+    virtual bool acceptsText(const QString& text, const ConfigElementList& siblings) const = 0;
+    // What acceptsText takes, for the refusal: "0 to 30", "true or false", ...
+    virtual QString acceptedText(const ConfigElementList& siblings) const = 0;
 };
+
+// A decimal integer written plainly: an optional "-" and digits, nothing around them; nothing
+// for any other text (the empty one, blanks, "+", a fraction) or one beyond 64 bits.
+std::optional<qlonglong> parseDecimalInteger(const QString& text);
 
 // Decimal integer parsing for list items; throws FormatException for anything else, including
 // the empty text.
 int parseIntItem(const QString& text);
+
+// The offered values as a refusal names them: "only 5", "10 or 100", "0 to 30" for a run of
+// consecutive integers, otherwise "one of AUTO, 0, 1".
+QString describeChoices(const QStringList& texts);
 
 }  // namespace tagbench::rfid

@@ -29,6 +29,12 @@ public:
     bool selectPossibleValue(const ConfigElementList&, qsizetype) override { return false; }
     // Only the very same group: copies always hold new child lists.
     bool valueEquals(const ConfigElement& other) const override { return this == &other; }
+
+protected:
+    bool acceptsText(const QString&, const ConfigElementList&) const override { return false; }
+    QString acceptedText(const ConfigElementList&) const override {
+        return QStringLiteral("no value of its own (set one of its settings)");
+    }
 };
 
 }  // namespace tagbench::rfid

@@ -64,6 +64,30 @@ public:
         return same && same->m_valueStamp == m_valueStamp && same->value == this->value;
     }
 
+protected:
+    // Every piece parses and, when values are offered, is one of them.
+    bool acceptsText(const QString& text, const ConfigElementList& siblings) const override {
+        const QStringList offered = this->possibleValueTexts(siblings);
+        for (const QString& piece : text.split(QLatin1Char(','))) {
+            if (!offered.isEmpty() && !offered.contains(piece)) {
+                return false;
+            }
+            try {
+                parseItem(piece);
+            } catch (...) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString acceptedText(const ConfigElementList& siblings) const override {
+        const QStringList offered = this->possibleValueTexts(siblings);
+        const QString items =
+            offered.isEmpty() ? QStringLiteral("items") : describeChoices(offered);
+        return QStringLiteral("a list of %1 separated by \",\"").arg(items);
+    }
+
 private:
     quint64 m_valueStamp = detail::nextValueStamp();
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "rfid/typed_config_element.h"
 
@@ -44,6 +47,30 @@ public:
     }
 
     ConfigElementPtr copy() const override { return std::make_shared<NumConfigElement>(*this); }
+
+protected:
+    // Plain decimal text only: no blanks, no "+", and for an integer type no fraction and nothing
+    // beyond the type's range.
+    bool isValueText(const QString& text) const override {
+        if constexpr (std::is_integral_v<N>) {
+            const std::optional<qlonglong> parsed = parseDecimalInteger(text);
+            return parsed && std::in_range<N>(*parsed);
+        } else {
+            bool ok = false;
+            const double parsed = text.trimmed() == text ? text.toDouble(&ok) : 0.0;
+            return ok && std::isfinite(parsed);
+        }
+    }
+
+    QString anyValueText() const override {
+        if constexpr (std::is_integral_v<N>) {
+            return QStringLiteral("a whole number from %1 to %2")
+                .arg(std::numeric_limits<N>::min())
+                .arg(std::numeric_limits<N>::max());
+        } else {
+            return QStringLiteral("a number");
+        }
+    }
 
 private:
     bool m_isEnum;

@@ -15,6 +15,11 @@ public:
     void setValueByString(const QString& text) override { value = text; }
     ConfigElementPtr copy() const override;
 
+protected:
+    // Any text, unless values are offered.
+    bool isValueText(const QString&) const override { return true; }
+    QString anyValueText() const override { return QStringLiteral("any text"); }
+
 private:
     bool m_isEnum;
 };

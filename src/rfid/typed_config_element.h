@@ -135,6 +135,24 @@ public:
 protected:
     using Base::Base;
     ScalarConfigElement(const ScalarConfigElement&) = default;
+
+    // Whether the text is a value of the type at all, offered or not.
+    virtual bool isValueText(const QString& text) const = 0;
+    // What the element takes when nothing is offered: "a whole number from ...", ...
+    virtual QString anyValueText() const = 0;
+
+    bool acceptsText(const QString& text, const ConfigElementList& siblings) const override {
+        if (!isValueText(text)) {
+            return false;
+        }
+        const QStringList offered = possibleValueTexts(siblings);
+        return offered.isEmpty() || offered.contains(text);
+    }
+
+    QString acceptedText(const ConfigElementList& siblings) const override {
+        const QStringList offered = possibleValueTexts(siblings);
+        return offered.isEmpty() ? anyValueText() : describeChoices(offered);
+    }
 };
 
 // The value of the element of that name among the siblings, when it is of kind E and has a value.

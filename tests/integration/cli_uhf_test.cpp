@@ -215,9 +215,9 @@ TEST_F(CliUhfTest, SettingsAndSet) {
     const SetCase cases[] = {
         {{"set", group + "/Power Ant 1", "12"}, 0, {}},
         {{"set", "Session", "2"}, 0, {}},
-        // The reader refuses a power above its range: the service's own message.
-        {{"set", group + "/Power Ant 1", "31"}, 1, {"Failed to set config " + group}},
-        {{"set", "Session", "7"}, 1, {"Failed to set config Session"}},
+        // A value the setting does not offer is refused before it reaches the reader.
+        {{"set", group + "/Power Ant 1", "31"}, 2, {"Power Ant 1 takes 0 to 30, not \"31\""}},
+        {{"set", "Session", "7"}, 2, {"Session takes one of AUTO, 0, 1, 2, 3, not \"7\""}},
         {{"set", "Sesion", "2"}, 1, {"Setting Sesion not found"}},
         {{"set", group + "/Power Ant 9", "2"}, 1, {"Setting " + group + "/Power Ant 9 not found"}},
         {{"set", group, "2"}, 1, {"Setting " + group + " not found"}},
@@ -239,6 +239,65 @@ TEST_F(CliUhfTest, SetReachesTheReader) {
         {"--tcp", QStringLiteral("127.0.0.1:%1").arg(failing.port()), "set", "Session", "2"});
     EXPECT_EQ(result.status, 1) << result.describe();
     EXPECT_EQ(result.errLines(), QStringList{"Failed to set config Session"});
+}
+
+// The lines the tool sent to the reader, from its trace file.
+QStringList sentLines(const QString& tracePath) {
+    QFile file(tracePath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << tracePath.toStdString();
+    QStringList sent;
+    while (!file.atEnd()) {
+        const auto entry = nlohmann::json::parse(file.readLine().toStdString(), nullptr, false);
+        if (entry.is_object() && entry.value("dir", "") == "tx") {
+            sent << text(entry["line"]);
+        }
+    }
+    return sent;
+}
+
+TEST_F(CliUhfTest, SetRefusesAValueTheSettingDoesNotTakeAndSendsNothing) {
+    QTemporaryDir folder;
+    const QString trace = folder.filePath("trace.jsonl");
+    const struct {
+        QString name;
+        QString value;
+        // The command that writes the setting.
+        QString command;
+        // Nothing for a value that is written.
+        std::optional<QString> refusal;
+    } cases[] = {
+        // Written as given: the trace shows the command, so its absence below means something.
+        {"Power Values/Power Ant 1", "12", "AT+PWR=", std::nullopt},
+        {"Power Values/Power Ant 1", "abc", "AT+PWR=", "Power Ant 1 takes 0 to 30, not \"abc\""},
+        {"Power Values/Power Ant 1", "", "AT+PWR=", "Power Ant 1 takes 0 to 30, not \"\""},
+        {"Q Value/Q Start", "abc", "AT+Q=", "Q Start takes 0 to 15, not \"abc\""},
+        {"Inventory Settings/Fast Start", "yes",
+         "AT+INVS=", "Fast Start takes true or false, not \"yes\""},
+        {"Inventory Settings/Fast Start", "1",
+         "AT+INVS=", "Fast Start takes true or false, not \"1\""},
+        {"Mux Sequence", "1,5",
+         "AT+MUX=", "Mux Sequence takes a list of 1 to 4 separated by \",\", not \"1,5\""},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(trace);
+        const auto result = run({"--trace", trace, "set", c.name, c.value});
+        const QString what = c.name + " = \"" + c.value + '"';
+        QStringList writes;
+        for (const QString& line : sentLines(trace)) {
+            if (line.startsWith(c.command)) {
+                writes << line;
+            }
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(result.status, 0) << what.toStdString() << "\n" << result.describe();
+            EXPECT_EQ(writes, QStringList{"AT+PWR=12,30,30,30"}) << what.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.status, 2) << what.toStdString() << "\n" << result.describe();
+        EXPECT_EQ(result.errLines(), QStringList{*c.refusal}) << result.describe();
+        EXPECT_TRUE(writes.isEmpty())
+            << what.toStdString() << ": " << writes.join(' ').toStdString();
+    }
 }
 
 // The profile file with one setting ("Group/Child" for a child) set to a text.
@@ -374,6 +433,36 @@ TEST_F(CliUhfTest, ProfileLoadRefusesWhatIsNotAProfileOfThisModel) {
     }
     const auto usage = run({"profile", "copy", path});
     EXPECT_EQ(usage.status, 2) << usage.describe();
+}
+
+TEST_F(CliUhfTest, AProfileWithAValueTheReaderDoesNotTakeIsRefusedBeforeAnyWrite) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kestrel.json");
+    ASSERT_EQ(run({"profile", "save", path}).status, 0);
+    // A good change comes first in the dialog's order; the bad one stops the whole load.
+    editProfile(path, "Power Values/Power Ant 2", "12");
+    editProfile(path, "Inventory Settings/Fast Start", "yes");
+    const QString trace = folder.filePath("trace.jsonl");
+    const auto result = run({"--trace", trace, "profile", "load", path});
+    EXPECT_EQ(result.status, 1) << result.describe();
+    EXPECT_EQ(result.errLines(),
+              QStringList{"The profile's Inventory Settings/Fast Start does not fit this reader: "
+                          "Fast Start takes true or false, not \"yes\""});
+    EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+    QStringList writes;
+    for (const QString& line : sentLines(trace)) {
+        if (line.startsWith("AT+") && line.contains('=')) {
+            writes << line;
+        }
+    }
+    EXPECT_TRUE(writes.isEmpty()) << writes.join(' ').toStdString();
+
+    // The same file put right loads, so the trace does show writes when there are some.
+    editProfile(path, "Inventory Settings/Fast Start", "true");
+    QFile::remove(trace);
+    const auto loaded = run({"--trace", trace, "profile", "load", path});
+    EXPECT_EQ(loaded.status, 0) << loaded.describe();
+    EXPECT_TRUE(sentLines(trace).contains("AT+PWR=30,12,30,30"));
 }
 
 TEST_F(CliUhfTest, ReadAndWriteTagMemory) {

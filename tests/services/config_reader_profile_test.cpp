@@ -159,15 +159,21 @@ TEST(ReaderProfile, RefusesWhatDoesNotFitBeforeWritingAnything) {
         {nullptr, nullptr, "KESTREL_FL",
          "The profile is for a KESTREL_LR reader and cannot be loaded onto a KESTREL_FL reader"},
         {"Region", "jp", "KESTREL_LR",
-         "The profile's value jp for Region is not offered by this "
-         "reader"},
+         "The profile's Region does not fit this reader: Region takes etsi or fcc, not \"jp\""},
         {"Order", "1,5", "KESTREL_LR",
-         "The profile's value 1,5 for Order is not offered by this "
-         "reader"},
+         "The profile's Order does not fit this reader: Order takes a list of 1 to 4 separated "
+         "by \",\", not \"1,5\""},
         {"Q/Min", "16", "KESTREL_LR",
-         "The profile's value 16 for Q/Min is not offered by this "
-         "reader"},
-        {"Beeper", "maybe", "KESTREL_LR", "The profile's value maybe for Beeper is not valid"},
+         "The profile's Q/Min does not fit this reader: Min takes 0 to 15, not \"16\""},
+        {"Q/Min", "abc", "KESTREL_LR",
+         "The profile's Q/Min does not fit this reader: Min takes 0 to 15, not \"abc\""},
+        {"Power", "", "KESTREL_LR",
+         "The profile's Power does not fit this reader: Power takes 0 to 30, not \"\""},
+        {"Beeper", "maybe", "KESTREL_LR",
+         "The profile's Beeper does not fit this reader: Beeper takes true or false, not "
+         "\"maybe\""},
+        {"Beeper", "1", "KESTREL_LR",
+         "The profile's Beeper does not fit this reader: Beeper takes true or false, not \"1\""},
     };
     for (const auto& c : cases) {
         services::ReaderProfile profile = profileOf(readerElements());
@@ -186,6 +192,43 @@ TEST(ReaderProfile, RefusesWhatDoesNotFitBeforeWritingAnything) {
     stranger.values.append({"Dwell", "5", {}});
     EXPECT_THROW(services::planProfile(stranger, "KESTREL_LR", readerElements()),
                  services::ReaderProfileError);
+}
+
+TEST(ReaderProfile, AChildIsCheckedAgainstTheProfilesValuesOfItsSiblings) {
+    // A start that must lie between the bounds beside it, listed before them.
+    const auto qTree = [] {
+        auto start = std::make_shared<rfid::NumConfigElement<int>>("Start", 5);
+        start->possibleValues = [](const rfid::ConfigElementList& siblings) {
+            using Bound = rfid::NumConfigElement<int>;
+            return range(rfid::siblingValue<Bound>(siblings, "Min").value_or(0),
+                         rfid::siblingValue<Bound>(siblings, "Max").value_or(15));
+        };
+        return rfid::ConfigElementList{std::make_shared<rfid::ConfigElementGroup>(
+            "Q", rfid::ConfigElementList{start, number("Min", 0, 0, 15), number("Max", 6, 0, 15)},
+            nullptr)};
+    };
+    services::ReaderProfile profile = profileOf(qTree());
+    setValue(profile, "Q/Start", "10");
+    setValue(profile, "Q/Min", "8");
+    setValue(profile, "Q/Max", "12");
+    const services::ProfilePlan plan = services::planProfile(profile, "KESTREL_LR", qTree());
+    ASSERT_EQ(namesOf(plan.writes), QStringList{"Q"});
+    const auto* q = static_cast<const rfid::ConfigElementGroup*>(plan.writes[0].get());
+    EXPECT_EQ(q->child("Start")->valueText(), "10");
+    EXPECT_EQ(plan.differences,
+              (QList<services::ProfileDifference>{
+                  {"Q/Start", "5", "10"}, {"Q/Min", "0", "8"}, {"Q/Max", "6", "12"}}));
+
+    // Outside the profile's own bounds it is refused.
+    setValue(profile, "Q/Start", "13");
+    try {
+        services::planProfile(profile, "KESTREL_LR", qTree());
+        ADD_FAILURE() << "a start above the profile's Q/Max was accepted";
+    } catch (const services::ReaderProfileError& e) {
+        EXPECT_EQ(
+            e.message(),
+            "The profile's Q/Start does not fit this reader: Start takes 8 to 12, not \"13\"");
+    }
 }
 
 TEST(ReaderProfile, FilesThatCannotBeReadOrWrittenAreReported) {

@@ -21,6 +21,7 @@
 #include "rfid/list_config_element.h"
 #include "rfid/num_config_element.h"
 #include "rfid/string_config_element.h"
+#include "support/qstring_printer.h"
 #include "ui/config/config_element_value_changer.h"
 #include "ui/config/reader_config_dialog.h"
 #include "ui/config/validated_text_field.h"
@@ -157,7 +158,8 @@ protected:
         given = elements;
         dialog = std::make_unique<ui::ReaderConfigDialog>(
             std::move(elements), writer.function(),
-            [this](const QString& text) { notices << text; });
+            [this](const QString& text) { notices << text; },
+            [this](const QString& text) { errors << text; });
         dialog->show();
     }
 
@@ -204,6 +206,7 @@ protected:
 
     Writer writer;
     QStringList notices;
+    QStringList errors;
     rfid::ConfigElementList given;
     std::unique_ptr<ui::ReaderConfigDialog> dialog;
 };
@@ -370,14 +373,16 @@ TEST_F(ReaderConfigDialogTest, GroupEditsFollowTheirSiblingsAndAreWrittenWithThe
 
 TEST_F(ReaderConfigDialogTest, RefusedTextIsNeverAppliedAndRetypedListsCountAsChanged) {
     open(readerTree());
-    // On the way to the refused text, "1,4" was valid: that is the last value applied.
+    // On the way to the refused text, "1,4" was valid: that is the last value applied, yet the
+    // field shows "1,44" and its error, so Save writes nothing at all.
     retype(kAntennaMux, "Mux Sequence", "1,44");
     ui::ValidatedTextField* mux = editor(kAntennaMux, "Mux Sequence")->textField();
     EXPECT_EQ(mux->errorText(), "Only the following values are valid: 1, 2, 3, 4");
     EXPECT_EQ(workingElement("Mux Sequence")->valueText(), "1,4");
-    save();
-    EXPECT_TRUE(writer.written.contains("Mux Sequence=1,4"))
-        << writer.written.join(' ').toStdString();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(writer.written.isEmpty()) << writer.written.join(' ').toStdString();
+    EXPECT_EQ(errors, QStringList{"Nothing was saved: Mux Sequence is not valid (Only the "
+                                  "following values are valid: 1, 2, 3, 4)"});
 
     // The same items typed anew are a new list: the element is written.
     writer.written.clear();
@@ -387,16 +392,70 @@ TEST_F(ReaderConfigDialogTest, RefusedTextIsNeverAppliedAndRetypedListsCountAsCh
     EXPECT_TRUE(writer.written.contains("Mux Sequence=1"))
         << writer.written.join(' ').toStdString();
 
-    // Only refused text since opening: the element keeps its value and is not written.
+    // Only refused text since opening: the element keeps its value and nothing is written.
     writer.written.clear();
     open(readerTree());
     retype(kAntennaMux, "Mux Sequence", "5");
     mux = editor(kAntennaMux, "Mux Sequence")->textField();
     EXPECT_EQ(mux->text(), "") << "5 cannot be typed";
     EXPECT_EQ(mux->errorText(), "Only the following values are valid: 1, 2, 3, 4");
-    save();
-    EXPECT_FALSE(writer.written.join(' ').contains("Mux"))
-        << writer.written.join(' ').toStdString();
+    EXPECT_EQ(workingElement("Mux Sequence")->valueText(), "1");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(writer.written.isEmpty()) << writer.written.join(' ').toStdString();
+}
+
+// Four antennas at full power, and a number that offers nothing.
+rfid::ConfigElementList powerTree() {
+    rfid::ConfigElementList antennas;
+    for (int antenna = 1; antenna <= 4; ++antenna) {
+        antennas.append(bounded(QStringLiteral("Power Ant %1").arg(antenna), 30, 0, 30));
+    }
+    auto power = std::make_shared<rfid::ConfigElementGroup>(
+        QStringLiteral("Power Values"), antennas, rfid::ConfigElementGroup::Setter(), true);
+    return {power, std::make_shared<IntElement>(QStringLiteral("Volume"), 3)};
+}
+
+TEST_F(ReaderConfigDialogTest, AFieldShowingAnErrorKeepsSaveFromWritingAndNamesTheField) {
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        // "3" was valid on the way: without the check Save would write 3.
+        {"Power Ant 1", "35", "Value must be between 0 and 30"},
+        // Nothing offered, yet an empty number is no value to write.
+        {"Volume", "", "Volume takes a whole number from -2147483648 to 2147483647, not \"\""},
+    };
+    for (const auto& c : cases) {
+        writer.written.clear();
+        errors.clear();
+        notices.clear();
+        open(powerTree());
+        QSignalSpy closed(dialog.get(), &ui::ReaderConfigDialog::closeRequested);
+        retype(0, c.field, c.typed);
+        ui::ValidatedTextField* field = editor(0, c.field)->textField();
+        ASSERT_EQ(field->errorText(), QString::fromUtf8(c.shown)) << c.field;
+
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(writer.written.isEmpty())
+            << c.field << ": " << writer.written.join(' ').toStdString();
+        EXPECT_EQ(
+            errors,
+            QStringList{
+                QStringLiteral("Nothing was saved: %1 is not valid (%2)").arg(c.field, c.shown)});
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_TRUE(closed.isEmpty()) << "the dialog stays open to put the field right";
+        EXPECT_FALSE(dialog->isSaving());
+
+        // Put right, the field's value is what Save writes.
+        retype(0, c.field, "25");
+        save();
+        const QString expected = QString::fromLatin1(c.field) == "Volume"
+                                     ? QStringLiteral("Volume=25")
+                                     : QStringLiteral("Power Values=25/30/30/30");
+        EXPECT_TRUE(writer.written.contains(expected)) << writer.written.join(' ').toStdString();
+        EXPECT_EQ(notices, QStringList{"Reader config set successfully"});
+    }
 }
 
 TEST_F(ReaderConfigDialogTest, AChangedElementDisabledByItsSiblingsIsNotWritten) {
@@ -473,7 +532,8 @@ TEST_F(ReaderConfigDialogTest, CancelClosesWithoutWritingAnything) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* shownDialog = new ui::ReaderConfigDialog(
-        readerTree(), writer.function(), [this](const QString& text) { notices << text; });
+        readerTree(), writer.function(), [this](const QString& text) { notices << text; },
+        [this](const QString& text) { errors << text; });
     auto closed = ui::showScaffoldDialog(&window, shownDialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog->isVisible(); }));
     QComboBox* region = shownDialog->editor(kInventoryOptions, "Region")->dropDown();

@@ -1,9 +1,8 @@
 #include "setting_writer.h"
 
-#include <exception>
+#include <optional>
 
 #include "rfid/config_element_group.h"
-#include "rfid/tagbench_error.h"
 #include "services/config/reader_config_notifier.h"
 
 namespace tagbench::cli {
@@ -45,13 +44,10 @@ QCoro::Task<SettingOutcome> writeSetting(services::ReaderConfigNotifier& config,
         co_return SettingOutcome{Kind::unavailable,
                                  QStringLiteral("Setting %1 cannot be changed now").arg(path)};
     }
-    try {
-        edited->setValueByString(value);
-    } catch (...) {
-        co_return SettingOutcome{
-            Kind::invalidValue,
-            QStringLiteral("Invalid value \"%1\" for %2: %3")
-                .arg(value, path, rfid::describeException(std::current_exception()))};
+    // Checked before anything is sent: a value the element does not take is refused, never
+    // turned into something else.
+    if (std::optional<QString> error = edited->setCheckedValue(value, siblings)) {
+        co_return SettingOutcome{Kind::invalidValue, std::move(*error)};
     }
     const bool accepted = co_await config.changeConfigValue(written);
     co_return SettingOutcome{accepted ? Kind::written : Kind::refused, QString()};

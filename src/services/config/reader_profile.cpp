@@ -80,38 +80,41 @@ rfid::ConfigElementPtr findByName(const rfid::ConfigElementList& elements, const
     return nullptr;
 }
 
-// Sets the profile's text on the copy of one non-group element; true when that changed it.
-bool applyText(const rfid::ConfigElementPtr& element, const QString& text, const QString& shownName,
-               const rfid::ConfigElementList& siblings, QList<ProfileDifference>& differences) {
-    const QString current = element->valueText();
-    if (element->hasValue() && current == text) {
-        return false;
-    }
-    const QStringList offered = element->possibleValueTexts(siblings);
-    if (!offered.isEmpty()) {
-        const QStringList pieces = element->kind() == rfid::ConfigElement::Kind::list
-                                       ? text.split(QLatin1Char(','))
-                                       : QStringList{text};
-        for (const QString& piece : pieces) {
-            if (!offered.contains(piece)) {
-                throw ReaderProfileError(
-                    QStringLiteral("The profile's value %1 for %2 is not offered by this reader")
-                        .arg(text, shownName));
-            }
+// One profile text for the copy of one non-group element; a child is shown as "Group/Child".
+struct TextEdit {
+    rfid::ConfigElementPtr element;
+    QString text;
+    QString shownName;
+};
+
+// Sets the profile's texts on copies among these siblings, each checked as the element takes it;
+// true when that changed any. A value may depend on its siblings (Q Start lies between Q Min and
+// Q Max), so each is tried once and then checked against the others' new values.
+bool applyTexts(const QList<TextEdit>& edits, const rfid::ConfigElementList& siblings,
+                QList<ProfileDifference>& differences) {
+    QList<TextEdit> changing;
+    QStringList currents;
+    for (const TextEdit& edit : edits) {
+        const QString current = edit.element->valueText();
+        if (!edit.element->hasValue() || current != edit.text) {
+            changing.append(edit);
+            currents.append(current);
         }
     }
-    try {
-        element->setValueByString(text);
-    } catch (...) {
-        throw ReaderProfileError(
-            QStringLiteral("The profile's value %1 for %2 is not valid").arg(text, shownName));
+    for (const TextEdit& edit : std::as_const(changing)) {
+        // A refusal here may clear once the siblings hold the profile's values: checked below.
+        edit.element->setCheckedValue(edit.text, siblings);
     }
-    if (!element->hasValue()) {
-        throw ReaderProfileError(
-            QStringLiteral("The profile's value %1 for %2 is not valid").arg(text, shownName));
+    for (qsizetype i = 0; i < changing.size(); ++i) {
+        const TextEdit& edit = changing[i];
+        if (const std::optional<QString> error =
+                edit.element->setCheckedValue(edit.text, siblings)) {
+            throw ReaderProfileError(QStringLiteral("The profile's %1 does not fit this reader: %2")
+                                         .arg(edit.shownName, *error));
+        }
+        differences.append(ProfileDifference{edit.shownName, currents[i], edit.text});
     }
-    differences.append(ProfileDifference{shownName, current, text});
-    return true;
+    return !changing.isEmpty();
 }
 
 QString missingSetting(const QString& name) {
@@ -228,20 +231,19 @@ ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
         }
         if (!group) {
             changed[index] =
-                applyText(element, *value->text, value->name, working, plan.differences);
+                applyTexts({{element, *value->text, value->name}}, working, plan.differences);
             continue;
         }
+        QList<TextEdit> childEdits;
         for (const ReaderProfile::Value& childValue : value->children) {
             const QString shownName = value->name + u'/' + childValue.name;
             const rfid::ConfigElementPtr child = group->child(childValue.name);
             if (!child || !childValue.text) {
                 throw ReaderProfileError(missingSetting(shownName));
             }
-            if (applyText(child, *childValue.text, shownName, group->children(),
-                          plan.differences)) {
-                changed[index] = true;
-            }
+            childEdits.append({child, *childValue.text, shownName});
         }
+        changed[index] = applyTexts(childEdits, group->children(), plan.differences);
     }
     for (qsizetype i = 0; i < working.size(); ++i) {
         if (changed[i] && working[i]->enabledAmong(working)) {

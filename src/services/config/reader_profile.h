@@ -71,7 +71,8 @@ struct ProfilePlan {
 
 // Compares the profile with the reader's elements. Throws ReaderProfileError when the profile
 // belongs to another model, names a setting this reader does not have, or holds a value the
-// setting does not offer: nothing is written then.
+// setting does not take (its kind, or not among the values it offers given the profile's other
+// values): nothing is written then.
 ProfilePlan planProfile(const ReaderProfile& profile, const QString& model,
                         const rfid::ConfigElementList& elements);
 

@@ -54,6 +54,13 @@ QAbstractButton* ConfigElementValueChanger::toggle() const {
     return m_toggle ? m_toggle->switchButton() : nullptr;
 }
 
+std::optional<QString> ConfigElementValueChanger::shownError() const {
+    if (!m_textField || m_textField->isValid() || !m_element->enabledAmong(m_siblings)) {
+        return std::nullopt;
+    }
+    return m_textField->errorText();
+}
+
 void ConfigElementValueChanger::setElement(rfid::ConfigElementPtr element,
                                            rfid::ConfigElementList siblings) {
     m_element = std::move(element);

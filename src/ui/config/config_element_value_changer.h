@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "rfid/config_element.h"
 #include "ui/config/config_edit.h"
@@ -42,6 +43,9 @@ public:
     QComboBox* dropDown() const { return m_dropDown; }
     ValidatedTextField* textField() const { return m_textField; }
     const QList<ConfigElementValueChanger*>& childEditors() const { return m_children; }
+    // The validation message the text field shows while the element may be edited, or nothing.
+    // The element then still holds the last valid text, which the operator no longer sees.
+    std::optional<QString> shownError() const;
 
 private:
     static Editor editorFor(const rfid::ConfigElement& element,

@@ -46,10 +46,11 @@ rfid::ConfigElementGroup* asGroup(const rfid::ConfigElementPtr& element) {
 }  // namespace
 
 ReaderConfigDialog::ReaderConfigDialog(rfid::ConfigElementList elements, WriteElement write,
-                                       ShowInfo showInfo, QWidget* parent)
+                                       ShowInfo showInfo, ShowError showError, QWidget* parent)
     : QWidget(parent),
       m_write(std::move(write)),
       m_showInfo(std::move(showInfo)),
+      m_showError(std::move(showError)),
       m_layout(new QVBoxLayout(this)),
       m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
       m_saveButton(new QPushButton(this)) {
@@ -351,6 +352,17 @@ void ReaderConfigDialog::fitHeight() {
 QCoro::Task<void> ReaderConfigDialog::save() {
     if (m_saving) {
         co_return;
+    }
+    // The element behind a refused text still holds the last valid one, a value the operator
+    // does not see: nothing is written until the field is put right.
+    for (const Row& row : std::as_const(m_rows)) {
+        if (const std::optional<QString> error = row.editor->shownError()) {
+            if (m_showError) {
+                m_showError(QStringLiteral("Nothing was saved: %1 is not valid (%2)")
+                                .arg(row.name, *error));
+            }
+            co_return;
+        }
     }
     m_saving = true;
     refreshSaveButton();

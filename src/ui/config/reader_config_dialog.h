@@ -35,10 +35,12 @@ public:
     using WriteElement = std::function<QCoro::Task<bool>(rfid::ConfigElementPtr element)>;
     using ShowInfo = std::function<void(const QString& text)>;
 
+    using ShowError = std::function<void(const QString& text)>;
+
     static constexpr int kWidth = 400;
 
     ReaderConfigDialog(rfid::ConfigElementList elements, WriteElement write, ShowInfo showInfo,
-                       QWidget* parent = nullptr);
+                       ShowError showError, QWidget* parent = nullptr);
 
     // Puts a widget at the left of the Save button, e.g. actions on the whole configuration.
     void addFooterWidget(QWidget* widget);
@@ -54,7 +56,8 @@ public:
     bool isSaving() const { return m_saving; }
 
     // Writes every changed, enabled element in order until one fails, tells the operator when all
-    // succeeded, and closes.
+    // succeeded, and closes. While a field shows a validation error nothing is written: the
+    // operator is told which field, and the dialog stays open.
     QCoro::Task<void> save();
 
     // nullptr when no element has a category.
@@ -108,6 +111,7 @@ private:
     QStringList m_categories;
     WriteElement m_write;
     ShowInfo m_showInfo;
+    ShowError m_showError;
     bool m_saving = false;
 
     QVBoxLayout* m_layout;

@@ -38,7 +38,8 @@ QCoro::Task<void> ReaderConfigPopupButton::openDialog() {
         [config](rfid::ConfigElementPtr element) {
             return config->changeConfigValue(std::move(element));
         },
-        [snackBar](const QString& text) { snackBar->showInfo(text); });
+        [snackBar](const QString& text) { snackBar->showInfo(text); },
+        [snackBar](const QString& text) { snackBar->showError(text); });
     auto* profiles = new ReaderProfileButtons(m_services);
     dialog->addFooterWidget(profiles);
     // The dialog's values are outdated once a profile was loaded.
