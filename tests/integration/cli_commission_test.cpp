@@ -265,8 +265,9 @@ TEST(CliEncode, PrintsOneObjectOrRefusesWithOneLine) {
     ASSERT_EQ(encoded.status, 0) << encoded.describe();
     const auto values = encoded.json();
     ASSERT_EQ(values.size(), 1u);
+    // The keys in this order, as scripts see them.
     EXPECT_EQ(
-        values[0].dump(),
+        encoded.outLines()[0].toStdString(),
         R"({"hex":"3074257BF7194E4000001A85","tagUri":"urn:epc:tag:sgtin-96:3.0614141.812345.6789",)"
         R"("uri":"urn:epc:id:sgtin:0614141.812345.6789","scheme":"sgtin-96","bits":96})");
 
