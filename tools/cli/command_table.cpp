@@ -69,10 +69,9 @@ const QList<CommandSpec>& commandTable() {
          false,
          &runEncode},
         {S("commission"),
-         S("commission --template URI (--serials A-B | --serial-file FILE) --journal FILE\n"
-           "      [--scheme NAME] [--filter N] [--gcp-length N] [--access-password HEX --lock "
-           "epc]\n"
-           "      [--wait SECONDS]"),
+         S("commission --template URI (--serials A-B | --serial-file FILE) --journal FILE "
+           "[--scheme NAME] [--filter N] [--gcp-length N] [--access-password HEX --lock epc] "
+           "[--wait SECONDS]"),
          {},
          {{S("--template"), true, true},
           {S("--serials")},
