@@ -1,6 +1,16 @@
 #include "reader/uhf_reader.h"
 
+#include "reader/unimplemented_task.h"
+
 namespace tagbench::reader {
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReader::readPcWord(QString) {
+    return unimplementedTask<QList<rfid::UhfRwResult>>(QStringLiteral("readPcWord"));
+}
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReader::writePcWord(QString, QString) {
+    return unimplementedTask<QList<rfid::UhfRwResult>>(QStringLiteral("writePcWord"));
+}
 
 UhfReader::UhfReader(device::CommInterface* transport, std::unique_ptr<UhfReaderSettings> settings,
                      QObject* parent)

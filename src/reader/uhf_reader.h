@@ -65,6 +65,12 @@ public:
                                           QString mask) = 0;
     QCoro::Task<void> playFeedback(int feedback) override = 0;
 
+    // The PC word of the tags the mask addresses (bank word "PC", two bytes), which no screen
+    // offers: commissioning reads it and writes its length bits when an EPC changes its length.
+    // Readers without it fail with UnimplementedException.
+    virtual QCoro::Task<QList<rfid::UhfRwResult>> readPcWord(QString mask);
+    virtual QCoro::Task<QList<rfid::UhfRwResult>> writePcWord(QString pcHex, QString mask);
+
     // Power, Q and region, then the antenna choices when there is more than one antenna.
     QCoro::Task<void> loadDeviceSettings() override;
 

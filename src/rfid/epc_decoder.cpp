@@ -1,88 +1,16 @@
 #include "rfid/epc_decoder.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+
+#include "rfid/epc_schemes.h"
 
 namespace tagbench::rfid {
 
 namespace {
 
-// The split of the company prefix and the field after it, per partition value 0..6.
-struct Partition {
-    int prefixBits;
-    int prefixDigits;
-    int referenceBits;
-    int referenceDigits;
-};
-using PartitionTable = std::array<Partition, 7>;
-
-constexpr PartitionTable kSgtinPartitions{{{40, 12, 4, 1},
-                                           {37, 11, 7, 2},
-                                           {34, 10, 10, 3},
-                                           {30, 9, 14, 4},
-                                           {27, 8, 17, 5},
-                                           {24, 7, 20, 6},
-                                           {20, 6, 24, 7}}};
-// Same bits as SGTIN, but the asset type has no indicator digit.
-constexpr PartitionTable kGraiPartitions{{{40, 12, 4, 0},
-                                          {37, 11, 7, 1},
-                                          {34, 10, 10, 2},
-                                          {30, 9, 14, 3},
-                                          {27, 8, 17, 4},
-                                          {24, 7, 20, 5},
-                                          {20, 6, 24, 6}}};
-constexpr PartitionTable kSsccPartitions{{{40, 12, 18, 5},
-                                          {37, 11, 21, 6},
-                                          {34, 10, 24, 7},
-                                          {30, 9, 28, 8},
-                                          {27, 8, 31, 9},
-                                          {24, 7, 34, 10},
-                                          {20, 6, 38, 11}}};
-constexpr PartitionTable kSglnPartitions{{{40, 12, 1, 0},
-                                          {37, 11, 4, 1},
-                                          {34, 10, 7, 2},
-                                          {30, 9, 11, 3},
-                                          {27, 8, 14, 4},
-                                          {24, 7, 17, 5},
-                                          {20, 6, 21, 6}}};
-constexpr PartitionTable kGiaiPartitions{{{40, 12, 42, 13},
-                                          {37, 11, 45, 14},
-                                          {34, 10, 48, 15},
-                                          {30, 9, 52, 16},
-                                          {27, 8, 55, 17},
-                                          {24, 7, 58, 18},
-                                          {20, 6, 62, 19}}};
-
-// What follows the company prefix and the reference.
-enum class Tail {
-    none,
-    number,    // a decimal number without leading zeros, tailBits wide
-    reserved,  // tailBits that must be zero, not part of the URI
-    text,      // tailBits / 7 characters of 7 bits, zero-padded at the end
-};
-
-struct Scheme {
-    std::uint8_t header;
-    int bits;
-    const char* uriName;
-    const PartitionTable* partitions;
-    // The reference keeps its leading zeros (a fixed number of digits), except for GIAI, whose
-    // asset reference is a plain number.
-    bool paddedReference;
-    Tail tail;
-    int tailBits;
-};
-
-constexpr std::array kSchemes{
-    Scheme{0x30, 96, "sgtin", &kSgtinPartitions, true, Tail::number, 38},
-    Scheme{0x31, 96, "sscc", &kSsccPartitions, true, Tail::reserved, 24},
-    Scheme{0x32, 96, "sgln", &kSglnPartitions, true, Tail::number, 41},
-    Scheme{0x33, 96, "grai", &kGraiPartitions, true, Tail::number, 38},
-    Scheme{0x34, 96, "giai", &kGiaiPartitions, false, Tail::none, 0},
-    Scheme{0x36, 198, "sgtin", &kSgtinPartitions, true, Tail::text, 140},
-};
+using epc::Partition;
+using epc::Scheme;
 
 // Reads the bits of a hex text from the most significant one on, at most 64 at a time.
 class BitReader {
@@ -118,25 +46,6 @@ private:
     int m_position = 0;
 };
 
-// The characters a serial may hold; those with a meaning in URIs are written escaped.
-bool isSerialCharacter(std::uint64_t c) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-        return true;
-    }
-    static constexpr std::string_view kPunctuation = "!\"%&'()*+,-./:;<=>?_";
-    return c < 128 && kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-void appendUriCharacter(QString& uri, char c) {
-    static constexpr std::string_view kEscaped = "\"%&/<>?";
-    if (kEscaped.find(c) != std::string_view::npos) {
-        uri += QLatin1Char('%');
-        uri += QString::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, u'0');
-    } else {
-        uri += QLatin1Char(c);
-    }
-}
-
 constexpr std::uint64_t powerOfTen(int digits) {
     std::uint64_t value = 1;
     for (int i = 0; i < digits; ++i) {
@@ -160,32 +69,61 @@ std::optional<QString> decimal(std::uint64_t value, int digits, bool padded) {
     return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
 }
 
-// Appends the serial characters; false for a character outside the set, a character after the
-// padding began, or no character at all.
-bool appendSerialText(QString& uri, BitReader& bits, int characters) {
+// Characters of 7 bits in a field of `bits`, as URI text; nothing for a character outside the
+// set, a character after the padding began, more than `most` characters, padding that is not
+// zero, or no character at all.
+std::optional<QString> text(BitReader& reader, int bits, int most) {
+    QString uri;
     bool ended = false;
     int length = 0;
-    for (int i = 0; i < characters; ++i) {
-        const std::uint64_t c = bits.read(7);
+    for (int i = 0; i < bits / epc::kCharacterBits; ++i) {
+        const std::uint64_t c = reader.read(epc::kCharacterBits);
         if (c == 0) {
             ended = true;
-        } else if (ended || !isSerialCharacter(c)) {
-            return false;
+        } else if (ended || length == most || !epc::isSerialCharacter(static_cast<char32_t>(c))) {
+            return std::nullopt;
         } else {
-            appendUriCharacter(uri, static_cast<char>(c));
+            epc::appendUriCharacter(uri, static_cast<char16_t>(c));
             ++length;
         }
     }
-    return length > 0;
+    if (reader.read(bits % epc::kCharacterBits) != 0 || length == 0) {
+        return std::nullopt;
+    }
+    return uri;
 }
 
-const Scheme* schemeFor(std::uint8_t header) {
-    for (const Scheme& scheme : kSchemes) {
-        if (scheme.header == header) {
-            return &scheme;
+std::optional<QString> reference(BitReader& reader, const Scheme& scheme,
+                                 const Partition& partition) {
+    if (scheme.reference == epc::Reference::text) {
+        return text(reader, partition.referenceBits, partition.referenceDigits);
+    }
+    return decimal(reader.read(partition.referenceBits), partition.referenceDigits,
+                   scheme.reference == epc::Reference::padded);
+}
+
+// The URI's part after the reference, with its dot; nothing when the bits do not decode.
+std::optional<QString> tail(BitReader& reader, const Scheme& scheme) {
+    switch (scheme.tail) {
+        case epc::Tail::none:
+            return QString();
+        case epc::Tail::reserved:
+            if (reader.read(scheme.tailBits) != 0) {
+                return std::nullopt;
+            }
+            return QString();
+        case epc::Tail::number:
+            return u'.' + QString::number(reader.read(scheme.tailBits));
+        case epc::Tail::text: {
+            const std::optional<QString> serial =
+                text(reader, scheme.tailBits, scheme.tailBits / epc::kCharacterBits);
+            if (!serial) {
+                return std::nullopt;
+            }
+            return u'.' + *serial;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -200,44 +138,29 @@ QString decodeEpcUri(QStringView epcHex) {
         }
     }
     BitReader bits(epcHex);
-    const Scheme* scheme = schemeFor(static_cast<std::uint8_t>(bits.read(8)));
+    const Scheme* scheme = epc::schemeForHeader(static_cast<std::uint8_t>(bits.read(8)));
     // The reader reports the EPC in whole 16-bit words.
-    if (!scheme || epcHex.size() != (scheme->bits + 15) / 16 * 4) {
+    if (!scheme || epcHex.size() != epc::hexLength(scheme->bits)) {
         return QString();
     }
-    bits.read(3);  // the filter value is not part of the identity
-    const std::uint64_t partitionValue = bits.read(3);
+    bits.read(epc::kFilterBits);  // the filter value is not part of the identity
+    const std::uint64_t partitionValue = bits.read(epc::kPartitionBits);
     if (partitionValue >= scheme->partitions->size()) {
         return QString();
     }
     const Partition& partition = (*scheme->partitions)[partitionValue];
     const std::optional<QString> prefix =
         decimal(bits.read(partition.prefixBits), partition.prefixDigits, true);
-    const std::optional<QString> reference = decimal(
-        bits.read(partition.referenceBits), partition.referenceDigits, scheme->paddedReference);
-    if (!prefix || !reference) {
+    if (!prefix) {
         return QString();
     }
-
-    QString uri = QStringLiteral("urn:epc:id:") + QLatin1String(scheme->uriName) + u':' + *prefix +
-                  u'.' + *reference;
-    switch (scheme->tail) {
-        case Tail::none:
-            break;
-        case Tail::reserved:
-            if (bits.read(scheme->tailBits) != 0) {
-                return QString();
-            }
-            break;
-        case Tail::number:
-            uri += u'.' + QString::number(bits.read(scheme->tailBits));
-            break;
-        case Tail::text:
-            uri += u'.';
-            if (!appendSerialText(uri, bits, scheme->tailBits / 7)) {
-                return QString();
-            }
-            break;
+    const std::optional<QString> ref = reference(bits, *scheme, partition);
+    if (!ref) {
+        return QString();
+    }
+    const std::optional<QString> rest = tail(bits, *scheme);
+    if (!rest) {
+        return QString();
     }
     // Whatever fills the last word must be zero.
     while (bits.position() < epcHex.size() * 4) {
@@ -245,7 +168,7 @@ QString decodeEpcUri(QStringView epcHex) {
             return QString();
         }
     }
-    return uri;
+    return QStringLiteral("urn:epc:id:") + scheme->uriName + u':' + *prefix + u'.' + *ref + *rest;
 }
 
 }  // namespace tagbench::rfid

@@ -2,6 +2,7 @@
 
 #include <ranges>
 
+#include "services/commission/commission_notifier.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/reader_device_connector.h"
@@ -60,6 +61,15 @@ InventoryNotifier* ServiceRegistry::inventoryProvider() {
             [this] { return readerConfigProvider()->antennaCount(); },
             [this] { return readerConfigProvider()->invSettings(); }, snackBarProvider(),
             loggingProvider(), applicationDirectoryProvider()});
+    });
+}
+
+CommissionNotifier* ServiceRegistry::commissionProvider() {
+    return obtain(m_commission, [this] {
+        ReaderDeviceConnector* connector = connectionProvider();
+        CommissionNotifier::Services services;
+        services.reader = [connector] { return connector->reader(); };
+        return std::make_unique<CommissionNotifier>(std::move(services));
     });
 }
 

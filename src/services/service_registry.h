@@ -10,6 +10,7 @@
 namespace tagbench::services {
 
 class ApplicationDirectoryNotifier;
+class CommissionNotifier;
 class DeviceInfoNotifier;
 class FrameScheduler;
 class HfTagOperations;
@@ -39,6 +40,7 @@ public:
     ~ServiceRegistry() override;
 
     ApplicationDirectoryNotifier* applicationDirectoryProvider();
+    CommissionNotifier* commissionProvider();
     ReaderDeviceConnector* connectionProvider();
     DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<HfTagOperations> m_hfTagOperations;
     std::unique_ptr<InventoryNotifier> m_inventory;
     std::unique_ptr<LocateNotifier> m_locate;
+    std::unique_ptr<CommissionNotifier> m_commission;
     std::unique_ptr<LoggingNotifier> m_logging;
     std::unique_ptr<NetworkDeviceProvider> m_networkDevices;
     std::unique_ptr<ProtocolConsole> m_protocolConsole;

@@ -22,6 +22,13 @@ TEST(DecodeEpcUri, GivesThePureIdentityOfEachScheme) {
         {"3474257BF400000000BC6038", "urn:epc:id:giai:0614141.12345400"},
         {"3674257BF6B7A659B2C2BF100000000000000000000000000000",
          "urn:epc:id:sgtin:0614141.712345.32a%2Fb"},
+        {"3974257BF46072CD9615F8800000000000000000000000000000",
+         "urn:epc:id:sgln:0614141.12345.32a%2Fb"},
+        {"3774257BF40C0E59B2C2BF1000000000000000000000", "urn:epc:id:grai:0614141.12345.32a%2Fb"},
+        {"3874257BF58B266D1AB460C00000000000000000000000000000",
+         "urn:epc:id:giai:0614141.12345400"},
+        {"386072FA6468520C183060C183060C183060C183060C10000000",
+         "urn:epc:id:giai:123456789012.AAAAAAAAAAAAAAAAAA"},
         // Either case of hex digits; the filter value is no part of the identity.
         {"3074257bf7194e4000001a85", "urn:epc:id:sgtin:0614141.812345.6789"},
         {"3014257BF7194E4000001A85", "urn:epc:id:sgtin:0614141.812345.6789"},
@@ -67,6 +74,11 @@ TEST(DecodeEpcUri, LeavesWhatItCannotDecodeEmpty) {
         {"3674257BF6B7A659806400000000000000000000000000000000", "a character after the end"},
         {"3674257BF6B7A659A06400000000000000000000000000000000", "a blank in the serial"},
         {"3674257BF6B7A659B2C2BF1000000000000000000000000000", "SGTIN-198 short of a word"},
+        {"3774257BF40C0E59B2C2BF10000000000000000000000000", "GRAI-170 and one word more"},
+        {"3874257BF4000000000000000000000000000000000000000000", "GIAI-202 without a reference"},
+        {"386072FA6468520C183060C183060C183060C183060C18200000",
+         "GIAI-202 with 19 characters after a 12-digit prefix"},
+        {"3874257BF58B266D1AB460C00000000000000000000000000001", "GIAI-202 padding not zero"},
     };
     for (const auto& [epc, why] : cases) {
         EXPECT_EQ(rfid::decodeEpcUri(QString::fromLatin1(epc)), QString()) << why << ": " << epc;

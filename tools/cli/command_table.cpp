@@ -62,6 +62,29 @@ const QList<CommandSpec>& commandTable() {
          true,
          &runHfWrite},
         {S("discover"), S("discover [--seconds N]"), {}, {{S("--seconds")}}, false, &runDiscover},
+        {S("encode"),
+         S("encode URI|ELEMENT-STRING|DIGITAL-LINK [--scheme NAME] [--filter N] [--gcp-length N]"),
+         {S("INPUT")},
+         {{S("--scheme")}, {S("--filter")}, {S("--gcp-length")}},
+         false,
+         &runEncode},
+        {S("commission"),
+         S("commission --template URI (--serials A-B | --serial-file FILE) --journal FILE "
+           "[--scheme NAME] [--filter N] [--gcp-length N] [--access-password HEX --lock epc] "
+           "[--wait SECONDS]"),
+         {},
+         {{S("--template"), true, true},
+          {S("--serials")},
+          {S("--serial-file")},
+          {S("--journal"), true, true},
+          {S("--scheme")},
+          {S("--filter")},
+          {S("--gcp-length")},
+          {S("--access-password")},
+          {S("--lock")},
+          {S("--wait")}},
+         true,
+         &runCommission},
         {S("bridge"),
          S("bridge --config FILE"),
          {},
@@ -86,6 +109,7 @@ QString usageText() {
         "Usage: tagbench-cli [--trace FILE] (--tcp HOST[:PORT] | --serial PORT) COMMAND [options]\n"
         "       tagbench-cli discover [--seconds N]\n"
         "       tagbench-cli bridge --config FILE\n"
+        "       tagbench-cli encode URI|ELEMENT-STRING|DIGITAL-LINK [options]\n"
         "       tagbench-cli --version | --help\n"
         "\n"
         "PORT of --tcp defaults to 10001. --trace writes every line sent to and received from\n"

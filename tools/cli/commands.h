@@ -2,7 +2,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <nlohmann/json.hpp>
+
 #include "invocation.h"
+#include "rfid/epc_encoder.h"
 
 namespace tagbench::cli {
 
@@ -19,5 +22,11 @@ QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call);
 QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call);
 QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call);
 QCoro::Task<int> runBridge(CliSession& session, const Invocation& call);
+QCoro::Task<int> runEncode(CliSession& session, const Invocation& call);
+QCoro::Task<int> runCommission(CliSession& session, const Invocation& call);
+
+// The options --scheme, --filter and --gcp-length of encode and commission.
+rfid::EpcOptions epcOptions(const Invocation& call);
+nlohmann::ordered_json epcJson(const rfid::EncodedEpc& epc);
 
 }  // namespace tagbench::cli

@@ -8,6 +8,7 @@
 #include "replay_player.h"
 #include "sim_options.h"
 #include "tcp_listener.h"
+#include "uhf_tag_population.h"
 
 using namespace tagbench::sim;
 
@@ -48,6 +49,14 @@ int main(int argc, char* argv[]) {
         }
         player = std::make_unique<ReplayPlayer>(std::move(*trace), options.replayFast);
         options.replay = player.get();
+    }
+
+    std::unique_ptr<UhfTagPopulation> sharedTags;
+    if (!options.fieldPlan.isEmpty()) {
+        sharedTags = std::make_unique<UhfTagPopulation>(
+            options.tags, model.antennas, options.seed, options.epcMemoryBits,
+            FieldPlan{options.fieldPlan, options.fieldPeriod});
+        options.sharedUhfTags = sharedTags.get();
     }
 
     std::unique_ptr<TcpListener> listener;

@@ -61,6 +61,23 @@ std::optional<QPair<int, int>> parseTagRssi(const QString& text) {
     return QPair<int, int>(*index, *level);
 }
 
+// "N[,N...]", every number within its bounds and at most kMaxTags of them.
+std::optional<QList<int>> intList(const QString& text, int min, int max) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > kMaxTags) {
+        return std::nullopt;
+    }
+    QList<int> values;
+    for (const QString& part : parts) {
+        const auto value = boundedInt(part, min, max);
+        if (!value) {
+            return std::nullopt;
+        }
+        values.append(*value);
+    }
+    return values;
+}
+
 }  // namespace
 
 SimOptionsResult parseSimOptions(const QStringList& arguments) {
@@ -134,9 +151,28 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,   rate,
-                       announce, stream, tagRssi,   delay,      silent, fail,   dropAfter,
-                       garbage,  split,  heartbeat, bootloader, markup, replay, replayFast});
+    const QCommandLineOption fieldPlan(
+        QStringLiteral("field-plan"),
+        QStringLiteral("UHF tags in the field, period by period: N fresh tags of the population "
+                       "each, none after the last; tags and writes then outlive connections."),
+        QStringLiteral("N[,N...]"));
+    const QCommandLineOption fieldPeriod(
+        QStringLiteral("field-period"),
+        QStringLiteral("Inventory commands per period of --field-plan (default 1)."),
+        QStringLiteral("N"));
+    const QCommandLineOption epcMemory(
+        QStringLiteral("epc-memory"),
+        QStringLiteral("EPC memory of the UHF tags in bits (96 to 496, whole words), repeated "
+                       "over the population; writes beyond it fail with MEM_OVERRUN."),
+        QStringLiteral("BITS[,BITS...]"));
+    const QCommandLineOption writeLog(
+        QStringLiteral("write-log"),
+        QStringLiteral("Append TID,EPC to FILE for every EPC or PC write a tag accepts."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help,      model,       tcp,       serial,     tags,   seed,   rate,
+                       announce,  stream,      tagRssi,   delay,      silent, fail,   dropAfter,
+                       garbage,   split,       heartbeat, bootloader, markup, replay, replayFast,
+                       fieldPlan, fieldPeriod, epcMemory, writeLog});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -223,6 +259,48 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                            .arg(kMaxRssi));
         }
         options.tagRssi.append(*level);
+    }
+
+    if (parser.isSet(fieldPlan)) {
+        const auto plan = intList(parser.value(fieldPlan), 0, kMaxTags);
+        int total = 0;
+        for (const int count : plan.value_or(QList<int>{})) {
+            total += count;
+        }
+        if (!plan || total > options.tags) {
+            return bad(QStringLiteral("Invalid --field-plan value: %1 (tags per period, at most "
+                                      "--tags in all, at most %2 periods)")
+                           .arg(parser.value(fieldPlan))
+                           .arg(kMaxTags));
+        }
+        options.fieldPlan = *plan;
+    }
+    if (parser.isSet(fieldPeriod)) {
+        const auto period = boundedInt(parser.value(fieldPeriod), 1, kMaxTags);
+        if (!period || options.fieldPlan.isEmpty()) {
+            return bad(QStringLiteral("Invalid --field-period value: %1 (1 to %2, with "
+                                      "--field-plan)")
+                           .arg(parser.value(fieldPeriod))
+                           .arg(kMaxTags));
+        }
+        options.fieldPeriod = *period;
+    }
+    if (parser.isSet(epcMemory)) {
+        const auto bits = intList(parser.value(epcMemory), 96, 496);
+        bool words = bits.has_value();
+        for (const int size : bits.value_or(QList<int>{})) {
+            words = words && size % 16 == 0;
+        }
+        if (!words) {
+            return bad(QStringLiteral("Invalid --epc-memory value: %1 (bits, 96 to 496, whole "
+                                      "16-bit words)")
+                           .arg(parser.value(epcMemory)));
+        }
+        options.epcMemoryBits = *bits;
+    }
+    options.writeLog = parser.value(writeLog);
+    if (parser.isSet(writeLog) && options.writeLog.isEmpty()) {
+        return bad(QStringLiteral("--write-log needs a file"));
     }
 
     options.announce = parser.isSet(announce);

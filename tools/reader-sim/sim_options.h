@@ -9,6 +9,7 @@
 namespace tagbench::sim {
 
 class ReplayPlayer;
+class UhfTagPopulation;
 
 // Everything the command line can set. Fault switches apply to every connection alike.
 struct SimOptions {
@@ -35,6 +36,15 @@ struct SimOptions {
     bool bootloader = false;
     // HTML markup in every free text the reader sends: identity texts and failure texts.
     bool markup = false;
+
+    // Commissioning: tags presented in periods of inventories, EPC memory sizes, and a file that
+    // gets "TID,EPC" for every EPC or PC write a tag accepted.
+    QList<int> fieldPlan;
+    int fieldPeriod = 1;
+    QList<int> epcMemoryBits;
+    QString writeLog;
+    // Set by the program with a field plan: one set of UHF tags for every connection.
+    UhfTagPopulation* sharedUhfTags = nullptr;
 
     QString replayFile;
     bool replayFast = false;

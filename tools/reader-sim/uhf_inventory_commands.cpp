@@ -58,7 +58,7 @@ int UhfInventoryCommands::sightings(int antenna, const QByteArray& prefix, Reply
     int count = 0;
     const QList<UhfTag>& tags = m_state.population.tags();
     for (const int index : m_state.population.onAntenna(antenna)) {
-        if (tags[index].killed) {
+        if (!m_state.population.present(index)) {
             continue;
         }
         reply.add(prefix + m_state.tagLine(tags[index], antenna, m_context.random()));
@@ -74,6 +74,7 @@ bool UhfInventoryCommands::inventory(const AtCommand&, Reply& reply) {
     if (busy("INV", reply)) {
         return false;
     }
+    m_state.population.noteInventory();
     if (sightings(m_state.inventoryAntenna, "+INV: ", reply) == 0) {
         reply.add(QByteArray("+INV: ") + kNoTags);
     }
@@ -84,6 +85,7 @@ bool UhfInventoryCommands::muxInventory(const AtCommand&, Reply& reply) {
     if (busy("MINV", reply)) {
         return false;
     }
+    m_state.population.noteInventory();
     for (const int antenna : m_state.muxSequence) {
         if (sightings(antenna, "+MINV: ", reply) == 0) {
             reply.add(QByteArray("+MINV: ") + kNoTags);
@@ -104,10 +106,11 @@ bool UhfInventoryCommands::inventoryReport(const AtCommand& command, Reply& repl
     if (busy("INVR", reply)) {
         return false;
     }
+    m_state.population.noteInventory();
     QMap<int, int> antennaOf;
     for (const int antenna : m_state.muxSequence) {
         for (const int index : m_state.population.onAntenna(antenna)) {
-            if (!m_state.population.tags()[index].killed) {
+            if (m_state.population.present(index)) {
                 antennaOf.insert(index, antenna);
             }
         }

@@ -58,7 +58,7 @@ void UhfInventoryStream::produce(int budget, QByteArray& out) {
         while (m_position < end && budget > 0) {
             const int index = field[m_position++];
             const UhfTag& tag = m_state.population.tags()[index];
-            if (tag.killed || (onlyNew && m_seen.contains(index))) {
+            if (!m_state.population.present(index) || (onlyNew && m_seen.contains(index))) {
                 continue;
             }
             if (onlyNew) {

@@ -1,5 +1,7 @@
 #include "uhf_memory_commands.h"
 
+#include <QFile>
+
 #include "at_arguments.h"
 
 namespace tagbench::sim {
@@ -14,7 +16,7 @@ struct BankWord {
 const BankWord kBankWords[] = {
     {"EPC", UhfBank::Epc},           {"TID", UhfBank::Tid},
     {"USR", UhfBank::User},          {"LCK", UhfBank::AccessPassword},
-    {"KILL", UhfBank::KillPassword},
+    {"KILL", UhfBank::KillPassword}, {"PC", UhfBank::Pc},
 };
 
 std::optional<UhfBank> bankOf(const QByteArray& word) {
@@ -27,7 +29,27 @@ std::optional<UhfBank> bankOf(const QByteArray& word) {
 }
 
 bool isMemoryBank(UhfBank bank) {
-    return bank == UhfBank::Epc || bank == UhfBank::Tid || bank == UhfBank::User;
+    return bank == UhfBank::Epc || bank == UhfBank::Tid || bank == UhfBank::User ||
+           bank == UhfBank::Pc;
+}
+
+// A PC word whose length bits announce more EPC than the tag's memory holds.
+bool overruns(const UhfTag& tag, UhfBank bank, int start, const QByteArray& bytes) {
+    if (bank != UhfBank::Pc || start != 0 || bytes.isEmpty()) {
+        return false;
+    }
+    const int words = (static_cast<unsigned char>(bytes.at(0)) >> 3) & 0x1F;
+    return words * 2 > tag.epc.size();
+}
+
+void logWrite(const QString& file, const UhfTag& tag) {
+    if (file.isEmpty()) {
+        return;
+    }
+    QFile log(file);
+    if (log.open(QIODevice::Append)) {
+        log.write(tag.tidHex + ',' + tag.epcHex + '\n');
+    }
 }
 
 // Passwords are 32 bits, written as eight hex digits.
@@ -148,12 +170,15 @@ bool UhfMemoryCommands::write(const AtCommand& command, Reply& reply) {
         QByteArray& memory = tag.memory(*bank);
         if (*bank == UhfBank::Tid || tag.lock(*bank) != LockState::Unlocked) {
             reply.add("+WRT: " + epc + ",MEM_LOCKED");
-        } else if (*start + bytes.size() > memory.size()) {
+        } else if (*start + bytes.size() > memory.size() || overruns(tag, *bank, *start, bytes)) {
             reply.add("+WRT: " + epc + ",MEM_OVERRUN");
         } else {
             memory.replace(*start, bytes.size(), bytes);
             tag.refreshHex();
             reply.add("+WRT: " + epc + ",OK");
+            if (*bank == UhfBank::Epc || *bank == UhfBank::Pc) {
+                logWrite(m_state.writeLog, tag);
+            }
         }
     }
     return true;

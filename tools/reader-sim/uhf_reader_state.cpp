@@ -5,7 +5,10 @@ namespace tagbench::sim {
 UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options)
     : model(model),
       region(model.regions.value(0, "ETSI")),
-      population(options.tags, model.antennas, options.seed) {
+      ownPopulation(options.sharedUhfTags ? 0 : options.tags, model.antennas, options.seed,
+                    options.epcMemoryBits),
+      population(options.sharedUhfTags ? *options.sharedUhfTags : ownPopulation),
+      writeLog(options.writeLog) {
     for (int antenna = 1; antenna <= model.antennas; ++antenna) {
         power.append(model.maxPower);
         muxSequence.append(antenna);

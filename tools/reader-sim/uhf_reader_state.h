@@ -41,7 +41,10 @@ struct UhfReaderState {
     QList<bool> outputs;
     QList<bool> inputs;
     UhfInventorySwitches switches;
-    UhfTagPopulation population;
+    // The connection's own tags, unless the options share one field between connections.
+    UhfTagPopulation ownPopulation;
+    UhfTagPopulation& population;
+    QString writeLog;
     QElapsedTimer lastSighting;
 
     // Lower power means a weaker echo: one dB per power step below the maximum, plus noise.

@@ -6,13 +6,15 @@
 
 namespace tagbench::sim {
 
-enum class UhfBank { Epc, Tid, User, AccessPassword, KillPassword };
+enum class UhfBank { Epc, Tid, User, AccessPassword, KillPassword, Pc };
 enum class LockState { Unlocked, Locked, PermaLocked };
 
 // One simulated EPC Gen2 tag. Memory is kept as bytes; the hex forms are cached because every
-// sighting prints them.
+// sighting prints them. The EPC bank holds as many bytes as the tag's EPC memory; the length
+// bits of the PC word (its top five bits, in words) say how many of them the tag reports.
 struct UhfTag {
     QByteArray epc;
+    QByteArray pc;  // two bytes
     QByteArray tid;
     QByteArray user;
     quint32 accessPassword = 0;
@@ -25,26 +27,49 @@ struct UhfTag {
     QByteArray tidHex;
 
     QByteArray& memory(UhfBank bank);
-    LockState& lock(UhfBank bank) { return locks[static_cast<std::size_t>(bank)]; }
+    // The PC word belongs to the EPC bank and shares its lock.
+    LockState& lock(UhfBank bank) {
+        return locks[static_cast<std::size_t>(bank == UhfBank::Pc ? UhfBank::Epc : bank)];
+    }
+    // Bytes of EPC the PC word announces.
+    int epcLength() const;
     void refreshHex();
+};
+
+// Which tags are in front of the antennas: `plan[k]` fresh tags of the population, in order, for
+// the k-th period of `period` inventory commands; afterwards none. Without a plan every tag is.
+struct FieldPlan {
+    QList<int> plan;
+    int period = 1;
 };
 
 // The tags in front of the reader, generated from the seed so every run and every connection
 // sees the same population.
 class UhfTagPopulation {
 public:
-    UhfTagPopulation(int count, int antennas, quint32 seed);
+    // EPC memory sizes in bits are given per tag, the list repeated over the population; every
+    // tag starts with a 96-bit EPC.
+    UhfTagPopulation(int count, int antennas, quint32 seed, const QList<int>& epcMemoryBits = {},
+                     FieldPlan field = {});
 
     QList<UhfTag>& tags() { return m_tags; }
     const QList<UhfTag>& tags() const { return m_tags; }
     // Indices of the tags in the field of one antenna (counted from 1).
     const QList<int>& onAntenna(int antenna) const;
-    // Living tags whose EPC, as upper-case hex, starts with the mask (any case).
+    // Living tags whose EPC, as upper-case hex, starts with the mask (any case), in the field.
     QList<int> matching(const QByteArray& maskHex) const;
+    // Alive and in the field.
+    bool present(int index) const;
+    // An inventory command begins: the field plan moves on by one inventory.
+    void noteInventory() { ++m_inventories; }
 
 private:
     QList<UhfTag> m_tags;
     QList<QList<int>> m_byAntenna;
+    FieldPlan m_field;
+    // Start of each period's tags in the population, one more entry than the plan.
+    QList<int> m_periodStart;
+    int m_inventories = 0;
 };
 
 }  // namespace tagbench::sim

@@ -102,6 +102,8 @@ public:
     QCoro::Task<void> killTag(QString password, QString mask) override;
     QCoro::Task<void> setPassword(QString membank, QString password, QString newPassword,
                                   QString mask) override;
+    QCoro::Task<QList<rfid::UhfRwResult>> readPcWord(QString mask) override;
+    QCoro::Task<QList<rfid::UhfRwResult>> writePcWord(QString pcHex, QString mask) override;
 
     // The switches tag lines are parsed against; absent until an inventory read them.
     const std::optional<rfid::UhfInvSettings>& activeInvSettings() const {
@@ -123,6 +125,11 @@ private:
     // A setter: every response line becomes the reader text.
     QCoro::Task<void> set(UhfAtCommand command, QString arguments,
                           ErrorWrapping wrapping = ErrorWrapping::foreignOnly);
+    // Read and write after the bank check, which the PC word does not pass.
+    QCoro::Task<QList<rfid::UhfRwResult>> readBank(QString membank, int start, int length,
+                                                   std::optional<QString> mask);
+    QCoro::Task<QList<rfid::UhfRwResult>> writeBank(QString membank, int start, QString data,
+                                                    std::optional<QString> mask);
     // Lock, unlock, kill and password: a tag line not ending in OK fails the operation.
     QCoro::Task<void> tagCommand(UhfAtCommand command, QString arguments);
     QCoro::Task<void> readActiveInvSettings();

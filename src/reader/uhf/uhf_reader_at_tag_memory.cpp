@@ -44,6 +44,26 @@ rfid::UhfRwResult parseReadLine(QStringView line) {
 QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::read(QString membank, int start, int length,
                                                         std::optional<QString> mask) {
     checkMembank(membank, settings().readMembanks());
+    co_return co_await readBank(std::move(membank), start, length, std::move(mask));
+}
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::write(QString membank, int start, QString data,
+                                                         std::optional<QString> mask) {
+    checkMembank(membank, settings().writeMembanks());
+    co_return co_await writeBank(std::move(membank), start, std::move(data), std::move(mask));
+}
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::readPcWord(QString mask) {
+    co_return co_await readBank(rfid::protocolWord(rfid::Membank::pc), 0, 2, std::move(mask));
+}
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::writePcWord(QString pcHex, QString mask) {
+    co_return co_await writeBank(rfid::protocolWord(rfid::Membank::pc), 0, std::move(pcHex),
+                                 std::move(mask));
+}
+
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::readBank(QString membank, int start, int length,
+                                                            std::optional<QString> mask) {
     const QString& epcMask = checkedMask(mask);
     QString readerText;
     QList<rfid::UhfRwResult> results;
@@ -61,9 +81,9 @@ QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::read(QString membank, int sta
     co_return results;
 }
 
-QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::write(QString membank, int start, QString data,
-                                                         std::optional<QString> mask) {
-    checkMembank(membank, settings().writeMembanks());
+QCoro::Task<QList<rfid::UhfRwResult>> UhfReaderAt::writeBank(QString membank, int start,
+                                                             QString data,
+                                                             std::optional<QString> mask) {
     if (!isHex(data)) {
         throw ReaderException(QStringLiteral("Unsupported data! Must be a hex string"));
     }
