@@ -10,6 +10,7 @@
 #include "rfid/num_config_element.h"
 #include "rfid/string_config_element.h"
 #include "services/config/reader_profile.h"
+#include "support/hostile_files.h"
 
 namespace tagbench {
 namespace {
@@ -235,6 +236,58 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
         } catch (const services::ReaderProfileError& e) {
             EXPECT_EQ(e.message(), message) << text;
         }
+    }
+}
+
+// Settings nested `depth` groups deep, as no reader has them.
+QByteArray deepProfile(int depth) {
+    const QByteArray settings = QByteArray(R"({"name": "a", "children": [)").repeated(depth) +
+                                R"({"name": "a", "value": "1"})" + QByteArray("]}").repeated(depth);
+    return R"({"format": "tagbench-reader-profile", "version": 1, "model": "KESTREL_LR", )"
+           R"("firmware": "x", "settings": [)" +
+           settings + "]}";
+}
+
+TEST(ReaderProfile, OnlyARegularFileOfAProfilesSizeAndDepthIsRead) {
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("lr.json");
+    profileOf(readerElements()).writeFile(saved);
+    const QString link = folder.filePath("link.json");
+    ASSERT_TRUE(QFile::link(saved, link));
+    const auto written = [&](const char* name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(test::writeFile(path, content));
+        return path;
+    };
+    // 50,000 groups deep once crashed the reader as it walked them; this depth fits the size.
+    const QString deep = written("deep.json", deepProfile(20000));
+    const QString deepest = written("deepest.json", deepProfile(5));
+    const QString huge = written("huge.json", QByteArray(1024 * 1024 + 1, ' '));
+    const QString fifo = test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {saved, QString()},
+        {link, QString()},
+        {deepest, QString()},
+        {deep, "The profile " + deep + " nests deeper than 16 levels"},
+        {huge, "The profile " + huge + " is larger than 1048576 bytes"},
+        {fifo, "The profile " + fifo + " is not a regular file"},
+        {"/dev/zero", "The profile /dev/zero is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            EXPECT_FALSE(services::ReaderProfile::readFile(path).values.isEmpty());
+            EXPECT_TRUE(message.isEmpty());
+        } catch (const services::ReaderProfileError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    try {
+        services::ReaderProfile::fromFileText(deepProfile(20000));
+        ADD_FAILURE() << "read";
+    } catch (const services::ReaderProfileError& e) {
+        EXPECT_EQ(e.message(), "The profile nests deeper than 16 levels");
     }
 }
 
