@@ -218,6 +218,12 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
         {R"({"format":"other"})", "The file is not a reader profile"},
         {R"({"format":"tagbench-reader-profile","version":2})",
          "The profile was written by a newer version of this program"},
+        // Values of another kind, or out of any number's range, are compared, never converted.
+        {R"({"format":3})", "The file is not a reader profile"},
+        {R"({"format":"tagbench-reader-profile","version":"1"})",
+         "The profile was written by a newer version of this program"},
+        {R"({"format":"tagbench-reader-profile","version":1e40})",
+         "The profile was written by a newer version of this program"},
         {R"({"format":"tagbench-reader-profile","version":1,"firmware":"x","settings":[]})",
          "The profile file is damaged: \"model\" is missing"},
         {R"({"format":"tagbench-reader-profile","version":1,"model":"A","firmware":"x"})",
@@ -239,15 +245,6 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
     }
 }
 
-// Settings nested `depth` groups deep, as no reader has them.
-QByteArray deepProfile(int depth) {
-    const QByteArray settings = QByteArray(R"({"name": "a", "children": [)").repeated(depth) +
-                                R"({"name": "a", "value": "1"})" + QByteArray("]}").repeated(depth);
-    return R"({"format": "tagbench-reader-profile", "version": 1, "model": "KESTREL_LR", )"
-           R"("firmware": "x", "settings": [)" +
-           settings + "]}";
-}
-
 TEST(ReaderProfile, OnlyARegularFileOfAProfilesSizeAndDepthIsRead) {
     QTemporaryDir folder;
     const QString saved = folder.filePath("lr.json");
@@ -260,8 +257,8 @@ TEST(ReaderProfile, OnlyARegularFileOfAProfilesSizeAndDepthIsRead) {
         return path;
     };
     // 50,000 groups deep once crashed the reader as it walked them; this depth fits the size.
-    const QString deep = written("deep.json", deepProfile(20000));
-    const QString deepest = written("deepest.json", deepProfile(5));
+    const QString deep = written("deep.json", test::nestedProfile(20000, "KESTREL_LR"));
+    const QString deepest = written("deepest.json", test::nestedProfile(5, "KESTREL_LR"));
     const QString huge = written("huge.json", QByteArray(1024 * 1024 + 1, ' '));
     const QString fifo = test::makeFifo(folder, "fifo");
     ASSERT_FALSE(fifo.isEmpty());
@@ -284,7 +281,7 @@ TEST(ReaderProfile, OnlyARegularFileOfAProfilesSizeAndDepthIsRead) {
         }
     }
     try {
-        services::ReaderProfile::fromFileText(deepProfile(20000));
+        services::ReaderProfile::fromFileText(test::nestedProfile(20000, "KESTREL_LR"));
         ADD_FAILURE() << "read";
     } catch (const services::ReaderProfileError& e) {
         EXPECT_EQ(e.message(), "The profile nests deeper than 16 levels");

@@ -127,10 +127,14 @@ ReaderProfile parseProfile(const QByteArray& text, const QString& what) {
     } catch (const rfid::InputLimitError& e) {
         throw ReaderProfileError(e.message());
     }
-    if (json.is_discarded() || !json.is_object() || json.value("format", "") != kFormat) {
+    // Compared as JSON values: reading a value of another kind as text or number would throw, or
+    // overflow for a number out of range.
+    const auto format = json.is_object() ? json.find("format") : json.end();
+    if (!json.is_object() || format == json.end() || *format != kFormat) {
         throw ReaderProfileError(QStringLiteral("The file is not a reader profile"));
     }
-    if (json.value("version", 0) != kVersion) {
+    const auto version = json.find("version");
+    if (version == json.end() || *version != kVersion) {
         throw ReaderProfileError(
             QStringLiteral("The profile was written by a newer version of this program"));
     }
