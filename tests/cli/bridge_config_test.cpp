@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"name": "a", "tcp": "g", "inventory": "mux"}]})",
                  "readers[1].name \"a\" is given to two readers"},
         Rejected{"UnknownTopKey", R"({"broker": {}, "reader": [], )" READER "}",
-                 "reader is not a known setting"}),
+                 "reader is not a known setting"},
+        Rejected{"LineEndsInAKey", R"({"broker": {"port\nx\r": 1}, )" READER "}",
+                 "broker.port\\u000ax\\u000d is not a known setting"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BridgeConfigFileTest, OnlyARegularFileOfAConfigurationsSizeIsRead) {

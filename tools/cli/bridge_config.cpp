@@ -31,8 +31,22 @@ constexpr std::array kInventories{
     std::pair{std::string_view("mux"), BridgeInventory::mux},
 };
 
+// Text of the file in a message, with control characters written as escapes: the message stays
+// one line whatever a key or value holds.
+QString shown(const QString& text) {
+    QString result;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 [[noreturn]] void reject(const QString& field, const QString& problem) {
-    throw UsageError(field + QLatin1Char(' ') + problem);
+    throw UsageError(shown(field + QLatin1Char(' ') + problem));
 }
 
 // One object of the file with its path for messages ("readers[1]"); every key read is
@@ -338,7 +352,8 @@ BridgeConfig loadBridgeConfig(const QString& path) {
     try {
         return parseBridgeConfig(text);
     } catch (const UsageError& error) {
-        throw UsageError(QStringLiteral("Bridge configuration %1: %2").arg(path, error.message()));
+        throw UsageError(
+            QStringLiteral("Bridge configuration %1: %2").arg(shown(path), error.message()));
     }
 }
 
