@@ -22,6 +22,14 @@ inline QString makeFifo(const QTemporaryDir& folder, const QString& name) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
 }
 
+// A reader profile whose settings nest `depth` groups deep, as no reader has them.
+inline QByteArray nestedProfile(int depth, const QByteArray& model) {
+    const QByteArray settings = QByteArray(R"({"name": "a", "children": [)").repeated(depth) +
+                                R"({"name": "a", "value": "1"})" + QByteArray("]}").repeated(depth);
+    return R"({"format": "tagbench-reader-profile", "version": 1, "model": ")" + model +
+           R"(", "firmware": "x", "settings": [)" + settings + "]}";
+}
+
 inline bool writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
