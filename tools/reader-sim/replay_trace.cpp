@@ -67,15 +67,18 @@ std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& n
     QList<Entry> entries;
     int number = 0;
     qint64 total = 0;
+    // One byte more than a line may hold tells an overlong line without reading it whole; the
+    // buffer is made once, as a large one per line would cost more than the line.
+    QByteArray buffer(kMaxLineSize + 2, Qt::Uninitialized);
     while (!source.atEnd()) {
-        // One byte more than a line may hold tells an overlong line, without reading it whole.
-        const QByteArray raw = source.readLine(kMaxLineSize + 2);
-        if (raw.isEmpty()) {
+        const qint64 got = source.readLine(buffer.data(), buffer.size());
+        if (got <= 0) {
             error = QStringLiteral("Cannot read %1: %2").arg(name, source.errorString());
             return std::nullopt;
         }
+        const QByteArrayView raw(buffer.constData(), got);
         ++number;
-        total += raw.size();
+        total += got;
         const auto bad = [&](const QString& what) {
             error = QStringLiteral("%1 line %2: %3").arg(name).arg(number).arg(what);
             return std::nullopt;
@@ -86,7 +89,7 @@ std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& n
         if (raw.size() - (raw.endsWith('\n') ? 1 : 0) > kMaxLineSize) {
             return bad(QStringLiteral("longer than %1 bytes").arg(kMaxLineSize));
         }
-        const QByteArray text = raw.trimmed();
+        const QByteArray text = raw.trimmed().toByteArray();
         if (text.isEmpty()) {
             continue;
         }
