@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<services::ConnectionSettings> settings;
     try {
         settings = services::ConnectionSettings::fromJsonText(text);
-    } catch (const std::invalid_argument&) {
+    } catch (const services::ConnectionSettingsError&) {
         return 0;
     }
     FUZZ_REQUIRE(!settings->ipPort || (*settings->ipPort >= 1 && *settings->ipPort <= 65535));

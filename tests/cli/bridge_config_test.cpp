@@ -2,9 +2,11 @@
 // bad field.
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "bridge_config.h"
+#include "support/hostile_files.h"
 #include "support/qstring_printer.h"
 #include "usage_error.h"
 
@@ -132,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"MissingPasswordFile",
                  R"({"broker": {"username": "u", "passwordFile": "/nonexistent/pw"}, )" READER "}",
                  "broker.passwordFile cannot be read: No such file or directory"},
+        Rejected{"PasswordFileIsADevice",
+                 R"({"broker": {"username": "u", "passwordFile": "/dev/zero"}, )" READER "}",
+                 "broker.passwordFile is not a regular file"},
+        Rejected{"DeepHost",
+                 R"({"broker": {"host": [[[[[[[[[[[[[[[["h"]]]]]]]]]]]]]]]]}, )" READER "}",
+                 "the file nests deeper than 16 levels"},
         Rejected{"NoReaders", R"({"broker": {}, "readers": []})",
                  "readers must be a non-empty list"},
         Rejected{"ReaderNotObject", R"({"broker": {}, "readers": [1]})",
@@ -162,8 +170,43 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"name": "a", "tcp": "g", "inventory": "mux"}]})",
                  "readers[1].name \"a\" is given to two readers"},
         Rejected{"UnknownTopKey", R"({"broker": {}, "reader": [], )" READER "}",
-                 "reader is not a known setting"}),
+                 "reader is not a known setting"},
+        Rejected{"LineEndsInAKey", R"({"broker": {"port\nx\r": 1}, )" READER "}",
+                 "broker.port\\u000ax\\u000d is not a known setting"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BridgeConfigFileTest, OnlyARegularFileOfAConfigurationsSizeIsRead) {
+    QTemporaryDir folder;
+    const QString good = folder.filePath("bridge.json");
+    const QByteArray config = R"({"broker": {}, )" READER "}";
+    ASSERT_TRUE(test::writeFile(good, config));
+    const QString link = folder.filePath("link.json");
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString huge = folder.filePath("huge.json");
+    ASSERT_TRUE(test::writeFile(huge, QByteArray(1024 * 1024 + 1, '[')));
+    const QString deep = folder.filePath("deep.json");
+    ASSERT_TRUE(test::writeFile(
+        deep, "{\"broker\": {\"host\": " + test::nestedArrays(100000) + "}, " READER "}"));
+    const QString fifo = test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {good, QString()},
+        {link, QString()},
+        {huge, "Bridge configuration " + huge + " is larger than 1048576 bytes"},
+        {deep, "Bridge configuration " + deep + ": the file nests deeper than 16 levels"},
+        {fifo, "Bridge configuration " + fifo + " is not a regular file"},
+        {"/dev/zero", "Bridge configuration /dev/zero is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            EXPECT_EQ(loadBridgeConfig(path).readers.size(), 1);
+            EXPECT_TRUE(message.isEmpty());
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tagbench::cli

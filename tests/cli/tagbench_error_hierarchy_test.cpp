@@ -8,12 +8,15 @@
 #include <functional>
 #include <type_traits>
 
+#include "bridge_request.h"
 #include "reader/parser/parser.h"
 #include "reader/reader_exceptions.h"
 #include "rfid/argument_error.h"
+#include "rfid/bounded_input.h"
 #include "rfid/hex_string.h"
 #include "rfid/tagbench_error.h"
 #include "services/config/reader_profile.h"
+#include "services/connection/connection_settings.h"
 #include "services/csv/atomic_file_writer.h"
 #include "services/tag_operations/hf_block_range_error.h"
 #include "support/error_text_cases.h"
@@ -80,6 +83,24 @@ TEST(TagbenchErrorHierarchy, EveryClassIsCaughtAsTheBaseWithItsTexts) {
          QStringLiteral("Could not write /tmp/ü.csv: denied")},
         {"UsageError", [] { throw UsageError(QStringLiteral("Unknown option --x")); },
          QStringLiteral("Unknown option --x"), QStringLiteral("Unknown option --x")},
+        {"InputLimitError",
+         [] {
+             throw rfid::InputLimitError(rfid::InputLimitError::Reason::tooDeep,
+                                         QStringLiteral("The profile nests deeper than 16 levels"));
+         },
+         QStringLiteral("The profile nests deeper than 16 levels"),
+         QStringLiteral("The profile nests deeper than 16 levels")},
+        {"ConnectionSettingsError",
+         [] {
+             throw services::ConnectionSettingsError(
+                 QStringLiteral("connection settings: not a JSON object"));
+         },
+         QStringLiteral("connection settings: not a JSON object"),
+         QStringLiteral("connection settings: not a JSON object")},
+        {"CommandFailure",
+         [] { throw CommandFailure(QStringLiteral("set needs \"name\" and \"value\"")); },
+         QStringLiteral("set needs \"name\" and \"value\""),
+         QStringLiteral("set needs \"name\" and \"value\"")},
     };
     test::expectErrorTexts(cases);
 }

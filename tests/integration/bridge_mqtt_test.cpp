@@ -17,6 +17,7 @@
 
 #include "integration/cli_process.h"
 #include "sim/sim_process.h"
+#include "support/hostile_files.h"
 #include "support/mqtt_broker.h"
 
 namespace tagbench {
@@ -318,6 +319,58 @@ TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     EXPECT_TRUE(waitForSightings("tb/dock/tags", 8));
 }
 
+TEST_F(BridgeMqttTest, HostileCommandsAreRefusedWithoutTheirDeepIdAndTheBridgeGoesOnServing) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "23"}));
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({onlyNewTags(reader("dock", dock.port(), "continuous"))}))));
+    ASSERT_TRUE(waitForSightings("tb/dock/tags", 2)) << bridge.stop().toStdString();
+
+    const std::string deep = test::nestedArrays(30000).toStdString();
+    const struct {
+        std::string payload;
+        Json id;
+        std::string error;
+    } hostile[] = {
+        // 100,000 levels once ended the bridge with SIGSEGV as the id was copied for the reply.
+        {R"({"id": )" + test::nestedArrays(100000).toStdString() + R"(, "command": "stop"})",
+         Json(), "The command message is larger than 65536 bytes"},
+        {R"({"id": )" + deep + R"(, "command": "stop"})", Json(),
+         "The command message nests deeper than 8 levels"},
+        {R"({"x": )" + deep + R"(, "id": "k1", "command": "stop"})", "k1",
+         "The command message nests deeper than 8 levels"},
+    };
+    for (const auto& message : hostile) {
+        ASSERT_TRUE(subscriber.publish("tb/dock/cmd", message.payload));
+    }
+    const auto refusals = [&](const std::vector<ReceivedMessage>& messages) {
+        std::vector<Json> found;
+        for (const ReceivedMessage& message : messages) {
+            const Json reply = parse(message);
+            if (message.topic == "tb/dock/reply" && reply["ok"] == false) {
+                found.push_back(reply);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return refusals(messages).size() >= std::size(hostile); },
+        kArrival))
+        << bridge.stop().toStdString();
+    const std::vector<Json> replies = refusals(subscriber.messages());
+    ASSERT_EQ(replies.size(), std::size(hostile));
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        EXPECT_EQ(replies[i]["id"], hostile[i].id) << replies[i].dump();
+        EXPECT_EQ(replies[i]["error"], hostile[i].error) << replies[i].dump();
+        EXPECT_EQ(replies[i]["reader"], "dock");
+    }
+
+    const Json identity = command("dock", {{"id", "after"}, {"command", "identify"}});
+    EXPECT_EQ(identity["ok"], true) << identity.dump();
+    EXPECT_EQ(bridge.process().state(), QProcess::Running);
+    EXPECT_TRUE(stateIs(subscriber.messages(), "tb/dock/status", "connected"));
+}
+
 TEST_F(BridgeMqttTest, AKilledReaderIsReportedLostAndReconnectedWhenItIsBack) {
     simtest::SimProcess dock;
     simtest::SimProcess other;
@@ -538,6 +591,33 @@ TEST_P(BridgeConfigFileTest, ABadConfigurationGetsOneLineNamingTheField) {
         << result.describe();
     EXPECT_TRUE(result.errLines().front().contains(file.fileName())) << result.describe();
     EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+}
+
+TEST(BridgeConfigLimitsTest, DeepHugeAndDeviceFilesAreRefusedInOneLineWithoutGrowing) {
+    QTemporaryDir dir;
+    const auto written = [&](const char* name, const QByteArray& content) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeFile(path, content));
+        return path;
+    };
+    // Once a crash (exit 139) and 800 MB before the refusal.
+    const QString deep = written(
+        "deep.json", R"({"broker": {"host": )" + test::nestedArrays(100000) +
+                         R"(}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})");
+    const QString huge = written("huge.json", QByteArray(10 * 1024 * 1024, '['));
+    const std::pair<QString, QString> cases[] = {
+        {deep, "Bridge configuration " + deep + ": the file nests deeper than 16 levels"},
+        {huge, "Bridge configuration " + huge + " is larger than 1048576 bytes"},
+        {"/dev/zero", "Bridge configuration /dev/zero is not a regular file"},
+    };
+    clitest::CliRunner cli;
+    for (const auto& [path, message] : cases) {
+        const auto result = cli.run({"bridge", "--config", path});
+        EXPECT_EQ(result.status, 2) << result.describe();
+        EXPECT_EQ(result.errLines(), QStringList{message}) << result.describe();
+        EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+    }
+    EXPECT_LT(clitest::peakChildResidentKb(), 512 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 // tool must not write would show up there.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +95,14 @@ public:
 private:
     QTemporaryDir m_home;
 };
+
+// The largest resident size, in kilobytes, that any finished child of this test program reached:
+// memory counted, not time.
+inline long peakChildResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
 
 inline QString text(const nlohmann::json& value) {
     return QString::fromStdString(value.get<std::string>());

@@ -13,6 +13,7 @@
 #include "integration/cli_process.h"
 #include "rfid/epc_decoder.h"
 #include "sim/sim_process.h"
+#include "support/hostile_files.h"
 
 namespace tagbench {
 namespace {
@@ -463,6 +464,33 @@ TEST_F(CliUhfTest, AProfileWithAValueTheReaderDoesNotTakeIsRefusedBeforeAnyWrite
     const auto loaded = run({"--trace", trace, "profile", "load", path});
     EXPECT_EQ(loaded.status, 0) << loaded.describe();
     EXPECT_TRUE(sentLines(trace).contains("AT+PWR=30,12,30,30"));
+}
+
+TEST_F(CliUhfTest, ProfileLoadRefusesDeepProfilesAndDevicesInOneLineWithoutGrowing) {
+    QTemporaryDir folder;
+    const auto written = [&](const char* name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(test::writeFile(path, content));
+        return path;
+    };
+    // 50,000 groups deep once crashed the tool, and /dev/zero grew it to gigabytes.
+    const QString deepest = written("deepest.json", test::nestedProfile(50000, "KESTREL_LR"));
+    const QString deep = written("deep.json", test::nestedProfile(20000, "KESTREL_LR"));
+    const QString fifo = test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {deepest, "The profile " + deepest + " is larger than 1048576 bytes"},
+        {deep, "The profile " + deep + " nests deeper than 16 levels"},
+        {"/dev/zero", "The profile /dev/zero is not a regular file"},
+        {fifo, "The profile " + fifo + " is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto result = run({"profile", "load", path});
+        EXPECT_EQ(result.status, 1) << result.describe();
+        EXPECT_EQ(result.errLines(), QStringList{message}) << result.describe();
+        EXPECT_TRUE(result.out.isEmpty()) << result.describe();
+    }
+    EXPECT_LT(clitest::peakChildResidentKb(), 512 * 1024);
 }
 
 TEST_F(CliUhfTest, ReadAndWriteTagMemory) {

@@ -10,6 +10,7 @@
 #include "rfid/num_config_element.h"
 #include "rfid/string_config_element.h"
 #include "services/config/reader_profile.h"
+#include "support/hostile_files.h"
 
 namespace tagbench {
 namespace {
@@ -260,6 +261,12 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
         {R"({"format":"other"})", "The file is not a reader profile"},
         {R"({"format":"tagbench-reader-profile","version":2})",
          "The profile was written by a newer version of this program"},
+        // Values of another kind, or out of any number's range, are compared, never converted.
+        {R"({"format":3})", "The file is not a reader profile"},
+        {R"({"format":"tagbench-reader-profile","version":"1"})",
+         "The profile was written by a newer version of this program"},
+        {R"({"format":"tagbench-reader-profile","version":1e40})",
+         "The profile was written by a newer version of this program"},
         {R"({"format":"tagbench-reader-profile","version":1,"firmware":"x","settings":[]})",
          "The profile file is damaged: \"model\" is missing"},
         {R"({"format":"tagbench-reader-profile","version":1,"model":"A","firmware":"x"})",
@@ -278,6 +285,49 @@ TEST(ReaderProfile, ReadingRefusesFilesThatAreNoProfile) {
         } catch (const services::ReaderProfileError& e) {
             EXPECT_EQ(e.message(), message) << text;
         }
+    }
+}
+
+TEST(ReaderProfile, OnlyARegularFileOfAProfilesSizeAndDepthIsRead) {
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("lr.json");
+    profileOf(readerElements()).writeFile(saved);
+    const QString link = folder.filePath("link.json");
+    ASSERT_TRUE(QFile::link(saved, link));
+    const auto written = [&](const char* name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(test::writeFile(path, content));
+        return path;
+    };
+    // 50,000 groups deep once crashed the reader as it walked them; this depth fits the size.
+    const QString deep = written("deep.json", test::nestedProfile(20000, "KESTREL_LR"));
+    const QString deepest = written("deepest.json", test::nestedProfile(5, "KESTREL_LR"));
+    const QString huge = written("huge.json", QByteArray(1024 * 1024 + 1, ' '));
+    const QString fifo = test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {saved, QString()},
+        {link, QString()},
+        {deepest, QString()},
+        {deep, "The profile " + deep + " nests deeper than 16 levels"},
+        {huge, "The profile " + huge + " is larger than 1048576 bytes"},
+        {fifo, "The profile " + fifo + " is not a regular file"},
+        {"/dev/zero", "The profile /dev/zero is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            EXPECT_FALSE(services::ReaderProfile::readFile(path).values.isEmpty());
+            EXPECT_TRUE(message.isEmpty());
+        } catch (const services::ReaderProfileError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    try {
+        services::ReaderProfile::fromFileText(test::nestedProfile(20000, "KESTREL_LR"));
+        ADD_FAILURE() << "read";
+    } catch (const services::ReaderProfileError& e) {
+        EXPECT_EQ(e.message(), "The profile nests deeper than 16 levels");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "support/fake_transport.h"
+#include "support/hostile_files.h"
 #include "support/recording_message_area.h"
 #include "support/temporary_documents.h"
 
@@ -216,6 +217,33 @@ TEST_F(ConnectorFixture, MalformedFileIsIgnoredAsAWhole) {
         EXPECT_FALSE(connector->connectionSettings().has_value()) << content.left(80).constData();
         EXPECT_EQ(connector->transport(), nullptr) << content.left(80).constData();
         EXPECT_EQ(readSettingsFile(), content);
+    }
+}
+
+TEST_F(ConnectorFixture, OnlyARegularFileIsLoadedAndAFifoNeverBlocksTheStart) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath()).path()));
+    QTemporaryDir elsewhere;
+    const QString stored = elsewhere.filePath(QStringLiteral("stored.json"));
+    ASSERT_TRUE(test::writeFile(stored, kSerial.toJsonText()));
+    const QString fifo = test::makeFifo(elsewhere, QStringLiteral("fifo"));
+    ASSERT_FALSE(fifo.isEmpty());
+    const struct {
+        const char* name;
+        QString target;
+        bool loaded;
+    } cases[] = {
+        {"link to a regular file", stored, true},
+        // Opened plainly, a FIFO without a writer would hold the program's thread for ever.
+        {"link to a FIFO", fifo, false},
+        {"link to a device without end", QStringLiteral("/dev/zero"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsPath());
+        ASSERT_TRUE(QFile::link(c.target, settingsPath()));
+        auto connector = makeConnector();
+        QCoro::waitFor(connector->loadConnectionSettings());
+        EXPECT_EQ(connector->connectionSettings().has_value(), c.loaded);
     }
 }
 

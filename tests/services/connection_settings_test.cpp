@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "services/connection/connection_settings.h"
+#include "support/hostile_files.h"
+#include "support/qstring_printer.h"
 
 namespace tagbench {
 namespace {
@@ -70,7 +74,9 @@ TEST(ConnectionSettingsJson, WrongShapesAreRejected) {
     };
     for (const char* text : cases) {
         const auto json = nlohmann::ordered_json::parse(text);
-        EXPECT_THROW(services::ConnectionSettings::fromJson(json), std::invalid_argument) << text;
+        EXPECT_THROW(services::ConnectionSettings::fromJson(json),
+                     services::ConnectionSettingsError)
+            << text;
     }
 }
 
@@ -117,8 +123,59 @@ TEST(ConnectionSettingsText, RefusesOversizedDeepOrBrokenFilesBeforeBuildingThem
             EXPECT_EQ(services::ConnectionSettings::fromJsonText(c.text), serialSettings())
                 << c.name;
         } else {
-            EXPECT_THROW(services::ConnectionSettings::fromJsonText(c.text), std::invalid_argument)
+            EXPECT_THROW(services::ConnectionSettings::fromJsonText(c.text),
+                         services::ConnectionSettingsError)
                 << c.name;
+        }
+    }
+}
+
+TEST(ConnectionSettingsText, RefusalsNameTheLimit) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray(services::ConnectionSettings::kMaxJsonTextSize + 1, ' '),
+         "connection settings: the file is larger than 16384 bytes"},
+        {"{\"a\":" + test::nestedArrays(8) + "}",
+         "connection settings: the file nests deeper than 8 levels"},
+        {"[1]", "connection settings: not a JSON object"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            services::ConnectionSettings::fromJsonText(text);
+            ADD_FAILURE() << message.toStdString();
+        } catch (const services::ConnectionSettingsError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+}
+
+TEST(ConnectionSettingsFile, OnlyARegularFileOfASettingsFilesSizeIsRead) {
+    QTemporaryDir folder;
+    const QString stored = folder.filePath("connection_settings.json");
+    ASSERT_TRUE(test::writeFile(stored, serialSettings().toJsonText()));
+    const QString link = folder.filePath("link.json");
+    ASSERT_TRUE(QFile::link(stored, link));
+    const QString large = folder.filePath("large.json");
+    ASSERT_TRUE(test::writeFile(
+        large, serialSettings().toJsonText() +
+                   QByteArray(services::ConnectionSettings::kMaxJsonTextSize, ' ')));
+    const QString fifo = test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QString> cases[] = {
+        {stored, QString()},
+        {link, QString()},
+        {large, "connection settings: the file is larger than 16384 bytes"},
+        {fifo, "connection settings: the file is not a regular file"},
+        {"/dev/zero", "connection settings: the file is not a regular file"},
+        {folder.filePath("missing.json"),
+         "connection settings: the file cannot be read: No such file or directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            EXPECT_EQ(services::ConnectionSettings::readFile(path), serialSettings());
+            EXPECT_TRUE(message.isEmpty());
+        } catch (const services::ConnectionSettingsError& e) {
+            EXPECT_EQ(e.message(), message);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "sim_process.h"
+#include "support/hostile_files.h"
 
 using namespace tagbench::simtest;
 
@@ -164,6 +165,73 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReplay{"{\"t\": 0, \"dir\": \"up\", \"line\": \"AT\"}\n", 1},
                       BadReplay{"{\"t\": \"soon\", \"dir\": \"tx\", \"line\": \"AT\"}\n", 1},
                       BadReplay{"{\"t\": 0, \"dir\": \"tx\", \"line\": \"AT\\rAT\"}\n", 1}));
+
+// The one line a refused trace ends the simulator with, or nothing when it started.
+QByteArray refusal(const QString& path) {
+    QProcess process;
+    process.start(SimProcess::program(), {"--tcp", "127.0.0.1:0", "--replay", path});
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+        return "(still running)";
+    }
+    EXPECT_EQ(process.exitCode(), 1);
+    return process.readAllStandardError();
+}
+
+TEST(ReplayFiles, OnlyARegularFileWithLinesOfALinesSizeAndDepthIsPlayed) {
+    QTemporaryDir folder;
+    const auto written = [&](const char* name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(tagbench::test::writeFile(path, content));
+        return path;
+    };
+    // A reader line of 64 KiB, each byte written as \u00XX, still fits a line.
+    const QByteArray longest = R"({"t": 0, "dir": "rx", "line": ")" +
+                               QByteArray("\\u00e9").repeated(64 * 1024) + "\"}\n" +
+                               R"({"t": 0.1, "dir": "tx", "line": "AT"})" + "\n";
+    const QString fits = written("fits.jsonl", longest);
+    const QString overlong = written("overlong.jsonl", R"({"t": 0, "dir": "rx", "line": ")" +
+                                                           QByteArray(512 * 1024, 'A') + "\"}\n");
+    const QString deep =
+        written("deep.jsonl", "{\"t\": 0, \"x\": " + tagbench::test::nestedArrays(8) + "}\n");
+    const QString fifo = tagbench::test::makeFifo(folder, "fifo");
+    ASSERT_FALSE(fifo.isEmpty());
+    const std::pair<QString, QByteArray> cases[] = {
+        {overlong, ": " + overlong.toUtf8() + " line 1: longer than 524288 bytes\n"},
+        {deep, ": " + deep.toUtf8() + " line 1: nests deeper than 8 levels\n"},
+        // Opened plainly, a FIFO without a writer would hold the simulator before it listens.
+        {fifo, ": The trace " + fifo.toUtf8() + " is not a regular file\n"},
+        {"/dev/zero", ": The trace /dev/zero is not a regular file\n"},
+    };
+    for (const auto& [path, line] : cases) {
+        EXPECT_EQ(refusal(path), "tagbench-sim" + line);
+    }
+    SimSession session;
+    ASSERT_TRUE(session.open({"--replay", fits}));
+    EXPECT_EQ(session.client.nextLine(), QByteArray(64 * 1024, char(0xE9)));
+}
+
+TEST(ReplayTimes, ALineRecordedWeeksAfterItsCommandWaitsAndGoesOutBeforeTheNextAnswer) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.jsonl"));
+    // Beyond 2,147,484 s a timer's milliseconds overflow.
+    ASSERT_TRUE(tagbench::test::writeFile(path, R"({"t": 0.010, "dir": "tx", "line": "AT"}
+{"t": 0.011, "dir": "rx", "line": "OK"}
+{"t": 0.020, "dir": "rx", "line": "+HBT"}
+{"t": 3000000.000, "dir": "rx", "line": "+CINV: E2001"}
+{"t": 3000000.500, "dir": "tx", "line": "AT+BINV"}
+{"t": 3000000.501, "dir": "rx", "line": "OK"}
+)"));
+    SimSession session;
+    ASSERT_TRUE(session.open({"--replay", path}));
+    EXPECT_EQ(session.client.command("AT"), QList<QByteArray>{"OK"});
+    // Sent by the timer, which then waits for the line recorded weeks later.
+    EXPECT_EQ(session.client.nextLine(), QByteArray("+HBT"));
+    EXPECT_EQ(session.client.command("AT+BINV"), (QList<QByteArray>{"+CINV: E2001", "OK"}));
+    session.sim.stop();
+    EXPECT_EQ(session.sim.process().readAllStandardError(), QByteArray());
+}
 
 TEST(ReplayOptions, FastNeedsAReplayAndAMissingFileIsReported) {
     QProcess process;

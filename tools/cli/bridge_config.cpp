@@ -1,6 +1,5 @@
 #include "bridge_config.h"
 
-#include <QFile>
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -9,7 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "argument_parser.h"
+#include "reader_address.h"
+#include "rfid/bounded_json.h"
 #include "usage_error.h"
 
 namespace tagbench::cli {
@@ -19,14 +19,34 @@ namespace {
 // Keeps the keys in the order of the file: settings are written in that order.
 using Json = nlohmann::ordered_json;
 
+// A configuration for a few hundred readers is some ten kilobytes, nested four levels (the file,
+// its readers, a reader, its settings); anything far beyond is not one.
+constexpr rfid::JsonLimits kConfigLimits{1024 * 1024, 16};
+// A password of any sign-in method fits many times over.
+constexpr qsizetype kMaxPasswordFileSize = 4096;
+
 constexpr std::array kInventories{
     std::pair{std::string_view("single"), BridgeInventory::single},
     std::pair{std::string_view("continuous"), BridgeInventory::continuous},
     std::pair{std::string_view("mux"), BridgeInventory::mux},
 };
 
+// Text of the file in a message, with control characters written as escapes: the message stays
+// one line whatever a key or value holds.
+QString shown(const QString& text) {
+    QString result;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 [[noreturn]] void reject(const QString& field, const QString& problem) {
-    throw UsageError(field + QLatin1Char(' ') + problem);
+    throw UsageError(shown(field + QLatin1Char(' ') + problem));
 }
 
 // One object of the file with its path for messages ("readers[1]"); every key read is
@@ -123,12 +143,12 @@ QByteArray readPassword(Section& broker) {
     }
     QByteArray password;
     if (file) {
-        QFile source(*file);
-        if (!source.open(QIODevice::ReadOnly)) {
-            reject(broker.field("passwordFile"),
-                   QStringLiteral("cannot be read: %1").arg(source.errorString()));
+        try {
+            password =
+                rfid::readRegularFile(*file, kMaxPasswordFileSize, broker.field("passwordFile"));
+        } catch (const rfid::InputLimitError& error) {
+            throw UsageError(error.message());
         }
-        password = source.readAll();
         // The file's own line end is not part of the password.
         while (password.endsWith('\n') || password.endsWith('\r')) {
             password.chop(1);
@@ -284,7 +304,12 @@ QString inventoryName(BridgeInventory inventory) {
 }
 
 BridgeConfig parseBridgeConfig(const QByteArray& json) {
-    const Json root = Json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    Json root;
+    try {
+        root = rfid::parseBoundedJson(json, kConfigLimits, QStringLiteral("the file"));
+    } catch (const rfid::InputLimitError& error) {
+        throw UsageError(error.message());
+    }
     if (root.is_discarded()) {
         throw UsageError(QStringLiteral("is not valid JSON"));
     }
@@ -317,15 +342,18 @@ BridgeConfig parseBridgeConfig(const QByteArray& json) {
 }
 
 BridgeConfig loadBridgeConfig(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw UsageError(QStringLiteral("Bridge configuration %1 cannot be read: %2")
-                             .arg(path, file.errorString()));
+    QByteArray text;
+    try {
+        text = rfid::readRegularFile(path, kConfigLimits.maxBytes,
+                                     QStringLiteral("Bridge configuration %1").arg(path));
+    } catch (const rfid::InputLimitError& error) {
+        throw UsageError(error.message());
     }
     try {
-        return parseBridgeConfig(file.readAll());
+        return parseBridgeConfig(text);
     } catch (const UsageError& error) {
-        throw UsageError(QStringLiteral("Bridge configuration %1: %2").arg(path, error.message()));
+        throw UsageError(
+            QStringLiteral("Bridge configuration %1: %2").arg(shown(path), error.message()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <variant>
 
 #include <qcoro/qcorotimer.h>
 
@@ -85,11 +86,6 @@ QString settingValue(const nlohmann::json& value) {
     }
     return QString::fromStdString(value.dump());
 }
-
-// A command that cannot be carried out; its text is the reply's error.
-struct CommandFailure {
-    QString text;
-};
 
 }  // namespace
 
@@ -357,21 +353,17 @@ void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
 // --- Commands ----------------------------------------------------------------------------------
 
 void ReaderBridge::onCommand(const QByteArray& payload) {
-    const nlohmann::json request =
-        nlohmann::json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
-    const nlohmann::json id =
-        request.is_object() && request.contains("id") ? request["id"] : nlohmann::json();
-    if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
-        reply(id,
-              {{"ok", false}, {"error", "A command is a JSON object with \"command\" and \"id\""}});
+    std::variant<BridgeRequest, RefusedRequest> parsed = parseBridgeRequest(payload);
+    if (const auto* refused = std::get_if<RefusedRequest>(&parsed)) {
+        reply(refused->id, {{"ok", false}, {"error", refused->error.toStdString()}});
         return;
     }
+    BridgeRequest& request = std::get<BridgeRequest>(parsed);
     if (m_state != State::connected) {
-        reply(id, {{"ok", false}, {"error", "Reader is not connected"}});
+        reply(request.id, {{"ok", false}, {"error", "Reader is not connected"}});
         return;
     }
-    m_requests.push_back(
-        Request{id, QString::fromStdString(request["command"].get<std::string>()), request});
+    m_requests.push_back(std::move(request));
     emit wake();
 }
 
@@ -394,10 +386,9 @@ QCoro::Task<void> ReaderBridge::execute(Request request) {
         try {
             answer = co_await (this->*kind->run)(request);
             answer["ok"] = true;
-        } catch (const CommandFailure& failure) {
-            answer = {{"ok", false}, {"error", failure.text.toStdString()}};
         } catch (const std::exception& error) {
-            // Whatever went wrong, the worker goes on serving this reader.
+            // A CommandFailure's text, or whatever else went wrong: the worker goes on serving
+            // this reader.
             answer = {{"ok", false}, {"error", error.what()}};
         }
     }
@@ -487,14 +478,7 @@ void ReaderBridge::publishStatus(const QString& error, qint64 retryMs) {
 }
 
 void ReaderBridge::reply(const nlohmann::json& id, nlohmann::ordered_json answer) {
-    nlohmann::ordered_json message{
-        {"id", id}, {"reader", m_config.name.toStdString()}, {"ok", answer.value("ok", false)}};
-    for (auto& [key, value] : answer.items()) {
-        if (key != "ok") {
-            message[key] = std::move(value);
-        }
-    }
-    m_publisher.reply(QByteArray::fromStdString(message.dump()));
+    m_publisher.reply(bridgeReply(id, m_config.name, std::move(answer)));
 }
 
 QString ReaderBridge::newErrorSince(int errorCount, const QString& fallback) const {

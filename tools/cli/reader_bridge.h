@@ -12,6 +12,7 @@
 
 #include "bridge_config.h"
 #include "bridge_publisher.h"
+#include "bridge_request.h"
 #include "cli_session.h"
 #include "reader/reader.h"
 #include "retry_backoff.h"
@@ -42,11 +43,7 @@ signals:
 
 private:
     enum class State { idle, connecting, connected, lost, stopped };
-    struct Request {
-        nlohmann::json id;
-        QString command;
-        nlohmann::json body;
-    };
+    using Request = BridgeRequest;
     struct CommandKind;
     static const std::array<CommandKind, 4>& commandKinds();
 

@@ -1,7 +1,5 @@
 #include "replay_family.h"
 
-#include <cmath>
-
 #include "reader_context.h"
 #include "replay_player.h"
 
@@ -58,7 +56,7 @@ void ReplayFamily::sendDue(bool all) {
     }
     if (m_next < m_waiting.size()) {
         const double wait = m_waiting.at(m_next).offset - now;
-        m_timer.start(static_cast<int>(std::ceil(wait * 1000)));
+        m_timer.start(timerSliceMs(wait));
     } else {
         m_waiting.clear();
         m_next = 0;

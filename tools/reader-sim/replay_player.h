@@ -2,10 +2,26 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
+#include <cmath>
 
 #include "replay_trace.h"
 
 namespace tagbench::sim {
+
+// A timer runs at most this long (a day); a longer wait is made of several.
+inline constexpr int kLongestTimerSliceMs = 24 * 3600 * 1000;
+
+// The timer interval for a line due in `seconds`: 0 for one due already, else the wait rounded up
+// to the millisecond but no longer than kLongestTimerSliceMs, after which the wait is looked at
+// again. So a line recorded any time later is sent then, where one interval would overflow a
+// timer's milliseconds beyond 24.8 days.
+inline int timerSliceMs(double seconds) {
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(std::min(seconds * 1000, double(kLongestTimerSliceMs))));
+}
 
 // The position in a recorded dialogue. One player serves every connection in turn, since the
 // program opens one connection to identify the reader and the next to use it.

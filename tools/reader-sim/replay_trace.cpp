@@ -1,8 +1,10 @@
 #include "replay_trace.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
+
+#include "rfid/bounded_input.h"
 
 namespace tagbench::sim {
 
@@ -48,26 +50,55 @@ bool ReplayStep::matches(const QByteArray& received) const {
 }
 
 std::optional<ReplayTrace> ReplayTrace::load(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+    std::unique_ptr<QFile> file;
+    try {
+        file = rfid::openRegularFile(path, kMaxFileSize, QStringLiteral("The trace %1").arg(path));
+    } catch (const rfid::InputLimitError& refused) {
+        error = refused.reason() == rfid::InputLimitError::Reason::unreadable
+                    ? QStringLiteral("Cannot read %1: %2").arg(path, refused.cause())
+                    : refused.message();
         return std::nullopt;
     }
+    return read(*file, path, error);
+}
+
+std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& name,
+                                             QString& error) {
     QList<Entry> entries;
     int number = 0;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine().trimmed();
+    qint64 total = 0;
+    // One byte more than a line may hold tells an overlong line without reading it whole; the
+    // buffer is made once, as a large one per line would cost more than the line.
+    QByteArray buffer(kMaxLineSize + 2, Qt::Uninitialized);
+    while (!source.atEnd()) {
+        const qint64 got = source.readLine(buffer.data(), buffer.size());
+        if (got <= 0) {
+            error = QStringLiteral("Cannot read %1: %2").arg(name, source.errorString());
+            return std::nullopt;
+        }
+        const QByteArrayView raw(buffer.constData(), got);
         ++number;
+        total += got;
+        const auto bad = [&](const QString& what) {
+            error = QStringLiteral("%1 line %2: %3").arg(name).arg(number).arg(what);
+            return std::nullopt;
+        };
+        if (total > kMaxFileSize) {
+            return bad(QStringLiteral("the trace is larger than %1 bytes").arg(kMaxFileSize));
+        }
+        if (raw.size() - (raw.endsWith('\n') ? 1 : 0) > kMaxLineSize) {
+            return bad(QStringLiteral("longer than %1 bytes").arg(kMaxLineSize));
+        }
+        const QByteArray text = raw.trimmed().toByteArray();
         if (text.isEmpty()) {
             continue;
         }
+        if (rfid::jsonNestingDepth(text) > kMaxLineDepth) {
+            return bad(QStringLiteral("nests deeper than %1 levels").arg(kMaxLineDepth));
+        }
         const QJsonDocument document = QJsonDocument::fromJson(text);
-        const auto bad = [&](const char* what) {
-            error = QStringLiteral("%1 line %2: %3").arg(path).arg(number).arg(QLatin1String(what));
-            return std::nullopt;
-        };
         if (!document.isObject()) {
-            return bad("not a JSON object");
+            return bad(QStringLiteral("not a JSON object"));
         }
         const QJsonObject object = document.object();
         if (!object.contains(QLatin1String("dir"))) {
@@ -75,17 +106,17 @@ std::optional<ReplayTrace> ReplayTrace::load(const QString& path, QString& error
         }
         const QString dir = object.value(QLatin1String("dir")).toString();
         if (dir != QLatin1String("tx") && dir != QLatin1String("rx")) {
-            return bad("\"dir\" is neither \"tx\" nor \"rx\"");
+            return bad(QStringLiteral("\"dir\" is neither \"tx\" nor \"rx\""));
         }
         if (!object.value(QLatin1String("t")).isDouble() ||
             !object.value(QLatin1String("line")).isString()) {
-            return bad("\"t\" must be a number and \"line\" a text");
+            return bad(QStringLiteral("\"t\" must be a number and \"line\" a text"));
         }
         bool ok = true;
         Entry entry{object.value(QLatin1String("t")).toDouble(), dir == QLatin1String("tx"),
                     bytesOf(object.value(QLatin1String("line")).toString(), ok), number};
         if (!ok) {
-            return bad("\"line\" holds a line end or a character above U+00FF");
+            return bad(QStringLiteral("\"line\" holds a line end or a character above U+00FF"));
         }
         entries.append(entry);
     }

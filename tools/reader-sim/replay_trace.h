@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -35,8 +36,18 @@ struct ReplayTrace {
     QList<TimedLine> prologue;
     QList<ReplayStep> steps;
 
-    // The trace, or nothing with the reason in `error`.
+    // The trace, or nothing with the reason in `error`. Only a regular file is read.
     static std::optional<ReplayTrace> load(const QString& path, QString& error);
+    // The same for a trace being read from `source`; `name` stands for it in the reasons.
+    static std::optional<ReplayTrace> read(QIODevice& source, const QString& name, QString& error);
+
+    // A day of continuous inventory at full speed fits; a larger file is refused before it is
+    // read.
+    static constexpr qsizetype kMaxFileSize = 256 * 1024 * 1024;
+    // A line holds one reader line (at most 64 KiB, each byte written as up to six characters),
+    // its time and its direction, nested two levels at most (the header's reader).
+    static constexpr qsizetype kMaxLineSize = 512 * 1024;
+    static constexpr int kMaxLineDepth = 8;
 };
 
 }  // namespace tagbench::sim

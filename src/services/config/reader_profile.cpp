@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "rfid/bounded_json.h"
 #include "rfid/config_element_group.h"
 
 namespace tagbench::services {
@@ -121,6 +122,37 @@ QString missingSetting(const QString& name) {
     return QStringLiteral("This reader has no setting %1").arg(name);
 }
 
+// The profile in a text; `what` names it when the text is beyond the profile's limits.
+ReaderProfile parseProfile(const QByteArray& text, const QString& what) {
+    Json json;
+    try {
+        json = rfid::parseBoundedJson(text, ReaderProfile::kJsonLimits, what);
+    } catch (const rfid::InputLimitError& e) {
+        throw ReaderProfileError(e.message());
+    }
+    // Compared as JSON values: reading a value of another kind as text or number would throw, or
+    // overflow for a number out of range.
+    const auto format = json.is_object() ? json.find("format") : json.end();
+    if (!json.is_object() || format == json.end() || *format != kFormat) {
+        throw ReaderProfileError(QStringLiteral("The file is not a reader profile"));
+    }
+    const auto version = json.find("version");
+    if (version == json.end() || *version != kVersion) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile was written by a newer version of this program"));
+    }
+    ReaderProfile profile{jsonText(json, "model"), jsonText(json, "firmware"), {}};
+    const auto settings = json.find("settings");
+    if (settings == json.end() || !settings->is_array()) {
+        throw ReaderProfileError(
+            QStringLiteral("The profile file is damaged: \"settings\" is missing"));
+    }
+    for (const Json& setting : *settings) {
+        profile.values.append(valueFromJson(setting));
+    }
+    return profile;
+}
+
 }  // namespace
 
 ReaderProfile ReaderProfile::capture(const device::DeviceInfo& device,
@@ -156,32 +188,21 @@ QByteArray ReaderProfile::toFileText() const {
 }
 
 ReaderProfile ReaderProfile::fromFileText(const QByteArray& text) {
-    const Json json = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object() || json.value("format", "") != kFormat) {
-        throw ReaderProfileError(QStringLiteral("The file is not a reader profile"));
-    }
-    if (json.value("version", 0) != kVersion) {
-        throw ReaderProfileError(
-            QStringLiteral("The profile was written by a newer version of this program"));
-    }
-    ReaderProfile profile{jsonText(json, "model"), jsonText(json, "firmware"), {}};
-    const auto settings = json.find("settings");
-    if (settings == json.end() || !settings->is_array()) {
-        throw ReaderProfileError(
-            QStringLiteral("The profile file is damaged: \"settings\" is missing"));
-    }
-    for (const Json& setting : *settings) {
-        profile.values.append(valueFromJson(setting));
-    }
-    return profile;
+    return parseProfile(text, QStringLiteral("The profile"));
 }
 
 ReaderProfile ReaderProfile::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ReaderProfileError(QStringLiteral("Could not read the profile %1").arg(path));
+    const QString what = QStringLiteral("The profile %1").arg(path);
+    QByteArray text;
+    try {
+        text = rfid::readRegularFile(path, kJsonLimits.maxBytes, what);
+    } catch (const rfid::InputLimitError& e) {
+        if (e.reason() == rfid::InputLimitError::Reason::unreadable) {
+            throw ReaderProfileError(QStringLiteral("Could not read the profile %1").arg(path));
+        }
+        throw ReaderProfileError(e.message());
     }
-    return fromFileText(file.readAll());
+    return parseProfile(text, what);
 }
 
 void ReaderProfile::writeFile(const QString& path) const {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "device/device_info.h"
+#include "rfid/bounded_input.h"
 #include "rfid/config_element.h"
 #include "rfid/tagbench_error.h"
 
@@ -47,9 +48,14 @@ struct ReaderProfile {
     QByteArray toFileText() const;
     // Throws ReaderProfileError for a text that is not a profile.
     static ReaderProfile fromFileText(const QByteArray& text);
-    // Throw ReaderProfileError when the file cannot be read or written, or is not a profile.
+    // Throw ReaderProfileError when the file cannot be read or written, or is not a profile; only
+    // a regular file is read.
     static ReaderProfile readFile(const QString& path);
     void writeFile(const QString& path) const;
+
+    // A profile of a reader with every setting is a few kilobytes, nested five levels (the file,
+    // its settings, a group, its children, a child); anything far beyond is not one.
+    static constexpr rfid::JsonLimits kJsonLimits{1024 * 1024, 16};
 };
 
 // One setting whose value the profile changes; a child of a group is named "Group/Child".

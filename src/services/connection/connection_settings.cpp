@@ -3,9 +3,7 @@
 #include "device/comm/baudrate.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 namespace tagbench::services {
@@ -13,6 +11,9 @@ namespace tagbench::services {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// How the file is named in a refusal: "connection settings: the file is larger than ...".
+const QString kFileName = QStringLiteral("connection settings: the file");
 
 constexpr device::ConnectionType kConnectionTypes[] = {device::ConnectionType::tcp,
                                                        device::ConnectionType::serial};
@@ -28,8 +29,8 @@ const Json& valueAt(const Json& json, const char* key) {
 }
 
 [[noreturn]] void reject(const char* key, const char* expected) {
-    throw std::invalid_argument(std::string("connection settings: \"") + key + "\" must be " +
-                                expected);
+    throw ConnectionSettingsError(QStringLiteral("connection settings: \"%1\" must be %2")
+                                      .arg(QLatin1String(key), QLatin1String(expected)));
 }
 
 int readInt(const Json& json, const char* key) {
@@ -69,33 +70,6 @@ std::optional<QString> readOptionalText(const Json& json, const char* key) {
     return QString::fromStdString(value.get<std::string>());
 }
 
-// Depth of the deepest array or object in a JSON text; brackets inside strings do not count.
-// Counted on the bytes, so that a hostile file never reaches a recursive step of the parser.
-int nestingDepth(const QByteArray& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 }  // namespace
 
 Json ConnectionSettings::toJson() const {
@@ -114,7 +88,7 @@ QByteArray ConnectionSettings::toJsonText() const {
 
 ConnectionSettings ConnectionSettings::fromJson(const Json& json) {
     if (!json.is_object()) {
-        throw std::invalid_argument("connection settings: not a JSON object");
+        throw ConnectionSettingsError(QStringLiteral("connection settings: not a JSON object"));
     }
     const int typeIndex = readInt(json, "connType");
     if (typeIndex < 0 || typeIndex >= int(std::size(kConnectionTypes))) {
@@ -139,20 +113,30 @@ ConnectionSettings ConnectionSettings::fromJson(const Json& json) {
 }
 
 ConnectionSettings ConnectionSettings::fromJsonText(const QByteArray& text) {
-    if (text.size() > kMaxJsonTextSize) {
-        throw std::invalid_argument("connection settings: the file is too large");
-    }
-    if (nestingDepth(text) > kMaxJsonDepth) {
-        throw std::invalid_argument("connection settings: values are nested too deeply");
+    try {
+        rfid::checkJsonText(text, kJsonLimits, kFileName);
+    } catch (const rfid::InputLimitError& e) {
+        throw ConnectionSettingsError(e.message());
     }
     // nlohmann reports syntax errors as its own exceptions; they are broken files like the rest.
     Json json;
     try {
         json = Json::parse(text.toStdString());
     } catch (const Json::exception& e) {
-        throw std::invalid_argument(std::string("connection settings: ") + e.what());
+        throw ConnectionSettingsError(QStringLiteral("connection settings: ") +
+                                      QString::fromUtf8(e.what()));
     }
     return fromJson(json);
+}
+
+ConnectionSettings ConnectionSettings::readFile(const QString& path) {
+    QByteArray text;
+    try {
+        text = rfid::readRegularFile(path, kMaxJsonTextSize, kFileName);
+    } catch (const rfid::InputLimitError& e) {
+        throw ConnectionSettingsError(e.message());
+    }
+    return fromJsonText(text);
 }
 
 QString ConnectionSettings::toString() const {

@@ -77,21 +77,16 @@ QCoro::Task<void> DefaultDeviceConnector::saveConnectionSettings(ConnectionSetti
 
 QCoro::Task<void> DefaultDeviceConnector::loadConnectionSettings() {
     const QString folder = co_await m_services.applicationDirectory->getApplicationDirectory();
-    QFile file(folder + QLatin1String(settingsFileName));
-    if (!file.exists()) {
+    const QString path = folder + QLatin1String(settingsFileName);
+    if (!QFile::exists(path)) {
         co_return;
     }
     std::optional<ConnectionSettings> settings;
     try {
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(file.errorString().toStdString());
-        }
-        // Read one byte past the limit, so that a larger file is refused without loading it.
-        settings =
-            ConnectionSettings::fromJsonText(file.read(ConnectionSettings::kMaxJsonTextSize + 1));
+        settings = ConnectionSettings::readFile(path);
     } catch (const std::exception& e) {
         qCWarning(lcConnector).noquote()
-            << "Ignoring the connection settings file" << file.fileName() << ":" << e.what();
+            << "Ignoring the connection settings file" << path << ":" << e.what();
         co_return;
     }
     co_await setConnectionSettings(*settings, false);

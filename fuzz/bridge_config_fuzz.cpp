@@ -1,0 +1,31 @@
+// A bridge configuration file: refused in one line naming a field or a limit, or a configuration
+// whose readers have unique names, a connection each and topic levels without wildcards.
+#include <QSet>
+
+#include "bridge_config.h"
+#include "fuzz_support.h"
+#include "usage_error.h"
+
+using namespace tagbench;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::ensureApplication();
+    const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::optional<cli::BridgeConfig> config;
+    try {
+        config = cli::parseBridgeConfig(text);
+    } catch (const cli::UsageError& e) {
+        FUZZ_REQUIRE(!e.message().isEmpty());
+        FUZZ_REQUIRE(!e.message().contains(QLatin1Char('\n')));
+        return 0;
+    }
+    FUZZ_REQUIRE(!config->readers.isEmpty());
+    FUZZ_REQUIRE(!config->broker.prefix.contains(QLatin1Char('#')));
+    QSet<QString> names;
+    for (const cli::BridgeReader& reader : config->readers) {
+        FUZZ_REQUIRE(!reader.name.isEmpty() && !reader.name.contains(QLatin1Char('/')));
+        FUZZ_REQUIRE(!names.contains(reader.name));
+        names.insert(reader.name);
+    }
+    return 0;
+}
