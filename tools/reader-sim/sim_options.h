@@ -33,6 +33,11 @@ struct SimOptions {
     bool split = false;
     int heartbeatMs = 0;
     bool bootloader = false;
+    // A hostile UHF reader: this many antennas, multiplexer ports and pins of each direction
+    // whatever its model has (0: the model's own).
+    int hostileCounts = 0;
+    // A twin with a bad value before every tag line, Q and antenna answer.
+    bool badValues = false;
 
     QString replayFile;
     bool replayFast = false;
