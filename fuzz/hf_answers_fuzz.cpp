@@ -17,8 +17,14 @@ void check(const reader::HfAnswer<T>& answer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Latin-1, as the line splitter hands lines over.
     const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (const auto tag = reader::parseTagTypeLine(line)) {
+    if (const auto tag = reader::parseTagTypeLine(line).value) {
         FUZZ_REQUIRE(line.startsWith(tag->uid));
+    }
+    if (const auto uid = reader::parseInventoryUid(line).value) {
+        FUZZ_REQUIRE(*uid == line);
+    }
+    if (const auto afi = reader::parseAfi(line).value; afi && *afi) {
+        FUZZ_REQUIRE(**afi >= 0 && **afi <= 0xff);
     }
     (void)reader::parseRadioInterface(line);
     (void)reader::parseIllegalBlock(line);

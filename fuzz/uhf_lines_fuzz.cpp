@@ -11,19 +11,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         (flags & 8) != 0};
     const QString line = QString::fromLatin1(input.rest());
 
-    if (const auto tag = reader::parseUhfTag(line, switches)) {
+    // At most a handful of antennas, as the catalogue's models have.
+    const int antennas = 1 + (flags >> 4) % 4;
+    const auto tag = reader::parseUhfTag(line, switches);
+    FUZZ_REQUIRE(!(tag.value && tag.isRejected()));
+    if (tag.value) {
         // The EPC is the text before the first field separator, taken as it stands.
-        FUZZ_REQUIRE(line.startsWith(tag->epc));
-        FUZZ_REQUIRE(!tag->epc.contains(u','));
-        FUZZ_REQUIRE(switches.tid || tag->tid.isEmpty());
+        FUZZ_REQUIRE(line.startsWith(tag.value->epc));
+        FUZZ_REQUIRE(!tag.value->epc.contains(u','));
+        FUZZ_REQUIRE(switches.tid || tag.value->tid.isEmpty());
+        FUZZ_REQUIRE(tag.value->rssi >= reader::kMinRssi && tag.value->rssi <= reader::kMaxRssi);
     }
-    if (const auto row = reader::parseInventoryReport(line, switches)) {
-        FUZZ_REQUIRE(line.startsWith(row->tag.epc));
-        FUZZ_REQUIRE(!row->tag.epc.contains(u','));
+    const auto row = reader::parseInventoryReport(line, switches, antennas);
+    if (row.value) {
+        FUZZ_REQUIRE(line.startsWith(row.value->tag.epc));
+        FUZZ_REQUIRE(!row.value->tag.epc.contains(u','));
+        FUZZ_REQUIRE(row.value->antenna >= 1 && row.value->antenna <= antennas);
     }
     // A round end names its antenna in free text; any reading of it must end normally.
     if (reader::isCycleEnd(line)) {
-        (void)reader::parseAntenna(line);
+        const auto antenna = reader::parseAntenna(line, antennas);
+        FUZZ_REQUIRE(!antenna.value || (*antenna.value >= 0 && *antenna.value <= antennas));
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "reader/reader.h"
 
+#include "rfid/hex_string.h"
+
 namespace tagbench::reader {
 
 Reader::Reader(device::CommInterface* transport, std::unique_ptr<ReaderSettings> settings,
@@ -37,18 +39,7 @@ bool Reader::isPrintableAscii(const QString& text) {
 }
 
 bool Reader::isHex(const QString& text) {
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool hex =
-            (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-        if (!hex) {
-            return false;
-        }
-    }
-    return true;
+    return !text.isEmpty() && rfid::isHexDigits(text);
 }
 
 QString Reader::errorText(const std::exception_ptr& error) {

@@ -1,5 +1,7 @@
 #include "rfid/hex_string.h"
 
+#include <algorithm>
+
 namespace tagbench::rfid {
 
 namespace {
@@ -52,6 +54,10 @@ std::optional<QByteArray> tryHexStringToBytes(QStringView text) {
         return std::nullopt;
     }
     return bytes;
+}
+
+bool isHexDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigit(c) >= 0; });
 }
 
 QString toHexString(const QByteArray& bytes) {

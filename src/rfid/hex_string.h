@@ -22,6 +22,8 @@ public:
 QByteArray hexStringToBytes(QStringView text);
 // As hexStringToBytes, but nothing instead of an exception; for parsing reader lines.
 std::optional<QByteArray> tryHexStringToBytes(QStringView text);
+// Whether every character is a hex digit (either case); true for the empty text.
+bool isHexDigits(QStringView text);
 // Every byte as two upper-case hex digits, without separators.
 QString toHexString(const QByteArray& bytes);
 

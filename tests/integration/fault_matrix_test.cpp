@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -173,6 +174,25 @@ protected:
         return false;
     }
 
+    // Whatever the reader sent, the program keeps no more antennas and pins than the simulated
+    // KESTREL_LR has (four of each) and only hexadecimal EPCs.
+    void expectReaderValuesWithinTheModel() {
+        constexpr int kAntennas = 4;
+        constexpr int kPins = 4;
+        if (const std::shared_ptr<reader::Reader> reader = connector().reader()) {
+            const reader::ReaderSettings& settings = reader->settings();
+            EXPECT_LE(settings.antennaCount, kAntennas);
+            EXPECT_LE(settings.outputStates.size(), kPins);
+            EXPECT_LE(settings.inputStates.size(), kPins);
+        }
+        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]*$"));
+        for (const auto& row : inventory().results()) {
+            if (const auto uhf = std::dynamic_pointer_cast<rfid::UhfInventoryResult>(row)) {
+                EXPECT_TRUE(hex.match(uhf->tag.epc).hasMatch()) << uhf->tag.epc.toStdString();
+            }
+        }
+    }
+
     // The operator's error lines, the selected tag's EPC written as <EPC>.
     QStringList errorLines() const {
         QStringList lines = messages.errorTexts();
@@ -242,6 +262,7 @@ TEST_P(FaultMatrix, EndsWithItsMessageAndTheProgramConnectsAgain) {
     ASSERT_TRUE(runAction(c.action));
     // A dropped link is noticed from the event loop; give it the time to be.
     waitUntil([&] { return connector().connectionState() == c.state; }, 3000);
+    expectReaderValuesWithinTheModel();
 
     EXPECT_EQ(errorLines(), c.messages);
     EXPECT_EQ(connector().connectionState(), c.state);
@@ -274,6 +295,12 @@ const std::vector<FaultCase> kFaults{
                   {kNoInfo}, State::disconnected},
         FaultCase{"GarbageLines", {"--garbage"}, Fault::none, "", 0, Action::singleInventory, {}},
         FaultCase{"OneByteChunks", {"--split"}, Fault::none, "", 0, Action::singleInventory, {}},
+        // Counts beyond the model's are refused (and only logged); the reader stays usable.
+        FaultCase{"HostileCounts", {"--hostile-counts", "15000"}, Fault::none, "", 0,
+                  Action::singleInventory, {}},
+        FaultCase{"BadValues", {"--bad-values"}, Fault::none, "", 0, Action::singleInventory, {}},
+        FaultCase{"BadValuesContinuous", {"--bad-values"}, Fault::none, "", 0,
+                  Action::continuousInventory, {}},
         FaultCase{"DropDuringIdentification", {}, Fault::drop, "ATI", 0, Action::connect,
                   {kLost}, State::disconnected},
         FaultCase{"ErrorToInventory", {"--fail", "AT+INV"}, Fault::none, "", 0,
@@ -318,7 +345,9 @@ const std::vector<FaultCase> kFaults{
 std::vector<FaultCase> serialFaults() {
     std::vector<FaultCase> rows;
     for (FaultCase row : kFaults) {
-        if (row.fault == Fault::none && !row.name.starts_with("ErrorTo")) {
+        // The reader's values do not depend on the link: their TCP rows are enough.
+        if (row.fault == Fault::none && !row.name.starts_with("ErrorTo") &&
+            !row.name.starts_with("Hostile") && !row.name.starts_with("BadValues")) {
             row.link = Link::serial;
             rows.push_back(row);
         }

@@ -41,7 +41,8 @@ struct ModelCase {
     int maxPower;  // -1 for HF models
     QStringList regions;
     bool beeper;
-    bool pins;
+    int antennas;
+    int pins;  // inputs and outputs each
 };
 
 const QStringList etsiFcc{"ETSI", "FCC"};
@@ -49,39 +50,39 @@ const QStringList etsi{"ETSI"};
 const QStringList fcc{"FCC"};
 
 const ModelCase kModels[] = {
-    {"KESTRELMX", isA<reader::ReaderKestrelMx>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false,
-     false},
+    {"KESTRELMX", isA<reader::ReaderKestrelMx>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false, 1,
+     0},
     {"BENCHTAG_UHF", isA<reader::ReaderBenchTagUhf>, isA<reader::UhfReaderAscii>, 9, etsiFcc, true,
-     false},
-    {"MINNOWG2", isA<reader::ReaderMinnowG2>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false,
-     false},
-    {"KESTREL_LR", isA<reader::ReaderKestrelLR>, isA<reader::UhfReaderAt>, 30, etsiFcc, false,
-     true},
-    {"KESTREL_FL", isA<reader::ReaderKestrelFL>, isA<reader::UhfReaderAt>, 30, etsiFcc, false,
-     true},
-    {"MINNOWG2_V2", isA<reader::ReaderMinnowG2V2>, isA<reader::UhfReaderAt>, 21, etsiFcc, false,
-     true},
+     1, 0},
+    {"MINNOWG2", isA<reader::ReaderMinnowG2>, isA<reader::UhfReaderAscii>, 9, etsiFcc, false, 1, 0},
+    {"KESTREL_LR", isA<reader::ReaderKestrelLR>, isA<reader::UhfReaderAt>, 30, etsiFcc, false, 4,
+     4},
+    {"KESTREL_FL", isA<reader::ReaderKestrelFL>, isA<reader::UhfReaderAt>, 30, etsiFcc, false, 2,
+     4},
+    {"MINNOWG2_V2", isA<reader::ReaderMinnowG2V2>, isA<reader::UhfReaderAt>, 21, etsiFcc, false, 1,
+     2},
     {"MINNOWG2-MINI_V2", isA<reader::ReaderMinnowG2MiniV2>, isA<reader::UhfReaderAt>, 9, etsiFcc,
-     false, true},
-    {"VXG2", isA<reader::ReaderVXG2>, isA<reader::UhfReaderAt>, 9, etsi, false, false},
-    {"VXG2_E", isA<reader::ReaderVXG2E>, isA<reader::UhfReaderAt>, 9, etsi, false, false},
-    {"VXG2_F", isA<reader::ReaderVXG2F>, isA<reader::UhfReaderAt>, 9, fcc, false, false},
+     false, 1, 1},
+    {"VXG2", isA<reader::ReaderVXG2>, isA<reader::UhfReaderAt>, 9, etsi, false, 1, 0},
+    {"VXG2_E", isA<reader::ReaderVXG2E>, isA<reader::UhfReaderAt>, 9, etsi, false, 1, 0},
+    {"VXG2_F", isA<reader::ReaderVXG2F>, isA<reader::UhfReaderAt>, 9, fcc, false, 1, 0},
     {"BENCHTAG_UHF_V2_E", isA<reader::ReaderBenchTagUhfV2E>, isA<reader::UhfReaderAt>, 9, etsi,
-     true, false},
+     true, 1, 0},
     {"BENCHTAG_UHF_V2_F", isA<reader::ReaderBenchTagUhfV2F>, isA<reader::UhfReaderAt>, 9, fcc, true,
-     false},
+     1, 0},
     {"BENCHTAG_ISO",
      isA<reader::ReaderBenchTagIso>,
      isA<reader::HfReaderAscii>,
      -1,
      {},
      false,
-     false},
-    {"HERON_MX", isA<reader::ReaderHeronMx>, isA<reader::HfReaderAscii>, -1, {}, false, false},
-    {"MINNOW15", isA<reader::ReaderMinnow15>, isA<reader::HfReaderAscii>, -1, {}, false, false},
-    {"BENCHTAG_NFC", isA<reader::ReaderBenchTagNfc>, isA<reader::HfReaderAt>, -1, {}, true, false},
-    {"VX_NFC", isA<reader::ReaderVxNfc>, isA<reader::HfReaderAt>, -1, {}, false, false},
-    {"MINNOW_NFC", isA<reader::ReaderMinnowNfc>, isA<reader::HfReaderAt>, -1, {}, false, false},
+     1,
+     0},
+    {"HERON_MX", isA<reader::ReaderHeronMx>, isA<reader::HfReaderAscii>, -1, {}, false, 1, 0},
+    {"MINNOW15", isA<reader::ReaderMinnow15>, isA<reader::HfReaderAscii>, -1, {}, false, 1, 0},
+    {"BENCHTAG_NFC", isA<reader::ReaderBenchTagNfc>, isA<reader::HfReaderAt>, -1, {}, true, 1, 0},
+    {"VX_NFC", isA<reader::ReaderVxNfc>, isA<reader::HfReaderAt>, -1, {}, false, 1, 0},
+    {"MINNOW_NFC", isA<reader::ReaderMinnowNfc>, isA<reader::HfReaderAt>, -1, {}, false, 1, 0},
 };
 
 class CatalogueModels : public testing::TestWithParam<ModelCase> {};
@@ -101,8 +102,11 @@ TEST_P(CatalogueModels, BuildsTheModelOverTheTransportWithItsCapabilities) {
     const bool uhf = model.maxPower >= 0;
     const bool at = isA<reader::UhfReaderAt>(reader.get()) || isA<reader::HfReaderAt>(reader.get());
     EXPECT_EQ(settings.hasBeeper(), model.beeper);
-    EXPECT_EQ(settings.hasOutputs(), model.pins);
-    EXPECT_EQ(settings.hasInputs(), model.pins);
+    EXPECT_EQ(settings.hasOutputs(), model.pins > 0);
+    EXPECT_EQ(settings.hasInputs(), model.pins > 0);
+    // Answers that report more antennas or pins than these are refused.
+    EXPECT_EQ(settings.modelAntennas(), model.antennas);
+    EXPECT_EQ(settings.modelPins(), model.pins);
     EXPECT_EQ(settings.isUhfDevice(), uhf);
     EXPECT_EQ(settings.isHfDevice(), !uhf);
     EXPECT_EQ(settings.supportsInventoryReport(), uhf && at);

@@ -104,6 +104,21 @@ TEST_F(HfInventoryTest, ReaderLineEndsWithOkAsNoTagsAndWithErrorAsFailure) {
     EXPECT_EQ(outcome, "!Command failed with: <NO TAGS FOUND>");
 }
 
+TEST_F(HfInventoryTest, UidsThatAreNotHexadecimalAreSkippedAndCountedOncePerAnswer) {
+    answer("+DTT: E001,NTAG_213\r+DTT: E0 02,ISO15\r+DTT: =1+1,MFC\r+DTT: E003,ISO15\rOK\r");
+    answer("+INV: E001\r+INV: E00G\r+INV: @SUM(1)\r+INV: E003\r+INV: e004\rOK\r");
+    const reader::HfInventoryResults rows = runInventory();
+    ASSERT_EQ(outcome, "done");
+    EXPECT_EQ(describe(rows), (QStringList{"E001:NTAG_213", "E003:ISO15", "e004:unknown"}));
+    const QHash<QString, rfid::TagType> expectedTypes{{"E001", rfid::TagType::NTAG_213},
+                                                      {"E003", rfid::TagType::ISO15}};
+    EXPECT_EQ(reader.settings().tagTypes, expectedTypes);
+    EXPECT_EQ(warningsAbout("Skipped"),
+              (QStringList{"Skipped 2 line(s) of the answer to AT+DTT (first: UID not hexadecimal)",
+                           "Skipped 2 line(s) of the answer to AT+INV (first: UID not "
+                           "hexadecimal)"}));
+}
+
 struct TypeWordCase {
     const char* word;
     rfid::TagType expected;
@@ -198,6 +213,18 @@ TEST_F(HfContinuousTest, LinesWithoutATagAreDropped) {
         "+CINV\r+CINV: \r+CINV: <ANT 2>\r+CINV: a: b: E005\r+CINV: <ROUND FINISHED>\r");
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(describe(batches[0]), QStringList{"E005:unknown"});
+}
+
+TEST_F(HfContinuousTest, UidsThatAreNotHexadecimalAreSkippedAndCountedOncePerRound) {
+    LogCapture log;
+    transport.inject(
+        "+CINV: E00G\r+CINV: E001\r+CINV: x: <\x01>\r+CINV: 12 34\r"
+        "+CINV: <ROUND FINISHED>\r+CINV: E002\r+CINV: <ROUND FINISHED>\r");
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(describe(batches[0]), QStringList{"E001:unknown"});
+    EXPECT_EQ(describe(batches[1]), QStringList{"E002:unknown"});
+    EXPECT_EQ(warningsAbout("Skipped"),
+              QStringList{"Skipped 2 line(s) of the inventory round (first: UID not hexadecimal)"});
 }
 
 // Round lines arrive while commands run; they never reach the command's answer.

@@ -165,6 +165,9 @@ const AnswerCase kAnswerCases[] = {
     // AFI: read as decimal although it is written as hexadecimal.
     {"afiDecimal", kAfi, "+AFI: 16\rOK\r", "16"},
     {"afiHexIsAbsent", kAfi, "+AFI: 0A\rOK\r", "-"},
+    // A number beyond a byte is skipped: the AFI stays as it was.
+    {"afiBeyondAByte", kAfi, "+AFI: 300\rOK\r", "-"},
+    {"afiBelowZeroAfterAGoodLine", kAfi, "+AFI: 16\r+AFI: -1\rOK\r", "16"},
     {"afiProblemAfterOk", kAfi, "+AFI: <NOT ISO15>\rOK\r", "-"},
     {"afiError", kAfi, "+AFI: <NOT ISO15>\rERROR\r", "!Command failed with: <NOT ISO15>"},
     // Block read: the data line, the last one winning.

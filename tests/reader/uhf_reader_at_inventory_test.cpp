@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "support/log_capture.h"
+
 #include "reader/uhf_reader_fixture.h"
 
 namespace tagbench::test {
@@ -80,7 +82,7 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
          reader::InventoryMode::report,
          lines({"+INVS: 0,0,1,0", "OK"}),
          "AT+INVR=100",
-         lines({"+INVR: E200,E280,2", "+INVR: E201,E281,x", "+INVR: <NO TAGS FOUND>",
+         lines({"+INVR: E200,E280,2", "+INVR: E201,E281,1", "+INVR: <NO TAGS FOUND>",
                 "+INVR: E202,3", "OK"}),
          {"E200/E280/0@2", "E201/E281/0@1"}},
     };
@@ -105,6 +107,65 @@ TEST_F(UhfInventoryTest, InventoriesReadTheSwitchesFirstAndParseTheirLinesByThem
         ASSERT_TRUE(base.offersInventory(c.mode));
         EXPECT_EQ(describe(valueOf(base.takeInventory(c.mode))), c.rows);
         EXPECT_EQ(sent(), (QStringList{"AT+INVS?", command}));
+    }
+}
+
+// The warnings about skipped lines, as the log got them.
+QStringList skipWarnings(const LogCapture&) {
+    return LogCapture::lines().filter(QStringLiteral("Skipped"));
+}
+
+TEST_F(UhfInventoryTest, LinesWithBadValuesAreSkippedAndCountedInOneWarningPerAnswer) {
+    const struct {
+        const char* name;
+        QByteArray switches;
+        const char* command;
+        QByteArray reply;
+        QStringList rows;
+        QStringList warnings;
+    } cases[] = {
+        {"single",
+         lines({"+INVS: 0,1,1,0", "OK"}),
+         "AT+INV",
+         lines({"+INV: E200,E280,+70", "+INV: E201,E281,-40", "+INV: E20G,E282,-41",
+                "+INV: E203,=1+1,-42", "+INV: E204,E284,abc", "+INV: E205,E285,-43", "OK"}),
+         {"E201/E281/-40@1", "E205/E285/-43@1"},
+         {"Skipped 4 line(s) of the answer to AT+INV (first: RSSI not a number from -128 to "
+          "0)"}},
+        {"multiplexed",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+MINV",
+         lines({"+MINV: E200", "+MINV: @SUM(1)", "+MINV: <ROUND FINISHED, ANT=1>", "+MINV: E201",
+                "+MINV: <ROUND FINISHED, ANT=15000>", "OK"}),
+         {"E200//0@1", "E201//0@0"},
+         {"Skipped 2 line(s) of the answer to AT+MINV (first: EPC not hexadecimal)"}},
+        {"report",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+INVR=100",
+         lines({"+INVR: E200,5", "+INVR: E201,4", "+INVR: <E202>,1", "+INVR: E203,x", "OK"}),
+         {"E201//0@4"},
+         {"Skipped 2 line(s) of the answer to AT+INVR=100 (first: antenna not one of the "
+          "model's)"}},
+        {"nothing bad",
+         lines({"+INVS: 0,0,0,0", "OK"}),
+         "AT+INV",
+         lines({"+INV: E200", "+INV: <NO TAGS FOUND>", "+INV: E200,1", "OK"}),
+         {"E200//0@1"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReader(std::make_unique<TestUhfSettings>());
+        on("AT+INVS?", c.switches);
+        on(c.command, c.reply);
+        const LogCapture log;
+        const QString command = c.command;
+        QCoro::Task<reader::UhfInventoryResults> task = command == "AT+INV" ? reader->inventory()
+                                                        : command == "AT+MINV"
+                                                            ? reader->muxInventory()
+                                                            : reader->inventoryReport();
+        EXPECT_EQ(describe(valueOf(std::move(task))), c.rows);
+        EXPECT_EQ(skipWarnings(log), c.warnings);
     }
 }
 
@@ -276,10 +337,36 @@ TEST_F(UhfContinuousTest, BadLinesAreDroppedWithoutHarm) {
     feed(lines({"+CINV: E205,E285", "+CINV: <ROUND FINISHED, ANT=2>"}));
     ASSERT_EQ(batches.count(), 1);
     const QStringList rows = describe(batches.at(0).at(0).value<reader::InventoryBatch>());
-    // Only lines with exactly the fields of the TID layout become rows, bytes as they came.
-    EXPECT_EQ(rows,
-              (QStringList{"E2\u00ff\u0080/\u00fe/0@2",
-                           QString("E2") + QChar(0) + QChar(1) + "/E2/0@2", "E205/E285/0@2"}));
+    // Only lines with exactly the fields of the TID layout and hexadecimal EPC and TID become rows.
+    EXPECT_EQ(rows, QStringList{"E205/E285/0@2"});
+}
+
+TEST_F(UhfContinuousTest, LinesWithBadValuesAreSkippedAndCountedInOneWarningPerRound) {
+    start("+INVS: 0,1,0,0");
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
+    const LogCapture log;
+    QByteArray round;
+    for (int i = 0; i < 1000; ++i) {
+        round += "+CINV: E200,+70\r\n";
+    }
+    feed(round + lines({"+CINV: E201,-50", "+CINVR: E202,-51,9", "+CINVR: E203,-52,2",
+                        "+CINV: <ROUND FINISHED, ANT=1>"}));
+    ASSERT_EQ(batches.count(), 1);
+    EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
+              (QStringList{"E201//-50@1", "E203//-52@1"}));
+    EXPECT_EQ(skipWarnings(log),
+              QStringList{"Skipped 1001 line(s) of the inventory round (first: RSSI not a number "
+                          "from -128 to 0)"});
+
+    // The count starts again with the next round; a round without bad lines says nothing.
+    feed(lines({"+CINV: E204,-53", "+CINV: <ROUND FINISHED, ANT=7>", "+CINV: E205,-54",
+                "+CINV: <ROUND FINISHED, ANT=2>"}));
+    ASSERT_EQ(batches.count(), 3);
+    EXPECT_EQ(describe(batches.at(1).at(0).value<reader::InventoryBatch>()),
+              QStringList{"E204//-53@0"});
+    EXPECT_EQ(skipWarnings(log).size(), 2);
+    EXPECT_EQ(skipWarnings(log).last(),
+              "Skipped 1 line(s) of the inventory round (first: antenna not one of the model's)");
 }
 
 TEST_F(UhfContinuousTest, MultiplexedStartWrapsEveryFailureAsAPlainReaderError) {

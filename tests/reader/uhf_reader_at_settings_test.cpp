@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "reader/uhf_reader_fixture.h"
+#include "support/log_capture.h"
 
 namespace tagbench::test {
 namespace {
@@ -40,6 +41,15 @@ QString show(const std::optional<T>& value) {
 }
 
 using Stored = std::function<QString(const reader::UhfAtReaderSettings&)>;
+
+// A query whose value is shown as one text.
+using QueryRun = std::function<QCoro::Task<QString>(reader::UhfReaderAt&)>;
+template <typename Member>
+QueryRun query(Member member) {
+    return [member](reader::UhfReaderAt& r) -> QCoro::Task<QString> {
+        co_return show(co_await (r.*member)());
+    };
+}
 
 // A four-antenna model with pins and a beeper, power 0 to 30 and only the region ETSI.
 std::unique_ptr<TestUhfSettings> fourAntennaModel() {
@@ -163,12 +173,6 @@ TEST_F(UhfSettingsTest, WrongArgumentsFailBeforeAnythingIsSent) {
 }
 
 TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
-    using Run = std::function<QCoro::Task<QString>(reader::UhfReaderAt&)>;
-    const auto query = [](auto member) -> Run {
-        return [member](reader::UhfReaderAt& r) -> QCoro::Task<QString> {
-            co_return show(co_await (r.*member)());
-        };
-    };
     const Stored power = [](auto& s) { return show(s.antennaCount) + ':' + show(s.outputPower); };
     const Stored q = [](auto& s) {
         return show(s.qStart) + ',' + show(s.qMin) + ',' + show(s.qMax);
@@ -178,7 +182,7 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
     };
     const struct {
         const char* name;
-        Run run;
+        QueryRun run;
         QString command;
         QByteArray reply;
         std::variant<QString, Failure> result;
@@ -193,6 +197,10 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
          readerError("The reader did not report its output power"), power, "4:absent"},
         {"power refused after its line", query(&reader::UhfReaderAt::getOutputPower), "AT+PWR?",
          lines({"+PWR: 9,9", "ERROR"}), readerError("Command failed with: "), power, "2:9,9"},
+        {"power for more antennas than the model's", query(&reader::UhfReaderAt::getOutputPower),
+         "AT+PWR?", lines({"+PWR: 30,30,30,30,30", "OK"}),
+         readerError("The reader reported 5 power values; its model has at most 4"), power,
+         "4:absent"},
         {"region", query(&reader::UhfReaderAt::getRegion), "AT+REG?", lines({"+REG: FCC", "OK"}),
          "FCC", [](auto& s) { return show(s.region); }, "FCC"},
         {"region unknown", query(&reader::UhfReaderAt::getRegion), "AT+REG?",
@@ -208,16 +216,30 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
         {"Q start unreadable", query(&reader::UhfReaderAt::getQ), "AT+Q?",
          lines({"+Q: a,2,8", "OK"}), readerError("The reader did not report its Q value"), q,
          "absent,2,8"},
+        {"Q beyond Gen2's", query(&reader::UhfReaderAt::getQ), "AT+Q?",
+         lines({"+Q: 2147483647,0,15", "OK"}), readerError("The reader did not report its Q value"),
+         q, "absent,absent,absent"},
+        {"Q line beyond Gen2's before a good one", query(&reader::UhfReaderAt::getQ), "AT+Q?",
+         lines({"+Q: 4,0,16", "+Q: 5,1,9", "OK"}), "5", q, "5,1,9"},
         {"antenna", query(&reader::UhfReaderAt::getInvAntenna), "AT+ANT?", lines({"+ANT: 3", "OK"}),
          "3", [](auto& s) { return show(s.inventoryAntenna); }, "3"},
         {"antenna unreadable", query(&reader::UhfReaderAt::getInvAntenna), "AT+ANT?",
          lines({"+ANT: x", "OK"}), "1", [](auto& s) { return show(s.inventoryAntenna); }, "1"},
+        {"antenna the model lacks", query(&reader::UhfReaderAt::getInvAntenna), "AT+ANT?",
+         lines({"+ANT: 5", "OK"}), "1", [](auto& s) { return show(s.inventoryAntenna); }, "1"},
         {"mux", query(&reader::UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"+MUX: 1,x,3", "OK"}),
          "1,3", [](auto& s) { return show(s.muxAntenna); }, "1,3"},
         {"mux missing", query(&reader::UhfReaderAt::getMuxAntenna), "AT+MUX?", lines({"OK"}), "1",
          [](auto& s) { return show(s.muxAntenna); }, "1"},
+        {"mux with antennas the model lacks", query(&reader::UhfReaderAt::getMuxAntenna), "AT+MUX?",
+         lines({"+MUX: 1,5,0,4,-2", "OK"}), "1,4", [](auto& s) { return show(s.muxAntenna); },
+         "1,4"},
         {"multiplexer", query(&reader::UhfReaderAt::getMultiplexer), "AT+EMX?",
          lines({"+EMX: 0,4", "OK"}), "0,4", [](auto& s) { return show(s.multiplexer); }, "0,4"},
+        {"multiplexer for more ports than the model's", query(&reader::UhfReaderAt::getMultiplexer),
+         "AT+EMX?", lines({"+EMX: 0,4,8,16,0", "OK"}),
+         readerError("The reader reported 5 multiplexer ports; its model has at most 4"),
+         [](auto& s) { return show(s.multiplexer); }, "absent"},
         {"multiplexer missing", query(&reader::UhfReaderAt::getMultiplexer), "AT+EMX?",
          lines({"OK"}), readerError("The reader did not report its multiplexer"),
          [](auto& s) { return show(s.multiplexer); }, "absent"},
@@ -259,6 +281,15 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
         {"inputs", query(&reader::UhfReaderAt::getInputStates), "AT+IN?",
          lines({"+IN: IN1,LOW", "+IN: IN2,HIGH", "OK"}), "false,true",
          [](auto& s) { return show(s.inputStates); }, "false,true"},
+        {"outputs beyond the model's pins", query(&reader::UhfReaderAt::getOutputStates), "AT+OUT?",
+         lines({"+OUT: 1,HIGH", "+OUT: 2,HIGH", "+OUT: 3", "+OUT: 3,HIGH", "+OUT: 4,HIGH",
+                "+OUT: 5,HIGH", "OK"}),
+         readerError("The reader reported 5 outputs; its model has at most 4"),
+         [](auto& s) { return show(s.outputStates); }, ""},
+        {"inputs beyond the model's pins", query(&reader::UhfReaderAt::getInputStates), "AT+IN?",
+         lines({"+IN: 1,LOW", "+IN: 2,LOW", "+IN: 3,LOW", "+IN: 4,LOW", "+IN: 5,LOW", "OK"}),
+         readerError("The reader reported 5 inputs; its model has at most 4"),
+         [](auto& s) { return show(s.inputStates); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +305,79 @@ TEST_F(UhfSettingsTest, QueriesReadTheirLinesIntoTheSettings) {
         }
         EXPECT_EQ(c.stored(*model), c.after);
         EXPECT_EQ(sent(), QStringList{c.command});
+    }
+}
+
+TEST_F(UhfSettingsTest, HostileCountsAreRefusedWithTheModelsLimitAndStoreNothing) {
+    // A reader of a four-antenna model that reports 15,000 antennas and pins.
+    constexpr int kHuge = 15000;
+    QByteArray power = "+PWR: 30";
+    QByteArray outputs;
+    QByteArray inputs;
+    for (int i = 1; i < kHuge; ++i) {
+        power += ",30";
+    }
+    for (int i = 1; i <= kHuge; ++i) {
+        outputs += "+OUT: " + QByteArray::number(i) + ",HIGH\r\n";
+        inputs += "+IN: " + QByteArray::number(i) + ",LOW\r\n";
+    }
+    const struct {
+        const char* command;
+        QByteArray reply;
+        QueryRun run;
+        const char* message;
+    } cases[] = {
+        {"AT+PWR?", power + "\r\nOK\r\n", query(&reader::UhfReaderAt::getOutputPower),
+         "The reader reported 15000 power values; its model has at most 4"},
+        {"AT+EMX?", QByteArray(power).replace("+PWR", "+EMX") + "\r\nOK\r\n",
+         query(&reader::UhfReaderAt::getMultiplexer),
+         "The reader reported 15000 multiplexer ports; its model has at most 4"},
+        {"AT+OUT?", outputs + "OK\r\n", query(&reader::UhfReaderAt::getOutputStates),
+         "The reader reported 15000 outputs; its model has at most 4"},
+        {"AT+IN?", inputs + "OK\r\n", query(&reader::UhfReaderAt::getInputStates),
+         "The reader reported 15000 inputs; its model has at most 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        makeReader(fourAntennaModel());
+        on(c.command, c.reply);
+        EXPECT_EQ(describeFailure(outcomeOf(c.run(*reader)).error), readerError(c.message));
+        EXPECT_EQ(model->antennaCount, 4);
+        EXPECT_FALSE(model->outputPower);
+        EXPECT_FALSE(model->multiplexer);
+        EXPECT_TRUE(model->outputStates.isEmpty());
+        EXPECT_TRUE(model->inputStates.isEmpty());
+    }
+}
+
+TEST_F(UhfSettingsTest, AnswerLinesWithBadValuesAreCountedInOneWarning) {
+    const struct {
+        const char* command;
+        QByteArray reply;
+        QueryRun run;
+        QStringList warnings;
+    } cases[] = {
+        {"AT+Q?",
+         lines({"+Q: 16,0,15", "+Q: 4,0,99", "OK"}),
+         query(&reader::UhfReaderAt::getQ),
+         {"Skipped 2 line(s) of the answer to AT+Q? (first: Q not a number from 0 to 15)"}},
+        {"AT+ANT?",
+         lines({"+ANT: 15000", "OK"}),
+         query(&reader::UhfReaderAt::getInvAntenna),
+         {"Skipped 1 line(s) of the answer to AT+ANT? (first: antenna not one of the model's)"}},
+        {"AT+MUX?",
+         lines({"+MUX: 1,9,2,15000", "OK"}),
+         query(&reader::UhfReaderAt::getMuxAntenna),
+         {"Skipped 2 line(s) of the answer to AT+MUX? (first: antenna not one of the model's)"}},
+        {"AT+MUX?", lines({"+MUX: 1,2", "OK"}), query(&reader::UhfReaderAt::getMuxAntenna), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        makeReader(fourAntennaModel());
+        on(c.command, c.reply);
+        const LogCapture log;
+        static_cast<void>(outcomeOf(c.run(*reader)));
+        EXPECT_EQ(LogCapture::lines().filter("Skipped"), c.warnings);
     }
 }
 

@@ -144,6 +144,43 @@ TEST(Faults, GarbageLinesInterleaveWithIntactAnswers) {
     EXPECT_GE(garbage, 5);
 }
 
+TEST(Faults, HostileCountsReportThatManyAntennasPortsAndPins) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--model", "KESTREL_LR", "--hostile-counts", "7"}));
+    EXPECT_EQ(s.client.command("AT+PWR?"), (QList<QByteArray>{"+PWR: 30,30,30,30,30,30,30", "OK"}));
+    EXPECT_EQ(s.client.command("AT+EMX?"), (QList<QByteArray>{"+EMX: 0,0,0,0,0,0,0", "OK"}));
+    for (const QByteArray command : {"AT+OUT?", "AT+IN?"}) {
+        const QList<QByteArray> answer = s.client.command(command);
+        ASSERT_EQ(answer.size(), 8) << command.constData();
+        EXPECT_TRUE(answer[6].startsWith(command.mid(2, command.size() - 3) + ": 7,"));
+    }
+}
+
+TEST(Faults, BadValuesPrecedeTagLinesAndAnswersWithABadTwin) {
+    SimSession plain;
+    ASSERT_TRUE(plain.open({"--tags", "3"}));
+    SimSession bad;
+    ASSERT_TRUE(bad.open({"--tags", "3", "--bad-values"}));
+    for (const QByteArray command : {"AT+INV", "AT+MINV", "AT+INVR=100", "AT+Q?", "AT+ANT?"}) {
+        const QList<QByteArray> clean = plain.client.command(command);
+        const QList<QByteArray> twinned = bad.client.command(command);
+        QList<QByteArray> expected;
+        for (const QByteArray& line : clean) {
+            const qsizetype colon = line.indexOf(": ");
+            if (colon > 0 && !line.contains('<')) {
+                const QByteArray prefix = line.left(colon + 2);
+                const QByteArray twin = prefix == "+Q: "     ? prefix + "2147483647,0,15"
+                                        : prefix == "+ANT: " ? prefix + "15000"
+                                                             : prefix + '=' + line.mid(colon + 2);
+                expected.append(twin);
+            }
+            expected.append(line);
+        }
+        EXPECT_EQ(twinned, expected) << command.constData();
+        EXPECT_GT(twinned.size(), clean.size()) << command.constData();
+    }
+}
+
 TEST(Faults, SplitDeliversOneByteAtATime) {
     SimSession s;
     ASSERT_TRUE(s.open({"--split"}));

@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{"--stream-on-connect", "FAST"},
                       QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
                       QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
-                      QStringList{"--tag-rssi", "-40"}, QStringList{"--unknown"},
+                      QStringList{"--tag-rssi", "-40"}, QStringList{"--hostile-counts", "0"},
+                      QStringList{"--hostile-counts", "many"}, QStringList{"--unknown"},
                       QStringList{"extra"}));
 
 TEST(Options, HelpListsEveryOption) {
@@ -40,7 +41,7 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option :
          {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
           "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader", "--markup"}) {
+          "--bootloader", "--markup", "--hostile-counts", "--bad-values"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/inventory/flow_layout.h"
 #include "ui/main/io_card.h"
 
 namespace tagbench {
@@ -70,6 +72,43 @@ TEST(IoCard, WithNoOutputsAndNoInputsItShowsNothing) {
     card.setStates({}, {});
     EXPECT_TRUE(card.isHidden());
     EXPECT_TRUE(card.outputButtons().isEmpty());
+}
+
+// Counts the passes of the status bar's layout around the card.
+class CountingFlowLayout final : public ui::FlowLayout {
+public:
+    using FlowLayout::FlowLayout;
+
+    void setGeometry(const QRect& rect) override {
+        ++passes;
+        FlowLayout::setGeometry(rect);
+    }
+
+    int passes = 0;
+};
+
+TEST(IoCard, ManyNewIconsOnAShownCardLayTheBarOutAFewTimesNotOncePerIcon) {
+    for (const int count : {2, 400}) {
+        SCOPED_TRACE(count);
+        QWidget bar;
+        auto* layout = new CountingFlowLayout(&bar, 16, 16);
+        auto* card = new ui::IoCard(
+            {true}, {false}, [](int) {}, &bar);
+        layout->addWidget(card);
+        bar.resize(600, 200);
+        bar.show();
+        QApplication::processEvents();
+        layout->passes = 0;
+
+        card->setStates(QList<bool>(count, false), QList<bool>(count, true));
+        QApplication::processEvents();
+        // Each icon shown on its own laid the bar out twice: quadratic in the pins.
+        EXPECT_LE(layout->passes, 4);
+        ASSERT_EQ(card->outputButtons().size(), count);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(card->outputButtons().last()->isVisible());
+        EXPECT_TRUE(card->inputIcons().last()->isVisible());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "line_writer.h"
 
+#include "bad_values.h"
 #include "link.h"
 
 namespace tagbench::sim {
@@ -14,6 +15,7 @@ LineWriter::LineWriter(Link& link, const SimOptions& options, quint32 seed, QObj
     : QObject(parent),
       m_link(link),
       m_garbage(options.garbage),
+      m_badValues(options.badValues),
       m_split(options.split),
       m_random(seed ^ 0x9a4b3u) {
     // One byte per millisecond, so each byte leaves in a segment of its own.
@@ -34,7 +36,8 @@ void LineWriter::sendLines(const QList<QByteArray>& lines) {
 }
 
 void LineWriter::sendBlock(const QByteArray& bytes) {
-    push(m_garbage ? garbageLine() + bytes : bytes);
+    const QByteArray block = m_badValues ? withBadValues(bytes) : bytes;
+    push(m_garbage ? garbageLine() + block : block);
 }
 
 void LineWriter::sendBinary() {

@@ -12,7 +12,7 @@ namespace tagbench::sim {
 class Link;
 
 // Everything a connection sends passes here, where the output faults are applied: garbage
-// lines, 1-byte delivery and the boot loader's binary answers.
+// lines, bad values, 1-byte delivery and the boot loader's binary answers.
 class LineWriter final : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +33,7 @@ private:
 
     Link& m_link;
     bool m_garbage;
+    bool m_badValues;
     bool m_split;
     QRandomGenerator m_random;
     QByteArray m_queue;

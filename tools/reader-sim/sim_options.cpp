@@ -9,6 +9,7 @@ namespace tagbench::sim {
 namespace {
 
 constexpr int kMaxTags = 100000;
+constexpr int kMaxCounts = 100000;
 constexpr int kMaxRate = 1000000;
 constexpr int kMaxMs = 3600000;
 constexpr int kMinRssi = -120;
@@ -142,6 +143,15 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("markup"),
         QStringLiteral("Put HTML markup into the reader's free texts: firmware name and version, "
                        "hardware version, serial number, and a text before each --fail ERROR."));
+    const QCommandLineOption hostileCounts(
+        QStringLiteral("hostile-counts"),
+        QStringLiteral("UHF: report N antennas (power values), multiplexer ports, inputs and "
+                       "outputs, whatever the model has."),
+        QStringLiteral("N"));
+    const QCommandLineOption badValues(
+        QStringLiteral("bad-values"),
+        QStringLiteral("UHF: precede every tag line with one whose EPC is no hexadecimal, and "
+                       "the Q and antenna answers with out-of-range ones."));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the reader's side of a trace file written by the program: commands "
@@ -169,10 +179,11 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("write-log"),
         QStringLiteral("Append TID,EPC to FILE for every EPC or PC write a tag accepts."),
         QStringLiteral("FILE"));
-    parser.addOptions({help,      model,       tcp,       serial,     tags,   seed,   rate,
-                       announce,  stream,      tagRssi,   delay,      silent, fail,   dropAfter,
-                       garbage,   split,       heartbeat, bootloader, markup, replay, replayFast,
-                       fieldPlan, fieldPeriod, epcMemory, writeLog});
+    parser.addOptions({help,     model,         tcp,        serial,    tags,        seed,
+                       rate,     announce,      stream,     tagRssi,   delay,       silent,
+                       fail,     dropAfter,     garbage,    split,     heartbeat,   bootloader,
+                       markup,   replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
+                       writeLog, hostileCounts, badValues});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -216,9 +227,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         int max;
     };
     const Number numbers[] = {
-        {tags, options.tags, 0, kMaxTags},           {rate, options.rate, 1, kMaxRate},
-        {delay, options.delayMs, 0, kMaxMs},         {dropAfter, options.dropAfter, 1, 1 << 30},
+        {tags, options.tags, 0, kMaxTags},
+        {rate, options.rate, 1, kMaxRate},
+        {delay, options.delayMs, 0, kMaxMs},
+        {dropAfter, options.dropAfter, 1, 1 << 30},
         {heartbeat, options.heartbeatMs, 1, kMaxMs},
+        {hostileCounts, options.hostileCounts, 1, kMaxCounts},
     };
     for (const Number& number : numbers) {
         if (!parser.isSet(number.option) && number.option.defaultValues().isEmpty()) {
@@ -318,6 +332,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.split = parser.isSet(split);
     options.bootloader = parser.isSet(bootloader);
     options.markup = parser.isSet(markup);
+    options.badValues = parser.isSet(badValues);
     options.replayFile = parser.value(replay);
     options.replayFast = parser.isSet(replayFast);
     if (parser.isSet(replay) && options.replayFile.isEmpty()) {

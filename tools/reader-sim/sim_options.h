@@ -46,6 +46,12 @@ struct SimOptions {
     // Set by the program with a field plan: one set of UHF tags for every connection.
     UhfTagPopulation* sharedUhfTags = nullptr;
 
+    // A hostile UHF reader: this many antennas, multiplexer ports and pins of each direction
+    // whatever its model has (0: the model's own).
+    int hostileCounts = 0;
+    // A twin with a bad value before every tag line, Q and antenna answer.
+    bool badValues = false;
+
     QString replayFile;
     bool replayFast = false;
     // Set by the program once the replay file is read; every connection plays from it.

@@ -22,6 +22,12 @@ UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options
         outputs.append(false);
         inputs.append(random.bounded(2) == 1);
     }
+    if (options.hostileCounts > 0) {
+        power.resize(options.hostileCounts, model.maxPower);
+        multiplexer.resize(options.hostileCounts, 0);
+        outputs.resize(options.hostileCounts, false);
+        inputs.resize(options.hostileCounts, false);
+    }
 }
 
 int UhfReaderState::rssiOf(const UhfTag& tag, int antenna, QRandomGenerator& random) const {

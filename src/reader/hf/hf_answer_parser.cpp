@@ -5,6 +5,7 @@
 
 #include "reader/decimal_parser.h"
 #include "rfid/enum_table.h"
+#include "rfid/hex_string.h"
 
 namespace tagbench::reader {
 
@@ -18,15 +19,44 @@ bool isOne(QStringView text) {
     return text == u"1";
 }
 
+const QLatin1String kBadUid("UID not hexadecimal");
+
 }  // namespace
 
-std::optional<HfTagTypeLine> parseTagTypeLine(QStringView line) {
-    const QList<QStringView> parts = fields(line);
-    if (parts.size() < 2) {
-        return std::nullopt;
+LineVerdict<QString> parseInventoryUid(QStringView line) {
+    if (line.isEmpty()) {
+        return LineVerdict<QString>::none();
     }
-    return HfTagTypeLine{parts[0].toString(), parts[1].toString(),
-                         rfid::tagTypeFromProtocolString(parts[1])};
+    if (!rfid::isHexDigits(line)) {
+        return LineVerdict<QString>::rejected(kBadUid);
+    }
+    return LineVerdict<QString>::of(line.toString());
+}
+
+LineVerdict<HfTagTypeLine> parseTagTypeLine(QStringView line) {
+    using Verdict = LineVerdict<HfTagTypeLine>;
+    const qsizetype comma = line.indexOf(u',');
+    if (comma < 0) {
+        return Verdict::none();
+    }
+    const QStringView uid = line.first(comma);
+    if (!rfid::isHexDigits(uid)) {
+        return Verdict::rejected(kBadUid);
+    }
+    const QStringView rest = line.sliced(comma + 1);
+    // Further fields are ignored.
+    const qsizetype end = rest.indexOf(u',');
+    const QStringView type = end < 0 ? rest : rest.first(end);
+    return Verdict::of(
+        HfTagTypeLine{uid.toString(), type.toString(), rfid::tagTypeFromProtocolString(type)});
+}
+
+LineVerdict<std::optional<int>> parseAfi(QStringView line) {
+    const std::optional<int> afi = parseDecimal(line);
+    if (afi && (*afi < 0 || *afi > 0xff)) {
+        return LineVerdict<std::optional<int>>::rejected(QLatin1String("AFI not a byte"));
+    }
+    return LineVerdict<std::optional<int>>::of(afi);
 }
 
 std::optional<HfRadioInterface> parseRadioInterface(QStringView line) {

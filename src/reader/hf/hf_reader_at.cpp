@@ -72,16 +72,22 @@ QCoro::Task<QString> HfReaderAt::request(HfCommand command, QString arguments) {
 QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
     const QHash<QString, rfid::TagType> types = co_await detectTagTypes();
     auto uids = std::make_shared<QStringList>();
+    auto rejected = std::make_shared<RejectedLines>();
     HfResponseRule rule;
-    // A line is one UID as the reader wrote it; an empty one names no tag.
-    rule.accept = [uids](const QString& line) {
-        if (line.isEmpty()) {
+    rule.accept = [uids, rejected](const QString& line) {
+        LineVerdict<QString> uid = parseInventoryUid(line);
+        if (uid.isRejected()) {
+            rejected->add(uid.rejection);
+            return true;
+        }
+        if (!uid.value) {
             return false;
         }
-        uids->append(line);
+        uids->append(std::move(*uid.value));
         return true;
     };
     co_await execute(HfAtCommands::inventory, {}, std::move(rule));
+    rejected->reportAnswer(lcHfReader, HfAtCommands::inventory.text);
 
     const QDateTime now = QDateTime::currentDateTime();
     HfInventoryResults rows;
@@ -95,9 +101,15 @@ QCoro::Task<HfInventoryResults> HfReaderAt::inventory() {
 
 QCoro::Task<QHash<QString, rfid::TagType>> HfReaderAt::detectTagTypes() {
     auto types = std::make_shared<QHash<QString, rfid::TagType>>();
+    auto rejected = std::make_shared<RejectedLines>();
     HfResponseRule rule;
-    rule.accept = [types](const QString& line) {
-        const std::optional<HfTagTypeLine> entry = parseTagTypeLine(line);
+    rule.accept = [types, rejected](const QString& line) {
+        const LineVerdict<HfTagTypeLine> verdict = parseTagTypeLine(line);
+        if (verdict.isRejected()) {
+            rejected->add(verdict.rejection);
+            return true;
+        }
+        const std::optional<HfTagTypeLine>& entry = verdict.value;
         if (!entry) {
             return false;
         }
@@ -110,6 +122,7 @@ QCoro::Task<QHash<QString, rfid::TagType>> HfReaderAt::detectTagTypes() {
         return true;
     };
     co_await execute(HfAtCommands::detectTagTypes, {}, std::move(rule));
+    rejected->reportAnswer(lcHfReader, HfAtCommands::detectTagTypes.text);
     settings().tagTypes = *types;
     co_return *types;
 }
@@ -131,6 +144,7 @@ void HfReaderAt::handleCinvUrc(const QString& line) {
             batch.append(std::make_shared<rfid::HfInventoryResult>(std::move(tag), now));
         }
         m_roundTags.clear();
+        m_roundRejected.reportRound(lcHfReader);
         publishBatch(batch);
         return;
     }
@@ -139,12 +153,16 @@ void HfReaderAt::handleCinvUrc(const QString& line) {
     }
     // The UID is what follows the last ": "; a line without one names no tag.
     const qsizetype at = line.lastIndexOf(QLatin1String(": "));
-    if (at < 0 || at + 2 == line.size()) {
+    if (at < 0) {
         return;
     }
-    QString uid = line.mid(at + 2);
-    const rfid::TagType type = settings().tagTypes.value(uid, rfid::TagType::unknown);
-    m_roundTags.append(rfid::HfTag{std::move(uid), type});
+    std::optional<QString> uid =
+        m_roundRejected.take(parseInventoryUid(QStringView(line).sliced(at + 2)));
+    if (!uid) {
+        return;
+    }
+    const rfid::TagType type = settings().tagTypes.value(*uid, rfid::TagType::unknown);
+    m_roundTags.append(rfid::HfTag{std::move(*uid), type});
 }
 
 QCoro::Task<void> HfReaderAt::setMode(QString mode) {
@@ -199,12 +217,16 @@ void HfReaderAt::resetIso15Settings() {
 }
 
 QCoro::Task<std::optional<int>> HfReaderAt::getAfi() {
+    auto rejected = std::make_shared<RejectedLines>();
     HfResponseRule rule;
-    rule.accept = [this](const QString& line) {
-        settings().afi = parseDecimal(line);
+    rule.accept = [this, rejected](const QString& line) {
+        if (const std::optional<std::optional<int>> afi = rejected->take(parseAfi(line))) {
+            settings().afi = *afi;
+        }
         return true;
     };
     co_await execute(HfAtCommands::getAfi, {}, std::move(rule));
+    rejected->reportAnswer(lcHfReader, HfAtCommands::getAfi.text);
     co_return std::optional<int>(settings().afi);
 }
 

@@ -10,6 +10,7 @@
 #include "reader/hf/hf_command.h"
 #include "reader/hf/hf_radio_interface.h"
 #include "reader/hf_reader.h"
+#include "reader/rejected_lines.h"
 #include "reader/settings/hf_at_reader_settings.h"
 
 namespace tagbench::reader {
@@ -95,6 +96,7 @@ private:
 
     // Tags of the continuous-inventory round in progress; kept across start and stop.
     QList<rfid::HfTag> m_roundTags;
+    RejectedLines m_roundRejected;  // continuous lines skipped since the last round end
 };
 
 template <typename T>

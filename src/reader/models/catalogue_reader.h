@@ -59,8 +59,13 @@ public:
     static constexpr const ReaderModel& model() { return readerModels[row]; }
 
     bool hasBeeper() const override { return model().hasBeeper; }
-    bool hasOutputs() const override { return model().hasPins; }
-    bool hasInputs() const override { return model().hasPins; }
+    bool hasOutputs() const override { return model().pins > 0; }
+    bool hasInputs() const override { return model().pins > 0; }
+    int modelAntennas() const override { return model().antennas; }
+    int modelPins() const override { return model().pins; }
+
+    static_assert(readerModels[row].antennas <= ReaderSettings::kMostAntennas &&
+                  readerModels[row].pins <= ReaderSettings::kMostPins);
 };
 
 // The reader of one catalogue model: its family's reader over the model's settings record.

@@ -25,6 +25,14 @@ public:
     virtual QList<rfid::Membank> writeMembanks() const { return {}; }
     virtual QList<rfid::Membank> lockMembanks() const { return {}; }
 
+    // The most antennas, and input and output pins (each), any catalogue model has.
+    static constexpr int kMostAntennas = 4;
+    static constexpr int kMostPins = 4;
+    // How many antennas and pins of each direction the model has: a reader that reports more is
+    // refused. A record made outside the catalogue takes as many as the largest model.
+    virtual int modelAntennas() const { return kMostAntennas; }
+    virtual int modelPins() const { return kMostPins; }
+
     virtual bool hasBeeper() const { return false; }
     virtual bool hasOutputs() const { return false; }
     virtual bool hasInputs() const { return false; }

@@ -1,6 +1,7 @@
 #include "reader/uhf/uhf_reader_at.h"
 
 #include "reader/exit_code_handler.h"
+#include "reader/uhf/uhf_reader_log.h"
 #include "reader/uhf/uhf_tag_line_parser.h"
 
 namespace tagbench::reader {
@@ -150,14 +151,16 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventory() {
     co_await readActiveInvSettings();
     const rfid::UhfInvSettings switches = *m_activeInvSettings;
     QList<rfid::UhfTag> tags;
-    co_await query(UhfAtCommands::inventory, [&tags, &switches](const QString& line) {
+    RejectedLines rejected;
+    co_await query(UhfAtCommands::inventory, [&tags, &switches, &rejected](const QString& line) {
         if (line.contains(u'<')) {
             return;
         }
-        if (auto tag = parseUhfTag(line, switches)) {
+        if (auto tag = rejected.take(parseUhfTag(line, switches))) {
             tags.append(std::move(*tag));
         }
     });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::inventory.text);
     const QDateTime now = QDateTime::currentDateTime();
     const int antenna = settings().inventoryAntenna;
     UhfInventoryResults results;
@@ -173,9 +176,12 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
     const rfid::UhfInvSettings switches = *m_activeInvSettings;
     QList<rfid::UhfTag> cycle;
     UhfInventoryResults results;
-    co_await query(UhfAtCommands::muxInventory, [&cycle, &results, &switches](const QString& line) {
+    RejectedLines rejected;
+    const int antennas = settings().modelAntennas();
+    co_await query(UhfAtCommands::muxInventory, [&cycle, &results, &switches, &rejected,
+                                                 &antennas](const QString& line) {
         if (isCycleEnd(line)) {
-            const int antenna = parseAntenna(line);
+            const int antenna = rejected.take(parseAntenna(line, antennas)).value_or(0);
             const QDateTime now = QDateTime::currentDateTime();
             for (rfid::UhfTag& tag : cycle) {
                 results.append(
@@ -183,11 +189,12 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::muxInventory() {
             }
             cycle.clear();
         } else if (!line.contains(u'<')) {
-            if (auto tag = parseUhfTag(line, switches)) {
+            if (auto tag = rejected.take(parseUhfTag(line, switches))) {
                 cycle.append(std::move(*tag));
             }
         }
     });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::muxInventory.text);
     co_return results;
 }
 
@@ -195,13 +202,16 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventoryReport() {
     co_await readActiveInvSettings();
     const rfid::UhfInvSettings switches = *m_activeInvSettings;
     UhfInventoryResults results;
-    co_await query(UhfAtCommands::inventoryReport,
-                   [this, &results, &switches](const QString& line) {
-                       if (auto row = parseInventoryReport(line, switches)) {
-                           results.append(std::make_shared<rfid::UhfInventoryResult>(
-                               std::move(row->tag), row->antenna, m_clock.now()));
-                       }
-                   });
+    RejectedLines rejected;
+    const int antennas = settings().modelAntennas();
+    co_await query(UhfAtCommands::inventoryReport, [this, &results, &switches, &rejected,
+                                                    &antennas](const QString& line) {
+        if (auto row = rejected.take(parseInventoryReport(line, switches, antennas))) {
+            results.append(std::make_shared<rfid::UhfInventoryResult>(std::move(row->tag),
+                                                                      row->antenna, m_clock.now()));
+        }
+    });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::inventoryReport.text);
     co_return results;
 }
 
@@ -236,7 +246,9 @@ void UhfReaderAt::handleCinvUrc(const QString& line) {
         return;
     }
     if (isCycleEnd(line)) {
-        const int antenna = parseAntenna(line);
+        const int antenna =
+            m_roundRejected.take(parseAntenna(line, settings().modelAntennas())).value_or(0);
+        m_roundRejected.reportRound(lcUhfReader);
         InventoryBatch batch;
         batch.reserve(m_pendingResults.size());
         for (auto& row : m_pendingResults) {
@@ -250,7 +262,7 @@ void UhfReaderAt::handleCinvUrc(const QString& line) {
     if (line.contains(u'<')) {
         return;
     }
-    if (auto tag = parseUhfTag(lastPiece(line), *m_activeInvSettings)) {
+    if (auto tag = m_roundRejected.take(parseUhfTag(lastPiece(line), *m_activeInvSettings))) {
         m_pendingResults.append(
             std::make_shared<rfid::UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
     }
@@ -260,7 +272,8 @@ void UhfReaderAt::handleCinvReportUrc(const QString& line) {
     if (!m_activeInvSettings || line.contains(u'<')) {
         return;
     }
-    if (auto row = parseInventoryReport(lastPiece(line), *m_activeInvSettings)) {
+    if (auto row = m_roundRejected.take(parseInventoryReport(lastPiece(line), *m_activeInvSettings,
+                                                             settings().modelAntennas()))) {
         m_pendingResults.append(std::make_shared<rfid::UhfInventoryResult>(
             std::move(row->tag), row->antenna, m_clock.now()));
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "reader/rejected_lines.h"
 #include "reader/settings/uhf_at_reader_settings.h"
 #include "reader/sighting_clock.h"
 #include "reader/uhf/uhf_at_command.h"
@@ -140,6 +141,7 @@ private:
 
     std::optional<rfid::UhfInvSettings> m_activeInvSettings;
     UhfInventoryResults m_pendingResults;
+    RejectedLines m_roundRejected;  // continuous lines skipped since the last round end
     SightingClock m_clock;
 };
 

@@ -1,13 +1,13 @@
-#include <QLoggingCategory>
+#include <array>
 
 #include "reader/decimal_parser.h"
 #include "reader/exit_code_handler.h"
 #include "reader/uhf/uhf_reader_at.h"
+#include "reader/uhf/uhf_reader_log.h"
+#include "reader/uhf/uhf_tag_line_parser.h"
 #include "rfid/enum_table.h"
 
 namespace tagbench::reader {
-
-Q_LOGGING_CATEGORY(lcUhfReader, "tagbench.reader.uhf")
 
 namespace {
 
@@ -35,6 +35,27 @@ QList<int> numbersIn(const QString& line) {
     return numbers;
 }
 
+qsizetype fieldCount(const QString& line) {
+    return line.count(u',') + 1;
+}
+
+// An answer that reports more of something than the model has is refused as a whole: nothing of
+// it is stored, and the query fails with this text once the command has ended.
+QString tooMany(qsizetype reported, const char* what, int most) {
+    return QStringLiteral("The reader reported %1 %2; its model has at most %3")
+        .arg(reported)
+        .arg(QLatin1String(what))
+        .arg(most);
+}
+
+void raiseRefusal(const std::optional<QString>& refusal) {
+    if (refusal) {
+        throw ReaderException(*refusal);
+    }
+}
+
+const QLatin1String kBadQ("Q not a number from 0 to 15");
+
 // "[0, 1, 2]" as the Q checks name the accepted values.
 QString listText(const QList<int>& values) {
     QStringList texts;
@@ -58,7 +79,13 @@ T required(const std::optional<T>& value, const char* what) {
 // ---- Output power ----
 
 QCoro::Task<QList<int>> UhfReaderAt::getOutputPower() {
-    co_await query(UhfAtCommands::getOutputPower, [this](const QString& line) {
+    std::optional<QString> refusal;
+    co_await query(UhfAtCommands::getOutputPower, [this, &refusal](const QString& line) {
+        const int antennas = settings().modelAntennas();
+        if (fieldCount(line) > antennas) {
+            refusal = tooMany(fieldCount(line), "power values", antennas);
+            return;
+        }
         const QList<QStringView> fields = QStringView(line).split(u',');
         QList<int> power;
         power.reserve(fields.size());
@@ -68,6 +95,7 @@ QCoro::Task<QList<int>> UhfReaderAt::getOutputPower() {
         settings().antennaCount = int(fields.size());
         settings().outputPower = power;
     });
+    raiseRefusal(refusal);
     co_return required(settings().outputPower, "output power");
 }
 
@@ -117,15 +145,25 @@ QCoro::Task<void> UhfReaderAt::setRegion(QString region) {
 // ---- Q ----
 
 QCoro::Task<int> UhfReaderAt::getQ() {
-    co_await query(UhfAtCommands::getQ, [this](const QString& line) {
+    RejectedLines rejected;
+    co_await query(UhfAtCommands::getQ, [this, &rejected](const QString& line) {
         const QList<QStringView> fields = QStringView(line).split(u',');
         if (fields.size() != 3) {
             return;
         }
-        settings().qStart = parseDecimal(fields[0]);
-        settings().qMin = parseDecimal(fields[1]);
-        settings().qMax = parseDecimal(fields[2]);
+        std::array<std::optional<int>, 3> values;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = parseDecimal(fields[qsizetype(i)]);
+            if (values[i] && !settings().possibleQValues.contains(*values[i])) {
+                rejected.add(kBadQ);
+                return;
+            }
+        }
+        settings().qStart = values[0];
+        settings().qMin = values[1];
+        settings().qMax = values[2];
     });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::getQ.text);
     co_return required(settings().qStart, "Q value");
 }
 
@@ -156,11 +194,19 @@ QCoro::Task<void> UhfReaderAt::setQ(int qStart, int qMin, int qMax) {
 // ---- Antennas ----
 
 QCoro::Task<int> UhfReaderAt::getInvAntenna() {
-    co_await query(UhfAtCommands::getInvAntenna, [this](const QString& line) {
-        if (const auto antenna = parseDecimal(line)) {
-            settings().inventoryAntenna = *antenna;
+    RejectedLines rejected;
+    co_await query(UhfAtCommands::getInvAntenna, [this, &rejected](const QString& line) {
+        const auto antenna = parseDecimal(line);
+        if (!antenna) {
+            return;
         }
+        if (*antenna < 1 || *antenna > settings().modelAntennas()) {
+            rejected.add(kBadAntennaReason);
+            return;
+        }
+        settings().inventoryAntenna = *antenna;
     });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::getInvAntenna.text);
     co_return settings().inventoryAntenna;
 }
 
@@ -170,8 +216,19 @@ QCoro::Task<void> UhfReaderAt::setInvAntenna(int antenna) {
 }
 
 QCoro::Task<QList<int>> UhfReaderAt::getMuxAntenna() {
-    co_await query(UhfAtCommands::getMuxAntenna,
-                   [this](const QString& line) { settings().muxAntenna = numbersIn(line); });
+    RejectedLines rejected;
+    co_await query(UhfAtCommands::getMuxAntenna, [this, &rejected](const QString& line) {
+        // Antennas the model does not have are skipped like fields that are no numbers.
+        const int antennas = settings().modelAntennas();
+        QList<int> sequence = numbersIn(line);
+        const qsizetype read = sequence.size();
+        sequence.removeIf([antennas](int antenna) { return antenna < 1 || antenna > antennas; });
+        for (qsizetype i = sequence.size(); i < read; ++i) {
+            rejected.add(kBadAntennaReason);
+        }
+        settings().muxAntenna = sequence;
+    });
+    rejected.reportAnswer(lcUhfReader, UhfAtCommands::getMuxAntenna.text);
     // A copy: QCoro moves a non-const lvalue out of a co_return, which would empty the record.
     co_return QList<int>(settings().muxAntenna);
 }
@@ -188,8 +245,17 @@ QCoro::Task<void> UhfReaderAt::setMuxAntenna(QList<int> antennas) {
 }
 
 QCoro::Task<QList<int>> UhfReaderAt::getMultiplexer() {
-    co_await query(UhfAtCommands::getMultiplexer,
-                   [this](const QString& line) { settings().multiplexer = numbersIn(line); });
+    std::optional<QString> refusal;
+    co_await query(UhfAtCommands::getMultiplexer, [this, &refusal](const QString& line) {
+        // One size per antenna port.
+        const int ports = settings().modelAntennas();
+        if (fieldCount(line) > ports) {
+            refusal = tooMany(fieldCount(line), "multiplexer ports", ports);
+            return;
+        }
+        settings().multiplexer = numbersIn(line);
+    });
+    raiseRefusal(refusal);
     co_return required(settings().multiplexer, "multiplexer");
 }
 
@@ -301,34 +367,53 @@ QCoro::Task<void> UhfReaderAt::setHighOnTag(bool on, int pin, int duration) {
 
 namespace {
 
-// "<pin name>,<HIGH|LOW>" lines; pin states replace the stored ones only after success.
-ParserResponse pinStateCollector(QLatin1String prefix, QList<bool>& states) {
-    return {prefix, [&states](const QString& line) {
+// The states of "<pin name>,<HIGH|LOW>" lines, as many as the model has pins; `reported` counts
+// every such line. Pin states replace the stored ones only after success.
+struct PinStates {
+    QList<bool> states;
+    qsizetype reported = 0;
+};
+
+ParserResponse pinStateCollector(QLatin1String prefix, int pins, PinStates& collected) {
+    return {prefix, [pins, &collected](const QString& line) {
                 const QList<QStringView> fields = QStringView(line).split(u',');
-                if (fields.size() >= 2) {
-                    states.append(fields[1] == u"HIGH");
+                if (fields.size() < 2) {
+                    return;
+                }
+                if (++collected.reported <= pins) {
+                    collected.states.append(fields[1] == u"HIGH");
                 }
             }};
+}
+
+void checkPinCount(const PinStates& collected, const char* what, int pins) {
+    if (collected.reported > pins) {
+        throw ReaderException(tooMany(collected.reported, what, pins));
+    }
 }
 
 }  // namespace
 
 QCoro::Task<QList<bool>> UhfReaderAt::getInputStates() {
-    QList<bool> states;
+    PinStates collected;
+    const int pins = settings().modelPins();
     const ParserResponse collector =
-        pinStateCollector(UhfAtCommands::getInputStates.prefix, states);
+        pinStateCollector(UhfAtCommands::getInputStates.prefix, pins, collected);
     co_await query(UhfAtCommands::getInputStates, collector.handler);
-    settings().inputStates = states;
-    co_return states;
+    checkPinCount(collected, "inputs", pins);
+    settings().inputStates = collected.states;
+    co_return collected.states;
 }
 
 QCoro::Task<QList<bool>> UhfReaderAt::getOutputStates() {
-    QList<bool> states;
+    PinStates collected;
+    const int pins = settings().modelPins();
     const ParserResponse collector =
-        pinStateCollector(UhfAtCommands::getOutputStates.prefix, states);
+        pinStateCollector(UhfAtCommands::getOutputStates.prefix, pins, collected);
     co_await query(UhfAtCommands::getOutputStates, collector.handler);
-    settings().outputStates = states;
-    co_return states;
+    checkPinCount(collected, "outputs", pins);
+    settings().outputStates = collected.states;
+    co_return collected.states;
 }
 
 QCoro::Task<void> UhfReaderAt::setOutputStates(QList<bool> states) {

@@ -1,9 +1,18 @@
 #include "ui/inventory/flow_layout.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
 namespace tagbench::ui {
+
+namespace {
+
+// Delivered after the queued shows of the widgets just added: low priority comes last.
+const QEvent::Type kResumeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing,
                        RowAlignment alignment)
@@ -22,6 +31,29 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
+    invalidate();
+    deferWhileShown();
+}
+
+void FlowLayout::deferWhileShown() {
+    const QWidget* owner = parentWidget();
+    if (m_deferred || !isEnabled() || !owner || !owner->isVisible()) {
+        return;
+    }
+    m_deferred = true;
+    setEnabled(false);
+    QCoreApplication::postEvent(this, new QEvent(kResumeEvent), Qt::LowEventPriority);
+}
+
+void FlowLayout::customEvent(QEvent* event) {
+    if (event->type() != kResumeEvent) {
+        QLayout::customEvent(event);
+        return;
+    }
+    m_deferred = false;
+    setEnabled(true);
+    invalidate();
+    activate();
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {

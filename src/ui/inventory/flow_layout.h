@@ -8,6 +8,10 @@ namespace tagbench::ui {
 // Lays its items out in rows, left to right, starting a new row when the next item would not fit.
 // Each row is placed at the start or the end of the width, or spread with equal space around its
 // items.
+//
+// Widgets added while the layout's widget is shown are shown one by one from the event loop, and
+// Qt lays their parent out again for each of them: n new widgets would cost n passes over n items.
+// So while such a batch arrives the layout stands aside, and lays everything out once after it.
 class FlowLayout : public QLayout {
     Q_OBJECT
 public:
@@ -29,7 +33,13 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
+    // Holds the passes back until the widgets added in this turn of the event loop are shown.
+    void deferWhileShown();
+
     // Places the items (when `apply`) and returns the height used.
     int arrange(const QRect& rect, bool apply) const;
 
@@ -37,6 +47,7 @@ private:
     int m_horizontalSpacing;
     int m_verticalSpacing;
     RowAlignment m_alignment;
+    bool m_deferred = false;
 };
 
 }  // namespace tagbench::ui

@@ -61,6 +61,9 @@ void IoCard::setStates(const QList<bool>& outputStates, const QList<bool>& input
 }
 
 void IoCard::rebuild(qsizetype outputCount, qsizetype inputCount) {
+    // Built hidden and shown once by setStates: icons added to a shown card are shown one by one,
+    // and each would lay out the card and the status bar around it again.
+    hide();
     qDeleteAll(m_outputs);
     qDeleteAll(m_inputs);
     m_outputs.clear();
