@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(line_splitter at_parser uhf_lines hf_answers identification connection_settings
-           config_elements csv_roundtrip)
+           config_elements csv_roundtrip ndef)
 fi
 
 export QT_QPA_PLATFORM=offscreen CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
