@@ -29,7 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
                       QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
                       QStringList{"--tag-rssi", "-40"}, QStringList{"--unknown"},
-                      QStringList{"extra"}));
+                      QStringList{"extra"},
+                      QStringList{"--mfc-key", "40:A0A1A2A3A4A5:B0B1B2B3B4B5"},
+                      QStringList{"--mfc-key", "1:A0A1A2A3A4:B0B1B2B3B4B5"},
+                      QStringList{"--mfc-key", "1:G0A1A2A3A4A5"}));
 
 TEST(Options, HelpListsEveryOption) {
     QProcess process;
@@ -40,7 +43,7 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option :
          {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
           "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader"}) {
+          "--bootloader", "--mfc-key"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 #include "model_catalogue.h"
 
@@ -99,6 +100,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("Give UHF tag INDEX (from 0) the level DBM (-120 to 0) at full power; "
                        "repeatable."),
         QStringLiteral("INDEX:DBM"));
+    const QCommandLineOption mfcKey(
+        QStringLiteral("mfc-key"),
+        QStringLiteral(
+            "Give sector SECTOR (0 to 39) of every Mifare Classic card the keys KEYA and "
+            "KEYB (12 hex digits each) instead of FFFFFFFFFFFF; repeatable."),
+        QStringLiteral("SECTOR:KEYA:KEYB"));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Answer every command MS milliseconds late."),
                                    QStringLiteral("MS"));
@@ -130,9 +137,9 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,      rate,
-                       announce, stream, tagRssi,   delay,      silent, fail,      dropAfter,
-                       garbage,  split,  heartbeat, bootloader, replay, replayFast});
+    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,       rate,
+                       announce, stream, tagRssi,   delay,      silent, fail,       dropAfter,
+                       garbage,  split,  heartbeat, bootloader, replay, replayFast, mfcKey});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -219,6 +226,19 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                            .arg(kMaxRssi));
         }
         options.tagRssi.append(*level);
+    }
+
+    for (const QString& value : parser.values(mfcKey)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const auto sector = parts.size() == 3 ? boundedInt(parts[0], 0, 39) : std::nullopt;
+        const QRegularExpression key(QStringLiteral("^[0-9A-Fa-f]{12}$"));
+        if (!sector || !key.match(parts[1]).hasMatch() || !key.match(parts.value(2)).hasMatch()) {
+            return bad(QStringLiteral("Invalid --mfc-key value: %1 (SECTOR:KEYA:KEYB, SECTOR 0 "
+                                      "to 39, keys of 12 hex digits)")
+                           .arg(value));
+        }
+        options.mfcKeys.append({*sector, QByteArray::fromHex(parts[1].toLatin1()),
+                                QByteArray::fromHex(parts[2].toLatin1())});
     }
 
     options.announce = parser.isSet(announce);
