@@ -43,7 +43,7 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option :
          {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
           "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader", "--mfc-key"}) {
+          "--bootloader", "--mfc-key", "--keep-tags"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

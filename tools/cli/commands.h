@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 #include "invocation.h"
@@ -19,5 +22,15 @@ QCoro::Task<int> runHfRead(CliSession& session, const Invocation& call);
 QCoro::Task<int> runHfWrite(CliSession& session, const Invocation& call);
 QCoro::Task<int> runDiscover(CliSession& session, const Invocation& call);
 QCoro::Task<int> runBridge(CliSession& session, const Invocation& call);
+QCoro::Task<int> runNdef(CliSession& session, const Invocation& call);
+QCoro::Task<int> runDump(CliSession& session, const Invocation& call);
+QCoro::Task<int> runRestore(CliSession& session, const Invocation& call);
+QCoro::Task<int> runCompare(CliSession& session, const Invocation& call);
+
+// Connects, finds the tag named by `keyOption` (--epc or --uid) by a fresh inventory, selects it
+// and runs `operation` inside the same preparation the window makes; its exit status, or 1 once
+// a failure was reported.
+QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QString& keyOption,
+                       std::function<QCoro::Task<int>()> operation);
 
 }  // namespace tagbench::cli

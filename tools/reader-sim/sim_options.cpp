@@ -106,6 +106,10 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
             "Give sector SECTOR (0 to 39) of every Mifare Classic card the keys KEYA and "
             "KEYB (12 hex digits each) instead of FFFFFFFFFFFF; repeatable."),
         QStringLiteral("SECTOR:KEYA:KEYB"));
+    const QCommandLineOption keepTags(
+        QStringLiteral("keep-tags"),
+        QStringLiteral("HF tags keep what was written to them from one connection to the next "
+                       "(otherwise every connection meets them as delivered)."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Answer every command MS milliseconds late."),
                                    QStringLiteral("MS"));
@@ -137,9 +141,10 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,       rate,
-                       announce, stream, tagRssi,   delay,      silent, fail,       dropAfter,
-                       garbage,  split,  heartbeat, bootloader, replay, replayFast, mfcKey});
+    parser.addOptions({help,   model,      tcp,     serial,  tags,      seed,
+                       rate,   announce,   stream,  tagRssi, delay,     silent,
+                       fail,   dropAfter,  garbage, split,   heartbeat, bootloader,
+                       replay, replayFast, mfcKey,  keepTags});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -241,6 +246,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                                 QByteArray::fromHex(parts[2].toLatin1())});
     }
 
+    options.keepTags = parser.isSet(keepTags);
     options.announce = parser.isSet(announce);
     if (options.announce && !options.tcp) {
         return bad(QStringLiteral("--announce needs a TCP listener"));

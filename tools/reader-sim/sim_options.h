@@ -31,6 +31,8 @@ struct SimOptions {
         QByteArray keyB;
     };
     QList<MfcSectorKeys> mfcKeys;
+    // HF tags keep what was written to them from one connection to the next.
+    bool keepTags = false;
 
     int delayMs = 0;
     bool silent = false;
