@@ -154,7 +154,8 @@ TEST_F(NdefScreenTest, ShowsTheRecordsReadWithTheKeyMasked) {
     click(screen->readButton());
     ASSERT_TRUE(test::eventually([&] { return reads == 1; }));
     const QString shown = screen->records()->text();
-    EXPECT_TRUE(shown.startsWith("uri\n  uri: tel:+491\nwifi\n  ssid: Shop")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("uri\n  uri: tel:+491\nwifi\n  ssid: Shop"))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains("key: *************")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("horse"));
     // A failed read leaves nothing (the service's notice explains it).
