@@ -11,7 +11,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(line_splitter at_parser uhf_lines hf_answers identification connection_settings
            config_elements csv_roundtrip epc_encoder bridge_command bridge_config profile
-           replay_trace)
+           replay_trace ndef)
 fi
 
 export QT_QPA_PLATFORM=offscreen CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true

@@ -18,6 +18,7 @@
 #include "services/inventory/tag_operation_preparation.h"
 #include "services/locate/locate_notifier.h"
 #include "services/tag_operations/hf_tag_operations.h"
+#include "services/tag_operations/memory/hf_tag_memory.h"
 #include "services/tag_operations/uhf_tag_operations.h"
 
 namespace tagbench::services {
@@ -139,6 +140,13 @@ HfTagOperations* ServiceRegistry::hfTagOperationsProvider() {
     return obtain(m_hfTagOperations, [this] {
         return std::make_unique<HfTagOperations>(*connectionProvider(), *inventoryProvider(),
                                                  *snackBarProvider());
+    });
+}
+
+HfTagMemory* ServiceRegistry::hfTagMemoryProvider() {
+    return obtain(m_hfTagMemory, [this] {
+        return std::make_unique<HfTagMemory>(TagOperationContext::fromServices(
+            *connectionProvider(), *inventoryProvider(), *snackBarProvider()));
     });
 }
 

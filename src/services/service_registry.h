@@ -13,6 +13,7 @@ class ApplicationDirectoryNotifier;
 class CommissionNotifier;
 class DeviceInfoNotifier;
 class FrameScheduler;
+class HfTagMemory;
 class HfTagOperations;
 class InventoryNotifier;
 class LocateNotifier;
@@ -45,6 +46,7 @@ public:
     DeviceInfoNotifier* deviceInfoProvider();
     FrameScheduler* frameSchedulerProvider();
     HfTagOperations* hfTagOperationsProvider();
+    HfTagMemory* hfTagMemoryProvider();
     InventoryNotifier* inventoryProvider();
     LocateNotifier* locateProvider();
     LoggingNotifier* loggingProvider();
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<DeviceInfoNotifier> m_deviceInfo;
     std::unique_ptr<FrameScheduler> m_frameScheduler;
     std::unique_ptr<HfTagOperations> m_hfTagOperations;
+    std::unique_ptr<HfTagMemory> m_hfTagMemory;
     std::unique_ptr<InventoryNotifier> m_inventory;
     std::unique_ptr<LocateNotifier> m_locate;
     std::unique_ptr<CommissionNotifier> m_commission;

@@ -161,3 +161,58 @@ TEST_F(HfMifare, LockedAccessBitsStayLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4K card: 32 sectors of four blocks, then eight of sixteen whose blocks share their access
+// conditions in groups of five; per-sector keys from the command line are enforced.
+TEST_F(HfSimTest, FourKCardsAndPerSectorKeys) {
+    open({"--model", "BENCHTAG_NFC", "--tags", "12", "--mfc-key", "1:A0A1A2A3A4A5:B0B1B2B3B4B5",
+          "--mfc-key", "39:D3F7D3F7D3F7:FFFFFFFFFFFF"});
+    select("MFC_4k");
+    run({
+        {"AT+READ=256", {"+READ: <Illegal block for MFC_4k: 256 [0-255]>", "ERROR"}},
+        {"AT+AUT=4,FFFFFFFFFFFF,A", {"+AUT: <AUTHENTICATION FAILED>", "ERROR"}},
+        {"AT+AUT=4,A0A1A2A3A4A5,A", {"OK"}},
+        {"AT+AUT=7,B0B1B2B3B4B5,B", {"OK"}},
+        {"AT+AUT=128,FFFFFFFFFFFF,A", {"OK"}},
+        // Block 128 to 143 is sector 32: one authentication opens all sixteen, 143 is its trailer.
+        {"AT+READ=142", {"+READ: 00000000000000000000000000000000", "OK"}},
+        {"AT+READ=143", {"+READ: 000000000000FF078069FFFFFFFFFFFF", "OK"}},
+        {"AT+WRT=143,00000000000000000000000000000000", {"+WRT: <SECTOR TRAILER>", "ERROR"}},
+        {"AT+READ=144", {"+READ: <NOT AUTHENTICATED>", "ERROR"}},
+        // Group 1 (blocks 133 to 137) made read-only leaves group 0 writable.
+        {"AT+SKO=133,FFFFFFFFFFFF,FFFFFFFFFFFF,010", {"OK"}},
+        {"AT+GAB=137", {"+GAB: 010", "OK"}},
+        {"AT+GAB=138", {"+GAB: 000", "OK"}},
+        {"AT+WRT=137,11111111111111111111111111111111", {"+WRT: <ACCESS DENIED>", "ERROR"}},
+        {"AT+WRT=132,11111111111111111111111111111111", {"OK"}},
+        {"AT+READ=143", {"+READ: 000000000000DF078269FFFFFFFFFFFF", "OK"}},
+        {"AT+AUT=255,FFFFFFFFFFFF,A", {"+AUT: <AUTHENTICATION FAILED>", "ERROR"}},
+        {"AT+AUT=255,D3F7D3F7D3F7,A", {"OK"}},
+    });
+    // The manufacturer block names a 4K card (SAK 18).
+    run({{"AT+AUT=0,FFFFFFFFFFFF,A", {"OK"}}});
+    EXPECT_EQ(dataOf(command("AT+READ=0"), "+READ").value(0).mid(10, 2), "18");
+}
+
+// The third ISO 15693 tag of the cycle is larger and comes NDEF formatted.
+TEST_F(HfSimTest, LargerIso15TagIsNdefFormatted) {
+    open({"--model", "BENCHTAG_NFC", "--tags", "12"});
+    QByteArray second;
+    for (const QByteArray& uid : uids("ISO15")) {
+        ASSERT_EQ(command("AT+SEL=" + uid), QList<QByteArray>{"OK"});
+        if (dataOf(command("AT+READ=0"), "+READ").value(0).startsWith("E140")) {
+            second = uid;
+        }
+    }
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(command("AT+SEL=" + second), QList<QByteArray>{"OK"});
+    run({
+        {"AT+READ=0", {"+READ: E1402701", "OK"}},  // (80 * 4 - 4) / 8 = 39 = 0x27
+        {"AT+READ=1", {"+READ: 0300FE00", "OK"}},
+        {"AT+READ=80", {"+READ: <Illegal block for ISO15: 80 [0-79]>", "ERROR"}},
+    });
+}
+
+}  // namespace

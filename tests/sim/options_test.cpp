@@ -30,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
                       QStringList{"--tag-rssi", "-40"}, QStringList{"--hostile-counts", "0"},
                       QStringList{"--hostile-counts", "many"}, QStringList{"--unknown"},
-                      QStringList{"extra"}));
+                      QStringList{"extra"},
+                      QStringList{"--mfc-key", "40:A0A1A2A3A4A5:B0B1B2B3B4B5"},
+                      QStringList{"--mfc-key", "1:A0A1A2A3A4:B0B1B2B3B4B5"},
+                      QStringList{"--mfc-key", "1:G0A1A2A3A4A5"}));
 
 TEST(Options, HelpListsEveryOption) {
     QProcess process;
@@ -39,9 +42,11 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
     for (const char* option :
-         {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
-          "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader", "--markup", "--hostile-counts", "--bad-values"}) {
+         {"--model",      "--tcp",        "--serial",         "--tags",       "--seed",
+          "--rate",       "--announce",   "--tag-rssi",       "--delay",      "--silent",
+          "--fail",       "--drop-after", "--garbage",        "--split",      "--heartbeat",
+          "--bootloader", "--markup",     "--hostile-counts", "--bad-values", "--mfc-key",
+          "--keep-tags"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

@@ -148,18 +148,21 @@ TEST_F(TagOperationPopupButtonTest, HfTagIsDetectedAndServedInItsModeWhichIsRest
     ntag->tag.tagType = rfid::TagType::unknown;
     Session session = press(ntag);
     EXPECT_EQ(ntag->tag.tagType, rfid::TagType::NTAG_213);
-    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ", "NDEF",
+                                         "Dump / Restore"}));
     EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
     EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
     EXPECT_FALSE(button->isEnabled());
 
     session = press(hfRow(0));
-    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "AFI", "DSFID", "REQ"}));
+    EXPECT_EQ(session.tabs,
+              (QStringList{"Read", "Write", "AFI", "DSFID", "REQ", "NDEF", "Dump / Restore"}));
     EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso15);
     EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
 
     session = press(hfRow(1));
-    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "Values", "Keys", "REQ"}));
+    EXPECT_EQ(session.tabs,
+              (QStringList{"Read", "Write", "Values", "Keys", "REQ", "Dump / Restore"}));
     EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
     EXPECT_EQ(mode(), rfid::HfReaderMode::auto_);
     EXPECT_EQ(takeMessages(), QStringList());
@@ -180,7 +183,8 @@ TEST_F(TagOperationPopupButtonTest, ModeTheTagNeedsIsKeptAndAnotherIsRestored) {
     EXPECT_EQ(mode(), rfid::HfReaderMode::iso15);
 
     session = press(ntag);
-    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ"}));
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Config", "Lock", "REQ", "NDEF",
+                                         "Dump / Restore"}));
     EXPECT_EQ(session.modeWhileOpen, rfid::HfReaderMode::iso14a);
     EXPECT_EQ(mode(), rfid::HfReaderMode::iso15);
     EXPECT_EQ(takeMessages(), QStringList());

@@ -103,14 +103,18 @@ TEST_F(TagOperationScreensTest, HfTagTypeDecidesTheScreens) {
         QStringList tabs;
     };
     const Case cases[] = {
-        {rfid::TagType::ISO15, {"Read", "Write", "AFI", "DSFID", "REQ"}},
-        {rfid::TagType::NTAG_213, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
+        // Tags of a known memory layout end in "Dump / Restore", NFC Forum Type 2 and Type 5
+        // tags in "NDEF" before it.
+        {rfid::TagType::ISO15, {"Read", "Write", "AFI", "DSFID", "REQ", "NDEF", "Dump / Restore"}},
+        {rfid::TagType::NTAG_213,
+         {"Read", "Write", "PWD", "Config", "Lock", "REQ", "NDEF", "Dump / Restore"}},
         // Ultralight C belongs to the NTAG family, the other Ultralights do not.
-        {rfid::TagType::MF_UL_C, {"Read", "Write", "PWD", "Config", "Lock", "REQ"}},
-        {rfid::TagType::MF_UL_EV1, {"Read", "Write", "REQ"}},
-        {rfid::TagType::MFC_1k, {"Read", "Write", "Values", "Keys", "REQ"}},
-        {rfid::TagType::MFC, {"Read", "Write", "Values", "Keys", "REQ"}},
-        {rfid::TagType::MF_MINI, {"Read", "Write", "REQ"}},
+        {rfid::TagType::MF_UL_C,
+         {"Read", "Write", "PWD", "Config", "Lock", "REQ", "NDEF", "Dump / Restore"}},
+        {rfid::TagType::MF_UL_EV1, {"Read", "Write", "REQ", "NDEF", "Dump / Restore"}},
+        {rfid::TagType::MFC_1k, {"Read", "Write", "Values", "Keys", "REQ", "Dump / Restore"}},
+        {rfid::TagType::MFC, {"Read", "Write", "Values", "Keys", "REQ", "Dump / Restore"}},
+        {rfid::TagType::MF_MINI, {"Read", "Write", "REQ", "Dump / Restore"}},
         {rfid::TagType::MF_DESFIRE_EV2, {"Read", "Write", "REQ"}},
         {rfid::TagType::unknown, {"Read", "Write", "REQ"}},
     };
@@ -145,11 +149,12 @@ TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
         registry, &offer, &row, std::make_shared<services::TagOperationActivity>());
     ui::TagOperationsDialog dialog(screens);
     QTabBar* tabs = dialog.tabBar();
-    ASSERT_EQ(tabs->count(), 5);
+    ASSERT_EQ(tabs->count(), 7);
     EXPECT_EQ(tabs->tabText(4), QStringLiteral("REQ"));
+    EXPECT_EQ(tabs->tabText(6), QStringLiteral("Dump / Restore"));
     EXPECT_TRUE(tabs->font().bold());
     EXPECT_EQ(tabs->currentIndex(), 0);
-    ASSERT_EQ(dialog.pages()->count(), 5);
+    ASSERT_EQ(dialog.pages()->count(), 7);
     EXPECT_EQ(dialog.pages()->shownIndex(), 0);
     // Each screen sits in its own vertical scroll view, in tab order.
     for (int i = 0; i < screens.size(); ++i) {

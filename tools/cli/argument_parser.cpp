@@ -25,7 +25,9 @@ QString valueAfter(const QStringList& arguments, qsizetype& index) {
 }
 
 void checkComplete(const Invocation& call, const CommandSpec& spec) {
-    if (call.positionals.size() != spec.positionals.size()) {
+    const qsizetype given = call.positionals.size();
+    if (given > spec.positionals.size() ||
+        given < spec.positionals.size() - spec.optionalPositionals) {
         throw UsageError(QStringLiteral("Usage: tagbench-cli ") +
                          (spec.needsReader ? QStringLiteral("(--tcp HOST[:PORT] | --serial PORT) ")
                                            : QString()) +
@@ -35,6 +37,9 @@ void checkComplete(const Invocation& call, const CommandSpec& spec) {
         if (option.required && !call.has(option.name)) {
             throw UsageError(QStringLiteral("%1 needs %2").arg(spec.name, option.name));
         }
+    }
+    if (spec.readerOptional) {
+        return;
     }
     if (spec.needsReader && !call.connection) {
         throw UsageError(

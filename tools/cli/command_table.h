@@ -33,6 +33,10 @@ struct CommandSpec {
     // Needs --tcp or --serial.
     bool needsReader = true;
     Runner run;
+    // How many of the last positionals may be left out, and whether the command checks itself
+    // whether it takes a reader (it runs with or without one).
+    int optionalPositionals = 0;
+    bool readerOptional = false;
 
     const OptionSpec* option(const QString& optionName) const;
 };

@@ -32,6 +32,8 @@ rfid::Membank bankOption(const Invocation& call) {
     return *bank;
 }
 
+}  // namespace
+
 // Connects, selects the row of the tag and runs `operation` inside the preparation. The
 // operation returns the exit status it decided on.
 QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QString& keyOption,
@@ -56,8 +58,6 @@ QCoro::Task<int> onTag(CliSession& session, const Invocation& call, const QStrin
     co_await services.tagOperationPreparationProvider()->run(prepared);
     co_return status != 0 ? status : session.exitStatus();
 }
-
-}  // namespace
 
 QCoro::Task<int> runUhfRead(CliSession& session, const Invocation& call) {
     const rfid::Membank bank = bankOption(call);

@@ -99,7 +99,8 @@ BlockOutcome HfBlockAccess::mifareData(int block, MfcDataRight right) const {
         return deny(Kind::NotPermitted, "NOT A DATA BLOCK");
     }
     const MfcSector& sector = m_tag.sectors[HfTag::sectorOf(block)];
-    if (!mfcDataRight(sector.access[block % 4], right, m_state.mfcAuthentication->key)) {
+    if (!mfcDataRight(sector.access[HfTag::accessGroup(block)], right,
+                      m_state.mfcAuthentication->key)) {
         return deny(Kind::NotPermitted, "ACCESS DENIED");
     }
     return std::nullopt;

@@ -258,7 +258,7 @@ bool HfMifareCommands::setKeys(const AtCommand& command, Reply& reply) {
     sector.keyA = QByteArray::fromHex(args[1]);
     sector.keyB = QByteArray::fromHex(args[2]);
     if (bits) {
-        sector.access[*block % 4] = (*bits)[0] << 2 | (*bits)[1] << 1 | (*bits)[2];
+        sector.access[HfTag::accessGroup(*block)] = (*bits)[0] << 2 | (*bits)[1] << 1 | (*bits)[2];
     }
     return true;
 }
@@ -280,7 +280,7 @@ bool HfMifareCommands::getAccessBits(const AtCommand& command, Reply& reply) {
                          m_state.mfcAuthentication->key)) {
         return refuse(reply, "GAB", "ACCESS DENIED");
     }
-    const int bits = sector.access[*block % 4];
+    const int bits = sector.access[HfTag::accessGroup(*block)];
     QByteArray text;
     for (int shift = 2; shift >= 0; --shift) {
         text.append((bits >> shift) & 1 ? '1' : '0');

@@ -5,9 +5,28 @@
 
 namespace tagbench::sim {
 
+namespace {
+
+std::shared_ptr<HfTagPopulation> populationFor(const SimOptions& options) {
+    if (!options.keepTags) {
+        return std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys);
+    }
+    // One event loop serves every connection: the shared field needs no lock.
+    static std::shared_ptr<HfTagPopulation> kept;
+    if (!kept) {
+        kept = std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys);
+    }
+    return kept;
+}
+
+}  // namespace
+
 HfReaderState::HfReaderState(const ModelInfo& model, const SimOptions& options,
                              ReaderContext& context)
-    : model(model), context(context), population(options.tags, options.seed) {}
+    : model(model),
+      context(context),
+      populationHolder(populationFor(options)),
+      population(*populationHolder) {}
 
 bool HfReaderState::reachable(const HfTag& tag) const {
     if (mode == "ISO15") {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <memory>
 #include <optional>
 
 #include "hf_mifare_access.h"
@@ -29,7 +30,9 @@ struct HfReaderState {
     int afi = 0;  // inventory filter for ISO 15693 tags; 0 lets every tag answer
     QByteArray subcarrier = "SINGLE";
     int modulation = 100;
-    HfTagPopulation population;
+    // Per connection, or shared by all connections of the process with --keep-tags.
+    std::shared_ptr<HfTagPopulation> populationHolder;
+    HfTagPopulation& population;
 
     // Everything below belongs to the selected tag and ends with its selection.
     std::optional<int> selected;

@@ -50,8 +50,13 @@ struct HfTag {
     bool hasBlock(int index) const { return index >= 0 && index < kind->blockCount; }
     QByteArray illegalBlock(int index) const;
 
-    static int sectorOf(int block) { return block / 4; }
-    static bool isTrailer(int block) { return block % 4 == 3; }
+    // Mifare Classic geometry: sectors of four blocks, and on 4K cards sectors of sixteen from
+    // block 128 on, whose blocks share access conditions in groups of five.
+    static int sectorOf(int block);
+    static bool isTrailer(int block);
+    // Index into MfcSector::access of the block (3 for the trailer).
+    static int accessGroup(int block);
+    static int sectorCount(int blockCount);
 };
 
 }  // namespace tagbench::sim

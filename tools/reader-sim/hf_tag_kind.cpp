@@ -6,7 +6,7 @@ const QList<HfTagKind>& HfTagKinds::all() {
     using S = HfStandard;
     using M = HfMemory;
     // type word, standard, memory, UID bytes, blocks, block size, last user page, CFG0 page,
-    // mirror, capability container, version
+    // mirror, capability container, version, NDEF formatted (ISO 15693)
     static const QList<HfTagKind> table{
         {"ISO15", S::Iso15693, M::Iso15Blocks, 8, 28, 4, 0, 0, false, {}, {}},
         {"MFC_1k", S::Iso14443a, M::MifareClassic, 4, 64, 16, 0, 0, false, {}, {}},
@@ -22,6 +22,8 @@ const QList<HfTagKind>& HfTagKinds::all() {
          "0004040201001303"},
         {"MF_UL", S::Iso14443a, M::UltralightPages, 7, 16, 4, 15, 0, false, "00000000", {}},
         {"MF_DESFIRE_EV2", S::Iso14443a, M::None, 7, 0, 0, 0, 0, false, {}, {}},
+        {"MFC_4k", S::Iso14443a, M::MifareClassic, 4, 256, 16, 0, 0, false, {}, {}},
+        {"ISO15", S::Iso15693, M::Iso15Blocks, 8, 80, 4, 0, 0, false, {}, {}, true},
     };
     return table;
 }

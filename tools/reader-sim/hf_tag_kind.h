@@ -26,6 +26,8 @@ struct HfTagKind {
     bool mirror = false;
     QByteArray capabilityContainer;  // page 3 at delivery, hex
     QByteArray version;              // answer to GET_VERSION, hex; empty when not supported
+    // ISO 15693: delivered NDEF formatted (a capability container and an empty NDEF message).
+    bool ndefFormatted = false;
 
     bool hasConfiguration() const { return configPage > 0; }
     // Dynamic lock bytes sit on the page before the configuration on NTAG 21x.

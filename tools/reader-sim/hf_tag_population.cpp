@@ -35,14 +35,27 @@ QByteArray makeUid(const HfTagKind& kind, QRandomGenerator& random) {
     }
 }
 
-void fillMifareClassic(HfTag& tag) {
+// A Type 5 capability container for the whole memory and an empty NDEF message.
+void formatType5(HfTag& tag) {
+    const int areaBytes = tag.kind->blockCount * tag.kind->blockSize - 4;
+    tag.setBlock(0, QByteArray::fromHex("E140") + char(areaBytes / 8) + char(0x01));
+    tag.setBlock(1, QByteArray::fromHex("0300FE00"));
+}
+
+void fillMifareClassic(HfTag& tag, const QList<SimOptions::MfcSectorKeys>& mfcKeys) {
     const quint8 bcc = static_cast<quint8>(tag.uid[0] ^ tag.uid[1] ^ tag.uid[2] ^ tag.uid[3]);
-    const quint8 sak = tag.kind->blockCount > 20 ? 0x08 : 0x09;
+    const quint8 sak = tag.kind->blockCount > 64 ? 0x18 : tag.kind->blockCount > 20 ? 0x08 : 0x09;
     QByteArray manufacturer = tag.uid + char(bcc) + char(sak) + QByteArray::fromHex("0400");
     manufacturer.append(QByteArray::fromHex("6263646566676869"));
     tag.setBlock(0, manufacturer);
-    for (int sector = 0; sector < tag.kind->blockCount / 4; ++sector) {
+    for (int sector = 0; sector < HfTag::sectorCount(tag.kind->blockCount); ++sector) {
         tag.sectors.append(MfcSector{kDefaultMfcKey, kDefaultMfcKey});
+    }
+    for (const SimOptions::MfcSectorKeys& keys : mfcKeys) {
+        if (keys.sector < tag.sectors.size()) {
+            tag.sectors[keys.sector].keyA = keys.keyA;
+            tag.sectors[keys.sector].keyB = keys.keyB;
+        }
     }
     tag.setBlock(kPresetValueBlock, mfcValueBlock(kPresetValue, kPresetValueBlock));
 }
@@ -69,7 +82,8 @@ void fillUltralight(HfTag& tag) {
 
 }  // namespace
 
-HfTagPopulation::HfTagPopulation(int count, quint32 seed) {
+HfTagPopulation::HfTagPopulation(int count, quint32 seed,
+                                 const QList<SimOptions::MfcSectorKeys>& mfcKeys) {
     QRandomGenerator random(seed ^ 0x4f15e7u);
     const QList<HfTagKind>& kinds = HfTagKinds::all();
     m_tags.reserve(count);
@@ -85,9 +99,12 @@ HfTagPopulation::HfTagPopulation(int count, quint32 seed) {
         switch (tag.kind->memory) {
             case HfMemory::Iso15Blocks:
                 tag.memory = randomBytes(random, static_cast<int>(tag.memory.size()));
+                if (tag.kind->ndefFormatted) {
+                    formatType5(tag);
+                }
                 break;
             case HfMemory::MifareClassic:
-                fillMifareClassic(tag);
+                fillMifareClassic(tag, mfcKeys);
                 break;
             case HfMemory::UltralightPages:
                 fillUltralight(tag);

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "hf_tag.h"
+#include "sim_options.h"
 
 namespace tagbench::sim {
 
@@ -12,7 +13,7 @@ namespace tagbench::sim {
 // sees the same field. Kinds follow the fixed cycle of HfTagKinds; UIDs are unique.
 class HfTagPopulation {
 public:
-    HfTagPopulation(int count, quint32 seed);
+    HfTagPopulation(int count, quint32 seed, const QList<SimOptions::MfcSectorKeys>& mfcKeys = {});
 
     QList<HfTag>& tags() { return m_tags; }
     const QList<HfTag>& tags() const { return m_tags; }

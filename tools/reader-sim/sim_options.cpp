@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 #include "model_catalogue.h"
 
@@ -117,6 +118,16 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("Give UHF tag INDEX (from 0) the level DBM (-120 to 0) at full power; "
                        "repeatable."),
         QStringLiteral("INDEX:DBM"));
+    const QCommandLineOption mfcKey(
+        QStringLiteral("mfc-key"),
+        QStringLiteral(
+            "Give sector SECTOR (0 to 39) of every Mifare Classic card the keys KEYA and "
+            "KEYB (12 hex digits each) instead of FFFFFFFFFFFF; repeatable."),
+        QStringLiteral("SECTOR:KEYA:KEYB"));
+    const QCommandLineOption keepTags(
+        QStringLiteral("keep-tags"),
+        QStringLiteral("HF tags keep what was written to them from one connection to the next "
+                       "(otherwise every connection meets them as delivered)."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Answer every command MS milliseconds late."),
                                    QStringLiteral("MS"));
@@ -183,7 +194,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                        rate,     announce,      stream,     tagRssi,   delay,       silent,
                        fail,     dropAfter,     garbage,    split,     heartbeat,   bootloader,
                        markup,   replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
-                       writeLog, hostileCounts, badValues});
+                       writeLog, hostileCounts, badValues,  mfcKey,    keepTags});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -317,6 +328,20 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         return bad(QStringLiteral("--write-log needs a file"));
     }
 
+    for (const QString& value : parser.values(mfcKey)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const auto sector = parts.size() == 3 ? boundedInt(parts[0], 0, 39) : std::nullopt;
+        const QRegularExpression key(QStringLiteral("^[0-9A-Fa-f]{12}$"));
+        if (!sector || !key.match(parts[1]).hasMatch() || !key.match(parts.value(2)).hasMatch()) {
+            return bad(QStringLiteral("Invalid --mfc-key value: %1 (SECTOR:KEYA:KEYB, SECTOR 0 "
+                                      "to 39, keys of 12 hex digits)")
+                           .arg(value));
+        }
+        options.mfcKeys.append({*sector, QByteArray::fromHex(parts[1].toLatin1()),
+                                QByteArray::fromHex(parts[2].toLatin1())});
+    }
+
+    options.keepTags = parser.isSet(keepTags);
     options.announce = parser.isSet(announce);
     if (options.announce && !options.tcp) {
         return bad(QStringLiteral("--announce needs a TCP listener"));

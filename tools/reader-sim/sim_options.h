@@ -25,6 +25,15 @@ struct SimOptions {
     QByteArray streamOnConnect;  // a command run silently when a client connects
     // Full-power levels chosen for single UHF tags, by population index (from 0), in dBm.
     QList<QPair<int, int>> tagRssi;
+    // Keys A and B (six bytes each) of one Mifare Classic sector, on every Mifare Classic card.
+    struct MfcSectorKeys {
+        int sector;
+        QByteArray keyA;
+        QByteArray keyB;
+    };
+    QList<MfcSectorKeys> mfcKeys;
+    // HF tags keep what was written to them from one connection to the next.
+    bool keepTags = false;
 
     int delayMs = 0;
     bool silent = false;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "services/console/secret_writes.h"
+
 namespace tagbench::services {
 
 namespace {
@@ -64,7 +66,7 @@ QString maskSecrets(const QString& command) {
         }
         return masked;
     }
-    return command;
+    return SecretWrites::masked(command);
 }
 
 }  // namespace tagbench::services

@@ -12,7 +12,8 @@ namespace tagbench::services {
 // kill password), the UHF password change (current and new password), the Mifare Classic
 // authentication (sector key) and key change (both keys), the NTAG password set and
 // authentication, and a raw ISO 14443 request that is an NTAG password authentication (1B
-// followed by the password).
+// followed by the password). Block writes that carry a secret are masked while SecretWrites
+// holds them.
 QString maskSecrets(const QString& command);
 
 }  // namespace tagbench::services

@@ -8,8 +8,11 @@
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
 #include "services/tag_operations/hf_tag_operations.h"
+#include "services/tag_operations/memory/hf_memory_layout.h"
+#include "services/tag_operations/memory/hf_tag_memory.h"
 #include "services/tag_operations/tag_operation_activity.h"
 #include "services/tag_operations/uhf_tag_operations.h"
+#include "ui/tag_operations/dump_restore_operation.h"
 #include "ui/tag_operations/hf_read_operation.h"
 #include "ui/tag_operations/hf_write_operation.h"
 #include "ui/tag_operations/iso14_request_operation.h"
@@ -18,6 +21,7 @@
 #include "ui/tag_operations/iso15_request_operations.h"
 #include "ui/tag_operations/mfc_key_operations.h"
 #include "ui/tag_operations/mfc_value_operations.h"
+#include "ui/tag_operations/ndef_operation.h"
 #include "ui/tag_operations/ntag_auth_operation.h"
 #include "ui/tag_operations/ntag_config_operations.h"
 #include "ui/tag_operations/ntag_lock_operation.h"
@@ -41,6 +45,7 @@ struct ScreenContext {
 
     services::UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
     services::HfTagOperations* hf() const { return services.hfTagOperationsProvider(); }
+    services::HfTagMemory* memory() const { return services.hfTagMemoryProvider(); }
 };
 
 // A service method as a plain function value, for the screens' Operations; each call is counted
@@ -70,6 +75,24 @@ bool iso15Tag(const ScreenContext& c) {
 }
 bool otherHfTag(const ScreenContext& c) {
     return hfReader(c) && c.hfTagType && *c.hfTagType != rfid::TagType::ISO15;
+}
+
+// Tags with block memory of a known layout, and of those the NFC Forum Type 2 and Type 5 tags.
+std::optional<services::HfMemoryLayout::Family> memoryFamily(const ScreenContext& c) {
+    if (!hfReader(c) || !c.hfTagType) {
+        return std::nullopt;
+    }
+    const auto family = services::hfMemoryLayout(*c.hfTagType, 0, 0).family;
+    if (family == services::HfMemoryLayout::Family::iso15 && *c.hfTagType != rfid::TagType::ISO15) {
+        return std::nullopt;
+    }
+    return family;
+}
+bool memoryTag(const ScreenContext& c) {
+    return memoryFamily(c).has_value();
+}
+bool ndefTag(const ScreenContext& c) {
+    return memoryTag(c) && memoryFamily(c) != services::HfMemoryLayout::Family::mifareClassic;
 }
 
 TagOperationDisplay* uhfRead(const ScreenContext& c) {
@@ -176,6 +199,17 @@ TagOperationDisplay* iso14Request(const ScreenContext& c) {
         {bound(c, c.hf(), &services::HfTagOperations::sendIso14Request)});
 }
 
+TagOperationDisplay* ndef(const ScreenContext& c) {
+    return new NdefOperation({bound(c, c.memory(), &services::HfTagMemory::readNdef),
+                              bound(c, c.memory(), &services::HfTagMemory::writeNdef),
+                              bound(c, c.memory(), &services::HfTagMemory::makeNdefReadOnly)});
+}
+TagOperationDisplay* dumpRestore(const ScreenContext& c) {
+    return new DumpRestoreOperation({bound(c, c.memory(), &services::HfTagMemory::dump),
+                                     bound(c, c.memory(), &services::HfTagMemory::restore),
+                                     bound(c, c.memory(), &services::HfTagMemory::compareWithTag)});
+}
+
 struct ScreenRow {
     bool (*offered)(const ScreenContext&);
     TagOperationDisplay* (*make)(const ScreenContext&);
@@ -188,7 +222,7 @@ constexpr ScreenRow kScreens[] = {
     {hfReader, hfWrite},        {mfcTag, mfcValues},    {mfcTag, mfcKeys},
     {ntagTag, ntagPassword},    {ntagTag, ntagConfig},  {ntagTag, ntagLock},
     {iso15Tag, iso15Afi},       {iso15Tag, iso15Dsfid}, {iso15Tag, iso15Requests},
-    {otherHfTag, iso14Request},
+    {otherHfTag, iso14Request}, {ndefTag, ndef},        {memoryTag, dumpRestore},
 };
 
 }  // namespace

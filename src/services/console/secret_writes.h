@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tagbench::services {
+
+// Block writes whose data carries a secret, such as the Wi-Fi key inside an NDEF message. While
+// a SecretWrites object holds a write, a trace shows that command with the secret's hex digits
+// masked (maskSecrets); the hold ends with the object.
+class SecretWrites {
+public:
+    SecretWrites() = default;
+    SecretWrites(const SecretWrites&) = delete;
+    SecretWrites& operator=(const SecretWrites&) = delete;
+    ~SecretWrites();
+
+    // The write of `dataHex` to `block`, where the hex digits [from, to) are secret.
+    void hold(int block, const QString& dataHex, qsizetype from, qsizetype to);
+
+    // The masked form of a held block write command, or the command itself.
+    static QString masked(const QString& command);
+
+private:
+    QList<QString> m_commands;
+};
+
+}  // namespace tagbench::services
