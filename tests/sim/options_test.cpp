@@ -23,7 +23,8 @@ TEST_P(BadOption, EndsWithOneLineAndExitCodeTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BadOption,
     ::testing::Values(QStringList{"--model", "NOPE"}, QStringList{"--rate", "0"},
-                      QStringList{"--tags", "-1"}, QStringList{"--tcp", "127.0.0.1:70000"},
+                      QStringList{"--tags", "-1"}, QStringList{"--field", "0"},
+                      QStringList{"--tags", "1000001"}, QStringList{"--tcp", "127.0.0.1:70000"},
                       QStringList{"--tcp", ":10001"}, QStringList{"--delay", "soon"},
                       QStringList{"--stream-on-connect", "FAST"},
                       QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
@@ -39,9 +40,10 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
     for (const char* option :
-         {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
-          "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader", "--markup", "--hostile-counts", "--bad-values"}) {
+         {"--model",     "--tcp",        "--serial",     "--tags",           "--field",
+          "--seed",      "--rate",       "--announce",   "--tag-rssi",       "--delay",
+          "--silent",    "--fail",       "--drop-after", "--garbage",        "--split",
+          "--heartbeat", "--bootloader", "--markup",     "--hostile-counts", "--bad-values"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

@@ -7,7 +7,7 @@ namespace tagbench::sim {
 
 HfReaderState::HfReaderState(const ModelInfo& model, const SimOptions& options,
                              ReaderContext& context)
-    : model(model), context(context), population(options.tags, options.seed) {}
+    : model(model), context(context), population(options.tags, options.seed, options.field) {}
 
 bool HfReaderState::reachable(const HfTag& tag) const {
     if (mode == "ISO15") {

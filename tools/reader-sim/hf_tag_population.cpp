@@ -69,7 +69,7 @@ void fillUltralight(HfTag& tag) {
 
 }  // namespace
 
-HfTagPopulation::HfTagPopulation(int count, quint32 seed) {
+HfTagPopulation::HfTagPopulation(int count, quint32 seed, int fieldSize) : m_field(fieldSize) {
     QRandomGenerator random(seed ^ 0x4f15e7u);
     const QList<HfTagKind>& kinds = HfTagKinds::all();
     m_tags.reserve(count);
