@@ -346,7 +346,11 @@ int main(int argc, char** argv) {
     }
     phases.push_back(measure("(b) full, counts updating", session, [&] { runFor(sizes.phaseMs); }));
 
-    if (!tapHeader(table, QStringLiteral("Count"), 2)) {
+    // The two taps sort the whole table, twice; timed on their own.
+    bool countShown = false;
+    const double sortMs =
+        timed(table, [&] { countShown = tapHeader(table, QStringLiteral("Count"), 2); });
+    if (!countShown) {
         return fail("the table shows no \"Count\" column");
     }
     filter.setText(QString::fromLatin1(kSortedFilter));
@@ -488,6 +492,7 @@ int main(int argc, char** argv) {
         std::printf(" %.1f ms (%d lines)", keys[i], keptAfterKey[i]);
     }
     std::printf("\nclearing the filter: %.1f ms (%d lines)\n", filterClearMs, clearedLines);
+    std::printf("sorting %d rows by \"Count\" (two taps): %.1f ms\n", sizes.tags, sortMs);
     std::printf("export of %d rows: %.1f s\n", rowsBeforeClear, exportSeconds);
     std::printf("\"Clear\" of %d rows: %.1f ms\n", rowsBeforeClear, tableClearMs);
     std::printf(

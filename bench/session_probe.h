@@ -76,7 +76,9 @@ public:
         m_timer.start();
     }
 
+    // The first tick counts from now: what ran before the phase is not its lateness.
     void record() {
+        m_last = m_clock.nsecsElapsed();
         m_samples.clear();
         m_samples.reserve(1 << 16);
         m_recording = true;
