@@ -1,42 +1,50 @@
-// The real window under a continuous inventory: the program's main window (offscreen) connected
-// over loopback to tagbench-sim, which streams 20,000 sightings a second from 100,000 tags on one
-// antenna, with continuous CSV logging on. A probe timer due every 5 ms measures how late the event
-// loop answers while
-//   (a) the sightings stream into 100,000 rows,
-//   (b) the same, sorted by "Count" (descending) with a filter set,
-//   (c) a five-character filter is typed one key at a time,
-//   (d) the filter is cleared,
+// A long session in the real window: the program's main window (offscreen) connected over
+// loopback to tagbench-sim, whose field of 500 tags walks through a population of 1,000,000 at
+// 20,000 sightings a second, so the table grows by 20,000 rows a second until it holds every tag,
+// and then the counts go on rising. A probe timer due every 5 ms measures how late the event loop
+// answers while
+//   (a) the table grows to 1,000,000 rows,
+//   (b) it is full and the counts update,
+//   (c) the same, sorted by "Count" (descending) with a filter set,
+//   (d) a five-character filter is typed one key at a time (still sorted),
+//   (e) the filter is cleared,
+//   (f) (a) and (b) again after "Clear", with continuous CSV logging on,
+//   (g) the simulator's whole-population rounds: 100,000 tags in the field, one batch every 5 s,
+//       sorted by "Count" with a filter,
 // and reports the 50th and 99th percentile and the worst lateness, the program's CPU time per
-// sighting and its resident memory. Keystrokes and the clear are also timed on their own: from
-// the key to the end of the work it scheduled for the next turn of the event loop.
+// sighting and its resident memory. Keystrokes, the filter's clear and "Clear" are also timed on
+// their own, from the key to the end of the work it scheduled for the next turn of the event
+// loop; an export of the full table is probed while it runs; (f) also gives the log file's lag
+// behind the table (from a watcher thread that reads every version of the file, its CPU time not
+// counted) and the bytes written per minute.
 //
-// Runs on demand; `--short` (or TAGBENCH_BENCH_SHORT=1) runs 2,000 tags for a few seconds, to
+// Runs on demand; `--short` (or TAGBENCH_BENCH_SHORT=1) runs 20,000 tags for a few seconds, to
 // check that the benchmark itself still works.
-#include <sys/resource.h>
-
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
+#include "rfid/detached_task.h"
 #include "services/connection/connection_settings.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
+#include "session_probe.h"
 #include "ui/frame/orvanto_app.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/inventory/inventory_header_view.h"
@@ -47,96 +55,25 @@
 namespace {
 
 using namespace tagbench;
+using bench::LatenessProbe;
 
 struct Sizes {
     int tags;
+    int field;
     int rate;
     int phaseMs;
     int keyGapMs;
-    int fillTimeoutMs;
+    int roundTags;
+    int roundPhaseMs;
 };
 
-constexpr Sizes kFull{100'000, 20'000, 10'000, 300, 60'000};
-constexpr Sizes kShort{2'000, 20'000, 1'500, 100, 10'000};
+constexpr Sizes kFull{1'000'000, 500, 20'000, 10'000, 300, 100'000, 20'000};
+constexpr Sizes kShort{20'000, 500, 20'000, 1'000, 50, 5'000, 1'500};
 
-constexpr int kProbeMs = 5;
 // Narrows step by step: about 95%, 21%, 1.5%, 0.1% and almost no rows kept.
 constexpr char kTypedFilter[] = "a7f3c";
 // Keeps about a fifth of the rows.
 constexpr char kSortedFilter[] = "e2";
-
-double seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A line of /proc/self/status in megabytes.
-double statusMb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
-// How late each tick of a 5 ms timer came, while recording.
-class LatenessProbe {
-public:
-    LatenessProbe() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kProbeMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_timer.start();
-    }
-
-    void record() {
-        m_samples.clear();
-        m_samples.reserve(8192);
-        m_recording = true;
-    }
-    std::vector<double> take() {
-        m_recording = false;
-        return std::move(m_samples);
-    }
-
-private:
-    void tick() {
-        const qint64 now = m_clock.nsecsElapsed();
-        const double late = static_cast<double>(now - m_last) / 1e6 - kProbeMs;
-        m_last = now;
-        if (m_recording) {
-            m_samples.push_back(std::max(0.0, late));
-        }
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    bool m_recording = false;
-    std::vector<double> m_samples;
-};
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
 
 void runFor(int ms) {
     QEventLoop loop;
@@ -157,13 +94,40 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-qint64 sightingsIn(const services::InventoryNotifier& inventory) {
-    qint64 total = 0;
-    for (const rfid::InventoryResultPtr& row : inventory.results()) {
-        total += row->count;
+// Every sighting merged since the counter was started (or reset), with the time of each batch.
+class SightingCounter {
+public:
+    SightingCounter(services::InventoryNotifier& inventory, const QElapsedTimer& clock)
+        : m_clock(clock) {
+        QObject::connect(&inventory, &services::InventoryNotifier::batchMerged,
+                         [this](int sightings) {
+                             m_total += sightings;
+                             if (m_keepTimes) {
+                                 m_times.push_back({m_clock.nsecsElapsed(), m_total});
+                             }
+                         });
     }
-    return total;
-}
+    qint64 total() const { return m_total; }
+    // Starts counting from zero and noting when each total was reached.
+    void restart() {
+        m_total = 0;
+        m_times.clear();
+        m_keepTimes = true;
+    }
+    // When the total first reached `sightings`, or the end of time.
+    qint64 reachedNs(qint64 sightings) const {
+        const auto at = std::lower_bound(
+            m_times.cbegin(), m_times.cend(), sightings,
+            [](const std::pair<qint64, qint64>& entry, qint64 s) { return entry.second < s; });
+        return at == m_times.cend() ? std::numeric_limits<qint64>::max() : at->first;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    qint64 m_total = 0;
+    bool m_keepTimes = false;
+    std::vector<std::pair<qint64, qint64>> m_times;
+};
 
 struct Phase {
     const char* name;
@@ -172,47 +136,60 @@ struct Phase {
     double rssMb = 0;
     int rows = 0;
     int lines = 0;
+    double seconds = 0;
 };
 
 void printPhase(const Phase& phase) {
-    std::printf(
-        "%-46s %6zu %7.2f %7.2f %8.2f %9.2f %7.1f %7d %7d\n", phase.name, phase.lateness.size(),
-        percentile(phase.lateness, 0.5), percentile(phase.lateness, 0.99),
-        phase.lateness.empty() ? 0.0
-                               : *std::max_element(phase.lateness.begin(), phase.lateness.end()),
-        phase.cpuUsPerSighting, phase.rssMb, phase.rows, phase.lines);
+    std::printf("%-44s %6zu %7.2f %7.2f %8.2f %9.2f %7.1f %8d %8d %6.1f\n", phase.name,
+                phase.lateness.size(), bench::percentile(phase.lateness, 0.5),
+                bench::percentile(phase.lateness, 0.99),
+                phase.lateness.empty()
+                    ? 0.0
+                    : *std::max_element(phase.lateness.begin(), phase.lateness.end()),
+                phase.cpuUsPerSighting, phase.rssMb, phase.rows, phase.lines, phase.seconds);
 }
 
-// Runs for `ms` while recording the probe, the CPU time and the sightings.
-Phase measure(const char* name, int ms, LatenessProbe& probe,
-              const services::InventoryNotifier& inventory, const ui::InventoryTable& table,
-              const std::function<void()>& during = {}) {
-    const qint64 sightingsBefore = sightingsIn(inventory);
-    const double cpuBefore = cpuSeconds();
-    probe.record();
-    if (during) {
-        during();
-    }
-    runFor(ms);
-    Phase phase{name, probe.take()};
-    const qint64 sightings = sightingsIn(inventory) - sightingsBefore;
-    phase.cpuUsPerSighting =
-        sightings > 0 ? (cpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(sightings) : 0;
-    phase.rssMb = statusMb("VmRSS");
-    phase.rows = static_cast<int>(inventory.results().size());
-    phase.lines = table.lineCount();
+struct Session {
+    services::InventoryNotifier& inventory;
+    ui::InventoryTable& table;
+    LatenessProbe& probe;
+    SightingCounter& counter;
+    // CPU time that is not the program's (the log watcher's).
+    std::function<double()> foreignCpu = [] { return 0.0; };
+};
+
+// Records the probe, the CPU time and the sightings while `run` runs the phase to its end.
+Phase measure(const char* name, Session& s, const std::function<void()>& run) {
+    const qint64 sightingsBefore = s.counter.total();
+    const double cpuBefore = bench::cpuSeconds() - s.foreignCpu();
+    QElapsedTimer clock;
+    clock.start();
+    s.probe.record();
+    run();
+    Phase phase{name, s.probe.take()};
+    phase.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    const qint64 sightings = s.counter.total() - sightingsBefore;
+    const double cpu = bench::cpuSeconds() - s.foreignCpu() - cpuBefore;
+    phase.cpuUsPerSighting = sightings > 0 ? cpu * 1e6 / static_cast<double>(sightings) : 0;
+    phase.rssMb = bench::statusMb("VmRSS");
+    phase.rows = static_cast<int>(s.inventory.results().size());
+    phase.lines = s.table.lineCount();
     return phase;
 }
 
-// One key into the field as the operator types it; returns the milliseconds from the key to the
-// end of what it scheduled for the next turn of the event loop.
-double keystroke(QLineEdit& field, const std::function<void()>& key) {
+// Runs `action`, then returns the milliseconds until the table shows its outcome and the work it
+// scheduled for the next turn of the event loop is done.
+double timed(
+    QObject& context, const std::function<void()>& action,
+    const std::function<bool()>& shown = [] { return true; }) {
     QElapsedTimer clock;
     clock.start();
-    key();
+    action();
+    // The panel refreshes at most once a frame; a change waits for that refresh.
+    waitUntil(shown, 60'000);
     bool settled = false;
-    QTimer::singleShot(0, &field, [&settled] { settled = true; });
-    waitUntil([&settled] { return settled; }, 10'000);
+    QTimer::singleShot(0, &context, [&settled] { settled = true; });
+    waitUntil([&settled] { return settled; }, 60'000);
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -231,6 +208,72 @@ int fail(const char* what) {
     return 1;
 }
 
+// A simulator process on a free loopback port.
+class Simulator {
+public:
+    bool start(const QStringList& arguments) {
+        QString program = qEnvironmentVariable("TAGBENCH_SIM");
+        if (program.isEmpty()) {
+            program = QStringLiteral(TAGBENCH_SIM_PATH);
+        }
+        m_process.start(program,
+                        QStringList{QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2"),
+                                    QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")} +
+                            arguments);
+        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(5000)) {
+            return false;
+        }
+        const auto listening = QRegularExpression(QStringLiteral("^Listening on .*:(\\d+)$"))
+                                   .match(QString::fromLatin1(m_process.readLine().trimmed()));
+        m_port = listening.hasMatch() ? listening.captured(1).toInt() : 0;
+        return m_port > 0;
+    }
+    int port() const { return m_port; }
+    ~Simulator() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+bool connectTo(services::ServiceRegistry& services, int port) {
+    services::ReaderDeviceConnector& connector = *services.connectionProvider();
+    services::ConnectionSettings settings;
+    settings.connType = device::ConnectionType::tcp;
+    settings.ipAddr = QStringLiteral("127.0.0.1");
+    settings.ipPort = port;
+    QCoro::waitFor(connector.setConnectionSettings(settings, false));
+    QCoro::waitFor(connector.connect());
+    // A whole-population round can take a while to come out of a slow table.
+    services::InventoryNotifier& inventory = *services.inventoryProvider();
+    return waitUntil([&] { return inventory.contInventoryEnabled(); }, 60'000);
+}
+
+void disconnect(services::ServiceRegistry& services) {
+    services::InventoryNotifier& inventory = *services.inventoryProvider();
+    if (inventory.isContInventoryRunning()) {
+        QCoro::waitFor(inventory.stopContInventory());
+    }
+    QCoro::waitFor(services.connectionProvider()->disconnect());
+}
+
+// Taps the header of a column so many times: one sorts ascending, two descending, three not.
+bool tapHeader(ui::InventoryTable& table, const QString& column, int taps) {
+    // The panel shows new columns on its next refresh.
+    waitUntil([&] { return table.shownColumnNames().contains(column); }, 5000);
+    const auto index = static_cast<int>(table.shownColumnNames().indexOf(column));
+    if (index < 0) {
+        return false;
+    }
+    for (int i = 0; i < taps; ++i) {
+        emit table.headerView()->sectionClicked(index);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +285,8 @@ int main(int argc, char** argv) {
         shortRun = shortRun || QByteArray(argv[i]) == "--short";
     }
     const Sizes sizes = shortRun ? kShort : kFull;
+    // Growing takes tags / rate seconds at the simulator's pace; a slow table may take longer.
+    const int growTimeoutMs = sizes.tags / sizes.rate * 1000 * 4 + 30'000;
 
     // The program's documents and settings go to a folder of its own.
     QTemporaryDir home;
@@ -249,28 +294,16 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
 
     QApplication app(argc, argv);
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
 
-    QString simPath = qEnvironmentVariable("TAGBENCH_SIM");
-    if (simPath.isEmpty()) {
-        simPath = QStringLiteral(TAGBENCH_SIM_PATH);
-    }
-    QProcess sim;
-    sim.start(simPath,
-              {QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2"), QStringLiteral("--tcp"),
-               QStringLiteral("127.0.0.1:0"), QStringLiteral("--tags"), QString::number(sizes.tags),
-               QStringLiteral("--rate"), QString::number(sizes.rate)});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    auto walking = std::make_unique<Simulator>();
+    if (!walking->start({QStringLiteral("--tags"), QString::number(sizes.tags),
+                         QStringLiteral("--field"), QString::number(sizes.field),
+                         QStringLiteral("--rate"), QString::number(sizes.rate)})) {
         return fail("the simulator did not start");
     }
-    const auto listening = QRegularExpression(QStringLiteral("^Listening on .*:(\\d+)$"))
-                               .match(QString::fromLatin1(sim.readLine().trimmed()));
-    if (!listening.hasMatch()) {
-        return fail("the simulator did not say where it listens");
-    }
-    const int port = listening.captured(1).toInt();
 
     services::ServiceRegistry services;
     ui::OrvantoApp shell(services, [](services::ServiceRegistry& registry) -> QWidget* {
@@ -281,25 +314,94 @@ int main(int argc, char** argv) {
     if (!control) {
         return fail("the window has no inventory panel");
     }
+    QPushButton* clearButton = nullptr;
+    for (QPushButton* button : control->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Clear")) {
+            clearButton = button;
+        }
+    }
+    if (!clearButton) {
+        return fail("the panel has no \"Clear\" button");
+    }
     ui::InventoryTable& table = *control->table();
     QLineEdit& filter = *control->filterField();
     services::InventoryNotifier& inventory = *services.inventoryProvider();
     LatenessProbe probe;
+    SightingCounter counter(inventory, wall);
+    Session session{inventory, table, probe, counter};
+    const auto rowsAtLeast = [&](int rows) {
+        return [&inventory, rows] { return inventory.results().size() >= rows; };
+    };
 
-    services::ReaderDeviceConnector& connector = *services.connectionProvider();
-    services::ConnectionSettings settings;
-    settings.connType = device::ConnectionType::tcp;
-    settings.ipAddr = QStringLiteral("127.0.0.1");
-    settings.ipPort = port;
-    QCoro::waitFor(connector.setConnectionSettings(settings, false));
-    QCoro::waitFor(connector.connect());
-    if (!waitUntil([&] { return inventory.contInventoryEnabled(); }, 10'000)) {
+    if (!connectTo(services, walking->port())) {
         return fail("the window did not connect to the simulator");
     }
+    std::vector<Phase> phases;
+    bool grown = false;
+    QCoro::waitFor(inventory.startContInventory());
+    phases.push_back(measure("(a) growing to the full table", session,
+                             [&] { grown = waitUntil(rowsAtLeast(sizes.tags), growTimeoutMs); }));
+    if (!grown) {
+        return fail("the table did not fill");
+    }
+    phases.push_back(measure("(b) full, counts updating", session, [&] { runFor(sizes.phaseMs); }));
 
-    // Continuous logging into the temporary folder, rewritten after every batch.
+    // The two taps sort the whole table, twice; timed on their own.
+    bool countShown = false;
+    const double sortMs =
+        timed(table, [&] { countShown = tapHeader(table, QStringLiteral("Count"), 2); });
+    if (!countShown) {
+        return fail("the table shows no \"Count\" column");
+    }
+    filter.setText(QString::fromLatin1(kSortedFilter));
+    phases.push_back(
+        measure("(c) by \"Count\" with a filter", session, [&] { runFor(sizes.phaseMs); }));
+
+    filter.clear();
+    runFor(sizes.keyGapMs);
+    std::vector<double> keys;
+    std::vector<int> keptAfterKey;
+    phases.push_back(measure("(d) typing a five-character filter", session, [&] {
+        for (const char* c = kTypedFilter; *c; ++c) {
+            keys.push_back(timed(filter, [&] { typeCharacter(filter, *c); }));
+            keptAfterKey.push_back(table.lineCount());
+            runFor(sizes.keyGapMs);
+        }
+    }));
+    const QString typed = filter.text();
+    double filterClearMs = 0;
+    phases.push_back(measure("(e) clearing the filter", session, [&] {
+        filterClearMs = timed(filter, [&] { filter.clear(); });
+        runFor(sizes.keyGapMs * 3);
+    }));
+    const int clearedLines = table.lineCount();
+
+    // An export of the full table while the counts go on rising.
+    const QString exportPath = home.path() + QStringLiteral("/export.csv");
+    bool exported = false;
+    const auto exportTask = [&]() -> QCoro::Task<void> {
+        co_await inventory.exportToCsv(exportPath, false);
+        exported = true;
+    };
+    phases.push_back(measure("export of the full table", session, [&] {
+        rfid::startDetached(exportTask(), QStringLiteral("benchmark export"));
+        waitUntil([&] { return exported; }, 600'000);
+    }));
+    const double exportSeconds = phases.back().seconds;
+
+    tapHeader(table, QStringLiteral("Count"), 1);
+    const int rowsBeforeClear = static_cast<int>(inventory.results().size());
+    // From the clear on, the table holds exactly the sightings counted.
+    counter.restart();
+    const double tableClearMs = timed(
+        *clearButton, [&] { clearButton->click(); },
+        [&] { return table.lineCount() < rowsBeforeClear; });
+    const int linesAfterClear = table.lineCount();
+
+    // Continuous logging into the temporary folder, rewritten as batches come.
     const QString logFolder = home.path() + QStringLiteral("/log");
     QDir().mkpath(logFolder);
+    QString logPath;
     inventory.setFolderPicker([logFolder](QString, QString) -> QCoro::Task<std::optional<QString>> {
         co_return logFolder;
     });
@@ -308,61 +410,80 @@ int main(int argc, char** argv) {
     if (!inventory.isContLoggingRunning()) {
         return fail("continuous logging did not start");
     }
-
-    QCoro::waitFor(inventory.startContInventory());
-    QElapsedTimer fill;
-    fill.start();
-    if (!waitUntil([&] { return inventory.results().size() >= sizes.tags; }, sizes.fillTimeoutMs)) {
-        return fail("the table did not fill");
+    for (int i = 0; i < 1000 && logPath.isEmpty(); ++i) {
+        const QStringList files = QDir(logFolder).entryList({QStringLiteral("*.csv")});
+        if (!files.isEmpty()) {
+            logPath = logFolder + u'/' + files.first();
+        } else {
+            runFor(5);
+        }
     }
-    const double fillSeconds = static_cast<double>(fill.elapsed()) / 1000.0;
+    if (logPath.isEmpty()) {
+        return fail("continuous logging wrote no file");
+    }
+    const double writtenBefore = bench::bytesWritten();
+    const qint64 loggingStartNs = wall.nsecsElapsed();
+    double lagSeconds = 0;
+    int logVersions = 0;
+    {
+        bench::LogWatcher watcher(logPath, wall);
+        session.foreignCpu = [&watcher] { return watcher.ownCpuSeconds(); };
+        phases.push_back(measure("(f) growing again, logging on", session, [&] {
+            grown = waitUntil(rowsAtLeast(sizes.tags), growTimeoutMs);
+        }));
+        phases.push_back(measure("(f) full, logging on", session, [&] { runFor(sizes.phaseMs); }));
+        const qint64 endNs = wall.nsecsElapsed();
+        // Just before a version appeared the file held the one before it, which mirrored the table
+        // as it was when it reached that version's sightings.
+        const std::vector<bench::LogWatcher::Version> versions = watcher.versions();
+        logVersions = static_cast<int>(versions.size());
+        for (size_t i = 0; i < versions.size(); ++i) {
+            const qint64 replacedNs = i + 1 < versions.size() ? versions[i + 1].seenNs : endNs;
+            const qint64 mirroredNs =
+                std::min(counter.reachedNs(versions[i].sightings), replacedNs);
+            lagSeconds = std::max(lagSeconds, static_cast<double>(replacedNs - mirroredNs) / 1e9);
+        }
+        session.foreignCpu = [] { return 0.0; };
+    }
+    const double loggingMinutes = static_cast<double>(wall.nsecsElapsed() - loggingStartNs) / 60e9;
+    const double megabytesPerMinute =
+        (bench::bytesWritten() - writtenBefore) / 1e6 / std::max(1e-9, loggingMinutes);
+    inventory.stopCsvLogging(false);
+    QCoro::waitFor(inventory.csvLogSettled());
+    if (!grown) {
+        return fail("the table did not fill again with logging on");
+    }
+    disconnect(services);
+    walking.reset();
 
-    std::vector<Phase> phases;
-    phases.push_back(measure("(a) streaming, logging on", sizes.phaseMs, probe, inventory, table));
-
-    const int count = static_cast<int>(table.shownColumnNames().indexOf(QStringLiteral("Count")));
-    if (count < 0) {
+    // The simulator's own whole-population rounds.
+    Simulator rounds;
+    if (!rounds.start({QStringLiteral("--tags"), QString::number(sizes.roundTags),
+                       QStringLiteral("--rate"), QString::number(sizes.rate)})) {
+        return fail("the second simulator did not start");
+    }
+    if (!connectTo(services, rounds.port())) {
+        return fail("the window did not connect to the second simulator");
+    }
+    if (!tapHeader(table, QStringLiteral("Count"), 2)) {
         return fail("the table shows no \"Count\" column");
     }
-    // Two taps: ascending, then descending (the most seen tags on top).
-    emit table.headerView()->sectionClicked(count);
-    emit table.headerView()->sectionClicked(count);
     filter.setText(QString::fromLatin1(kSortedFilter));
-    phases.push_back(measure("(b) streaming, by \"Count\" with a filter", sizes.phaseMs, probe,
-                             inventory, table));
-
-    filter.clear();
-    runFor(sizes.keyGapMs);
-    std::vector<double> keys;
-    std::vector<int> keptAfterKey;
-    QString typed;
-    phases.push_back(
-        measure("(c) typing a five-character filter", sizes.keyGapMs, probe, inventory, table, [&] {
-            for (const char* c = kTypedFilter; *c; ++c) {
-                keys.push_back(keystroke(filter, [&] { typeCharacter(filter, *c); }));
-                keptAfterKey.push_back(table.lineCount());
-                runFor(sizes.keyGapMs);
-            }
-            typed = filter.text();
-        }));
-    double clearMs = 0;
-    phases.push_back(measure("(d) clearing the filter", sizes.keyGapMs * 3, probe, inventory, table,
-                             [&] { clearMs = keystroke(filter, [&] { filter.clear(); }); }));
-    const int clearedLines = table.lineCount();
-
-    inventory.stopCsvLogging(false);
-    QCoro::waitFor(inventory.stopContInventory());
-    QCoro::waitFor(inventory.csvLogSettled());
-    QCoro::waitFor(connector.disconnect());
-    sim.kill();
-    sim.waitForFinished(5000);
+    QCoro::waitFor(inventory.startContInventory());
+    if (!waitUntil(rowsAtLeast(sizes.roundTags), growTimeoutMs)) {
+        return fail("the first whole-population round did not arrive");
+    }
+    phases.push_back(measure("(g) whole-population rounds, sorted, filter", session,
+                             [&] { runFor(sizes.roundPhaseMs); }));
+    disconnect(services);
 
     std::printf(
-        "main window against tagbench-sim: %d tags at %d sightings/s, probe every %d ms%s\n",
-        sizes.tags, sizes.rate, kProbeMs, shortRun ? " (short run)" : "");
-    std::printf("table filled in %.1f s\n", fillSeconds);
-    std::printf("%-46s %6s %7s %7s %8s %9s %7s %7s %7s\n", "phase", "probes", "p50 ms", "p99 ms",
-                "worst ms", "CPU us/s.", "RSS MB", "rows", "lines");
+        "main window against tagbench-sim: %d tags, a field of %d, %d sightings/s, probe every %d "
+        "ms%s\n",
+        sizes.tags, sizes.field, sizes.rate, LatenessProbe::kProbeMs,
+        shortRun ? " (short run)" : "");
+    std::printf("%-44s %6s %7s %7s %8s %9s %7s %8s %8s %6s\n", "phase", "probes", "p50 ms",
+                "p99 ms", "worst ms", "CPU us/s.", "RSS MB", "rows", "lines", "s");
     for (const Phase& phase : phases) {
         printPhase(phase);
     }
@@ -370,11 +491,25 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < keys.size(); ++i) {
         std::printf(" %.1f ms (%d lines)", keys[i], keptAfterKey[i]);
     }
-    std::printf("\nclearing the filter: %.1f ms (%d lines)\n", clearMs, clearedLines);
-    std::printf("peak RSS %.1f MB; whole run %.1f s wall, %.1f s CPU\n", statusMb("VmHWM"),
-                static_cast<double>(wall.elapsed()) / 1000.0, cpuSeconds() - cpuStart);
+    std::printf("\nclearing the filter: %.1f ms (%d lines)\n", filterClearMs, clearedLines);
+    std::printf("sorting %d rows by \"Count\" (two taps): %.1f ms\n", sizes.tags, sortMs);
+    std::printf("export of %d rows: %.1f s\n", rowsBeforeClear, exportSeconds);
+    std::printf("\"Clear\" of %d rows: %.1f ms\n", rowsBeforeClear, tableClearMs);
+    std::printf(
+        "logging: %d versions of the file seen, lag at most %.1f s, %.1f MB written a "
+        "minute\n",
+        logVersions, lagSeconds, megabytesPerMinute);
+    std::printf("peak RSS %.1f MB; whole run %.1f s wall, %.1f s CPU\n", bench::statusMb("VmHWM"),
+                static_cast<double>(wall.elapsed()) / 1000.0, bench::cpuSeconds() - cpuStart);
     if (typed != QLatin1String(kTypedFilter)) {
         return fail("the typed filter did not reach the field");
     }
-    return clearedLines == sizes.tags ? 0 : fail("clearing the filter did not show every row");
+    if (clearedLines < sizes.tags) {
+        return fail("clearing the filter did not show every row");
+    }
+    // The inventory goes on, so new rows come at once.
+    if (linesAfterClear >= rowsBeforeClear) {
+        return fail("\"Clear\" left lines in the table");
+    }
+    return QFileInfo(exportPath).size() > 0 ? 0 : fail("the export wrote nothing");
 }

@@ -8,10 +8,12 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <coroutine>
 #include <csignal>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_log_writer.h"
@@ -413,21 +415,29 @@ private:
     std::coroutine_handle<> m_waiting;
 };
 
+// Pacing whose rewrites cost nothing, so that no pause comes between them.
+services::CsvLogWriter::Pacing withoutPauses() {
+    return {[] { return std::chrono::nanoseconds(0); },
+            [](std::chrono::nanoseconds) -> QCoro::Task<void> { co_return; }};
+}
+
 TEST(CsvLogWriterTest, RunsOneRewriteAtATimeAndKeepsOnlyOneWaiting) {
     Gate gate;
     int table = 0;
     QList<int> written;
     int running = 0;
     int mostAtOnce = 0;
-    auto writer = std::make_shared<services::CsvLogWriter>([&]() -> QCoro::Task<void> {
-        ++running;
-        mostAtOnce = std::max(mostAtOnce, running);
-        // The table as it is when the rewrite starts.
-        const int snapshot = table;
-        co_await gate.wait();
-        written << snapshot;
-        --running;
-    });
+    auto writer = std::make_shared<services::CsvLogWriter>(
+        [&]() -> QCoro::Task<void> {
+            ++running;
+            mostAtOnce = std::max(mostAtOnce, running);
+            // The table as it is when the rewrite starts.
+            const int snapshot = table;
+            co_await gate.wait();
+            written << snapshot;
+            --running;
+        },
+        withoutPauses());
 
     table = 1;
     writer->request();
@@ -452,6 +462,49 @@ TEST(CsvLogWriterTest, RunsOneRewriteAtATimeAndKeepsOnlyOneWaiting) {
     // Stopping drops the waiting rewrite; the running one ends normally.
     EXPECT_EQ(written, (QList<int>{1, 6, 7}));
     writer->request();
+    EXPECT_FALSE(writer->isBusy());
+}
+
+TEST(CsvLogWriterTest, AWaitingRewriteStartsAfterAPauseAsLongAsTheOneBeforeTook) {
+    Gate rewriteGate;
+    Gate pauseGate;
+    std::chrono::nanoseconds clock{0};
+    std::vector<std::chrono::nanoseconds> pauses;
+    int rewrites = 0;
+    const services::CsvLogWriter::Pacing pacing{
+        [&] { return clock; },
+        [&](std::chrono::nanoseconds pause) -> QCoro::Task<void> {
+            pauses.push_back(pause);
+            co_await pauseGate.wait();
+        }};
+    // Each rewrite costs what its number says, in seconds.
+    auto writer = std::make_shared<services::CsvLogWriter>(
+        [&]() -> QCoro::Task<void> {
+            ++rewrites;
+            const int cost = rewrites;
+            co_await rewriteGate.wait();
+            clock += std::chrono::seconds(cost);
+        },
+        pacing);
+
+    writer->request();
+    writer->request();
+    rewriteGate.open();
+    // The first took a second: the waiting one waits as long.
+    EXPECT_EQ(pauses, std::vector<std::chrono::nanoseconds>{std::chrono::seconds(1)});
+    EXPECT_EQ(rewrites, 1);
+    pauseGate.open();
+    EXPECT_EQ(rewrites, 2);
+    writer->request();
+    rewriteGate.open();
+    // The second took two seconds and another request came meanwhile.
+    EXPECT_EQ(pauses, (std::vector<std::chrono::nanoseconds>{std::chrono::seconds(1),
+                                                             std::chrono::seconds(2)}));
+    pauseGate.open();
+    rewriteGate.open();
+    // Nothing waits after the third: no pause, and the writer is idle.
+    EXPECT_EQ(rewrites, 3);
+    EXPECT_EQ(pauses.size(), 2U);
     EXPECT_FALSE(writer->isBusy());
 }
 

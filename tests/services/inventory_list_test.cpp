@@ -1,6 +1,7 @@
 // The indexed tag table and the tag rate counter.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <cctype>
 #include <memory>
@@ -107,6 +108,31 @@ TEST(InventoryListTest, ClearForgetsTheIndex) {
     // Old positions would point past the end or at the wrong row.
     list.merge(batch({"U:E2", "U:E1", "U:E2"}));
     EXPECT_EQ(describe(list.rows()), (QStringList{"U:E2x2", "U:E1x1"}));
+}
+
+TEST(InventoryListTest, ClearLetsGoOfTheRowsOverLaterTurnsOfTheEventLoop) {
+    services::InventoryList list;
+    QList<rfid::InventoryResultPtr> rows;
+    for (int i = 0; i < 50'000; ++i) {
+        rows << uhf(QString::number(i));
+    }
+    list.merge(rows);
+    const std::weak_ptr<rfid::InventoryResult> first = rows.first();
+    const std::weak_ptr<rfid::InventoryResult> last = rows.last();
+    rows.clear();
+    list.clear();
+    EXPECT_TRUE(list.rows().isEmpty());
+    // Emptied at once, let go of later: the caller does not wait for 50,000 rows to be freed.
+    EXPECT_FALSE(last.expired());
+    int turns = 0;
+    while (!first.expired() && turns < 100) {
+        QCoreApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(last.expired());
+    // A slice a turn: 50,000 rows take more than one.
+    EXPECT_GT(turns, 1);
 }
 
 TEST(InventoryListTest, ReindexFollowsAKeyChangedInPlace) {

@@ -132,6 +132,42 @@ TEST_F(HfInventory, RoundsOfAnEmptyFieldAreJustRoundEnds) {
     command("AT+BINV");
 }
 
+TEST_F(HfInventory, AMovingFieldWalksThroughThePopulationRoundByRound) {
+    open({"--model", "VX_NFC", "--tags", "10", "--rate", "4000"});
+    QList<QByteArray> all;
+    for (const auto& [uid, type] : m_tags) {
+        all.append(uid);
+    }
+    ASSERT_EQ(all.size(), 10);
+    const auto window = [&all](int first) {
+        QList<QByteArray> uids;
+        for (int i = 0; i < 4; ++i) {
+            uids.append(all[(first + i) % all.size()]);
+        }
+        return uids;
+    };
+    SimSession s;
+    ASSERT_TRUE(s.open({"--model", "VX_NFC", "--tags", "10", "--field", "4", "--rate", "4000"}));
+    // Type detection names the tags the last inventory saw; each inventory moves the field on.
+    for (const int first : {0, 4, 8}) {
+        EXPECT_EQ(dataOf(s.client.command("AT+INV"), "+INV"), window(first)) << "from " << first;
+        QList<QByteArray> detected;
+        for (const QByteArray& line : dataOf(s.client.command("AT+DTT"), "+DTT")) {
+            detected.append(line.split(',').first());
+        }
+        EXPECT_EQ(detected, window(first)) << "from " << first;
+    }
+    ASSERT_EQ(s.client.command("AT+CINV").value(0), "OK");
+    for (const int first : {2, 6, 0}) {
+        QList<QByteArray> round =
+            s.client.until([](const QByteArray& line) { return line == kRoundEnd; });
+        round.removeLast();
+        EXPECT_EQ(dataOf(round, "+CINV"), window(first)) << "from " << first;
+    }
+    s.client.send("AT+BINV");
+    s.client.until([](const QByteArray& line) { return line == "OK"; });
+}
+
 TEST(HfStreamOnConnect, AReaderFoundStreamingStopsOnBinv) {
     SimSession s;
     ASSERT_TRUE(s.open({"--model", "BENCHTAG_NFC", "--tags", "2", "--stream-on-connect", "CINV"}));

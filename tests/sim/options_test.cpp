@@ -23,7 +23,8 @@ TEST_P(BadOption, EndsWithOneLineAndExitCodeTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BadOption,
     ::testing::Values(QStringList{"--model", "NOPE"}, QStringList{"--rate", "0"},
-                      QStringList{"--tags", "-1"}, QStringList{"--tcp", "127.0.0.1:70000"},
+                      QStringList{"--tags", "-1"}, QStringList{"--field", "0"},
+                      QStringList{"--tags", "1000001"}, QStringList{"--tcp", "127.0.0.1:70000"},
                       QStringList{"--tcp", ":10001"}, QStringList{"--delay", "soon"},
                       QStringList{"--stream-on-connect", "FAST"},
                       QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
@@ -46,7 +47,7 @@ TEST(Options, HelpListsEveryOption) {
           "--rate",       "--announce",   "--tag-rssi",       "--delay",      "--silent",
           "--fail",       "--drop-after", "--garbage",        "--split",      "--heartbeat",
           "--bootloader", "--markup",     "--hostile-counts", "--bad-values", "--mfc-key",
-          "--keep-tags"}) {
+          "--keep-tags",  "--field"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

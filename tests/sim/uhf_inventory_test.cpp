@@ -169,6 +169,48 @@ TEST(UhfInventory, TagRssiSetsAChosenTagsLevelUnderPowerAndNoise) {
     EXPECT_LE(*other, -42 - 10 + 2);
 }
 
+// Tags of the population from `first` on, `count` of them, wrapping at its end.
+QList<QByteArray> window(const QList<QByteArray>& all, int first, int count) {
+    QList<QByteArray> tags;
+    for (int i = 0; i < count; ++i) {
+        tags.append(all[(first + i) % all.size()]);
+    }
+    return tags;
+}
+
+TEST(UhfInventory, AMovingFieldWalksThroughThePopulationRoundByRound) {
+    QList<QByteArray> all;
+    {
+        SimSession whole;
+        ASSERT_TRUE(whole.open({"--model", "VXG2", "--tags", "10"}));
+        all = epcs(dataOf(whole.client.command("AT+INV"), "+INV"));
+        ASSERT_EQ(all.size(), 10);
+    }
+    SimSession s;
+    ASSERT_TRUE(s.open({"--model", "VXG2", "--tags", "10", "--field", "4", "--rate", "4000"}));
+    // Single inventories: four tags each, the next four every time, wrapping at the end.
+    for (const int first : {0, 4, 8}) {
+        EXPECT_EQ(epcs(dataOf(s.client.command("AT+INV"), "+INV")), window(all, first, 4))
+            << "from tag " << first;
+    }
+    // The report sees the field of its round, a mux inventory the next one.
+    const QList<QByteArray> report = epcs(dataOf(s.client.command("AT+INVR=0"), "+INVR"));
+    EXPECT_EQ(QSet<QByteArray>(report.begin(), report.end()),
+              QSet<QByteArray>(all.begin() + 2, all.begin() + 6));
+    const QList<QByteArray> mux = epcs(dataOf(s.client.command("AT+MINV"), "+MINV"));
+    EXPECT_EQ(mux, window(all, 6, 4));
+
+    // A continuous inventory goes on from there, one round per field.
+    ASSERT_EQ(s.client.command("AT+CINV").value(0), "OK");
+    for (const int first : {0, 4, 8}) {
+        const QList<QByteArray> round = s.client.until(
+            [](const QByteArray& line) { return line.startsWith("+CINV: <ROUND FINISHED"); });
+        EXPECT_EQ(epcs(dataOf(round, "+CINV")), window(all, first, 4)) << "from tag " << first;
+    }
+    s.client.send("AT+BINV");
+    s.client.until([](const QByteArray& line) { return line == "OK"; });
+}
+
 TEST(UhfInventory, NoTagsIsSaidEverywhere) {
     SimSession s;
     ASSERT_TRUE(s.open({"--model", "KESTREL_FL", "--tags", "0"}));

@@ -40,7 +40,13 @@ struct Pair {
     void sync(const services::InventoryList& list) {
         QSignalSpy renewedByFollowing(&following, &ui::InventoryTableModel::rowsRenewed);
         QSignalSpy renewedByComparing(&comparing, &ui::InventoryTableModel::rowsRenewed);
-        following.syncRows(list);
+        // A huge batch takes several steps.
+        int steps = 1;
+        while (following.syncRows(list)) {
+            ++steps;
+        }
+        EXPECT_LE(steps, 1 + static_cast<int>(services::InventoryList::kKeptReplacements /
+                                              ui::InventoryTableModel::kRowsPerStep));
         comparing.syncRows(list.rows());
         // Every row the list changed is reported, once.
         EXPECT_EQ(renewedRows(renewedByFollowing), renewedRows(renewedByComparing));
@@ -185,6 +191,47 @@ TEST(InventoryTableModelTest, AMarkOfAnotherListIsNeverTakenForOne) {
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.cellTexts(0), (QStringList{"C", "2"}));
     EXPECT_EQ(model.cellTexts(1), (QStringList{"D", "1"}));
+}
+
+TEST(InventoryTableModelTest, AHugeBatchIsTakenInAStepAtATimeInTheOrderItCame) {
+    const auto row = [](int tag) -> rfid::InventoryResultPtr {
+        return std::make_shared<rfid::UhfInventoryResult>(
+            rfid::UhfTag{QStringLiteral("E%1").arg(tag), {}, -40}, 1, kStart);
+    };
+    ui::InventoryTableModel model;
+    model.setColumns({"EPC", "Count"});
+    services::InventoryList list;
+    QList<rfid::InventoryResultPtr> batch;
+    for (int tag = 0; tag < 250; ++tag) {
+        batch << row(tag);
+    }
+    list.merge(batch);
+    struct Step {
+        int rows;
+        bool more;
+    };
+    // Appended rows, a hundred a step.
+    for (const Step step : {Step{100, true}, Step{200, true}, Step{250, false}}) {
+        EXPECT_EQ(model.syncRows(list, 100), step.more);
+        EXPECT_EQ(model.rowCount(), step.rows);
+    }
+    // A round over every tag again, and ten new ones: the repeats first, then the new rows.
+    for (int tag = 0; tag < 260; ++tag) {
+        batch.append(row(tag));
+    }
+    list.merge(batch.mid(250));
+    EXPECT_TRUE(model.syncRows(list, 100));
+    EXPECT_EQ(model.cellTexts(99), (QStringList{"E99", "2"}));
+    EXPECT_EQ(model.cellTexts(100), (QStringList{"E100", "1"}));
+    EXPECT_TRUE(model.syncRows(list, 100));
+    EXPECT_EQ(model.cellTexts(199), (QStringList{"E199", "2"}));
+    EXPECT_EQ(model.cellTexts(200), (QStringList{"E200", "1"}));
+    EXPECT_EQ(model.rowCount(), 250);
+    // The last fifty repeats leave room in the step for the new rows.
+    EXPECT_FALSE(model.syncRows(list, 100));
+    EXPECT_EQ(model.cellTexts(249), (QStringList{"E249", "2"}));
+    EXPECT_EQ(model.rowCount(), 260);
+    EXPECT_FALSE(model.syncRows(list, 100));
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ std::optional<bool> HfInventoryCommands::execute(const AtCommand& command, Reply
 void HfInventoryCommands::sightings(const QByteArray& name, bool withType, Reply& reply) const {
     const QByteArray prefix = "+" + name + ": ";
     int count = 0;
-    for (const HfTag& tag : m_state.population.tags()) {
+    const QList<HfTag>& tags = m_state.population.tags();
+    const MovingField& field = m_state.population.field();
+    for (qsizetype i = 0; i < field.count(tags.size()); ++i) {
+        const HfTag& tag = tags[field.at(i, tags.size())];
         if (!m_state.answersInventory(tag)) {
             continue;
         }
@@ -54,6 +57,8 @@ bool HfInventoryCommands::inventory(const AtCommand&, Reply& reply) {
     if (m_state.busy("INV", reply)) {
         return false;
     }
+    // Type detection looks at the tags the last inventory saw; an inventory moves the field.
+    m_state.population.field().beginRound(m_state.population.tags().size());
     sightings("INV", false, reply);
     return true;
 }

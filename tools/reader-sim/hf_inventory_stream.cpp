@@ -4,17 +4,20 @@ namespace tagbench::sim {
 
 void HfInventoryStream::produce(int budget, QByteArray& out) {
     const QList<HfTag>& tags = m_state.population.tags();
+    MovingField& field = m_state.population.field();
     for (;;) {
         if (!m_inRound) {
             if (budget <= 0) {
                 break;
             }
+            field.beginRound(tags.size());
             m_inRound = true;
             m_position = 0;
             m_reported = 0;
         }
-        while (m_position < tags.size() && budget > 0) {
-            const HfTag& tag = tags[m_position++];
+        const qsizetype end = field.count(tags.size());
+        while (m_position < end && budget > 0) {
+            const HfTag& tag = tags[field.at(m_position++, tags.size())];
             if (!m_state.answersInventory(tag)) {
                 continue;
             }
@@ -22,7 +25,7 @@ void HfInventoryStream::produce(int budget, QByteArray& out) {
             ++m_reported;
             --budget;
         }
-        if (m_position < tags.size()) {
+        if (m_position < end) {
             break;
         }
         // A round in which no tag answered costs one unit as well.

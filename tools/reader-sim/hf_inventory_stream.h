@@ -9,15 +9,15 @@ namespace tagbench::sim {
 
 // The unsolicited lines of a continuous HF inventory: rounds of "+CINV" lines with one UID each,
 // every round closed by a "ROUND FINISHED" line. Mode and AFI filter are read live, so a change
-// made while the inventory runs applies at once.
+// made while the inventory runs applies at once; each round moves the field on.
 class HfInventoryStream final : public StreamSource {
 public:
-    explicit HfInventoryStream(const HfReaderState& state) : m_state(state) {}
+    explicit HfInventoryStream(HfReaderState& state) : m_state(state) {}
 
     void produce(int budget, QByteArray& out) override;
 
 private:
-    const HfReaderState& m_state;
+    HfReaderState& m_state;
     bool m_inRound = false;
     qsizetype m_position = 0;
     int m_reported = 0;

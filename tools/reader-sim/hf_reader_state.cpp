@@ -9,12 +9,14 @@ namespace {
 
 std::shared_ptr<HfTagPopulation> populationFor(const SimOptions& options) {
     if (!options.keepTags) {
-        return std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys);
+        return std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys,
+                                                 options.field);
     }
     // One event loop serves every connection: the shared field needs no lock.
     static std::shared_ptr<HfTagPopulation> kept;
     if (!kept) {
-        kept = std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys);
+        kept = std::make_shared<HfTagPopulation>(options.tags, options.seed, options.mfcKeys,
+                                                 options.field);
     }
     return kept;
 }

@@ -83,7 +83,8 @@ void fillUltralight(HfTag& tag) {
 }  // namespace
 
 HfTagPopulation::HfTagPopulation(int count, quint32 seed,
-                                 const QList<SimOptions::MfcSectorKeys>& mfcKeys) {
+                                 const QList<SimOptions::MfcSectorKeys>& mfcKeys, int fieldSize)
+    : m_field(fieldSize) {
     QRandomGenerator random(seed ^ 0x4f15e7u);
     const QList<HfTagKind>& kinds = HfTagKinds::all();
     m_tags.reserve(count);

@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     if (!options.fieldPlan.isEmpty()) {
         sharedTags = std::make_unique<UhfTagPopulation>(
             options.tags, model.antennas, options.seed, options.epcMemoryBits,
-            FieldPlan{options.fieldPlan, options.fieldPeriod});
+            FieldPlan{options.fieldPlan, options.fieldPeriod}, options.field);
         options.sharedUhfTags = sharedTags.get();
     }
 

@@ -9,7 +9,7 @@ namespace tagbench::sim {
 
 namespace {
 
-constexpr int kMaxTags = 100000;
+constexpr int kMaxTags = 1000000;
 constexpr int kMaxCounts = 100000;
 constexpr int kMaxRate = 1000000;
 constexpr int kMaxMs = 3600000;
@@ -100,6 +100,11 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("Serve a pseudo-terminal and print its path (TCP only with --tcp)."));
     const QCommandLineOption tags(QStringLiteral("tags"), QStringLiteral("Tag population size."),
                                   QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption field(
+        QStringLiteral("field"),
+        QStringLiteral("Keep N tags in the field at a time: each inventory round moves it on by N "
+                       "through the population (default: every tag is in the field)."),
+        QStringLiteral("N"));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed of the tag population."),
                                   QStringLiteral("S"), QStringLiteral("1"));
@@ -194,7 +199,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                        rate,     announce,      stream,     tagRssi,   delay,       silent,
                        fail,     dropAfter,     garbage,    split,     heartbeat,   bootloader,
                        markup,   replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
-                       writeLog, hostileCounts, badValues,  mfcKey,    keepTags});
+                       writeLog, hostileCounts, badValues,  mfcKey,    keepTags,    field});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -239,6 +244,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     };
     const Number numbers[] = {
         {tags, options.tags, 0, kMaxTags},
+        {field, options.field, 1, kMaxTags},
         {rate, options.rate, 1, kMaxRate},
         {delay, options.delayMs, 0, kMaxMs},
         {dropAfter, options.dropAfter, 1, 1 << 30},

@@ -19,6 +19,8 @@ struct SimOptions {
     quint16 tcpPort = 10001;
     bool serial = false;
     int tags = 5;
+    // Tags in the field at a time, walking through the population; 0 puts every tag there.
+    int field = 0;
     quint32 seed = 1;
     int rate = 200;
     bool announce = false;

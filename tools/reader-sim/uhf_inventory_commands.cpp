@@ -57,7 +57,11 @@ bool UhfInventoryCommands::busy(const QByteArray& name, Reply& reply) {
 int UhfInventoryCommands::sightings(int antenna, const QByteArray& prefix, Reply& reply) {
     int count = 0;
     const QList<UhfTag>& tags = m_state.population.tags();
-    for (const int index : m_state.population.onAntenna(antenna)) {
+    const QList<int>& before = m_state.population.onAntenna(antenna);
+    MovingField& field = m_state.population.field(antenna);
+    field.beginRound(before.size());
+    for (qsizetype i = 0; i < field.count(before.size()); ++i) {
+        const int index = before[field.at(i, before.size())];
         if (!m_state.population.present(index)) {
             continue;
         }
@@ -108,8 +112,16 @@ bool UhfInventoryCommands::inventoryReport(const AtCommand& command, Reply& repl
     }
     m_state.population.noteInventory();
     QMap<int, int> antennaOf;
+    QList<int> visited;
     for (const int antenna : m_state.muxSequence) {
-        for (const int index : m_state.population.onAntenna(antenna)) {
+        const QList<int>& before = m_state.population.onAntenna(antenna);
+        MovingField& field = m_state.population.field(antenna);
+        if (!visited.contains(antenna)) {
+            visited.append(antenna);
+            field.beginRound(before.size());
+        }
+        for (qsizetype i = 0; i < field.count(before.size()); ++i) {
+            const int index = before[field.at(i, before.size())];
             if (m_state.population.present(index)) {
                 antennaOf.insert(index, antenna);
             }

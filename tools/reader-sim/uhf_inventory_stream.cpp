@@ -30,6 +30,7 @@ void UhfInventoryStream::beginRound() {
         m_antenna = sequence.value(m_muxStep, 1);
         ++m_muxStep;
     }
+    m_state.population.field(m_antenna).beginRound(m_state.population.onAntenna(m_antenna).size());
     m_position = 0;
     m_reported = 0;
     m_inRound = true;
@@ -52,11 +53,13 @@ void UhfInventoryStream::produce(int budget, QByteArray& out) {
             }
             beginRound();
         }
-        const QList<int>& field = m_state.population.onAntenna(m_antenna);
+        const QList<int>& before = m_state.population.onAntenna(m_antenna);
+        const MovingField& field = m_state.population.field(m_antenna);
         // With only new tags, an antenna whose tags were all reported has nothing left to say.
-        const qsizetype end = onlyNew && m_exhaustedAntennas.contains(m_antenna) ? 0 : field.size();
+        const qsizetype end =
+            onlyNew && m_exhaustedAntennas.contains(m_antenna) ? 0 : field.count(before.size());
         while (m_position < end && budget > 0) {
-            const int index = field[m_position++];
+            const int index = before[field.at(m_position++, before.size())];
             const UhfTag& tag = m_state.population.tags()[index];
             if (!m_state.population.present(index) || (onlyNew && m_seen.contains(index))) {
                 continue;

@@ -12,7 +12,8 @@ namespace tagbench::sim {
 
 // The unsolicited lines of a continuous UHF inventory: rounds of tag lines, each closed by a
 // "ROUND FINISHED" line naming its antenna. Antenna choice and switches are read live, so a
-// change made while the inventory runs applies from the next round on.
+// change made while the inventory runs applies from the next round on; each round moves the field
+// on.
 class UhfInventoryStream final : public StreamSource {
 public:
     enum class Kind { Single, Mux, Report };

@@ -6,7 +6,7 @@ UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options
     : model(model),
       region(model.regions.value(0, "ETSI")),
       ownPopulation(options.sharedUhfTags ? 0 : options.tags, model.antennas, options.seed,
-                    options.epcMemoryBits),
+                    options.epcMemoryBits, {}, options.field),
       population(options.sharedUhfTags ? *options.sharedUhfTags : ownPopulation),
       writeLog(options.writeLog) {
     for (int antenna = 1; antenna <= model.antennas; ++antenna) {

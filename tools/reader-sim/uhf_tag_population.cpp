@@ -47,8 +47,10 @@ void UhfTag::refreshHex() {
 }
 
 UhfTagPopulation::UhfTagPopulation(int count, int antennas, quint32 seed,
-                                   const QList<int>& epcMemoryBits, FieldPlan field)
-    : m_byAntenna(qMax(1, antennas)), m_field(std::move(field)) {
+                                   const QList<int>& epcMemoryBits, FieldPlan field, int fieldSize)
+    : m_byAntenna(qMax(1, antennas)),
+      m_fields(m_byAntenna.size(), MovingField(fieldSize)),
+      m_field(std::move(field)) {
     QRandomGenerator random(seed);
     m_tags.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -98,6 +100,14 @@ const QList<int>& UhfTagPopulation::onAntenna(int antenna) const {
         return none;
     }
     return m_byAntenna[antenna - 1];
+}
+
+MovingField& UhfTagPopulation::field(int antenna) {
+    static MovingField none;
+    if (antenna < 1 || antenna > m_fields.size()) {
+        return none;
+    }
+    return m_fields[antenna - 1];
 }
 
 QList<int> UhfTagPopulation::matching(const QByteArray& maskHex) const {

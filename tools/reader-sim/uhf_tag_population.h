@@ -4,6 +4,8 @@
 #include <QList>
 #include <array>
 
+#include "moving_field.h"
+
 namespace tagbench::sim {
 
 enum class UhfBank { Epc, Tid, User, AccessPassword, KillPassword, Pc };
@@ -48,14 +50,17 @@ struct FieldPlan {
 class UhfTagPopulation {
 public:
     // EPC memory sizes in bits are given per tag, the list repeated over the population; every
-    // tag starts with a 96-bit EPC.
+    // tag starts with a 96-bit EPC. `fieldSize` tags of each antenna are in its field at a time;
+    // 0 puts all of them there.
     UhfTagPopulation(int count, int antennas, quint32 seed, const QList<int>& epcMemoryBits = {},
-                     FieldPlan field = {});
+                     FieldPlan field = {}, int fieldSize = 0);
 
     QList<UhfTag>& tags() { return m_tags; }
     const QList<UhfTag>& tags() const { return m_tags; }
-    // Indices of the tags in the field of one antenna (counted from 1).
+    // Indices of the tags before one antenna (counted from 1).
     const QList<int>& onAntenna(int antenna) const;
+    // Which of those are in the field now (antennas outside the model have an empty list).
+    MovingField& field(int antenna);
     // Living tags whose EPC, as upper-case hex, starts with the mask (any case), in the field.
     QList<int> matching(const QByteArray& maskHex) const;
     // Alive and in the field.
@@ -66,6 +71,7 @@ public:
 private:
     QList<UhfTag> m_tags;
     QList<QList<int>> m_byAntenna;
+    QList<MovingField> m_fields;
     FieldPlan m_field;
     // Start of each period's tags in the population, one more entry than the plan.
     QList<int> m_periodStart;

@@ -1,12 +1,22 @@
 #include "services/csv/csv_log_writer.h"
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "rfid/detached_task.h"
 
 namespace tagbench::services {
 
-CsvLogWriter::CsvLogWriter(Rewrite rewrite) : m_rewrite(std::move(rewrite)) {}
+CsvLogWriter::Pacing CsvLogWriter::eventLoopPacing() {
+    return {
+        [] { return std::chrono::steady_clock::now().time_since_epoch(); },
+        [](std::chrono::nanoseconds pause) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(pause));
+        }};
+}
+
+CsvLogWriter::CsvLogWriter(Rewrite rewrite, Pacing pacing)
+    : m_rewrite(std::move(rewrite)), m_pacing(std::move(pacing)) {}
 
 void CsvLogWriter::request() {
     if (m_stopped) {
@@ -34,12 +44,18 @@ QCoro::Task<void> CsvLogWriter::settled() {
 QCoro::Task<void> CsvLogWriter::drain(std::shared_ptr<CsvLogWriter> self) {
     while (self->m_pending && !self->m_stopped) {
         self->m_pending = false;
+        const std::chrono::nanoseconds started = self->m_pacing.now();
         try {
             co_await self->m_rewrite();
         } catch (...) {
             // A rewrite reports its own failures; one that escapes must not end the logging.
             qCWarning(rfid::lcAsync).noquote()
                 << "CSV log rewrite failed:" << rfid::describeException(std::current_exception());
+        }
+        const std::chrono::nanoseconds cost = self->m_pacing.now() - started;
+        const bool another = self->m_pending && !self->m_stopped;
+        if (another) {
+            co_await self->m_pacing.pause(cost);
         }
     }
     self->m_running = false;

@@ -1,11 +1,23 @@
 #include "services/inventory/inventory_list.h"
 
 #include <atomic>
+#include <typeinfo>
+#include <utility>
+
+#include "rfid/deferred_release.h"
 
 namespace tagbench::services {
 
-size_t qHash(const InventoryList::Key& key, size_t seed) noexcept {
-    return qHashMulti(seed, key.text, key.kind.hash_code());
+std::uint32_t InventoryList::hashOf(const rfid::InventoryResult& row) {
+    const size_t hash = qHashMulti(0, row.tagKey(), typeid(row).hash_code());
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+qsizetype InventoryList::findOrAdd(const rfid::InventoryResult& row, qsizetype next) {
+    return m_positions.findOrAdd(hashOf(row), next, [&](qsizetype position) {
+        const rfid::InventoryResult& listed = *m_rows[position];
+        return typeid(listed) == typeid(row) && listed.tagKey() == row.tagKey();
+    });
 }
 
 void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
@@ -13,15 +25,12 @@ void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
         if (!row) {
             continue;
         }
-        // Positions are stored plus one, so that the slot a lookup creates (0) means "new tag" and
-        // one hash lookup serves both cases.
-        qsizetype& slot = m_positions[keyOf(*row)];
-        if (slot == 0) {
+        const qsizetype position = findOrAdd(*row, m_rows.size());
+        if (position < 0) {
             m_rows.append(row);
-            slot = m_rows.size();
             continue;
         }
-        rfid::InventoryResultPtr& listed = m_rows[slot - 1];
+        rfid::InventoryResultPtr& listed = m_rows[position];
         // A sighting adds exactly one, whatever count the reader gave the new row.
         row->count = listed->count + 1;
         listed = row;
@@ -29,12 +38,13 @@ void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
             m_replacementsBefore += m_replaced.size();
             m_replaced.clear();
         }
-        m_replaced.push_back(slot - 1);
+        m_replaced.push_back(position);
     }
 }
 
 void InventoryList::clear() {
-    m_rows.clear();
+    // A million rows take a while to let go of; the window need not wait for it.
+    rfid::releaseInSlices(std::exchange(m_rows, {}));
     m_positions.clear();
     forgetReplacements();
 }
@@ -62,13 +72,9 @@ std::optional<std::span<const qsizetype>> InventoryList::replacedSince(Mark sinc
 void InventoryList::reindex() {
     forgetReplacements();
     m_positions.clear();
-    m_positions.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         // The first of equal keys wins, as a search from the top of the table would find it.
-        qsizetype& slot = m_positions[keyOf(*m_rows[i])];
-        if (slot == 0) {
-            slot = i + 1;
-        }
+        findOrAdd(*m_rows[i], i);
     }
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <typeindex>
 #include <vector>
 
 #include "rfid/inventory_result.h"
+#include "services/inventory/merge_index.h"
 
 namespace tagbench::services {
 
@@ -49,22 +48,19 @@ public:
     std::optional<std::span<const qsizetype>> replacedSince(Mark since) const;
 
     // How many replacements are kept for views that have not looked yet.
-    static constexpr size_t kKeptReplacements = 1 << 16;
+    // (Enough for a whole-population round of 100,000 tags, which a view takes in over many
+    // frames.)
+    static constexpr size_t kKeptReplacements = 1 << 17;
 
 private:
-    struct Key {
-        std::type_index kind;
-        QString text;
-        bool operator==(const Key&) const = default;
-    };
-    friend size_t qHash(const Key& key, size_t seed) noexcept;
-
-    static Key keyOf(const rfid::InventoryResult& row) { return {typeid(row), row.tagKey()}; }
+    static std::uint32_t hashOf(const rfid::InventoryResult& row);
+    // The position of the first listed row of the same kind and key, or -1 after recording `next`
+    // for that key.
+    qsizetype findOrAdd(const rfid::InventoryResult& row, qsizetype next);
     void forgetReplacements();
 
     QList<rfid::InventoryResultPtr> m_rows;
-    // Position + 1 of the first row of each key.
-    QHash<Key, qsizetype> m_positions;
+    MergeIndex m_positions;
     // Positions replaced in this epoch, after the first m_replacementsBefore ones were dropped.
     std::vector<qsizetype> m_replaced;
     std::uint64_t m_replacementsBefore = 0;

@@ -146,7 +146,10 @@ void InventoryControl::rebuild() {
     m_selector->setColumns(available, shown);
 
     m_table->setColumns(available, namesOf(shown));
-    m_table->setRows(m_inventory.resultList());
+    if (m_table->setRows(m_inventory.resultList())) {
+        // A huge batch reaches the table over the next frames.
+        scheduleRebuild();
+    }
     m_table->setSelectedRow(m_inventory.selectedResult());
     m_table->setFilterText(m_filterText);
 

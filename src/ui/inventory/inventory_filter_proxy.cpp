@@ -161,12 +161,12 @@ void InventoryFilterProxy::refreshLines(const std::vector<int>& sourceRows) {
 // --- Filter and order --------------------------------------------------------------------------
 
 bool InventoryFilterProxy::matches(int sourceRow) const {
-    return m_filterLower.isEmpty() || m_source->searchText(sourceRow).contains(m_filterLower);
+    return m_filterNeedle.empty() || m_source->searchTextContains(sourceRow, m_filterNeedle);
 }
 
 void InventoryFilterProxy::measure(int sourceRow) {
     // The search text too, filter or not: the first filter typed then only searches.
-    m_source->searchText(sourceRow);
+    m_source->prepareSearchText(sourceRow);
     if (!m_widthsStale) {
         m_widths.setWidths(sourceRow, m_source->cellWidths(sourceRow),
                            m_kept[static_cast<size_t>(sourceRow)] != 0);
@@ -196,6 +196,8 @@ void InventoryFilterProxy::setFilterText(const QString& text) {
     const QString before = m_filterLower;
     m_filter = text;
     m_filterLower = lower;
+    const QByteArray needle = lower.toUtf8();
+    m_filterNeedle.assign(needle.constData(), static_cast<size_t>(needle.size()));
     const int rows = static_cast<int>(m_kept.size());
     if (lower.contains(before)) {
         // Narrower: only rows kept so far can still match.

@@ -2,6 +2,7 @@
 
 #include <QAbstractProxyModel>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/inventory/kept_width_histogram.h"
@@ -69,6 +70,8 @@ private:
     InventoryTableModel* m_source;
     QString m_filter;
     QString m_filterLower;
+    // The same in UTF-8, as the search texts are kept.
+    std::string m_filterNeedle;
     std::optional<int> m_sortColumn;
     bool m_ascending = true;
 

@@ -85,8 +85,8 @@ void InventoryTable::setRows(const QList<rfid::InventoryResultPtr>& rows) {
     m_model->syncRows(rows);
 }
 
-void InventoryTable::setRows(const services::InventoryList& list) {
-    m_model->syncRows(list);
+bool InventoryTable::setRows(const services::InventoryList& list) {
+    return m_model->syncRows(list);
 }
 
 void InventoryTable::setSelectedRow(const rfid::InventoryResultPtr& row) {

@@ -38,8 +38,9 @@ public:
     void setColumns(const QList<rfid::TableHeaderElementPtr>& all, const QStringList& shownNames);
     // Brings the table in step with the given rows (first-sighting order). The list is not kept.
     void setRows(const QList<rfid::InventoryResultPtr>& rows);
-    // Follows the service's list: only what it changed since the last call is compared.
-    void setRows(const services::InventoryList& list);
+    // Follows the service's list: only what it changed since the last call is compared, a step at
+    // a time. Returns whether more changes wait for the next call.
+    bool setRows(const services::InventoryList& list);
     void setSelectedRow(const rfid::InventoryResultPtr& row);
     void setFilterText(const QString& text);
     // Rows can be tapped only while a callback is set.

@@ -1,7 +1,9 @@
 #include "ui/inventory/inventory_table_model.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "rfid/deferred_release.h"
 #include "rfid/hf_inventory_result.h"
 #include "ui/controls/text_metrics.h"
 
@@ -28,12 +30,34 @@ void InventoryTableModel::setColumns(const QStringList& names) {
     }
     beginResetModel();
     m_columns = names;
-    for (Entry& entry : m_rows) {
-        entry.texts.reset();
-        entry.search.reset();
-        entry.widths.reset();
-    }
+    forgetCellData();
     endResetModel();
+}
+
+void InventoryTableModel::forgetCellData() {
+    for (Entry& entry : m_rows) {
+        entry.unmeasured = kAllColumns;
+    }
+    m_widths.assign(m_rows.size() * static_cast<size_t>(m_columns.size()), 0);
+    m_search.reset(static_cast<qsizetype>(m_rows.size()));
+}
+
+quint32 InventoryTableModel::changedColumns(const rfid::InventoryResultPtr& before,
+                                            const rfid::InventoryResultPtr& after) const {
+    // A row changed in place, or another tag: nothing can be told from a comparison.
+    if (before == after || typeid(*before) != typeid(*after) ||
+        before->tagKey() != after->tagKey()) {
+        return kAllColumns;
+    }
+    quint32 changed = 0;
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        // Rows that compare equal in a column show the same text there; a column the kind does not
+        // know compares equal and shows "" in both.
+        if (c >= kTrackedColumns || before->compareTo(*after, m_columns[c]) != 0) {
+            changed |= c < kTrackedColumns ? quint32{1} << c : kAllColumns;
+        }
+    }
+    return changed;
 }
 
 InventoryTableModel::Entry InventoryTableModel::makeEntry(const rfid::InventoryResultPtr& row) {
@@ -58,26 +82,36 @@ bool InventoryTableModel::isStale(const Entry& entry, const rfid::InventoryResul
     return entry.hf && entry.hf->tag.tagType != entry.hfType;
 }
 
-void InventoryTableModel::syncRows(const services::InventoryList& list) {
+bool InventoryTableModel::syncRows(const services::InventoryList& list, size_t budget) {
     const QList<rfid::InventoryResultPtr>& rows = list.rows();
-    const auto replaced = m_followed ? list.replacedSince(*m_followed) : std::nullopt;
+    auto replaced = m_followed ? list.replacedSince(*m_followed) : std::nullopt;
+    if (!replaced && m_rows.empty()) {
+        // Nothing known yet: every row is new, and steps take them in as for any other batch.
+        m_followed = list.mark();
+        replaced = list.replacedSince(*m_followed);
+    }
     if (!replaced || rows.size() < static_cast<qsizetype>(m_rows.size())) {
         syncRows(rows);
         m_followed = list.mark();
-        return;
+        return false;
     }
-    m_followed = list.mark();
-    const auto known = static_cast<qsizetype>(m_rows.size());
+    // Replacements first, in the order they came, then the appended rows, both within the budget.
+    const size_t taken = std::min(replaced->size(), budget);
+    m_followed->replacements += taken;
+    const size_t known = m_rows.size();
+    const size_t upTo = known + std::min(static_cast<size_t>(rows.size()) - known, budget - taken);
     std::vector<int> candidates;
-    candidates.reserve(replaced->size());
-    for (const qsizetype position : *replaced) {
-        if (position < known) {
+    candidates.reserve(taken);
+    for (const qsizetype position : replaced->first(taken)) {
+        // A row appended after the last step is taken in as it is now.
+        if (position < static_cast<qsizetype>(known)) {
             candidates.push_back(static_cast<int>(position));
         }
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    renew(rows, candidates);
+    renew(rows, candidates, upTo);
+    return taken < replaced->size() || upTo < static_cast<size_t>(rows.size());
 }
 
 void InventoryTableModel::syncRows(const QList<rfid::InventoryResultPtr>& rows) {
@@ -90,32 +124,32 @@ void InventoryTableModel::syncRows(const QList<rfid::InventoryResultPtr>& rows) 
     for (size_t i = 0; i < all.size(); ++i) {
         all[i] = static_cast<int>(i);
     }
-    renew(rows, all);
+    renew(rows, all, static_cast<size_t>(rows.size()));
 }
 
 void InventoryTableModel::renew(const QList<rfid::InventoryResultPtr>& rows,
-                                const std::vector<int>& candidates) {
+                                const std::vector<int>& candidates, size_t upTo) {
     const size_t known = m_rows.size();
-    const size_t now = static_cast<size_t>(rows.size());
+    const size_t now = upTo;
     std::vector<int> changed;
     for (const int i : candidates) {
         const rfid::InventoryResultPtr& row = rows[i];
         Entry& entry = m_rows[static_cast<size_t>(i)];
         if (isStale(entry, row)) {
-            Entry renewed = makeEntry(row);
-            if (entry.texts && entry.widths) {
-                renewed.previous =
-                    Entry::Previous{std::move(*entry.texts), std::move(*entry.widths)};
-            }
-            entry = std::move(renewed);
+            const quint32 unmeasured = entry.unmeasured | changedColumns(entry.row, row);
+            entry = makeEntry(row);
+            entry.unmeasured = unmeasured;
+            setSearchText(static_cast<size_t>(i));
             changed.push_back(i);
         }
     }
     if (now > known) {
         beginInsertRows({}, static_cast<int>(known), static_cast<int>(now) - 1);
-        m_rows.reserve(now);
+        m_widths.resize(now * static_cast<size_t>(m_columns.size()), 0);
+        m_search.addRows(static_cast<qsizetype>(now - known));
         for (size_t i = known; i < now; ++i) {
             m_rows.push_back(makeEntry(rows[static_cast<qsizetype>(i)]));
+            setSearchText(i);
         }
         endInsertRows();
     }
@@ -127,11 +161,12 @@ void InventoryTableModel::renew(const QList<rfid::InventoryResultPtr>& rows,
 
 void InventoryTableModel::resetRows(const QList<rfid::InventoryResultPtr>& rows) {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(static_cast<size_t>(rows.size()));
+    // Emptying a table of a million rows is "Clear": the window need not wait for their release.
+    rfid::releaseInSlices(std::exchange(m_rows, {}));
     for (const rfid::InventoryResultPtr& row : rows) {
         m_rows.push_back(makeEntry(row));
     }
+    forgetCellData();
     endResetModel();
 }
 
@@ -192,45 +227,51 @@ void InventoryTableModel::setMeasureFont(const QFont& font) {
     m_font = font;
     m_widthCache.clear();
     for (Entry& entry : m_rows) {
-        entry.widths.reset();
-        entry.previous.reset();
+        entry.unmeasured = kAllColumns;
     }
     emit measureFontChanged();
 }
 
-const QStringList& InventoryTableModel::cellTexts(int row) const {
-    Entry& entry = m_rows[static_cast<size_t>(row)];
-    if (!entry.texts) {
-        entry.texts = entry.row->toTableData(m_columns);
-    }
-    return *entry.texts;
+QStringList InventoryTableModel::cellTexts(int row) const {
+    return m_rows[static_cast<size_t>(row)].row->toTableData(m_columns);
 }
 
-const QString& InventoryTableModel::searchText(int row) const {
-    Entry& entry = m_rows[static_cast<size_t>(row)];
-    if (!entry.search) {
-        entry.search = cellTexts(row).join(QString()).toLower();
-    }
-    return *entry.search;
+void InventoryTableModel::setSearchText(size_t row) const {
+    m_search.set(static_cast<qsizetype>(row),
+                 m_rows[row].row->toTableData(m_columns).join(QString()).toLower());
 }
 
-const QList<int>& InventoryTableModel::cellWidths(int row) const {
+void InventoryTableModel::prepareSearchText(int row) const {
+    if (!m_search.known(row)) {
+        setSearchText(static_cast<size_t>(row));
+    }
+}
+
+bool InventoryTableModel::searchTextContains(int row, std::string_view needle) const {
+    prepareSearchText(row);
+    return m_search.contains(row, needle);
+}
+
+QList<int> InventoryTableModel::cellWidths(int row) const {
     Entry& entry = m_rows[static_cast<size_t>(row)];
-    if (!entry.widths) {
-        QList<int> widths;
-        const QStringList& texts = cellTexts(row);
-        widths.reserve(texts.size());
-        const Entry::Previous* previous = entry.previous ? &*entry.previous : nullptr;
-        for (qsizetype cell = 0; cell < texts.size(); ++cell) {
-            const bool kept = previous && cell < previous->texts.size() &&
-                              cell < previous->widths.size() &&
-                              previous->texts[cell] == texts[cell];
-            widths.append(kept ? previous->widths[cell] : measure(texts[cell]));
+    const auto columns = static_cast<size_t>(m_columns.size());
+    const size_t first = static_cast<size_t>(row) * columns;
+    if (entry.unmeasured != 0) {
+        const QStringList texts = entry.row->toTableData(m_columns);
+        for (size_t c = 0; c < columns; ++c) {
+            if (c >= kTrackedColumns || (entry.unmeasured & (quint32{1} << c)) != 0) {
+                m_widths[first + c] = static_cast<quint16>(
+                    std::clamp(measure(texts[static_cast<qsizetype>(c)]), 0, 0xFFFF));
+            }
         }
-        entry.widths = std::move(widths);
-        entry.previous.reset();
+        entry.unmeasured = 0;
     }
-    return *entry.widths;
+    QList<int> widths;
+    widths.reserve(static_cast<qsizetype>(columns));
+    for (size_t c = 0; c < columns; ++c) {
+        widths.append(m_widths[first + c]);
+    }
+    return widths;
 }
 
 int InventoryTableModel::headerWidth(int column) const {
@@ -264,7 +305,9 @@ QVariant InventoryTableModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return cellTexts(index.row()).value(index.column());
+            return m_rows[static_cast<size_t>(index.row())]
+                .row->toTableData({m_columns[index.column()]})
+                .value(0);
         case SelectedRole:
             return m_selected && m_rows[static_cast<size_t>(index.row())].row == m_selected;
         default:

@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "rfid/inventory_result.h"
 #include "rfid/tag_type.h"
 #include "services/inventory/inventory_list.h"
+#include "ui/inventory/search_text_arena.h"
 
 namespace tagbench::rfid {
 class HfInventoryResult;
@@ -23,8 +26,12 @@ namespace tagbench::ui {
 // comparing row identities and reports appends as inserted rows and replacements as renewed and
 // changed rows; the table is reset only when it shrank or the columns changed. Following the
 // service's InventoryList itself, only the rows it names as replaced since the last call are
-// compared, so a frame costs what changed, not the table's length. Cell texts, their
-// lower-case search text and their widths are worked out once per row object, when first asked for.
+// compared, so a frame costs what changed, not the table's length.
+//
+// A row costs a few words here: cell texts are made when asked for (only the lines on screen ask),
+// the lower-case search text lives in one shared block of bytes, and cell widths are kept as
+// 16-bit numbers, measured once per cell text: a new sighting keeps the widths of the cells it did
+// not change (its EPC and TID).
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,8 +47,12 @@ public:
     void setColumns(const QStringList& names);
     const QStringList& columns() const { return m_columns; }
 
-    // Brings the rows in step with the service's list.
-    void syncRows(const services::InventoryList& list);
+    // How many rows one step of following the service's list takes in, so that a round of
+    // 100,000 tags reaches the table over a few dozen frames instead of holding up one.
+    static constexpr size_t kRowsPerStep = 4096;
+    // Brings the rows a step closer to the service's list: at most `budget` replaced and appended
+    // rows. Returns whether more changes wait for the next step.
+    bool syncRows(const services::InventoryList& list, size_t budget = kRowsPerStep);
     // The same for rows from elsewhere: every row is compared.
     void syncRows(const QList<rfid::InventoryResultPtr>& rows);
     void setSelectedRow(const rfid::InventoryResultPtr& row);
@@ -55,11 +66,14 @@ public:
     const rfid::InventoryResultPtr& rowAt(int row) const {
         return m_rows[static_cast<size_t>(row)].row;
     }
-    const QStringList& cellTexts(int row) const;
-    // The cell texts joined without separator, in lower case: what a filter is matched against.
-    const QString& searchText(int row) const;
+    QStringList cellTexts(int row) const;
+    // Whether the row's cell texts, joined without separator and in lower case, contain the
+    // needle (lower case, UTF-8): what a filter is matched against.
+    bool searchTextContains(int row, std::string_view needle) const;
+    // Works out the row's search text now, if it is not known yet.
+    void prepareSearchText(int row) const;
     // Rendered width of each cell of the row, in column order.
-    const QList<int>& cellWidths(int row) const;
+    QList<int> cellWidths(int row) const;
     int headerWidth(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -85,32 +99,37 @@ private:
         // still has the same characters at the same address.
         QString key;
         const rfid::HfInventoryResult* hf = nullptr;
-        rfid::TagType hfType = rfid::TagType::unknown;
         int count = 0;
-
-        std::optional<QStringList> texts;
-        std::optional<QString> search;
-        std::optional<QList<int>> widths;
-        // The texts and widths of the row this one renewed, until its own widths are measured:
-        // a new sighting changes its count and time, not its EPC or TID, whose widths are kept.
-        struct Previous {
-            QStringList texts;
-            QList<int> widths;
-        };
-        std::optional<Previous> previous;
+        rfid::TagType hfType = rfid::TagType::unknown;
+        // Columns whose width is not measured yet, one bit each.
+        quint32 unmeasured = kAllColumns;
     };
+    static constexpr quint32 kAllColumns = ~quint32{0};
+    // Columns past this many are measured again with every new row object.
+    static constexpr int kTrackedColumns = 32;
 
     static Entry makeEntry(const rfid::InventoryResultPtr& row);
     static bool isStale(const Entry& entry, const rfid::InventoryResultPtr& row);
     void resetRows(const QList<rfid::InventoryResultPtr>& rows);
-    // Renews the given rows where stale, appends the rows past the known ones and reports both.
-    void renew(const QList<rfid::InventoryResultPtr>& rows, const std::vector<int>& candidates);
+    // The columns whose cell text may differ between a row and the row that renews it.
+    quint32 changedColumns(const rfid::InventoryResultPtr& before,
+                           const rfid::InventoryResultPtr& after) const;
+    void setSearchText(size_t row) const;
+    // Every width unmeasured, every search text unknown, with room for the rows and columns.
+    void forgetCellData();
+    // Renews the given rows where stale, appends the rows past the known ones up to `upTo` and
+    // reports both.
+    void renew(const QList<rfid::InventoryResultPtr>& rows, const std::vector<int>& candidates,
+               size_t upTo);
     void emitChangedRanges(const std::vector<int>& changed);
     int measure(const QString& text) const;
     void emitRowChanged(int row);
 
     QStringList m_columns;
-    mutable std::vector<Entry> m_rows;
+    // Chunked, so a table of a million rows never moves them all to grow.
+    mutable std::deque<Entry> m_rows;
+    mutable std::deque<quint16> m_widths;
+    mutable SearchTextArena m_search;
     // Where the followed list stood at the last sync; no mark after rows from elsewhere.
     std::optional<services::InventoryList::Mark> m_followed;
     rfid::InventoryResultPtr m_selected;
