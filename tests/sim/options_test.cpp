@@ -40,7 +40,7 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option :
          {"--model", "--tcp", "--serial", "--tags", "--seed", "--rate", "--announce", "--tag-rssi",
           "--delay", "--silent", "--fail", "--drop-after", "--garbage", "--split", "--heartbeat",
-          "--bootloader"}) {
+          "--bootloader", "--endless-round", "--endless-answer"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

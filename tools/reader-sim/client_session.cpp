@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hostile_streams.h"
 #include "link.h"
 
 namespace tagbench::sim {
@@ -46,6 +47,9 @@ ClientSession::~ClientSession() {
 }
 
 void ClientSession::startStream(std::unique_ptr<StreamSource> source, int startDelayMs) {
+    if (m_options.endlessRound) {
+        source = std::make_unique<WithoutRoundEnds>(std::move(source));
+    }
     m_run.start(std::move(source), startDelayMs);
 }
 
@@ -94,6 +98,12 @@ void ClientSession::execute(const QByteArray& line) {
         m_writer.sendBinary();
     } else if (forcedFailure(line)) {
         reply.add("ERROR");
+    } else if (m_options.endlessAnswer && line == "AT+INV") {
+        // The answer's lines, without the final one, as a stream that never ends; the reader
+        // takes further commands meanwhile, and AT+BINV ends the stream.
+        m_family->handleLine(line, reply);
+        reply.lines.removeLast();
+        m_run.start(std::make_unique<EndlessAnswer>(std::exchange(reply.lines, {})), 0);
     } else {
         m_family->handleLine(line, reply);
     }

@@ -121,6 +121,13 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                                        QStringLiteral("MS"));
     const QCommandLineOption bootloader(QStringLiteral("bootloader"),
                                         QStringLiteral("Answer with binary bytes only."));
+    const QCommandLineOption endlessRound(
+        QStringLiteral("endless-round"),
+        QStringLiteral("Continuous inventories send tag lines and never end a round."));
+    const QCommandLineOption endlessAnswer(
+        QStringLiteral("endless-answer"),
+        QStringLiteral("Answer AT+INV with its tag lines over and over (--rate a second), never "
+                       "with OK."));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the reader's side of a trace file written by the program: commands "
@@ -130,9 +137,10 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("replay-fast"),
         QStringLiteral("With --replay: send the lines the reader sent on its own at once instead "
                        "of at their recorded times."));
-    parser.addOptions({help,     model,  tcp,       serial,     tags,   seed,      rate,
-                       announce, stream, tagRssi,   delay,      silent, fail,      dropAfter,
-                       garbage,  split,  heartbeat, bootloader, replay, replayFast});
+    parser.addOptions({help,         model,         tcp,     serial,    tags,      seed,
+                       rate,         announce,      stream,  tagRssi,   delay,     silent,
+                       fail,         dropAfter,     garbage, split,     heartbeat, bootloader,
+                       endlessRound, endlessAnswer, replay,  replayFast});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -235,6 +243,8 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.garbage = parser.isSet(garbage);
     options.split = parser.isSet(split);
     options.bootloader = parser.isSet(bootloader);
+    options.endlessRound = parser.isSet(endlessRound);
+    options.endlessAnswer = parser.isSet(endlessAnswer);
     options.replayFile = parser.value(replay);
     options.replayFast = parser.isSet(replayFast);
     if (parser.isSet(replay) && options.replayFile.isEmpty()) {

@@ -33,6 +33,8 @@ struct SimOptions {
     bool split = false;
     int heartbeatMs = 0;
     bool bootloader = false;
+    bool endlessRound = false;
+    bool endlessAnswer = false;
 
     QString replayFile;
     bool replayFast = false;
