@@ -1,6 +1,8 @@
-// The AT command parser against a reader that sends arbitrary bytes in arbitrary chunks, while
-// commands are sent, time out, fail to write, get finished by hand, and the parser is dropped
-// with a command in flight. Every command a caller sent must end, and nothing may leak.
+// The AT command parser against a reader that sends arbitrary bytes in arbitrary chunks (up to
+// past the line limit), while commands are sent, time out, fail to write, run into their
+// answer's limits, get finished by hand, and the parser is dropped with a command in flight.
+// Every command a caller sent must end, no handler may see a line of an answer past its limits,
+// and nothing may leak.
 #include <QElapsedTimer>
 #include <QThread>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "reader/parser/parser.h"
+#include "reader/reader_exceptions.h"
 
 using namespace tagbench;
 
@@ -21,6 +24,7 @@ QCoro::Task<void> runCommand(reader::Parser& parser, int timeoutMs,
         (void)co_await parser.sendCommand(QStringLiteral("AT+INV"), timeoutMs,
                                           std::move(responses));
     } catch (const reader::ParserException&) {
+    } catch (const reader::ReaderException&) {
     }
     ++*finished;
 }
@@ -39,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser->registerEvent({QStringLiteral("+HBT"), [](const QString&) {}});
     parser->registerEvent(
         {QStringLiteral("+CINV"), [&eventLines](const QString&) { ++eventLines; }});
+    // Limits small enough for the inputs to pass them, and the usual ones.
+    reader::AnswerLimits limits;
+    if (input.byte() % 2) {
+        limits.lines = input.byte() % 16 + 1;
+        limits.bytes = input.byte() << 8;
+        limits.bytes += input.byte() + 1;
+    }
+    const auto withLimits = [&limits](reader::ParserAt& p) { p.setAnswerLimits(limits); };
+    withLimits(*parser);
     (void)QCoro::waitFor(parser->connect());
 
     for (int step = 0; step < 64 && !input.atEnd(); ++step) {
@@ -47,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: {
                 // Response handlers that throw now and then: the parser must carry on.
                 const bool throwing = input.byte() % 4 == 0;
+                auto seen = std::make_shared<qsizetype>(0);
                 QList<reader::ParserResponse> responses{
-                    {QStringLiteral("+INV"), [throwing](const QString& line) {
+                    {QStringLiteral("+INV"),
+                     [throwing, seen, lines = limits.lines](const QString& line) {
+                         FUZZ_REQUIRE(++*seen <= lines);
                          if (throwing && line.size() % 2) {
                              throw std::runtime_error("handler failed");
                          }
@@ -61,9 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 2:
             case 3:
-            case 4:
                 transport.inject(input.bytes(input.byte() % 32));
                 break;
+            case 4: {
+                // A long run, beyond the line limit when the input is long enough.
+                std::size_t size = std::size_t(input.byte()) << 10;
+                size += input.byte();
+                transport.inject(input.bytes(size));
+                break;
+            }
             case 5:
                 QCoreApplication::processEvents();
                 break;
@@ -73,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7:
                 // The owner goes away mid-command; a new parser takes the link over.
                 parser = std::make_unique<reader::ParserAt>(&transport);
+                withLimits(*parser);
                 (void)QCoro::waitFor(transport.disconnect());
                 (void)QCoro::waitFor(parser->connect());
                 break;

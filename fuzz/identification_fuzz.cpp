@@ -1,5 +1,10 @@
-// The identification dialogue against a device that answers every command with arbitrary lines.
-// The dialogue must end, with or without an identity, and leave nothing running behind.
+// The identification dialogue against a device that answers every command with arbitrary lines,
+// long ones up to past the line limit among them. The dialogue must end, with or without an
+// identity, leave nothing running behind, and send each kind of stop at most once however many
+// inventory lines the device streams.
+#include <QHash>
+#include <QSet>
+
 #include "device/generic_device.h"
 #include "fuzz_support.h"
 
@@ -14,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answers << input.until('\xff');
     }
     fuzz::FuzzTransport transport;
-    transport.onWrite = [&transport, &answers](const QByteArray&) {
+    // Writes other than the eight probes, by their bytes.
+    QHash<QByteArray, int> replies;
+    const QSet<QByteArray> probes{"WAK 5E70\r", "WAK\r", "BRK 9977\r", "BRK\r",
+                                  "ATI\r",      "RFW\r", "RHW\r",      "REV\r"};
+    transport.onWrite = [&transport, &answers, &replies, &probes](const QByteArray& bytes) {
+        if (!probes.contains(bytes)) {
+            ++replies[bytes];
+        }
         if (!answers.isEmpty()) {
             transport.inject(answers.takeFirst());
         }
@@ -29,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!identified || (info.firmwareName && info.firmwareVersion && info.hardwareName &&
                                  info.hardwareVersion));
     FUZZ_REQUIRE(!device->isIdentifying());
+    // +CINV and +CMINV each stop with AT+BINV, CCE and DNS each acknowledge with COF.
+    FUZZ_REQUIRE(replies.value("AT+BINV\r") <= 2);
+    FUZZ_REQUIRE(replies.value("AT+BINVR\r") <= 1);
+    FUZZ_REQUIRE(replies.value("COF 4F5E\r") <= 2);
     QCoro::waitFor(device->disconnect());
     device.reset();
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each one for SECONDS (default 60) on its seed corpus.
 # Inputs the run finds go to a scratch folder, not into the repository; a crash leaves its input
-# in build/fuzz/findings/<target>/ and makes the script fail.
+# in build/fuzz/findings/<target>/ and makes the script fail. Inputs reach past the 64 KiB line
+# limit, and a target that takes more than 2 GB of memory has found a fault.
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$findings"
   log="$build/findings/$target.log"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$findings/" -max_len=4096 -timeout=10 "$work" "fuzz/corpus/$target" \
+      -artifact_prefix="$findings/" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
+      "$work" "fuzz/corpus/$target" \
       >"$log" 2>&1; then
     failed=1
     echo "$target: FOUND A FAULT, see $log and $findings/" >&2

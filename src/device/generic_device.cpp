@@ -168,6 +168,7 @@ QCoro::Task<bool> GenericDevice::identify() {
     printConsoleLine(QStringLiteral("Trying to guess DUT type..."));
     m_identifying = true;
     m_bootLoaderReported = false;
+    m_answeredRules.clear();
     // The listener goes in before held lines are released, so they take part in identification.
     m_identificationListening = true;
     const bool pauseAtEnd = m_paused;
@@ -268,7 +269,10 @@ void GenericDevice::applyRule(const LineRule& rule, const QString& line) {
         case LineAction::ignore:
             break;
         case LineAction::reply:
-            sendRawCmd(QByteArray(rule.argument));
+            if (!m_answeredRules.contains(&rule)) {
+                m_answeredRules.insert(&rule);
+                sendRawCmd(QByteArray(rule.argument));
+            }
             break;
         case LineAction::errorSeen:
             m_errorSeen = true;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -90,6 +91,9 @@ private:
     bool m_identificationListening = false;
 
     QByteArray m_buffer;
+    // Reply rules that have answered in this identification: each answers once, however many of
+    // its lines a reader streams (a running inventory sends thousands a second).
+    QSet<const LineRule*> m_answeredRules;
     QTimer m_turnTimer;
     bool m_expectFirmware = false;
     bool m_expectHardware = false;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 
 #include <qcoro/qcorotask.h>
 
@@ -186,6 +187,36 @@ TEST(GenericDeviceIdentify, HeldUnsolicitedLinesAreAnsweredAndRevCarriesBothVers
     EXPECT_EQ(info.hardwareName, QStringLiteral("BENCHTAG_ISO"));
     EXPECT_EQ(info.hardwareVersion, QStringLiteral("0102"));
     EXPECT_EQ(info.firmwareVersion, QStringLiteral("0304"));
+}
+
+// A reader that streams an inventory throughout identification is told to stop once for each
+// kind of line, not once per line; the next identification may tell it again. Its answer to ATI
+// still identifies it.
+TEST(GenericDeviceIdentify, AStreamingReaderIsToldToStopOncePerIdentification) {
+    ScriptedDevice device;
+    QByteArray stream;
+    for (int i = 0; i < 2000; ++i) {
+        stream += "+CINV: 3000E28011" + QByteArray::number(i) + "\r\n+CMINV: 3000E280\r\n" +
+                  "+CINVR: 3000E280,1\r\nCCE C095\r\nDNS A98A\r\n";
+    }
+    device.replies["WAK 5E70\r"] = stream + "ERROR\r\n";
+    device.replies["ATI\r"] = stream + "+SW: TAGFW 0102\r\n+HW: KESTREL_LR 0305\r\n" + stream;
+    device::GenericDevice generic(&device.transport);
+    generic.setPace({1, 4, 0, 0});
+    ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
+    const QList<QByteArray> stops = {"AT+BINV\r", "AT+BINV\r", "AT+BINVR\r", "COF 4F5E\r",
+                                     "COF 4F5E\r"};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        device.transport.clearWrites();
+        testing::internal::CaptureStdout();
+        const bool identified = QCoro::waitFor(generic.identify());
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(identified);
+        QList<QByteArray> others = device.writesOtherThan(kAllProbes);
+        std::sort(others.begin(), others.end());
+        EXPECT_EQ(others, stops);
+    }
 }
 
 TEST(GenericDeviceIdentify, BootLoaderIsReportedOnceAndSkipsProbesNextTime) {

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "integration/services_sim_fixture.h"
+#include "reader/uhf/uhf_reader_at.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/console/protocol_console.h"
 #include "services/tag_operations/uhf_tag_operations.h"
@@ -101,7 +102,8 @@ enum class Action {
     continuousInventory,
     configSave,
     tagWrite,
-    bigCommand
+    bigCommand,
+    stopMidRound
 };
 enum class Link { tcp, serial };
 
@@ -153,6 +155,18 @@ protected:
                 QCoro::waitFor(registry.protocolConsoleProvider()->sendRawCommand(
                     QStringLiteral("AT+X") + QString(8 << 20, QLatin1Char('0'))));
                 return true;
+            }
+            case Action::stopMidRound: {
+                // Stopped with part of a round sent (here: a round that never ends): what the
+                // reader sent reaches the table.
+                QCoro::waitFor(inventory().startContInventory());
+                const auto uhf =
+                    std::dynamic_pointer_cast<reader::UhfReaderAt>(connector().reader());
+                if (!uhf || !waitUntil([&uhf] { return uhf->pendingResults().size() >= 3; })) {
+                    return false;
+                }
+                QCoro::waitFor(inventory().stopContInventory());
+                return !inventory().results().isEmpty();
             }
             case Action::tagWrite: {
                 QCoro::waitFor(inventory().inventory());
@@ -337,17 +351,24 @@ const std::vector<FaultCase> kFaults{
         // A peer that stops taking bytes while the program sends megabytes: the command times
         // out, the program stays connected and closing does not wait for the peer.
         FaultCase{"PeerStopsReading", {}, Fault::stopReading, "AT+X", 0, Action::bigCommand,
-                  {"Command timed out!"}}};
+                  {"Command timed out!"}},
+        FaultCase{"EndlessRound", {"--endless-round"}, Fault::none, "", 0, Action::stopMidRound,
+                  {}},
+        // Ended by the answer's limit or by its time-out, whichever comes first.
+        FaultCase{"EndlessAnswer", {"--endless-answer", "--rate", "1000000"}, Fault::none, "", 0,
+                  Action::singleInventory, {"Failed to get inventory"}}};
 // clang-format on
 
 // The faults of the bytes on the line also over a serial port (the reader's answers to commands
-// are the same whatever carries them).
+// are the same whatever carries them). Endless streams stay on TCP: the test's serial relay
+// cannot be stopped while it waits to hand on bytes nobody reads any more.
 std::vector<FaultCase> serialFaults() {
     std::vector<FaultCase> rows;
     for (FaultCase row : kFaults) {
         // The reader's values do not depend on the link: their TCP rows are enough.
         if (row.fault == Fault::none && !row.name.starts_with("ErrorTo") &&
-            !row.name.starts_with("Hostile") && !row.name.starts_with("BadValues")) {
+            !row.name.starts_with("Hostile") && !row.name.starts_with("BadValues") &&
+            !row.name.starts_with("Endless")) {
             row.link = Link::serial;
             rows.push_back(row);
         }

@@ -171,6 +171,11 @@ protected:
                          [this](const reader::InventoryBatch& batch) { batches.append(batch); });
     }
 
+    void startRun() {
+        answer("OK\r");
+        ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
+    }
+
     QList<reader::InventoryBatch> batches;
 };
 
@@ -193,22 +198,69 @@ TEST_F(HfContinuousTest, PublishesOneBatchPerRoundWithTheKnownTypes) {
     EXPECT_EQ(sent(), QStringList{"AT+CINV"});
 }
 
-TEST_F(HfContinuousTest, TagsOfAnUnfinishedRoundSurviveStopAndStart) {
-    answer("OK\r");
-    ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
+// The tags of the round the reader left unfinished reach the listeners when the stop has been
+// answered; lines after it are nobody's, and the next run begins empty.
+TEST_F(HfContinuousTest, StoppingHandsOnTheUnfinishedRoundAndTheNextRunBeginsEmpty) {
+    startRun();
     transport.inject("+CINV: E003\r");
-    answer("OK\r");
+    answer("+CINV: E004\rOK\r");
+    const QDateTime before = QDateTime::currentDateTime();
     ASSERT_EQ(outcomeText(reader.stopContinuousInventory()), "done");
-    EXPECT_TRUE(batches.isEmpty());
-    answer("OK\r");
-    ASSERT_EQ(outcomeText(reader.startContinuousInventory()), "done");
-    transport.inject("+CINV: E004\r+CINV: <ROUND FINISHED>\r");
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(describe(batches[0]), (QStringList{"E003:unknown", "E004:unknown"}));
-    EXPECT_EQ(sent(), (QStringList{"AT+CINV", "AT+BINV", "AT+CINV"}));
+    EXPECT_GE(batches[0].first()->timestamp, before);
+    transport.inject("+CINV: E005\r+CINV: <ROUND FINISHED>\r");
+    EXPECT_EQ(batches.size(), 1);
+    // A stop with nothing collected hands on nothing.
+    answer("OK\r");
+    ASSERT_EQ(outcomeText(reader.stopContinuousInventory()), "done");
+    EXPECT_EQ(batches.size(), 1);
+
+    // A refused stop keeps the run and its tags; a start begins empty all the same.
+    startRun();
+    transport.inject("+CINV: E006\r");
+    answer("ERROR\r");
+    EXPECT_EQ(outcomeText(reader.stopContinuousInventory()), "!Command failed with: ");
+    transport.inject("+CINV: E007\r");
+    startRun();
+    transport.inject("+CINV: E008\r+CINV: <ROUND FINISHED>\r");
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(describe(batches[1]), QStringList{"E008:unknown"});
+    // So does one that failed, and it leaves nothing running.
+    transport.inject("+CINV: E009\r");
+    answer("+CINV: E010\rERROR\r");
+    EXPECT_EQ(outcomeText(reader.startContinuousInventory()), "!Command failed with: ");
+    transport.inject("+CINV: E011\r+CINV: <ROUND FINISHED>\r");
+    EXPECT_EQ(batches.size(), 2);
+    EXPECT_EQ(sent(), (QStringList{"AT+CINV", "AT+BINV", "AT+BINV", "AT+CINV", "AT+BINV", "AT+CINV",
+                                   "AT+CINV"}));
+}
+
+TEST_F(HfContinuousTest, LinesOutsideARunAreIgnored) {
+    transport.inject("+CINV: E001\r+CINV: <ROUND FINISHED>\r");
+    EXPECT_TRUE(batches.isEmpty());
+}
+
+TEST_F(HfContinuousTest, ARoundAtTheCapIsHandedOnAsItStandsWithOneWarningPerRun) {
+    reader.setMaxRoundRows(2);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        batches.clear();
+        LogCapture log;
+        startRun();
+        transport.inject(
+            "+CINV: E1\r+CINV: E2\r+CINV: E3\r+CINV: E4\r+CINV: E5\r"
+            "+CINV: <ROUND FINISHED>\r");
+        ASSERT_EQ(batches.size(), 3);
+        EXPECT_EQ(describe(batches[0]), (QStringList{"E1:unknown", "E2:unknown"}));
+        EXPECT_EQ(describe(batches[1]), (QStringList{"E3:unknown", "E4:unknown"}));
+        EXPECT_EQ(describe(batches[2]), QStringList{"E5:unknown"});
+        EXPECT_EQ(warningsAbout(QStringLiteral("A continuous round reached 2 rows")).size(), 1);
+    }
 }
 
 TEST_F(HfContinuousTest, LinesWithoutATagAreDropped) {
+    startRun();
     transport.inject(
         "+CINV\r+CINV: \r+CINV: <ANT 2>\r+CINV: a: b: E005\r+CINV: <ROUND FINISHED>\r");
     ASSERT_EQ(batches.size(), 1);
@@ -229,6 +281,7 @@ TEST_F(HfContinuousTest, UidsThatAreNotHexadecimalAreSkippedAndCountedOncePerRou
 
 // Round lines arrive while commands run; they never reach the command's answer.
 TEST_F(HfContinuousTest, RoundLinesDuringACommandStayOutOfItsAnswer) {
+    startRun();
     answer("+CINV: E006\r+HBT: 1\r+NCNT: 3\r+CINV: <ROUND FINISHED>\rOK\r");
     EXPECT_EQ(outcomeText(reader.getNtagNfcCounter(), [](int n) { return QString::number(n); }),
               "3");

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "reader/parser/parser.h"
+#include "reader/reader_exceptions.h"
 #include "support/fake_transport.h"
 #include "support/task_outcome.h"
 
@@ -323,6 +324,102 @@ TEST_F(ParserAtTest, ALineThatNeverEndsIsDroppedAndTheNextLineIsHandled) {
     EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
     EXPECT_TRUE(junk.lines.isEmpty());
     EXPECT_EQ(mod.lines, QStringList({"ISO15"}));
+}
+
+// The message of the ReaderException a task ends with, or what else became of it.
+template <typename T>
+QString readerFailureOf(QCoro::Task<T>& task) {
+    const std::exception_ptr failure = test::failureOf(task);
+    if (!failure) {
+        return QStringLiteral("(no failure)");
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const reader::ReaderException& e) {
+        return e.message();
+    } catch (...) {
+        return QStringLiteral("(another failure)");
+    }
+}
+
+// An answer that passes its limits fails its command at once, with a line naming the command
+// (never its arguments) and the limit. Its handlers see nothing past the limit, the rest of the
+// answer finds no command, and the next command runs as usual.
+TEST_F(ParserAtTest, AnAnswerPastItsLimitsFailsTheCommandAtOnce) {
+    const struct {
+        const char* name;
+        reader::AnswerLimits limits;
+        const char* command;
+        QByteArray answer;
+        QStringList handled;
+        QString failure;
+    } cases[] = {
+        {"lines, those of no response counted too",
+         {3, 1000},
+         "AT+INV",
+         "+INV: A\r\n+INV: B\r\n+X: C\r\n+INV: D\r\n+INV: E\r\n",
+         {"A", "B"},
+         "Answer to AT+INV too long: more than 3 lines"},
+        {"bytes",
+         {100, 20},
+         "AT+INV",
+         "+INV: 0123456789\r\n+INV: 0123456789\r\n",
+         {"0123456789"},
+         "Answer to AT+INV too long: more than 20 bytes"},
+        {"arguments left out",
+         {1, 1000},
+         "AT+INV=secret,1",
+         "+INV: a\r\n+INV: b\r\n",
+         {"a"},
+         "Answer to AT+INV too long: more than 1 lines"},
+        {"just at the limits",
+         {2, 32},
+         "AT+INV",
+         "+INV: 0123456789\r\n+INV: 0123456789\r\n",
+         {"0123456789", "0123456789"},
+         "(no failure)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parser.setAnswerLimits(c.limits);
+        Collected inv;
+        auto task = parser.sendCommand(QString::fromLatin1(c.command), 30,
+                                       {{QStringLiteral("+INV"), inv.handler()}});
+        transport.inject(c.answer);
+        const bool failed = c.failure != QStringLiteral("(no failure)");
+        EXPECT_EQ(parser.hasPendingCommand(), !failed);
+        transport.inject(failed ? "+INV: more\r\nOK\r\n" : "OK\r\n");
+        EXPECT_EQ(readerFailureOf(task), c.failure);
+        EXPECT_EQ(inv.lines, c.handled);
+
+        // No timer of the failed command is left to end the next one.
+        Collected mod;
+        auto next = parser.sendCommand(QStringLiteral("AT+MOD?"), 0,
+                                       {{QStringLiteral("+MOD"), mod.handler()}});
+        QTest::qWait(60);
+        EXPECT_FALSE(next.isReady());
+        transport.inject("+MOD: ISO15\r\nOK\r\n");
+        EXPECT_EQ(QCoro::waitFor(next), reader::CmdExitCode::ok);
+        EXPECT_EQ(mod.lines, QStringList{"ISO15"});
+    }
+}
+
+// The largest real answer, an inventory of the simulator's whole 100,000-tag population with
+// TID and RSSI, stays well inside the default limits.
+TEST_F(ParserAtTest, TheDefaultLimitsHoldTheLargestRealAnswer) {
+    int handled = 0;
+    auto task =
+        parser.sendCommand(QStringLiteral("AT+INV"), 0,
+                           {{QStringLiteral("+INV"), [&handled](const QString&) { ++handled; }}});
+    QByteArray answer;
+    const QByteArray tid = "E2801160" + QByteArray(16, '0');
+    for (int i = 0; i < 100'000; ++i) {
+        answer += "+INV: 3034" + QByteArray::number(i, 16).rightJustified(20, '0') + ',' + tid +
+                  ",-61\r\n";
+    }
+    transport.inject(answer + "OK\r\n");
+    EXPECT_EQ(QCoro::waitFor(task), reader::CmdExitCode::ok);
+    EXPECT_EQ(handled, 100'000);
 }
 
 TEST(ParserAtConnectTest, FailsWhenTheTransportIsAlreadyOpenWithoutTouchingIt) {

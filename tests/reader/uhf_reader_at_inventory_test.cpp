@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 
 #include "reader/uhf_reader_fixture.h"
+#include "support/log_capture.h"
 
 namespace tagbench::test {
 namespace {
@@ -260,6 +261,18 @@ TEST_F(UhfInventoryTest, InventoryWhileAnotherCommandIsPendingIsRefused) {
     EXPECT_EQ(valueOf(std::move(pending)), "1");
 }
 
+// The operator is told whose answer was too long and by which limit; none of its rows are
+// returned, and the reader goes on answering.
+TEST_F(UhfInventoryTest, AnAnswerPastItsLimitFailsTheInventoryWithItsMessage) {
+    reader->parser().setAnswerLimits({2, 1 << 20});
+    on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
+    on("AT+INV", lines({"+INV: E1", "+INV: E2", "+INV: E3", "OK"}));
+    EXPECT_EQ(failureFrom(reader->inventory()),
+              readerError("Answer to AT+INV too long: more than 2 lines"));
+    on("AT+INV", lines({"+INV: E1", "OK"}));
+    EXPECT_EQ(describe(valueOf(reader->inventory())), QStringList{"E1//0@1"});
+}
+
 // ---- Continuous inventories ----
 
 class UhfContinuousTest : public UhfReaderTest {
@@ -311,19 +324,114 @@ TEST_F(UhfContinuousTest, ReportLinesKeepTheirAntennaUntilARoundEndOverwritesIt)
               (QStringList{"E200//0@4", "E201//0@4"}));
 }
 
-TEST_F(UhfContinuousTest, StoppingKeepsTheUnfinishedRoundForTheNextRoundEnd) {
+// The rows of the round the reader left unfinished reach the listeners when the stop has been
+// answered, before it returns; lines after the stop, a later round end included, are nobody's.
+TEST_F(UhfContinuousTest, StoppingHandsOnTheUnfinishedRoundAndEndsCollecting) {
+    for (const bool mux : {false, true}) {
+        SCOPED_TRACE(mux ? "multiplexed" : "plain");
+        start("+INVS: 0,0,0,0");
+        QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
+        feed(lines({"+CINV: E200", "+CINVR: E201,3"}));
+        on("AT+BINV", lines({"+CINV: E202", "OK"}));
+        auto stop = mux ? reader->stopContinuousMuxInventory() : reader->stopContinuousInventory();
+        EXPECT_EQ(failureFrom(std::move(stop)), none());
+        ASSERT_EQ(batches.count(), 1);
+        EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
+                  (QStringList{"E200//0@0", "E201//0@3", "E202//0@0"}));
+        EXPECT_TRUE(reader->pendingResults().isEmpty());
+
+        feed(lines(
+            {"+CINV: E203", "+CMINV: E204", "+CINVR: E205,1", "+CINV: <ROUND FINISHED, ANT=1>"}));
+        EXPECT_EQ(batches.count(), 1);
+        EXPECT_TRUE(reader->pendingResults().isEmpty());
+        // A stop with nothing collected hands on nothing.
+        EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), none());
+        EXPECT_EQ(batches.count(), 1);
+    }
+}
+
+// A stop the reader refuses leaves the run on, rows and all; the next start begins empty, and
+// so does a run after a start that failed.
+TEST_F(UhfContinuousTest, AFailedStopKeepsTheRunAndEveryStartBeginsEmpty) {
     start("+INVS: 0,0,0,0");
     QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
     feed(lines({"+CINV: E200"}));
-    on("AT+BINV", lines({"OK"}));
-    EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), none());
-    EXPECT_EQ(failureFrom(reader->stopContinuousMuxInventory()), none());
-    EXPECT_EQ(reader->pendingResults().size(), 1);
-    feed(lines({"+CINV: <ROUND FINISHED, ANT=1>"}));
+    on("AT+BINV", lines({"ERROR"}));
+    EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), readerError("Command failed with: "));
+    feed(lines({"+CINV: E201"}));
+    EXPECT_EQ(reader->pendingResults().size(), 2);
+
+    start("+INVS: 0,0,0,0");
+    EXPECT_TRUE(reader->pendingResults().isEmpty());
+    feed(lines({"+CINV: E202", "+CINV: <ROUND FINISHED, ANT=1>"}));
     ASSERT_EQ(batches.count(), 1);
     EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
-              QStringList{"E200//0@1"});
-    EXPECT_EQ(sent().mid(2), (QStringList{"AT+BINV", "AT+BINV"}));
+              QStringList{"E202//0@1"});
+
+    feed(lines({"+CINV: E203"}));
+    on("AT+CINV", lines({"+CINV: E204", "ERROR"}));
+    EXPECT_EQ(failureFrom(reader->startContinuousInventory()),
+              readerError("Command failed with: "));
+    EXPECT_TRUE(reader->pendingResults().isEmpty());
+    feed(lines({"+CINV: E205", "+CINV: <ROUND FINISHED, ANT=1>"}));
+    EXPECT_EQ(batches.count(), 1);
+}
+
+// Lines a reader sends while no continuous inventory of ours runs are not collected, also once
+// the switches are known from another inventory.
+TEST_F(UhfContinuousTest, LinesOutsideARunAreIgnored) {
+    on("AT+INVS?", lines({"+INVS: 0,0,0,0", "OK"}));
+    on("AT+INV", lines({"+INV: E100", "OK"}));
+    ASSERT_EQ(valueOf(reader->inventory()).size(), 1);
+    ASSERT_TRUE(reader->activeInvSettings());
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
+    feed(lines({"+CINV: E200", "+CMINV: E201", "+CINVR: E202,2", "+CINV: <ROUND FINISHED, ANT=1>",
+                "+CMINV: <ROUND FINISHED, ANT=2>"}));
+    EXPECT_TRUE(reader->pendingResults().isEmpty());
+    EXPECT_EQ(batches.count(), 0);
+}
+
+// A reader that never ends its round: every time the round holds the cap's number of rows they
+// go on as one batch, nothing is lost, and the log says so once per run.
+TEST_F(UhfContinuousTest, ARoundAtTheCapIsHandedOnAsItStandsWithOneWarningPerRun) {
+    reader->setMaxRoundRows(3);
+    const QString warning = QStringLiteral(
+        "A continuous round reached 3 rows without its end; its rows are handed on in batches of "
+        "that size");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        LogCapture log;
+        start("+INVS: 0,0,0,0");
+        QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
+        feed(lines({"+CINV: E1", "+CINV: E2", "+CINVR: E3,4", "+CINV: E4", "+CMINV: E5",
+                    "+CINV: E6", "+CINV: E7", "+CINV: <ROUND FINISHED, ANT=2>"}));
+        ASSERT_EQ(batches.count(), 3);
+        EXPECT_EQ(describe(batches.at(0).at(0).value<reader::InventoryBatch>()),
+                  (QStringList{"E1//0@0", "E2//0@0", "E3//0@4"}));
+        EXPECT_EQ(describe(batches.at(1).at(0).value<reader::InventoryBatch>()),
+                  (QStringList{"E4//0@0", "E5//0@0", "E6//0@0"}));
+        EXPECT_EQ(describe(batches.at(2).at(0).value<reader::InventoryBatch>()),
+                  QStringList{"E7//0@2"});
+        EXPECT_EQ(LogCapture::lines().count(warning), 1)
+            << LogCapture::lines().join('\n').toStdString();
+        on("AT+BINV", lines({"OK"}));
+        EXPECT_EQ(failureFrom(reader->stopContinuousInventory()), none());
+    }
+}
+
+// The default cap holds the simulator's largest round whole.
+TEST_F(UhfContinuousTest, TheDefaultCapHoldsAHundredThousandTagRound) {
+    start("+INVS: 0,0,0,0");
+    QSignalSpy batches(reader.get(), &reader::Reader::batchReceived);
+    QByteArray round;
+    for (int i = 0; i < 100'000; ++i) {
+        round += "+CINV: " + QByteArray::number(0x30000000 + i, 16) + "\r\n";
+    }
+    feed(round);
+    EXPECT_EQ(batches.count(), 0);
+    feed(lines({"+CINV: <ROUND FINISHED, ANT=1>"}));
+    ASSERT_EQ(batches.count(), 1);
+    EXPECT_EQ(batches.at(0).at(0).value<reader::InventoryBatch>().size(), 100'000);
 }
 
 TEST_F(UhfContinuousTest, BadLinesAreDroppedWithoutHarm) {

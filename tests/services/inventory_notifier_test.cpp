@@ -322,7 +322,11 @@ TEST_P(ContinuousInventories, RunFromStartToStop) {
     r.feed(c.round);
     EXPECT_EQ(rows(), (QStringList{"A1 x2", "A2 x2"}));
 
+    // The round the stop leaves unfinished reaches the table too.
+    r.feed({QString(c.round.first()).replace(QStringLiteral("A1"), QStringLiteral("A3"))});
+    EXPECT_EQ(rows(), (QStringList{"A1 x2", "A2 x2"}));
     QCoro::waitFor(c.stop(notifier));
+    EXPECT_EQ(rows(), (QStringList{"A1 x2", "A2 x2", "A3 x1"}));
     EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
     EXPECT_FALSE(c.running(notifier));
     EXPECT_FALSE(notifier.rfOn());
@@ -331,7 +335,7 @@ TEST_P(ContinuousInventories, RunFromStartToStop) {
     EXPECT_TRUE(notifier.contMuxInventoryEnabled());
     // Rounds after the stop are no longer merged.
     r.feed(c.round);
-    EXPECT_EQ(rows(), (QStringList{"A1 x2", "A2 x2"}));
+    EXPECT_EQ(rows(), (QStringList{"A1 x2", "A2 x2", "A3 x1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -197,6 +197,44 @@ TEST(Faults, SplitDeliversOneByteAtATime) {
     EXPECT_GT(s.client.chunks(), 5);
 }
 
+// A reader that never ends a round: three rounds' worth of tag lines, none of them a round end;
+// the stop works as usual.
+TEST(Faults, EndlessRoundSendsTagLinesWithoutARoundEnd) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--tags", "3", "--rate", "2000", "--endless-round"}));
+    ASSERT_EQ(s.client.command("AT+CINV"), QList<QByteArray>{"OK"});
+    int seen = 0;
+    const QList<QByteArray> lines =
+        s.client.until([&seen](const QByteArray&) { return ++seen == 9; });
+    for (const QByteArray& line : lines) {
+        EXPECT_TRUE(line.startsWith("+CINV: 3034")) << line.constData();
+    }
+    s.client.send("AT+BINV");
+    const QList<QByteArray> untilStopped = s.client.untilFinal();
+    ASSERT_FALSE(untilStopped.isEmpty());
+    EXPECT_EQ(untilStopped.last(), "OK");
+    EXPECT_EQ(s.client.command("AT"), QList<QByteArray>{"OK"});
+}
+
+// An answer that never ends: the tag lines of AT+INV over and over, never OK; other commands
+// are answered meanwhile and AT+BINV ends the stream.
+TEST(Faults, EndlessAnswerRepeatsItsTagLinesWithoutAFinalLine) {
+    SimSession s;
+    ASSERT_TRUE(s.open({"--tags", "1", "--rate", "2000", "--endless-answer"}));
+    s.client.send("AT+INV");
+    int seen = 0;
+    const QList<QByteArray> lines =
+        s.client.until([&seen](const QByteArray&) { return ++seen == 6; });
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith("+INV: 3034")) << lines[0].constData();
+    EXPECT_EQ(lines, QList<QByteArray>(6, lines[0]));
+    s.client.send("AT+BINV");
+    const QList<QByteArray> untilStopped = s.client.untilFinal();
+    ASSERT_FALSE(untilStopped.isEmpty());
+    EXPECT_EQ(untilStopped.last(), "OK");
+    EXPECT_EQ(s.client.command("AT"), QList<QByteArray>{"OK"});
+}
+
 TEST(Faults, HeartbeatLinesOfEachFamily) {
     for (const auto& [model, line] :
          {std::pair{"KESTREL_LR", QByteArray("+HBT")}, std::pair{"KESTRELMX", QByteArray("HBT")}}) {

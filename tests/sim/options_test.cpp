@@ -43,11 +43,11 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
     for (const char* option :
-         {"--model",      "--tcp",        "--serial",         "--tags",       "--seed",
-          "--rate",       "--announce",   "--tag-rssi",       "--delay",      "--silent",
-          "--fail",       "--drop-after", "--garbage",        "--split",      "--heartbeat",
-          "--bootloader", "--markup",     "--hostile-counts", "--bad-values", "--mfc-key",
-          "--keep-tags",  "--field"}) {
+         {"--model",      "--tcp",        "--serial",         "--tags",          "--seed",
+          "--rate",       "--announce",   "--tag-rssi",       "--delay",         "--silent",
+          "--fail",       "--drop-after", "--garbage",        "--split",         "--heartbeat",
+          "--bootloader", "--markup",     "--hostile-counts", "--bad-values",    "--mfc-key",
+          "--keep-tags",  "--field",      "--endless-round",  "--endless-answer"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "at_command.h"
+#include "hostile_streams.h"
 #include "link.h"
 
 namespace tagbench::sim {
@@ -47,6 +48,9 @@ ClientSession::~ClientSession() {
 }
 
 void ClientSession::startStream(std::unique_ptr<StreamSource> source, int startDelayMs) {
+    if (m_options.endlessRound) {
+        source = std::make_unique<WithoutRoundEnds>(std::move(source));
+    }
     m_run.start(std::move(source), startDelayMs);
 }
 
@@ -96,6 +100,12 @@ void ClientSession::execute(const QByteArray& line) {
     } else if (forcedFailure(line)) {
         addFailureText(line, reply);
         reply.add("ERROR");
+    } else if (m_options.endlessAnswer && line == "AT+INV") {
+        // The answer's lines, without the final one, as a stream that never ends; the reader
+        // takes further commands meanwhile, and AT+BINV ends the stream.
+        m_family->handleLine(line, reply);
+        reply.lines.removeLast();
+        m_run.start(std::make_unique<EndlessAnswer>(std::exchange(reply.lines, {})), 0);
     } else {
         m_family->handleLine(line, reply);
     }

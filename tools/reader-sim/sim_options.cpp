@@ -168,6 +168,13 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("bad-values"),
         QStringLiteral("UHF: precede every tag line with one whose EPC is no hexadecimal, and "
                        "the Q and antenna answers with out-of-range ones."));
+    const QCommandLineOption endlessRound(
+        QStringLiteral("endless-round"),
+        QStringLiteral("Continuous inventories send tag lines and never end a round."));
+    const QCommandLineOption endlessAnswer(
+        QStringLiteral("endless-answer"),
+        QStringLiteral("Answer AT+INV with its tag lines over and over (--rate a second), never "
+                       "with OK."));
     const QCommandLineOption replay(
         QStringLiteral("replay"),
         QStringLiteral("Play the reader's side of a trace file written by the program: commands "
@@ -195,11 +202,12 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("write-log"),
         QStringLiteral("Append TID,EPC to FILE for every EPC or PC write a tag accepts."),
         QStringLiteral("FILE"));
-    parser.addOptions({help,     model,         tcp,        serial,    tags,        seed,
-                       rate,     announce,      stream,     tagRssi,   delay,       silent,
-                       fail,     dropAfter,     garbage,    split,     heartbeat,   bootloader,
-                       markup,   replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
-                       writeLog, hostileCounts, badValues,  mfcKey,    keepTags,    field});
+    parser.addOptions({help,         model,         tcp,        serial,    tags,        seed,
+                       rate,         announce,      stream,     tagRssi,   delay,       silent,
+                       fail,         dropAfter,     garbage,    split,     heartbeat,   bootloader,
+                       markup,       replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
+                       writeLog,     hostileCounts, badValues,  mfcKey,    keepTags,    field,
+                       endlessRound, endlessAnswer});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -364,6 +372,8 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     options.bootloader = parser.isSet(bootloader);
     options.markup = parser.isSet(markup);
     options.badValues = parser.isSet(badValues);
+    options.endlessRound = parser.isSet(endlessRound);
+    options.endlessAnswer = parser.isSet(endlessAnswer);
     options.replayFile = parser.value(replay);
     options.replayFast = parser.isSet(replayFast);
     if (parser.isSet(replay) && options.replayFile.isEmpty()) {

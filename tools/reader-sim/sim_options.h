@@ -62,6 +62,9 @@ struct SimOptions {
     int hostileCounts = 0;
     // A twin with a bad value before every tag line, Q and antenna answer.
     bool badValues = false;
+    // A reader whose continuous round never ends, and one whose AT+INV answer never ends.
+    bool endlessRound = false;
+    bool endlessAnswer = false;
 
     QString replayFile;
     bool replayFast = false;

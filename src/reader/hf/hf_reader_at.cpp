@@ -1,6 +1,7 @@
 #include "reader/hf/hf_reader_at.h"
 
 #include <QDateTime>
+#include <exception>
 
 #include "reader/decimal_parser.h"
 #include "reader/exit_code_handler.h"
@@ -128,24 +129,38 @@ QCoro::Task<QHash<QString, rfid::TagType>> HfReaderAt::detectTagTypes() {
 }
 
 QCoro::Task<void> HfReaderAt::startContinuousInventory() {
-    co_await execute(HfAtCommands::startContinuous);
+    // Collecting from the moment the command leaves: the first lines may share a chunk with the
+    // OK, and are handled before this resumes.
+    m_round.start();
+    std::exception_ptr failure;
+    try {
+        co_await execute(HfAtCommands::startContinuous);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_round.abandon();
+        std::rethrow_exception(failure);
+    }
 }
 
+// The round the reader left unfinished is handed on before the run ends, while the caller still
+// listens. A stop that fails leaves the run on: the reader may well go on sending.
 QCoro::Task<void> HfReaderAt::stopContinuousInventory() {
     co_await execute(HfAtCommands::stopContinuous);
+    m_round.stop();
+    if (!m_round.rows().isEmpty()) {
+        publishRound();
+    }
 }
 
 void HfReaderAt::handleCinvUrc(const QString& line) {
+    if (!m_round.running()) {
+        return;
+    }
     if (line.contains(QLatin1String("ROUND FINISHED"))) {
-        const QDateTime now = QDateTime::currentDateTime();
-        InventoryBatch batch;
-        batch.reserve(m_roundTags.size());
-        for (rfid::HfTag& tag : m_roundTags) {
-            batch.append(std::make_shared<rfid::HfInventoryResult>(std::move(tag), now));
-        }
-        m_roundTags.clear();
         m_roundRejected.reportRound(lcHfReader);
-        publishBatch(batch);
+        publishRound();
         return;
     }
     if (line.contains(u'<')) {
@@ -162,7 +177,20 @@ void HfReaderAt::handleCinvUrc(const QString& line) {
         return;
     }
     const rfid::TagType type = settings().tagTypes.value(*uid, rfid::TagType::unknown);
-    m_roundTags.append(rfid::HfTag{std::move(*uid), type});
+    if (m_round.add(rfid::HfTag{std::move(*uid), type})) {
+        publishRound();
+    }
+}
+
+void HfReaderAt::publishRound() {
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<rfid::HfTag> tags = m_round.take();
+    InventoryBatch batch;
+    batch.reserve(tags.size());
+    for (rfid::HfTag& tag : tags) {
+        batch.append(std::make_shared<rfid::HfInventoryResult>(std::move(tag), now));
+    }
+    publishBatch(batch);
 }
 
 QCoro::Task<void> HfReaderAt::setMode(QString mode) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "reader/continuous_round.h"
 #include "reader/hf/hf_answer.h"
 #include "reader/hf/hf_command.h"
 #include "reader/hf/hf_radio_interface.h"
@@ -39,6 +40,7 @@ public:
     QCoro::Task<void> selectTag(rfid::HfTag tag) override;
     QCoro::Task<void> deselectTag() override;
     QCoro::Task<void> loadDeviceSettings() override;
+    void setMaxRoundRows(qsizetype rows) { m_round.setMaxRows(rows); }
 
     QCoro::Task<QString> read(int block) override;
     QCoro::Task<void> write(int block, QString data, std::optional<bool> optionFlag) override;
@@ -92,10 +94,12 @@ private:
     QCoro::Task<QString> request(HfCommand command, QString arguments);
 
     void handleCinvUrc(const QString& line);
+    // The round's tags as one batch, stamped with the moment it is handed on.
+    void publishRound();
     void resetIso15Settings();
 
-    // Tags of the continuous-inventory round in progress; kept across start and stop.
-    QList<rfid::HfTag> m_roundTags;
+    // Tags of the continuous-inventory round in progress.
+    ContinuousRound<rfid::HfTag> m_round;
     RejectedLines m_roundRejected;  // continuous lines skipped since the last round end
 };
 

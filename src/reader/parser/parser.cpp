@@ -5,6 +5,7 @@
 
 #include "reader/parser/parser_log.h"
 #include "reader/parser/parser_response_entry.h"
+#include "reader/reader_exceptions.h"
 #include "rfid/detached_task.h"
 
 namespace tagbench::reader {
@@ -32,6 +33,13 @@ void resumeLater(std::coroutine_handle<> waiter) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
+}
+
+// The command's name as messages show it: no arguments, and not more of a raw command than names
+// it.
+QString commandName(const QString& command) {
+    constexpr qsizetype kMaxNameLength = 32;
+    return command.section(QLatin1Char('='), 0, 0).left(kMaxNameLength);
 }
 
 }  // namespace
@@ -84,7 +92,7 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
     if (m_pending) {
         throw ParserException(QStringLiteral("Another command is already running!"));
     }
-    auto entry = std::make_shared<ParserResponseEntry>(std::move(responses));
+    auto entry = std::make_shared<ParserResponseEntry>(commandName(command), std::move(responses));
     m_pending = entry;
 
     const QString text = command + m_terminator;
@@ -118,6 +126,9 @@ QCoro::Task<CmdExitCode> Parser::sendCommand(const QString& command, int timeout
     // twice (HACKING.md, "Coroutines").
     ParserResponseEntry::Awaiter awaiter{entry};
     const CmdExitCode code = co_await awaiter;
+    if (!entry->failure.isEmpty()) {
+        throw ReaderException(entry->failure);
+    }
     co_return code;
 }
 
@@ -128,6 +139,39 @@ void Parser::finishCommand(CmdExitCode code) {
         return;
     }
     entry->result = code;
+    resumeLater(std::exchange(entry->waiter, {}));
+}
+
+bool Parser::admitAnswerLine(const QString& line) {
+    if (!m_pending) {
+        return false;
+    }
+    ParserResponseEntry& entry = *m_pending;
+    ++entry.lines;
+    entry.bytes += line.size();
+    if (entry.lines > m_limits.lines) {
+        failCommand(QStringLiteral("Answer to %1 too long: more than %2 lines")
+                        .arg(entry.name)
+                        .arg(m_limits.lines));
+        return false;
+    }
+    if (entry.bytes > m_limits.bytes) {
+        failCommand(QStringLiteral("Answer to %1 too long: more than %2 bytes")
+                        .arg(entry.name)
+                        .arg(m_limits.bytes));
+        return false;
+    }
+    return true;
+}
+
+// Ends the pending command at once with `message`: what else its answer brings finds no command
+// and is dropped, so memory stays flat however long the reader goes on.
+void Parser::failCommand(const QString& message) {
+    qCWarning(lcParser).noquote() << message;
+    m_timer.stop();
+    const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr);
+    entry->failure = message;
+    entry->result = CmdExitCode::error;
     resumeLater(std::exchange(entry->waiter, {}));
 }
 

@@ -28,7 +28,7 @@ void ParserAt::handleRxLine(const QString& line) {
         return;
     }
     const QList<ParserResponse>* pending = pendingResponses();
-    if (pending == nullptr) {
+    if (pending == nullptr || !admitAnswerLine(line)) {
         return;
     }
     // A copy (shared, not deep): a handler may finish the command and free the original.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <coroutine>
 #include <optional>
 #include <utility>
@@ -11,10 +12,17 @@ namespace tagbench::reader {
 
 // The command in flight: its response handlers and a one-shot completion with its exit code.
 struct ParserResponseEntry {
-    explicit ParserResponseEntry(QList<ParserResponse> responses)
-        : responses(std::move(responses)) {}
+    ParserResponseEntry(QString name, QList<ParserResponse> responses)
+        : name(std::move(name)), responses(std::move(responses)) {}
 
+    // The command without its arguments, which may hold a password: what messages name.
+    QString name;
     QList<ParserResponse> responses;
+    // What the answer has held so far.
+    qsizetype lines = 0;
+    qsizetype bytes = 0;
+    // Why the command failed without an exit code of the reader's; empty otherwise.
+    QString failure;
     std::optional<CmdExitCode> result;
     // The sendCommand waiting for the result, once it has suspended.
     std::coroutine_handle<> waiter;

@@ -1,5 +1,7 @@
 #include "reader/uhf/uhf_reader_at.h"
 
+#include <exception>
+
 #include "reader/exit_code_handler.h"
 #include "reader/uhf/uhf_reader_log.h"
 #include "reader/uhf/uhf_tag_line_parser.h"
@@ -217,8 +219,20 @@ QCoro::Task<UhfInventoryResults> UhfReaderAt::inventoryReport() {
 
 QCoro::Task<void> UhfReaderAt::startContinuous(UhfAtCommand command, ErrorWrapping wrapping) {
     co_await readActiveInvSettings();
+    // Collecting from the moment the command leaves: the first lines may share a chunk with the
+    // OK, and are handled before this resumes.
+    m_round.start();
     const QString noReaderText;
-    co_await execute(command, {}, {}, noReaderText, wrapping);
+    std::exception_ptr failure;
+    try {
+        co_await execute(command, {}, {}, noReaderText, wrapping);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_round.abandon();
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> UhfReaderAt::startContinuousInventory() {
@@ -232,51 +246,69 @@ QCoro::Task<void> UhfReaderAt::startContinuousMuxInventory() {
 }
 
 QCoro::Task<void> UhfReaderAt::stopContinuousInventory() {
-    return set(UhfAtCommands::stopContinuous, {});
+    return stopContinuous();
 }
 
 QCoro::Task<void> UhfReaderAt::stopContinuousMuxInventory() {
-    return set(UhfAtCommands::stopContinuous, {});
+    return stopContinuous();
+}
+
+// The round the reader left unfinished is handed on before the run ends, while the caller still
+// listens. A stop that fails leaves the run on: the reader may well go on sending.
+QCoro::Task<void> UhfReaderAt::stopContinuous() {
+    co_await set(UhfAtCommands::stopContinuous, {});
+    m_round.stop();
+    if (!m_round.rows().isEmpty()) {
+        publishRound();
+    }
 }
 
 // ---- Continuous lines ----
 
 void UhfReaderAt::handleCinvUrc(const QString& line) {
-    if (!m_activeInvSettings) {
+    if (!m_round.running() || !m_activeInvSettings) {
         return;
     }
     if (isCycleEnd(line)) {
         const int antenna =
             m_roundRejected.take(parseAntenna(line, settings().modelAntennas())).value_or(0);
         m_roundRejected.reportRound(lcUhfReader);
-        InventoryBatch batch;
-        batch.reserve(m_pendingResults.size());
-        for (auto& row : m_pendingResults) {
+        for (const auto& row : m_round.rows()) {
             row->lastAntenna = antenna;
-            batch.append(std::move(row));
         }
-        m_pendingResults.clear();
-        publishBatch(batch);
+        publishRound();
         return;
     }
     if (line.contains(u'<')) {
         return;
     }
     if (auto tag = m_roundRejected.take(parseUhfTag(lastPiece(line), *m_activeInvSettings))) {
-        m_pendingResults.append(
-            std::make_shared<rfid::UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
+        collect(std::make_shared<rfid::UhfInventoryResult>(std::move(*tag), 0, m_clock.now()));
     }
 }
 
 void UhfReaderAt::handleCinvReportUrc(const QString& line) {
-    if (!m_activeInvSettings || line.contains(u'<')) {
+    if (!m_round.running() || !m_activeInvSettings || line.contains(u'<')) {
         return;
     }
     if (auto row = m_roundRejected.take(parseInventoryReport(lastPiece(line), *m_activeInvSettings,
                                                              settings().modelAntennas()))) {
-        m_pendingResults.append(std::make_shared<rfid::UhfInventoryResult>(
-            std::move(row->tag), row->antenna, m_clock.now()));
+        collect(std::make_shared<rfid::UhfInventoryResult>(std::move(row->tag), row->antenna,
+                                                           m_clock.now()));
     }
+}
+
+// A round at the cap goes on as it stands; its rows keep the antenna they have (0 for plain
+// lines), since only a round end names one.
+void UhfReaderAt::collect(std::shared_ptr<rfid::UhfInventoryResult> row) {
+    if (m_round.add(std::move(row))) {
+        publishRound();
+    }
+}
+
+void UhfReaderAt::publishRound() {
+    const UhfInventoryResults rows = m_round.take();
+    publishBatch(InventoryBatch(rows.cbegin(), rows.cend()));
 }
 
 }  // namespace tagbench::reader

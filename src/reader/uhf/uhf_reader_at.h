@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "reader/continuous_round.h"
 #include "reader/rejected_lines.h"
 #include "reader/settings/uhf_at_reader_settings.h"
 #include "reader/sighting_clock.h"
@@ -46,7 +47,8 @@ public:
     }
 
     // Inventories. Each first reads the inventory switches, which decide the layout of the tag
-    // lines. Continuous rows are published on batchReceived once per finished round.
+    // lines. Continuous rows are published on batchReceived once per finished round, at the
+    // round cap, and what is left of the round when the reader has stopped.
     QCoro::Task<UhfInventoryResults> inventory() override;
     bool offers(ReaderFeature feature) const override;
     bool offersInventory(InventoryMode mode) const override;
@@ -111,7 +113,8 @@ public:
         return m_activeInvSettings;
     }
     // Continuous rows collected since the last round end.
-    const UhfInventoryResults& pendingResults() const { return m_pendingResults; }
+    const UhfInventoryResults& pendingResults() const { return m_round.rows(); }
+    void setMaxRoundRows(qsizetype rows) { m_round.setMaxRows(rows); }
 
 private:
     using LineHandler = std::function<void(const QString&)>;
@@ -135,12 +138,15 @@ private:
     QCoro::Task<void> tagCommand(UhfAtCommand command, QString arguments);
     QCoro::Task<void> readActiveInvSettings();
     QCoro::Task<void> startContinuous(UhfAtCommand command, ErrorWrapping wrapping);
+    QCoro::Task<void> stopContinuous();
 
     void handleCinvUrc(const QString& line);
     void handleCinvReportUrc(const QString& line);
+    void collect(std::shared_ptr<rfid::UhfInventoryResult> row);
+    void publishRound();
 
     std::optional<rfid::UhfInvSettings> m_activeInvSettings;
-    UhfInventoryResults m_pendingResults;
+    ContinuousRound<std::shared_ptr<rfid::UhfInventoryResult>> m_round;
     RejectedLines m_roundRejected;  // continuous lines skipped since the last round end
     SightingClock m_clock;
 };

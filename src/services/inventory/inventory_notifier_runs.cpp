@@ -189,7 +189,8 @@ QCoro::Task<void> InventoryNotifier::stopContinuous(const ContinuousInventory& k
         this->*kind.enabled = false;
         m_rfOn = false;
         emit changed();
-        dropSubscription(this->*kind.subscription);
+        // Still subscribed while the stop runs: the reader hands on the round it leaves
+        // unfinished before the stop returns.
         std::exception_ptr failure;
         try {
             co_await reader->stopInventory(kind.mode);
