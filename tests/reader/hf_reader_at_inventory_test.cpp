@@ -269,6 +269,7 @@ TEST_F(HfContinuousTest, LinesWithoutATagAreDropped) {
 
 TEST_F(HfContinuousTest, UidsThatAreNotHexadecimalAreSkippedAndCountedOncePerRound) {
     LogCapture log;
+    startRun();
     transport.inject(
         "+CINV: E00G\r+CINV: E001\r+CINV: x: <\x01>\r+CINV: 12 34\r"
         "+CINV: <ROUND FINISHED>\r+CINV: E002\r+CINV: <ROUND FINISHED>\r");
