@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -33,6 +32,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "bench_support.h"
 #include "services/connection/connection_settings.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/inventory/inventory_notifier.h"
@@ -253,24 +253,13 @@ int main(int argc, char** argv) {
     QElapsedTimer wall;
     wall.start();
 
-    QString simPath = qEnvironmentVariable("TAGBENCH_SIM");
-    if (simPath.isEmpty()) {
-        simPath = QStringLiteral(TAGBENCH_SIM_PATH);
-    }
     QProcess sim;
-    sim.start(simPath,
-              {QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2"), QStringLiteral("--tcp"),
-               QStringLiteral("127.0.0.1:0"), QStringLiteral("--tags"), QString::number(sizes.tags),
-               QStringLiteral("--rate"), QString::number(sizes.rate)});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    const int port = bench::startSimulator(
+        sim, {QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2"), QStringLiteral("--tags"),
+              QString::number(sizes.tags), QStringLiteral("--rate"), QString::number(sizes.rate)});
+    if (port == 0) {
         return fail("the simulator did not start");
     }
-    const auto listening = QRegularExpression(QStringLiteral("^Listening on .*:(\\d+)$"))
-                               .match(QString::fromLatin1(sim.readLine().trimmed()));
-    if (!listening.hasMatch()) {
-        return fail("the simulator did not say where it listens");
-    }
-    const int port = listening.captured(1).toInt();
 
     services::ServiceRegistry services;
     ui::OrvantoApp shell(services, [](services::ServiceRegistry& registry) -> QWidget* {
