@@ -123,7 +123,7 @@ TEST_F(CommissionViewTest, RunsASeriesOfTagsPresentedOneAtATime) {
     EXPECT_FALSE(view->pauseButton()->isEnabled());
     EXPECT_FALSE(view->stopButton()->isEnabled());
     fill(QStringLiteral("7"), QStringLiteral("9"));
-    EXPECT_EQ(view->preview()->hexField()->text(), epcOf(QStringLiteral("7"), 1));
+    EXPECT_EQ(view->preview()->hex(), epcOf(QStringLiteral("7"), 1));
 
     click(view->startButton());
     EXPECT_TRUE(test::eventually([&] { return view->stopButton()->isEnabled(); }));
@@ -304,8 +304,7 @@ TEST_F(CommissionViewTest, TheSerialFileIsChosenThroughTheFileDialog) {
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(test::eventually([&] { return view->serialFileField()->text() == path; }));
     EXPECT_TRUE(view->fileChoice()->isChecked());
-    EXPECT_EQ(view->preview()->hexField()->text(), epcOf(QStringLiteral("42"), 1))
-        << "the file's first serial";
+    EXPECT_EQ(view->preview()->hex(), epcOf(QStringLiteral("42"), 1)) << "the file's first serial";
 }
 
 TEST_F(CommissionViewTest, TheTemplateFieldsAndTheJournalFollowTheScheme) {
@@ -316,9 +315,9 @@ TEST_F(CommissionViewTest, TheTemplateFieldsAndTheJournalFollowTheScheme) {
     EXPECT_EQ(view->referenceField()->lineEdit()->accessibleName(),
               QStringLiteral("Item reference or GTIN"));
     // The whole GTIN does as well as the item reference with its indicator digit.
-    const QString byReference = view->preview()->hexField()->text();
+    const QString byReference = view->preview()->hex();
     type(view->referenceField(), QStringLiteral("80614141123458"));
-    EXPECT_EQ(view->preview()->hexField()->text(), byReference);
+    EXPECT_EQ(view->preview()->hex(), byReference);
 
     struct Case {
         const char* scheme;
@@ -368,7 +367,6 @@ TEST_F(CommissionViewTest, OpensFromTheDeviceActionsWithTabsInTheOrderOfTheForm)
         shown->filterBox(),
         shown->preview()->uriField(),
         shown->preview()->tagUriField(),
-        shown->preview()->hexField(),
         shown->rangeChoice(),
         shown->firstSerialField()->lineEdit(),
         shown->lastSerialField()->lineEdit(),

@@ -52,7 +52,7 @@ protected:
                  }},
                  QString()) {}
 
-    QString hex() const { return screen.preview()->hexField()->text(); }
+    QString hex() const { return screen.preview()->hex(); }
     QString tagUri() const { return screen.preview()->tagUriField()->text(); }
     QString problem() const { return screen.preview()->problemLabel()->text(); }
     void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
@@ -68,7 +68,8 @@ TEST_F(UhfEncodeOperationTest, ThePreviewFollowsInputSchemeAndFilterAsTheOperato
     EXPECT_FALSE(screen.writeButton()->isEnabled()) << "nothing to write yet";
 
     type(screen.inputField(), kUri);
-    EXPECT_EQ(hex(), QStringLiteral("3014257BF7194E4000001A85"));
+    EXPECT_EQ(screen.preview()->hexLabel()->text(), QStringLiteral("3014 257B F719 4E40 0000 1A85"))
+        << "in words, so that a long EPC wraps";
     EXPECT_EQ(tagUri(), QStringLiteral("urn:epc:tag:sgtin-96:0.0614141.812345.6789"));
     EXPECT_EQ(screen.preview()->uriField()->text(), kUri);
     EXPECT_TRUE(screen.writeButton()->isEnabled());
@@ -176,7 +177,7 @@ TEST(UhfEncodeOperationStart, StartsFromTheSelectedTagsIdentity) {
         rfid::encodeEpcText(QStringLiteral("urn:epc:id:grai:0614141.12345.400"), {});
     ui::UhfEncodeOperation screen({}, current.hex);
     EXPECT_EQ(screen.inputField()->text(), QStringLiteral("urn:epc:id:grai:0614141.12345.400"));
-    EXPECT_EQ(screen.preview()->hexField()->text(), current.hex);
+    EXPECT_EQ(screen.preview()->hex(), current.hex);
 
     // An EPC that is no GS1 identity leaves the input empty.
     ui::UhfEncodeOperation other({}, QStringLiteral("E2000001"));

@@ -44,6 +44,7 @@ namespace {
 using Kind = rfid::epc::Kind;
 using State = services::CommissionNotifier::State;
 
+constexpr int kMinimumWidth = 900;
 constexpr int kPasswordDigits = 8;
 constexpr int kMaxPrefixDigits = 12;
 constexpr int kMaxSerialDigits = 18;
@@ -128,6 +129,8 @@ QString resultText(const services::CommissionRecord& record) {
 CommissionView::CommissionView(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), m_commission(*services.commissionProvider()), m_services(services) {
     setObjectName(QStringLiteral("commissionView"));
+    // Two columns of forms with room for a tag URI.
+    setMinimumWidth(kMinimumWidth);
     auto* grid = new QGridLayout(this);
     grid->addWidget(templateBox(), 0, 0);
     grid->addWidget(serialsBox(), 0, 1);
@@ -184,7 +187,6 @@ QWidget* CommissionView::templateBox() {
     m_reference->lineEdit()->setMaxLength(rfid::kMaxEpcInputLength);
     m_filter = ui::filterBox(box);
     m_referenceName = plainLabel(box);
-    m_preview = new EpcPreview(box);
 
     auto* layout = new QFormLayout(box);
     layout->addRow(plainLabel(QStringLiteral("Scheme:"), box), m_scheme);
@@ -192,7 +194,7 @@ QWidget* CommissionView::templateBox() {
     layout->addRow(m_referenceName, m_reference);
     layout->addRow(plainLabel(QStringLiteral("Filter:"), box), m_filter);
     layout->addRow(plainLabel(QStringLiteral("First EPC of the series:"), box));
-    layout->addRow(m_preview);
+    m_preview = std::make_unique<EpcPreview>(layout, box);
     m_form << box;
 
     connect(m_scheme, &QComboBox::currentIndexChanged, this, &CommissionView::refreshTemplate);

@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+#include "ui/commission/epc_preview.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -22,7 +25,6 @@ class ServiceRegistry;
 
 namespace tagbench::ui {
 
-class EpcPreview;
 class ValidatedTextField;
 
 // Commissioning a series of tags from the window: the template (scheme, company prefix, item
@@ -53,7 +55,7 @@ public:
     ValidatedTextField* waitField() const { return m_wait; }
     ValidatedTextField* journalField() const { return m_journal; }
     QPushButton* chooseJournalButton() const { return m_chooseJournal; }
-    EpcPreview* preview() const { return m_preview; }
+    const EpcPreview* preview() const { return m_preview.get(); }
     QLabel* problemLabel() const { return m_problem; }
     QPushButton* startButton() const { return m_start; }
     QPushButton* pauseButton() const { return m_pause; }
@@ -99,7 +101,7 @@ private:
     ValidatedTextField* m_wait = nullptr;
     ValidatedTextField* m_journal = nullptr;
     QPushButton* m_chooseJournal = nullptr;
-    EpcPreview* m_preview = nullptr;
+    std::unique_ptr<EpcPreview> m_preview;
     QLabel* m_problem = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_pause = nullptr;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kPasswordDigits = 8;
 constexpr int kPrefixLengthDigits = 2;
+constexpr int kPrefixFieldWidth = 56;
 
 }  // namespace
 
@@ -35,9 +37,8 @@ UhfEncodeOperation::UhfEncodeOperation(Operations operations, const QString& cur
       m_input(new ValidatedTextField(this)),
       m_prefixLength(digitsField(QStringLiteral("Company prefix digits"), QString(), this)),
       m_filter(ui::filterBox(this)),
-      m_preview(new EpcPreview(this)),
-      m_password(hexField(QStringLiteral("Access password (optional)"), kPasswordDigits, this)),
-      m_repeatPassword(hexField(QStringLiteral("Repeat access password"), kPasswordDigits, this)),
+      m_password(hexField(QStringLiteral("Access password"), kPasswordDigits, this)),
+      m_repeatPassword(hexField(QStringLiteral("Repeat password"), kPasswordDigits, this)),
       m_lock(new QCheckBox(QStringLiteral("Lock the EPC"), this)),
       m_writeButton(new QPushButton(QStringLiteral("Write and verify"), this)),
       m_result(plainLabel(this)) {
@@ -46,24 +47,39 @@ UhfEncodeOperation::UhfEncodeOperation(Operations operations, const QString& cur
     m_input->lineEdit()->setMaxLength(rfid::kMaxEpcInputLength);
     m_prefixLength->setObjectName(QStringLiteral("prefixLength"));
     m_prefixLength->lineEdit()->setMaxLength(kPrefixLengthDigits);
+    // Only element strings and Digital Link URIs need it.
+    m_prefixLength->lineEdit()->setPlaceholderText(QStringLiteral("6-12"));
+    m_prefixLength->setMaximumWidth(kPrefixFieldWidth);
     m_password->setObjectName(QStringLiteral("accessPassword"));
     m_repeatPassword->setObjectName(QStringLiteral("repeatAccessPassword"));
     m_result->setObjectName(QStringLiteral("encodeResult"));
     m_result->setWordWrap(true);
+    // Room for the outcome from the start: the dialog sizes itself to the screen once.
+    m_result->setMinimumHeight(2 * m_result->fontMetrics().lineSpacing());
     // Writing the EPC is the screen's main action; the password and the lock ask first.
     m_writeButton->setDefault(true);
 
     auto* layout = new QFormLayout(this);
     layout->addRow(plainLabel(QStringLiteral("Scheme:"), this), m_scheme);
     layout->addRow(plainLabel(QStringLiteral("Input:"), this), m_input);
-    layout->addRow(plainLabel(QStringLiteral("Prefix digits:"), this), m_prefixLength);
-    layout->addRow(plainLabel(QStringLiteral("Filter:"), this), m_filter);
-    layout->addRow(m_preview);
-    layout->addRow(plainLabel(QStringLiteral("Password:"), this), m_password);
-    layout->addRow(plainLabel(QStringLiteral("Repeat:"), this), m_repeatPassword);
-    layout->addRow(m_lock);
-    layout->addRow(m_writeButton);
+    // Filter and prefix length share a row.
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(plainLabel(QStringLiteral("Prefix digits:"), this));
+    filterRow->addWidget(m_prefixLength);
+    layout->addRow(plainLabel(QStringLiteral("Filter:"), this), filterRow);
+    m_preview = std::make_unique<EpcPreview>(layout, this);
+    // The optional password and its repeat side by side: the write stays in view.
+    auto* passwords = new QHBoxLayout;
+    passwords->addWidget(m_password);
+    passwords->addWidget(m_repeatPassword);
+    layout->addRow(plainLabel(QStringLiteral("Password:"), this), passwords);
     layout->addRow(m_result);
+    // The lock beside the button it changes, so that the whole screen fits the dialog.
+    auto* writeRow = new QHBoxLayout;
+    writeRow->addWidget(m_lock);
+    writeRow->addWidget(m_writeButton, 1);
+    layout->addRow(writeRow);
 
     const QAbstractButton* lockBox = m_lock;
     m_password->setRule(optionalPasswordRule([lockBox] { return lockBox->isChecked(); },

@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+#include "ui/commission/epc_preview.h"
 
 #include "rfid/epc_encoder.h"
 #include "ui/tag_operations/tag_operation_display.h"
@@ -17,7 +20,6 @@ class QPushButton;
 
 namespace tagbench::ui {
 
-class EpcPreview;
 class ValidatedTextField;
 
 // Encodes a GS1 identity (an EPC URI, a GS1 element string or a Digital Link URI, with the
@@ -42,7 +44,7 @@ public:
     ValidatedTextField* inputField() const { return m_input; }
     ValidatedTextField* prefixLengthField() const { return m_prefixLength; }
     QComboBox* filterBox() const { return m_filter; }
-    EpcPreview* preview() const { return m_preview; }
+    const EpcPreview* preview() const { return m_preview.get(); }
     ValidatedTextField* passwordField() const { return m_password; }
     ValidatedTextField* repeatPasswordField() const { return m_repeatPassword; }
     QAbstractButton* lockBox() const { return m_lock; }
@@ -62,7 +64,7 @@ private:
     ValidatedTextField* m_input;
     ValidatedTextField* m_prefixLength;
     QComboBox* m_filter;
-    EpcPreview* m_preview;
+    std::unique_ptr<EpcPreview> m_preview;
     ValidatedTextField* m_password;
     ValidatedTextField* m_repeatPassword;
     QAbstractButton* m_lock;
