@@ -381,14 +381,7 @@ TEST_F(CommissionViewTest, OpensFromTheDeviceActionsWithTabsInTheOrderOfTheForm)
         shown->chooseJournalButton(),
         shown->startButton(),
     };
-    for (int i = 0; i + 1 < order.size(); ++i) {
-        SCOPED_TRACE(i);
-        QWidget* next = order[i]->nextInFocusChain();
-        while (next != order[i + 1] && next != order[i] && !(next->focusPolicy() & Qt::TabFocus)) {
-            next = next->nextInFocusChain();
-        }
-        EXPECT_EQ(next, order[i + 1]) << next->metaObject()->className();
-    }
+    test::expectTabOrder(order);
     scaffold->reject();
     EXPECT_TRUE(
         test::eventually([&] { return ui::ScaffoldDialog::shownOver(window.get()) == nullptr; }));

@@ -18,6 +18,7 @@
 #include "services/tag_operations/tag_operation_activity.h"
 #include "support/eventually.h"
 #include "ui/commission/epc_preview.h"
+#include "ui/controls/tab_order.h"
 #include "ui/tag_operations/tag_operation_screens.h"
 #include "ui/tag_operations/uhf_encode_operation.h"
 #include "ui/tag_operations_test_support.h"
@@ -170,6 +171,22 @@ TEST_F(UhfEncodeOperationTest, APasswordOrTheLockAsksFirst) {
         EXPECT_TRUE(test::awaitQuestionClosed(screen));
     }
     EXPECT_EQ(calls, (QList<WriteCall>{{"3014257BF7194E4000001A85", "0A0B0C0D", true}}));
+}
+
+TEST_F(UhfEncodeOperationTest, TabFollowsTheRowsOfTheForm) {
+    ui::orderTabsAsLaidOut(&screen);
+    test::expectTabOrder({
+        screen.schemeBox(),
+        screen.inputField()->lineEdit(),
+        screen.filterBox(),
+        screen.prefixLengthField()->lineEdit(),
+        screen.preview()->uriField(),
+        screen.preview()->tagUriField(),
+        screen.passwordField()->lineEdit(),
+        screen.repeatPasswordField()->lineEdit(),
+        screen.lockBox(),
+        screen.writeButton(),
+    });
 }
 
 TEST(UhfEncodeOperationStart, StartsFromTheSelectedTagsIdentity) {
