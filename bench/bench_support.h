@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -50,6 +53,27 @@ inline bool initialize(int& argc, char** argv) {
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
+}
+
+// Starts the simulator (TAGBENCH_SIM, else the one the build made) on a free loopback port with
+// the arguments; the port it listens on, or 0 when it did not come up.
+inline int startSimulator(QProcess& sim, const QStringList& arguments) {
+    QString program = qEnvironmentVariable("TAGBENCH_SIM");
+#ifdef TAGBENCH_SIM_PATH
+    if (program.isEmpty()) {
+        program = QStringLiteral(TAGBENCH_SIM_PATH);
+    }
+#endif
+    sim.start(program,
+              arguments + QStringList{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")});
+    constexpr int kStartMs = 5000;
+    if (!sim.waitForStarted(kStartMs) || !sim.waitForReadyRead(kStartMs)) {
+        return 0;
+    }
+    static const QRegularExpression listening(QStringLiteral("^Listening on .*:(\\d+)$"));
+    const QRegularExpressionMatch match =
+        listening.match(QString::fromLatin1(sim.readLine().trimmed()));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 // Open once connected; accepts every write and receives whatever the benchmark hands it.

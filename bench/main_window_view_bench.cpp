@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -39,6 +38,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "bench_support.h"
 #include "rfid/detached_task.h"
 #include "services/connection/connection_settings.h"
 #include "services/connection/reader_device_connector.h"
@@ -212,20 +212,9 @@ int fail(const char* what) {
 class Simulator {
 public:
     bool start(const QStringList& arguments) {
-        QString program = qEnvironmentVariable("TAGBENCH_SIM");
-        if (program.isEmpty()) {
-            program = QStringLiteral(TAGBENCH_SIM_PATH);
-        }
-        m_process.start(program,
-                        QStringList{QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2"),
-                                    QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")} +
-                            arguments);
-        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(5000)) {
-            return false;
-        }
-        const auto listening = QRegularExpression(QStringLiteral("^Listening on .*:(\\d+)$"))
-                                   .match(QString::fromLatin1(m_process.readLine().trimmed()));
-        m_port = listening.hasMatch() ? listening.captured(1).toInt() : 0;
+        m_port = bench::startSimulator(
+            m_process,
+            QStringList{QStringLiteral("--model"), QStringLiteral("MINNOWG2_V2")} + arguments);
         return m_port > 0;
     }
     int port() const { return m_port; }

@@ -1,6 +1,7 @@
 // Every control a screen-reader user can reach has a name: the main page before and after
-// connecting, the connection and configuration dialogs, and every tag operation screen of every
-// tag family. The test walks the widget trees and lists each interactive control without one.
+// connecting, the connection, configuration and commissioning dialogs, and every tag operation
+// screen of every tag family. The test walks the widget trees and lists each interactive control
+// without one.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,6 +24,7 @@
 #include "services/tag_operations/tag_operation_activity.h"
 #include "support/eventually.h"
 #include "ui/actions/device_actions_card.h"
+#include "ui/commission/commission_popup_button.h"
 #include "ui/config/reader_config_popup_button.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/main/connection_control.h"
@@ -126,6 +128,8 @@ TEST_F(AccessibleNamesTest, TheMainPageAndItsDialogsNameEveryControl) {
 
     EXPECT_EQ(unnamedInDialogOf(page->deviceActions()->configButton()), QStringList())
         << "configuration dialog";
+    EXPECT_EQ(unnamedInDialogOf(page->deviceActions()->commissionButton()), QStringList())
+        << "commissioning view";
     EXPECT_EQ(unnamedInDialogOf(page->connectionControl()->button()), QStringList())
         << "connection dialog";
 }

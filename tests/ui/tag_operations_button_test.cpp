@@ -128,7 +128,7 @@ TEST_F(TagOperationPopupButtonTest, UhfReaderOffersFiveScreensWhateverTheTag) {
     QCoro::waitFor(inventory().inventory());
     ASSERT_FALSE(inventory().results().isEmpty());
     const Session session = press(inventory().results().first());
-    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "PWD", "Lock", "Kill"}));
+    EXPECT_EQ(session.tabs, (QStringList{"Read", "Write", "Encode", "PWD", "Lock", "Kill"}));
     EXPECT_FALSE(session.buttonEnabledWhileOpen);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(takeMessages(), QStringList());

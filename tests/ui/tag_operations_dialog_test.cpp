@@ -35,7 +35,7 @@
 namespace tagbench {
 namespace {
 
-const QStringList kUhfTabs{"Read", "Write", "PWD", "Lock", "Kill"};
+const QStringList kUhfTabs{"Read", "Write", "Encode", "PWD", "Lock", "Kill"};
 
 class TagOperationScreensTest : public ::testing::Test {
 protected:
@@ -85,7 +85,7 @@ TEST_F(TagOperationScreensTest, UhfReaderOffersTheSameFiveScreensForEveryTag) {
               (QStringList{"EPC", "TID", "User"}));
     EXPECT_EQ(bankTexts(screenAt<ui::UhfWriteOperation>(1)->membankBox()),
               (QStringList{"EPC", "User"}));
-    EXPECT_EQ(bankTexts(screenAt<ui::UhfLockOperation>(3)->membankBox()),
+    EXPECT_EQ(bankTexts(screenAt<ui::UhfLockOperation>(4)->membankBox()),
               (QStringList{"EPC", "User", "Lock Pwd", "Kill Pwd"}));
 }
 
@@ -93,7 +93,7 @@ TEST_F(TagOperationScreensTest, UhfReaderWithoutBanksStillOffersItsScreens) {
     const reader::UhfAsciiReaderSettings settings(QList<int>{0, 1}, QStringList{"ETSI"});
     EXPECT_EQ(tabsFor(&settings, nullptr), kUhfTabs);
     EXPECT_EQ(screenAt<ui::UhfReadOperation>(0)->membankBox(), nullptr);
-    EXPECT_FALSE(screenAt<ui::UhfLockOperation>(3)->lockButton()->isEnabled());
+    EXPECT_FALSE(screenAt<ui::UhfLockOperation>(4)->lockButton()->isEnabled());
 }
 
 TEST_F(TagOperationScreensTest, HfTagTypeDecidesTheScreens) {

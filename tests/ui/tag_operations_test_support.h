@@ -82,6 +82,18 @@ inline QString messageOf(ui::ValidatedTextField* target) {
     return target->errorText();
 }
 
+// Tab goes from each widget to the next of `order`, passing over those Tab does not stop at.
+inline void expectTabOrder(const QList<QWidget*>& order) {
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next != order[i + 1] && next != order[i] && !(next->focusPolicy() & Qt::TabFocus)) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, order[i + 1]) << next->metaObject()->className();
+    }
+}
+
 inline void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }

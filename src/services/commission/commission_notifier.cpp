@@ -5,12 +5,10 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "reader/reader_exceptions.h"
 #include "reader/uhf_reader.h"
-#include "rfid/hex_string.h"
-#include "rfid/membank.h"
 #include "rfid/tagbench_error.h"
 #include "services/commission/commission_journal.h"
+#include "services/commission/epc_programming.h"
 
 namespace tagbench::services {
 
@@ -18,29 +16,12 @@ namespace {
 
 using Result = CommissionRecord::Result;
 
-const QString kFactoryAccessPassword = QStringLiteral("00000000");
-constexpr int kHexPerWord = 4;
-// The length bits are the top five of the PC word.
-constexpr unsigned kLengthShift = 11;
-constexpr unsigned kBelowLength = 0x07FF;
-
 QString placeNextTag() {
     return QStringLiteral("Place the next tag");
 }
 
 QString tooManyTags(int count) {
     return QStringLiteral("%1 tags in the field: present one tag at a time").arg(count);
-}
-
-// The one tag a command addressed; anything else is an error text.
-QString singleResult(const QList<rfid::UhfRwResult>& results, const QString& what) {
-    if (results.size() != 1) {
-        return QStringLiteral("%1 reached %2 tags, not one").arg(what).arg(results.size());
-    }
-    if (!results[0].ok) {
-        return QStringLiteral("%1 failed on tag %2").arg(what, results[0].epc);
-    }
-    return QString();
 }
 
 }  // namespace
@@ -59,16 +40,23 @@ qint64 CommissionNotifier::now() const {
         .count();
 }
 
+qint64 CommissionNotifier::pausedMs() const {
+    return m_pausedMs + (m_state == State::paused ? now() - m_pausedAtMs : 0);
+}
+
+qint64 CommissionNotifier::activeMs() const {
+    const qint64 until = m_state == State::idle ? m_endedMs : now();
+    return until - m_startedMs - pausedMs();
+}
+
 double CommissionNotifier::tagsPerMinute() const {
-    const qint64 elapsed = now() - m_startedMs;
-    if (m_state == State::idle && m_timings.tags == 0) {
-        return 0.0;
-    }
+    const qint64 elapsed = activeMs();
     return elapsed > 0 ? m_written * 60000.0 / static_cast<double>(elapsed) : 0.0;
 }
 
 void CommissionNotifier::pause() {
     if (m_state == State::running) {
+        m_pausedAtMs = now();
         m_state = State::paused;
         emit changed();
     }
@@ -76,6 +64,7 @@ void CommissionNotifier::pause() {
 
 void CommissionNotifier::resume() {
     if (m_state == State::paused) {
+        m_pausedMs = pausedMs();
         m_state = State::running;
         emit changed();
     }
@@ -137,6 +126,8 @@ QCoro::Task<bool> CommissionNotifier::run(CommissionSeries series, QString journ
     m_last.reset();
     m_journalPath = journalPath;
     m_startedMs = now();
+    m_endedMs = m_startedMs;
+    m_pausedMs = 0;
     emit changed();
 
     // The series goes on after the last serial the journal holds; a "writing" row there means the
@@ -202,6 +193,8 @@ QCoro::Task<bool> CommissionNotifier::run(CommissionSeries series, QString journ
             break;
         }
     }
+    m_pausedMs = pausedMs();
+    m_endedMs = now();
     m_state = State::idle;
     m_stopRequested = false;
     setStatus(QStringLiteral("%1 of %2 written").arg(m_written).arg(m_total));
@@ -213,13 +206,15 @@ QCoro::Task<CommissionNotifier::Attempt> CommissionNotifier::commissionOne(
     const CommissionSeries& series, const QString& serial, CommissionJournal& journal,
     std::optional<CommissionRecord> pending) {
     const QPointer<CommissionNotifier> self(this);
-    const qint64 deadline = now() + series.wait.count();
+    // Time spent paused does not count against the wait.
+    const qint64 deadline = activeMs() + series.wait.count();
     Attempt ended;
     ended.record.serial = serial;
     ended.record.result = Result::failed;
     ended.endsSeries = true;
     for (;;) {
         while (m_state == State::paused && !m_stopRequested) {
+            setStatus(QStringLiteral("Paused"));
             co_await QCoro::sleepFor(m_services.poll);
             if (!self) {
                 co_return ended;
@@ -289,7 +284,7 @@ QCoro::Task<CommissionNotifier::Attempt> CommissionNotifier::commissionOne(
                 co_return attempt;
             }
         }
-        if (now() >= deadline) {
+        if (activeMs() >= deadline) {
             ended.record.error = QStringLiteral("No single new tag within %1 s: %2")
                                      .arg(series.wait.count() / 1000)
                                      .arg(m_status);
@@ -322,27 +317,16 @@ QCoro::Task<CommissionNotifier::Attempt> CommissionNotifier::writeTag(
     auto reader = std::dynamic_pointer_cast<reader::UhfReader>(m_services.reader());
     QString problem = QStringLiteral("No UHF reader connected");
     if (reader) {
-        const qint64 writeStart = now();
-        problem = co_await writeEpc(reader, tag.epc, encoded.hex);
+        // A copy: the notifier may go while the tag is written.
+        const std::function<qint64()> clock = m_services.clock;
+        const EpcProgram program{tag.epc, encoded.hex, series.accessPassword, series.lockEpc};
+        const EpcProgramOutcome outcome = co_await programEpc(reader, program, clock);
         if (!self) {
             co_return Attempt{record, true};
         }
-        const qint64 verifyStart = now();
-        m_timings.writeMs += verifyStart - writeStart;
-        if (problem.isEmpty()) {
-            problem = co_await verify(reader, encoded.hex);
-            if (!self) {
-                co_return Attempt{record, true};
-            }
-        }
-        const bool secureIt = problem.isEmpty() && !series.accessPassword.isEmpty();
-        if (secureIt) {
-            problem = co_await secure(reader, encoded.hex, series.accessPassword, series.lockEpc);
-            if (!self) {
-                co_return Attempt{record, true};
-            }
-        }
-        m_timings.verifyMs += now() - verifyStart;
+        m_timings.writeMs += outcome.writeMs;
+        m_timings.verifyMs += outcome.verifyMs;
+        problem = outcome.problem;
     }
     record.time = QDateTime::currentDateTime();
     record.result = problem.isEmpty() ? Result::written : Result::failed;
@@ -355,78 +339,6 @@ QCoro::Task<CommissionNotifier::Attempt> CommissionNotifier::writeTag(
     }
     setStatus(problem.isEmpty() ? QStringLiteral("Wrote %1").arg(encoded.uri) : problem);
     co_return Attempt{record, false};
-}
-
-QCoro::Task<QString> CommissionNotifier::writeEpc(std::shared_ptr<reader::UhfReader> reader,
-                                                  QString oldEpc, QString epc) {
-    const int oldWords = static_cast<int>(oldEpc.size()) / kHexPerWord;
-    const int words = static_cast<int>(epc.size()) / kHexPerWord;
-    try {
-        unsigned pc = 0;
-        if (oldWords != words) {
-            const QList<rfid::UhfRwResult> read = co_await reader->readPcWord(oldEpc);
-            QString problem = singleResult(read, QStringLiteral("Reading the PC word"));
-            if (problem.isEmpty() && read[0].data.size() != 2) {
-                problem = QStringLiteral("The PC word read back has %1 bytes, not 2")
-                              .arg(read[0].data.size());
-            }
-            if (!problem.isEmpty()) {
-                co_return problem;
-            }
-            pc = (static_cast<unsigned char>(read[0].data[0]) << 8) |
-                 static_cast<unsigned char>(read[0].data[1]);
-        }
-        const QList<rfid::UhfRwResult> written =
-            co_await reader->write(rfid::protocolWord(rfid::Membank::epc), 0, epc, oldEpc);
-        const QString problem = singleResult(written, QStringLiteral("Writing the EPC"));
-        if (!problem.isEmpty() || oldWords == words) {
-            co_return problem;
-        }
-        // Until the length bits change, the tag shows the new EPC cut to, or filled up to, its
-        // old length; the shorter of the two addresses it either way.
-        const QString mask = epc.left(qMin(oldWords, words) * kHexPerWord);
-        const unsigned newPc = (pc & kBelowLength) | (static_cast<unsigned>(words) << kLengthShift);
-        const QString pcHex = QStringLiteral("%1").arg(newPc, 4, 16, QLatin1Char('0')).toUpper();
-        const QList<rfid::UhfRwResult> lengthSet = co_await reader->writePcWord(pcHex, mask);
-        co_return singleResult(lengthSet, QStringLiteral("Writing the PC word"));
-    } catch (...) {
-        co_return rfid::describeException(std::current_exception());
-    }
-}
-
-QCoro::Task<QString> CommissionNotifier::verify(std::shared_ptr<reader::UhfReader> reader,
-                                                QString epc) {
-    const int bytes = static_cast<int>(epc.size()) / 2;
-    try {
-        const QList<rfid::UhfRwResult> read =
-            co_await reader->read(rfid::protocolWord(rfid::Membank::epc), 0, bytes, epc);
-        QString problem = singleResult(read, QStringLiteral("Reading back"));
-        if (!problem.isEmpty()) {
-            co_return problem;
-        }
-        // The tag answers under the new EPC of the new length, and its memory holds it.
-        const QString data = rfid::toHexString(read[0].data);
-        if (read[0].epc.toUpper() != epc || data != epc) {
-            co_return QStringLiteral("Read back %1 as %2, not %3").arg(read[0].epc, data, epc);
-        }
-        co_return QString();
-    } catch (...) {
-        co_return rfid::describeException(std::current_exception());
-    }
-}
-
-QCoro::Task<QString> CommissionNotifier::secure(std::shared_ptr<reader::UhfReader> reader,
-                                                QString epc, QString password, bool lockEpc) {
-    try {
-        co_await reader->setPassword(rfid::protocolWord(rfid::Membank::lock),
-                                     kFactoryAccessPassword, password, epc);
-        if (lockEpc) {
-            co_await reader->lockMembank(rfid::protocolWord(rfid::Membank::epc), password, epc);
-        }
-        co_return QString();
-    } catch (...) {
-        co_return rfid::describeException(std::current_exception());
-    }
 }
 
 }  // namespace tagbench::services

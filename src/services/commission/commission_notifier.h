@@ -54,8 +54,11 @@ public:
     // Runs the series to its end, or until stop() or a wait for a single tag runs out. True when
     // every serial is written, now or in an earlier run of the same journal.
     QCoro::Task<bool> run(CommissionSeries series, QString journalPath);
+    // Pausing holds the series before its next inventory, after the tag in hand; the time paused
+    // counts neither against the wait for a tag nor in the tags per minute.
     void pause();
     void resume();
+    // Ends the series before its next inventory, also while paused.
     void stop();
 
     State state() const { return m_state; }
@@ -63,6 +66,7 @@ public:
     int done() const { return m_done; }
     int total() const { return m_total; }
     int written() const { return m_written; }
+    // Tags written per minute of this run, not counting pauses; kept once the run has ended.
     double tagsPerMinute() const;
     const QString& status() const { return m_status; }
     const std::optional<CommissionRecord>& lastRecord() const { return m_last; }
@@ -90,17 +94,14 @@ private:
                                        std::optional<CommissionRecord> pending);
     QCoro::Task<Attempt> writeTag(const CommissionSeries& series, const QString& serial,
                                   Sighting tag, CommissionJournal& journal);
-    // The EPC, and the PC word's length bits when the length changes; an empty text or the error.
-    QCoro::Task<QString> writeEpc(std::shared_ptr<reader::UhfReader> reader, QString oldEpc,
-                                  QString epc);
-    QCoro::Task<QString> verify(std::shared_ptr<reader::UhfReader> reader, QString epc);
-    QCoro::Task<QString> secure(std::shared_ptr<reader::UhfReader> reader, QString epc,
-                                QString password, bool lockEpc);
     // Appends the row; false (the record failed, the status set) when the journal refused it.
     bool append(CommissionJournal& journal, CommissionRecord& record);
     void finish(const CommissionRecord& record);
     void setStatus(const QString& status);
     qint64 now() const;
+    // Of this run: time spent paused, and time since its start (until its end) less the pauses.
+    qint64 pausedMs() const;
+    qint64 activeMs() const;
 
     Services m_services;
     State m_state = State::idle;
@@ -109,6 +110,9 @@ private:
     int m_total = 0;
     int m_written = 0;
     qint64 m_startedMs = 0;
+    qint64 m_endedMs = 0;
+    qint64 m_pausedMs = 0;
+    qint64 m_pausedAtMs = 0;
     QString m_status;
     std::optional<CommissionRecord> m_last;
     QString m_journalPath;

@@ -16,6 +16,29 @@ rfid::EncodedEpc CommissionSeries::encode(const QString& serial) const {
     }
 }
 
+bool takesReference(rfid::epc::Kind kind) {
+    return kind != rfid::epc::Kind::sscc && kind != rfid::epc::Kind::giai;
+}
+
+QString seriesTemplate(rfid::epc::Kind kind, const QString& companyPrefix,
+                       const QString& reference) {
+    static const QRegularExpression gtin(QStringLiteral("^\\d{14}$"));
+    if (kind == rfid::epc::Kind::sgtin && gtin.match(reference).hasMatch()) {
+        // The indicator digit comes before the prefix.
+        if (reference.mid(1, companyPrefix.size()) != companyPrefix) {
+            throw SeriesError(QStringLiteral("GTIN: %1 does not hold the company prefix %2")
+                                  .arg(reference, companyPrefix));
+        }
+        return QStringLiteral("(01)%1(21)*").arg(reference);
+    }
+    const QString head =
+        QStringLiteral("urn:epc:id:%1:%2.").arg(QString(rfid::epc::kindName(kind)), companyPrefix);
+    if (!takesReference(kind)) {
+        return head + u'*';
+    }
+    return head + reference + QStringLiteral(".*");
+}
+
 QStringList serialRange(const QString& range) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,18})-(\\d{1,18})$"));
     const QRegularExpressionMatch match = pattern.match(range);

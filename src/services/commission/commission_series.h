@@ -39,6 +39,16 @@ struct CommissionSeries {
     rfid::EncodedEpc encode(const QString& serial) const;
 };
 
+// The template of a series from its fields: "urn:epc:id:KIND:PREFIX.REFERENCE.*", or
+// "urn:epc:id:KIND:PREFIX.*" for the kinds whose serial follows the prefix (SSCC, GIAI). For an
+// SGTIN the reference may also be the whole GTIN of 14 digits: "(01)GTIN(21)*", refused with a
+// SeriesError when it does not hold the prefix. makeSeries checks the rest, given the prefix's
+// length.
+QString seriesTemplate(rfid::epc::Kind kind, const QString& companyPrefix,
+                       const QString& reference);
+// Whether the kind's template takes a reference (all but SSCC and GIAI).
+bool takesReference(rfid::epc::Kind kind);
+
 // "A-B": the numbers from A to B; A's leading zeros give every serial its width.
 QStringList serialRange(const QString& range);
 // One serial per line; blank lines are skipped, a serial given twice is refused.

@@ -1,10 +1,12 @@
 #include "services/tag_operations/uhf_tag_operations.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "rfid/argument_error.h"
 #include "rfid/enum_table.h"
 #include "rfid/hex_string.h"
+#include "services/commission/epc_programming.h"
 
 namespace tagbench::services {
 
@@ -131,6 +133,28 @@ QCoro::Task<void> UhfTagOperations::writeUhfTagData(std::optional<rfid::Membank>
                          QStringLiteral(" written beyond its end; the table keeps the old EPC"));
         }
     }
+}
+
+QCoro::Task<bool> UhfTagOperations::writeEpcVerified(QString epc, QString accessPassword,
+                                                     bool lockEpc) {
+    const std::optional<Runner::Target> target =
+        m_runner.target(QStringLiteral("Failed to write the EPC"));
+    if (!target) {
+        co_return false;
+    }
+    const EpcProgram program{target->row->tag.epc, epc.toUpper(), accessPassword.toUpper(),
+                             lockEpc};
+    const std::function<qint64()> steadyClock;
+    const EpcProgramOutcome outcome = co_await programEpc(target->reader, program, steadyClock);
+    if (!outcome.problem.isEmpty()) {
+        const QString notice = QStringLiteral("Failed to write the EPC to tag %1: %2")
+                                   .arg(target->tag, outcome.problem);
+        m_runner.fail(notice, notice);
+        co_return false;
+    }
+    m_runner.succeed(QStringLiteral("Wrote and verified the EPC of tag ") + program.epc);
+    m_runner.context().changeEpc(target->row, program.epc);
+    co_return true;
 }
 
 QCoro::Task<void> UhfTagOperations::lockTagMemory(rfid::Membank membank, QString password) {

@@ -32,6 +32,11 @@ public:
     // A write to the EPC bank renames the selected row accordingly.
     QCoro::Task<void> writeUhfTagData(std::optional<rfid::Membank> membank, int startByte,
                                       QString data);
+    // Writes a whole EPC (upper-case hex, whole words; the PC word's length bits follow a change of
+    // length), reads it back and compares, then sets the access password (replacing the factory
+    // one) and the EPC lock where asked. True when every step succeeded; the selected row then
+    // shows the new EPC.
+    QCoro::Task<bool> writeEpcVerified(QString epc, QString accessPassword, bool lockEpc);
     QCoro::Task<void> lockTagMemory(rfid::Membank membank, QString password);
     QCoro::Task<void> unlockTagMemory(rfid::Membank membank, QString password);
     QCoro::Task<void> lockTagMemoryPermanently(rfid::Membank membank, QString password);

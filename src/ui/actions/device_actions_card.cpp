@@ -21,6 +21,7 @@
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "ui/actions/read_rate_chart.h"
+#include "ui/commission/commission_popup_button.h"
 #include "ui/config/reader_config_popup_button.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
@@ -251,6 +252,8 @@ DeviceActionsCard::DeviceActionsCard(services::ServiceRegistry& services, QWidge
         rfid::startDetached(config->playNegativeFeedback(), QStringLiteral("negative feedback"));
     });
 
+    m_commissionButton = new CommissionPopupButton(services, list);
+    rows->addWidget(m_commissionButton);
     m_configButton = new ReaderConfigPopupButton(services, list);
     rows->addWidget(m_configButton);
     rows->addStretch(1);
@@ -332,6 +335,7 @@ void DeviceActionsCard::rebuild() {
     m_hfMode->setCurrentIndex(mode ? m_hfMode->findData(static_cast<int>(*mode)) : -1);
 
     m_switchRows->setVisible(state.uhf);
+    m_commissionButton->setVisible(state.uhf);
     const bool switchesKnown = m_config.invSettings().has_value();
     m_tid->setEnabled(switchesKnown);
     m_rssi->setEnabled(switchesKnown);

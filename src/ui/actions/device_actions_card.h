@@ -18,6 +18,7 @@ class ServiceRegistry;
 
 namespace tagbench::ui {
 
+class CommissionPopupButton;
 class FlowLayout;
 class LabeledSwitch;
 class LedDisplay;
@@ -25,9 +26,9 @@ class ReaderConfigPopupButton;
 
 // The narrow panel beside the tag table: the tag count and rate, and every reader action that is
 // not a tag operation (the inventory kinds, tag types, HF mode, the UHF TID and RSSI switches,
-// the inventory antenna, the beeper, the configuration dialog). It keeps no state of its own:
-// every refresh reads the connector, the inventory service and the configuration service, at most
-// once per frame however often they notify.
+// the inventory antenna, the beeper, commissioning and the configuration dialogs). It keeps no
+// state of its own: every refresh reads the connector, the inventory service and the configuration
+// service, at most once per frame however often they notify.
 class DeviceActionsCard : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,8 @@ public:
     QWidget* beeperRow() const { return m_beeperRow; }
     QPushButton* positiveFeedbackButton() const { return m_positive; }
     QPushButton* negativeFeedbackButton() const { return m_negative; }
+    // Shown for UHF readers.
+    CommissionPopupButton* commissionButton() const { return m_commissionButton; }
     ReaderConfigPopupButton* configButton() const { return m_configButton; }
 
     // Refreshes now instead of at the next frame.
@@ -83,6 +86,7 @@ private:
     QWidget* m_beeperRow;
     QPushButton* m_positive;
     QPushButton* m_negative;
+    CommissionPopupButton* m_commissionButton;
     ReaderConfigPopupButton* m_configButton;
     QTimer* m_rebuildTimer;
 };

@@ -75,6 +75,29 @@ ValidatedTextField::Rule sameAsRule(const ValidatedTextField* original, QString 
     };
 }
 
+ValidatedTextField::Rule optionalPasswordRule(std::function<bool()> needed, QString neededMessage) {
+    return [needed = std::move(needed), neededMessage = std::move(neededMessage)](
+               const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return needed() ? std::optional<QString>(neededMessage) : std::nullopt;
+        }
+        if (text.size() != 8) {
+            return kPasswordLength;
+        }
+        return std::nullopt;
+    };
+}
+
+ValidatedTextField::Rule repeatsRule(const ValidatedTextField* original, QString mismatchMessage) {
+    return [original, mismatchMessage = std::move(mismatchMessage)](
+               const QString& text) -> std::optional<QString> {
+        if (text.compare(original->text(), Qt::CaseInsensitive) != 0) {
+            return mismatchMessage;
+        }
+        return std::nullopt;
+    };
+}
+
 bool validateAll(std::initializer_list<ValidatedTextField*> fields) {
     bool valid = true;
     for (ValidatedTextField* field : fields) {

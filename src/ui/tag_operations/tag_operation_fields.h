@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -35,6 +36,12 @@ ValidatedTextField::Rule passwordRule(QString emptyMessage);
 // `emptyMessage`, any difference `mismatchMessage`.
 ValidatedTextField::Rule sameAsRule(const ValidatedTextField* original, QString emptyMessage,
                                     QString mismatchMessage);
+
+// A password to set where setting one is a choice: empty, or eight hex digits; empty gives
+// `neededMessage` while `needed()` says one is required (locking needs a password).
+ValidatedTextField::Rule optionalPasswordRule(std::function<bool()> needed, QString neededMessage);
+// Valid when it holds what `original` holds, also when both are empty.
+ValidatedTextField::Rule repeatsRule(const ValidatedTextField* original, QString mismatchMessage);
 
 // Validates every field, so that each shows its own message, and tells whether all are valid.
 bool validateAll(std::initializer_list<ValidatedTextField*> fields);

@@ -4,6 +4,7 @@
 
 #include "rfid/hf_inventory_result.h"
 #include "rfid/tag_type.h"
+#include "rfid/uhf_inventory_result.h"
 #include "services/config/reader_offer.h"
 #include "services/frame/snack_bar_state_notifier.h"
 #include "services/service_registry.h"
@@ -25,6 +26,7 @@
 #include "ui/tag_operations/ntag_auth_operation.h"
 #include "ui/tag_operations/ntag_config_operations.h"
 #include "ui/tag_operations/ntag_lock_operation.h"
+#include "ui/tag_operations/uhf_encode_operation.h"
 #include "ui/tag_operations/uhf_kill_operation.h"
 #include "ui/tag_operations/uhf_lock_operation.h"
 #include "ui/tag_operations/uhf_password_operations.h"
@@ -41,6 +43,8 @@ struct ScreenContext {
     const services::ReaderOffer& offer;
     // Present when the selected row is an HF row.
     std::optional<rfid::TagType> hfTagType;
+    // The selected UHF row's EPC, empty otherwise.
+    QString uhfEpc;
     std::shared_ptr<services::TagOperationActivity> activity;
 
     services::UhfTagOperations* uhf() const { return services.uhfTagOperationsProvider(); }
@@ -102,6 +106,10 @@ TagOperationDisplay* uhfRead(const ScreenContext& c) {
 TagOperationDisplay* uhfWrite(const ScreenContext& c) {
     return new UhfWriteOperation({bound(c, c.uhf(), &services::UhfTagOperations::writeUhfTagData)},
                                  c.offer.writeMembanks);
+}
+TagOperationDisplay* uhfEncode(const ScreenContext& c) {
+    return new UhfEncodeOperation(
+        {bound(c, c.uhf(), &services::UhfTagOperations::writeEpcVerified)}, c.uhfEpc);
 }
 TagOperationDisplay* uhfPasswords(const ScreenContext& c) {
     return new UhfPasswordOperations(
@@ -217,12 +225,13 @@ struct ScreenRow {
 
 // In tab order.
 constexpr ScreenRow kScreens[] = {
-    {uhfReader, uhfRead},       {uhfReader, uhfWrite},  {uhfReader, uhfPasswords},
-    {uhfReader, uhfLock},       {uhfReader, uhfKill},   {hfReader, hfRead},
-    {hfReader, hfWrite},        {mfcTag, mfcValues},    {mfcTag, mfcKeys},
-    {ntagTag, ntagPassword},    {ntagTag, ntagConfig},  {ntagTag, ntagLock},
-    {iso15Tag, iso15Afi},       {iso15Tag, iso15Dsfid}, {iso15Tag, iso15Requests},
-    {otherHfTag, iso14Request}, {ndefTag, ndef},        {memoryTag, dumpRestore},
+    {uhfReader, uhfRead},      {uhfReader, uhfWrite},      {uhfReader, uhfEncode},
+    {uhfReader, uhfPasswords}, {uhfReader, uhfLock},       {uhfReader, uhfKill},
+    {hfReader, hfRead},        {hfReader, hfWrite},        {mfcTag, mfcValues},
+    {mfcTag, mfcKeys},         {ntagTag, ntagPassword},    {ntagTag, ntagConfig},
+    {ntagTag, ntagLock},       {iso15Tag, iso15Afi},       {iso15Tag, iso15Dsfid},
+    {iso15Tag, iso15Requests}, {otherHfTag, iso14Request}, {ndefTag, ndef},
+    {memoryTag, dumpRestore},
 };
 
 }  // namespace
@@ -236,8 +245,10 @@ QList<TagOperationDisplay*> tagOperationScreens(
         return screens;
     }
     const auto* hfRow = dynamic_cast<const rfid::HfInventoryResult*>(selected);
+    const auto* uhfRow = dynamic_cast<const rfid::UhfInventoryResult*>(selected);
     const ScreenContext context{services, *offer,
-                                hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt, activity};
+                                hfRow ? std::optional(hfRow->tag.tagType) : std::nullopt,
+                                uhfRow ? uhfRow->tag.epc : QString(), activity};
     for (const ScreenRow& row : kScreens) {
         if (row.offered(context)) {
             screens.append(row.make(context));

@@ -21,7 +21,7 @@ class TagOperationDisplay;
 inline constexpr int kHfBlockDataLength = 8;
 
 // The operation screens offered for the reader of this offer and the selected row, in tab
-// order, each bound to the tag operation services of the registry. UHF readers get the same five
+// order, each bound to the tag operation services of the registry. UHF readers get the same six
 // screens for every tag; on HF readers the selected row's tag type adds the screens of its
 // family. No offer, or an offer of neither family, gives nothing. The caller owns the screens.
 // Every operation a screen starts is counted by `activity` until it ends.
