@@ -87,6 +87,25 @@ void checkReserved(const NdefArea& area, int bytes) {
     }
 }
 
+// The tag's answer to LOCK BLOCK: flags 00, or an error flag and its code. A block locked
+// before (code 11) is what was asked for, so that a run cut short can be repeated.
+void checkLockAnswer(int block, const QString& answer) {
+    constexpr int kErrorFlag = 0x01;
+    constexpr int kAlreadyLocked = 0x11;
+    bool ok = false;
+    const int flags = answer.left(2).toInt(&ok, 16);
+    if (ok && (flags & kErrorFlag) == 0) {
+        return;
+    }
+    const int code = answer.mid(2, 2).toInt(&ok, 16);
+    if (ok && (flags & kErrorFlag) != 0 && code == kAlreadyLocked) {
+        return;
+    }
+    throw HfMemoryError(QStringLiteral("The tag refused to lock block %1 (answer %2)")
+                            .arg(block)
+                            .arg(answer.isEmpty() ? QStringLiteral("empty") : answer.left(16)));
+}
+
 }  // namespace
 
 HfTagMemory::HfTagMemory(TagOperationContext context)
@@ -187,20 +206,28 @@ QCoro::Task<bool> HfTagMemory::makeNdefReadOnly() {
         const int blockSize = area.layout.blockSize;
         const int start = area.capability.areaStart;
         const int end = qMin(start + area.capability.areaBytes, area.layout.bytes());
+        // A container that says read-only already may be locked too: the locks are done again,
+        // so that a run cut short can be repeated.
+        const bool markCc = area.capability.writable;
         if (area.capability.kind == rfid::NdefCapability::Kind::type2) {
-            co_await session.write(kType2CcPage, cc);
+            if (markCc) {
+                co_await session.write(kType2CcPage, cc);
+            }
             for (int page = kType2CcPage; page * kPageSize < end; ++page) {
                 co_await target->reader->lockNtagPagePermanently(page);
             }
         } else {
-            QByteArray first = co_await session.read(0, blockSize);
-            first.replace(0, qMin<qsizetype>(cc.size(), blockSize), cc.left(blockSize));
-            co_await session.write(0, first);
+            if (markCc) {
+                QByteArray first = co_await session.read(0, blockSize);
+                first.replace(0, qMin<qsizetype>(cc.size(), blockSize), cc.left(blockSize));
+                co_await session.write(0, first);
+            }
             // LOCK BLOCK of ISO 15693 for every block of the container and the data area.
             for (int block = 0; block * blockSize < end; ++block) {
                 const QString request =
                     QStringLiteral("0222%1").arg(block, 2, 16, QLatin1Char('0'));
-                co_await target->reader->writeAlike(request);
+                const QString answer = co_await target->reader->writeAlike(request);
+                checkLockAnswer(block, answer);
             }
         }
         m_runner.succeed(notices.successFor(target->tag));
