@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <QStringList>
 
 #include "services/console/secret_mask.h"
+#include "services/console/secret_reads.h"
 #include "support/qstring_printer.h"
 
 namespace tagbench {
@@ -44,6 +46,50 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"AT+READ=USR,0,4,E2003412", "AT+READ=USR,0,4,E2003412"},
         MaskCase{"AT+WRT=EPC,2,1234,E2003412", "AT+WRT=EPC,2,1234,E2003412"},
         MaskCase{"AT+KILLX", "AT+KILLX"}, MaskCase{"AT+INV", "AT+INV"}));
+
+// Received block reads while a hold follows them: the Wi-Fi key's bytes are masked wherever the
+// attribute 10 27, its length and the key fall across the lines; nothing else changes.
+TEST(SecretReadsTest, MasksTheWifiKeyAcrossReadLines) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QStringList masked;
+    };
+    const Case cases[] = {
+        {"key inside one page",
+         {"+READ: 10270002", "+READ: 4142FF00"},
+         {"+READ: 10270002", "+READ: ****FF00"}},
+        {"attribute cut between pages, key over three",
+         {"+READ: 00001027", "+READ: 00054142", "+READ: 43444546"},
+         {"+READ: 00001027", "+READ: 0005****", "+READ: ******46"}},
+        {"lower-case hex and other lines between",
+         {"+READ: 0010", "OK", "+READ: 270001aa", "+READ: bb"},
+         {"+READ: 0010", "OK", "+READ: 270001**", "+READ: bb"}},
+        {"a length beyond any key masks 64 bytes only",
+         {"+READ: 1027FFFF" + QString(64 * 2, 'A'), "+READ: 4142"},
+         {"+READ: 1027FFFF" + QString(64 * 2, '*'), "+READ: 4142"}},
+        {"no attribute", {"+READ: 10261027"}, {"+READ: 10261027"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const services::SecretReads hold;
+        QStringList masked;
+        for (const QString& line : c.lines) {
+            masked << services::maskReceivedSecrets(line);
+        }
+        EXPECT_EQ(masked, c.masked);
+    }
+    // Without a hold nothing is masked, and a new hold does not inherit a key cut short.
+    {
+        const services::SecretReads hold;
+        services::maskReceivedSecrets(QStringLiteral("+READ: 10270010"));
+    }
+    EXPECT_EQ(services::maskReceivedSecrets(QStringLiteral("+READ: 41424344")),
+              QStringLiteral("+READ: 41424344"));
+    const services::SecretReads hold;
+    EXPECT_EQ(services::maskReceivedSecrets(QStringLiteral("+READ: 41424344")),
+              QStringLiteral("+READ: 41424344"));
+}
 
 }  // namespace
 }  // namespace tagbench

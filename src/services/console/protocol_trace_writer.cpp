@@ -178,7 +178,7 @@ void ProtocolTraceWriter::recordSent(const QString& line) {
 }
 
 void ProtocolTraceWriter::recordReceived(const QString& line) {
-    record("rx", line);
+    record("rx", maskReceivedSecrets(line));
 }
 
 void ProtocolTraceWriter::record(const char* direction, const QString& line) {

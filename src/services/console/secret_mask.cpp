@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "services/console/secret_reads.h"
 #include "services/console/secret_writes.h"
 
 namespace tagbench::services {
@@ -67,6 +68,10 @@ QString maskSecrets(const QString& command) {
         return masked;
     }
     return SecretWrites::masked(command);
+}
+
+QString maskReceivedSecrets(const QString& line) {
+    return SecretReads::masked(line);
 }
 
 }  // namespace tagbench::services

@@ -16,4 +16,7 @@ namespace tagbench::services {
 // holds them.
 QString maskSecrets(const QString& command);
 
+// The same for a received line: the data of block reads while SecretReads follows them.
+QString maskReceivedSecrets(const QString& line);
+
 }  // namespace tagbench::services

@@ -5,6 +5,7 @@
 #include "rfid/hex_string.h"
 #include "rfid/ndef/ndef_error.h"
 #include "rfid/ndef/ndef_tlv.h"
+#include "services/console/secret_reads.h"
 #include "services/console/secret_writes.h"
 #include "services/tag_operations/memory/hf_memory_session.h"
 
@@ -25,6 +26,8 @@ struct NdefArea {
 // The capability container and the TLVs of the data area, read block by block only as far as
 // the first NDEF TLV or the terminator reaches.
 QCoro::Task<NdefArea> readArea(HfMemorySession& session) {
+    // A Wi-Fi key in the message never reaches the trace in the clear.
+    const SecretReads secrets;
     NdefArea area;
     area.layout = co_await session.discover();
     const int blockSize = area.layout.blockSize;
