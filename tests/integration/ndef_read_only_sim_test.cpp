@@ -105,6 +105,11 @@ TEST_F(NdefReadOnlySimTest, ReadOnlyTagsRefuseWritesAndStillRead) {
             EXPECT_TRUE(shown[0].startsWith("error: Failed to write data to tag " + uid))
                 << shown[0].toStdString();
         }
+        if (c.type == rfid::TagType::NTAG_213) {
+            // The lock bytes say so: static ones for pages 3 to 15, dynamic ones for 16 to 39.
+            EXPECT_TRUE(QCoro::waitFor(blocks().readHfTag(2)).endsWith(QStringLiteral("F8FF")));
+            EXPECT_EQ(QCoro::waitFor(blocks().readHfTag(40)), QStringLiteral("FF0F0000"));
+        }
         if (c.afterArea >= 0) {
             QCoro::waitFor(blocks().writeHfTagData(c.afterArea, probe));
             EXPECT_EQ(QCoro::waitFor(blocks().readHfTag(c.afterArea)), probe);

@@ -179,6 +179,25 @@ TEST_F(HfNtag, TheMirrorShowsUidAndCounterInUserMemory) {
     });
 }
 
+TEST_F(HfNtag, LockedPagesShowInTheLockBytes) {
+    const QList<QByteArray> staticBefore = command("AT+READ=2");
+    ASSERT_EQ(staticBefore.size(), 2);
+    const QByteArray uidByte = staticBefore[0].mid(7, 4);
+    // A bit shows once all its pages are locked: page 16 alone leaves the pair 16-17 unmarked.
+    for (const char* page : {"3", "4", "9", "16"}) {
+        ASSERT_EQ(command(QByteArray("AT+NLK=") + page), QList<QByteArray>{"OK"}) << page;
+    }
+    run({
+        {"AT+READ=2", {"+READ: " + uidByte + "1802", "OK"}},
+        {"AT+READ=40", {"+READ: 00000000", "OK"}},
+        {"AT+NLK=17", {"OK"}},
+        {"AT+NLK=38", {"OK"}},
+        {"AT+NLK=39", {"OK"}},
+        // Pages 16-17 are bit 0 of byte 0, pages 38-39 bit 3 of byte 1.
+        {"AT+READ=40", {"+READ: 01080000", "OK"}},
+    });
+}
+
 TEST_F(HfNtag, LocksArePermanent) {
     run({
         {"AT+WRT=5,01020304", {"OK"}},

@@ -11,6 +11,13 @@ using Kind = BlockDenial::Kind;
 constexpr quint32 kCounterMax = 0xFFFFFF;
 constexpr int kFirstUserPage = 4;
 constexpr int kPageSize = 4;
+// The lock bytes of Ultralight and NTAG: static ones in page 2 for pages 3 (the capability
+// container) to 15; dynamic ones on NTAG for the pages after, where tags with more than 48
+// user pages lock sixteen pages a bit.
+constexpr int kStaticLockPage = 2;
+constexpr int kContainerPage = 3;
+constexpr int kLastStaticLockPage = 15;
+constexpr int kLargeNtagUserPages = 48;
 constexpr int kMfcKeyBytes = 6;
 
 BlockDenial deny(Kind kind, const QByteArray& reason) {
@@ -230,7 +237,38 @@ BlockOutcome HfBlockAccess::readUltralight(int page, QByteArray& data) {
     }
     data = m_tag.block(page);
     applyMirror(page, data);
+    showLocks(page, data);
     return std::nullopt;
+}
+
+void HfBlockAccess::showLocks(int page, QByteArray& data) const {
+    const int last = m_tag.kind->lastUserPage;
+    // A lock bit shows once every page it stands for is locked.
+    const auto locked = [&](int first, int count) {
+        for (int p = first; p < first + count && p <= last; ++p) {
+            if (!m_tag.lockedBlocks.contains(p)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    quint16 bits = 0;
+    if (page == kStaticLockPage) {
+        // Bytes 2 and 3: bit 3 of byte 2 is the container's page 3, then one bit a page to 15.
+        for (int p = kContainerPage; p <= qMin(last, kLastStaticLockPage); ++p) {
+            bits |= locked(p, 1) ? quint16(1u << p) : 0;
+        }
+        data[2] = char(quint8(data[2]) | (bits & 0xFF));
+        data[3] = char(quint8(data[3]) | (bits >> 8));
+    } else if (m_tag.kind->mirror && page == m_tag.kind->dynamicLockPage()) {
+        // Bytes 0 and 1, one bit a group of pages from page 16 on.
+        const int group = last < kLargeNtagUserPages ? 2 : 16;
+        for (int bit = 0; bit < 16 && kLastStaticLockPage + 1 + bit * group <= last; ++bit) {
+            bits |= locked(kLastStaticLockPage + 1 + bit * group, group) ? quint16(1u << bit) : 0;
+        }
+        data[0] = char(quint8(data[0]) | (bits & 0xFF));
+        data[1] = char(quint8(data[1]) | (bits >> 8));
+    }
 }
 
 BlockOutcome HfBlockAccess::ultralightWritable(int page) const {

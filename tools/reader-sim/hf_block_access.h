@@ -50,6 +50,8 @@ private:
     bool passwordProtected(int page) const;
     void countFirstRead();
     void applyMirror(int page, QByteArray& data) const;
+    // The pages locked by AT+NLK, shown in the static and dynamic lock bytes read.
+    void showLocks(int page, QByteArray& data) const;
 
     HfReaderState& m_state;
     HfTag& m_tag;
