@@ -173,8 +173,13 @@ TEST_F(NdefScreenTest, ReadOnlyOnlyAfterTheOperatorConfirms) {
         EXPECT_TRUE(test::questionMessage(*question).contains("irreversible"));
         test::answer(*question, how);
         ASSERT_TRUE(test::awaitQuestionClosed(*screen));
+        // A refused question locks nothing; nothing reaches the tag either.
+        if (how != Answer::confirm) {
+            EXPECT_EQ(locks, 0);
+        }
     }
     EXPECT_TRUE(test::eventually([&] { return locks == 1; }));
+    EXPECT_TRUE(written.isEmpty());
 }
 
 class DumpScreenTest : public ::testing::Test {
