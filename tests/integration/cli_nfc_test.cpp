@@ -139,16 +139,23 @@ TEST_F(CliNfcTest, WifiKeyNeverReachesTheTraceAndCapacityIsChecked) {
     EXPECT_TRUE(trace.contains("**")) << trace.constData();
     EXPECT_FALSE(trace.contains(QByteArray("correct horse").toHex().toUpper().mid(2, 20)));
     EXPECT_FALSE(trace.contains("horse"));
-    // Read back, the key's bytes are masked in the received data as well.
-    const auto read = run({"--trace", path("read.jsonl"), "ndef", "read", "--uid", tag});
-    ASSERT_EQ(read.status, 0) << read.describe();
-    const QByteArray received = readFile("read.jsonl");
-    EXPECT_TRUE(received.contains("+READ: ")) << received.constData();
-    EXPECT_TRUE(received.contains("**")) << received.constData();
+    // Read back as a message, dumped or compared, the key's bytes are masked in the received
+    // data as well (the dump file itself holds them, as the operator asked).
     const QByteArray keyHex = QByteArray("correct horse").toHex().toUpper();
-    for (qsizetype at = 0; at + 8 <= keyHex.size(); at += 2) {
-        EXPECT_FALSE(received.contains(keyHex.mid(at, 8))) << keyHex.mid(at, 8).constData();
+    for (const QStringList& reading : {QStringList{"ndef", "read", "--uid", tag},
+                                       QStringList{"dump", "--uid", tag, "--out", path("wifi.bin")},
+                                       QStringList{"compare", "--uid", tag, path("wifi.bin")}}) {
+        SCOPED_TRACE(reading.first().toStdString());
+        const auto read = run(QStringList{"--trace", path("read.jsonl")} + reading);
+        ASSERT_EQ(read.status, 0) << read.describe();
+        const QByteArray received = readFile("read.jsonl");
+        EXPECT_TRUE(received.contains("+READ: ")) << received.constData();
+        EXPECT_TRUE(received.contains("**")) << received.constData();
+        for (qsizetype at = 0; at + 8 <= keyHex.size(); at += 2) {
+            EXPECT_FALSE(received.contains(keyHex.mid(at, 8))) << keyHex.mid(at, 8).constData();
+        }
     }
+    EXPECT_TRUE(readFile("wifi.bin").contains("correct horse"));
     // NTAG 213 holds 144 bytes of NDEF: a text of 200 characters does not fit, nothing is sent.
     const auto big = run({"ndef", "write", "--uid", tag, "--text", QString(200, 'x')});
     EXPECT_EQ(big.status, 1);

@@ -2,6 +2,7 @@
 
 #include "reader/reader_exceptions.h"
 #include "rfid/hex_string.h"
+#include "services/console/secret_reads.h"
 
 namespace tagbench::services {
 
@@ -125,6 +126,8 @@ QCoro::Task<std::optional<QString>> HfMemorySession::findKey(int block, rfid::Mf
 
 QCoro::Task<HfDump> HfMemorySession::dump(HfMemoryLayout layout, MfcKeyDictionary& keys,
                                           Progress progress) {
+    // A Wi-Fi key in an NDEF message on the tag never reaches the trace in the clear.
+    const SecretReads secrets;
     HfDump dump;
     dump.uid = m_uid;
     dump.tagType = rfid::protocolWord(m_type);
