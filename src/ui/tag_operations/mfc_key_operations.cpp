@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -27,18 +28,21 @@ constexpr int kKeyLength = 12;
 constexpr std::array<bool rfid::MfcAccessBits::*, 3> kBits{
     &rfid::MfcAccessBits::c1, &rfid::MfcAccessBits::c2, &rfid::MfcAccessBits::c3};
 
-ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name) {
+// `spoken` tells the fields of key A and key B apart for a screen reader; both show one hint.
+ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name, const QString& spoken) {
     auto* field = hexField(QStringLiteral("Enter key"), kKeyLength, parent);
     field->setObjectName(name);
+    field->lineEdit()->setAccessibleName(spoken);
     field->setRule(exactLengthRule(QStringLiteral("Please enter a sector key"), kKeyLength,
                                    QStringLiteral("The sector key must be 12 characters long")));
     return field;
 }
 
 ValidatedTextField* repeatKeyField(QWidget* parent, const ValidatedTextField* original,
-                                   const QString& name) {
+                                   const QString& name, const QString& spoken) {
     auto* field = hexField(QStringLiteral("Repeat key"), kKeyLength, parent);
     field->setObjectName(name);
+    field->lineEdit()->setAccessibleName(spoken);
     field->setRule(sameAsRule(original, QStringLiteral("Please repeat the sector key"),
                               QStringLiteral("The sector keys do not match")));
     return field;
@@ -70,10 +74,14 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
       m_operations(std::move(operations)),
       m_block(mfcBlockField(this)),
       m_authenticate(new QPushButton(QStringLiteral("Authenticate"), this)),
-      m_keyA(sectorKeyField(this, QStringLiteral("sectorKeyAField"))),
-      m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"))),
-      m_keyB(sectorKeyField(this, QStringLiteral("sectorKeyBField"))),
-      m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"))),
+      m_keyA(
+          sectorKeyField(this, QStringLiteral("sectorKeyAField"), QStringLiteral("Sector key A"))),
+      m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"),
+                                  QStringLiteral("Repeat sector key A"))),
+      m_keyB(
+          sectorKeyField(this, QStringLiteral("sectorKeyBField"), QStringLiteral("Sector key B"))),
+      m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"),
+                                  QStringLiteral("Repeat sector key B"))),
       m_rightsNote(plainLabel(this)),
       m_write(new QPushButton(QStringLiteral("Write keys and access bits"), this)) {
     m_authenticate->setObjectName(QStringLiteral("authenticateButton"));
