@@ -132,7 +132,11 @@ protected:
         if (dialog == nullptr) {
             return {"no dialog"};
         }
-        const QStringList unnamed = unnamedControls(dialog);
+        QStringList unnamed = unnamedControls(dialog);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(dialog);
+        if (named == nullptr || named->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed.prepend("the dialog itself: " + describe(dialog));
+        }
         dialog->reject();
         EXPECT_TRUE(
             eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));

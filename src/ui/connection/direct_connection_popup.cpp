@@ -167,6 +167,7 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     layout->addWidget(m_actionButton, 0, Qt::AlignHCenter);
     // Enter anywhere in the dialog connects; the scans only on their own button.
     m_actionButton->setDefault(true);
+    setAccessibleName(QStringLiteral("Connection Settings"));
     m_addressField->setAccessibleName(QStringLiteral("IP Address/URL"));
     m_deviceBox->setAccessibleName(QStringLiteral("Network device"));
     m_portBox->setAccessibleName(QStringLiteral("Serial port"));
