@@ -118,6 +118,48 @@ INSTANTIATE_TEST_SUITE_P(Commands, CliReplaySameOutput,
                                            ReplayCase{"settings", {"settings"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trace begun after connecting holds the header and what followed the identification only;
+// its replay identifies the reader from the header and plays the rest as recorded.
+TEST_F(CliTraceReplayTest, ATraceBegunAfterTheIdentificationReplaysLikeAnyOther) {
+    const QString recorded = tracePath("recorded.jsonl");
+    const auto original = runAgainst(kUhf, recorded, {"settings"});
+    ASSERT_EQ(original.status, 0) << original.describe();
+    const auto objects = traceObjects(recorded);
+    ASSERT_FALSE(objects.empty());
+    // Everything up to the answer of the identification is dropped.
+    QByteArray late = QByteArray::fromStdString(objects.front().dump()) + '\n';
+    bool identified = false;
+    bool answered = false;
+    int kept = 0;
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        const json& object = objects[i];
+        if (!identified) {
+            identified = object["dir"] == "tx" && object["line"] == "ATI";
+            continue;
+        }
+        if (!answered) {
+            answered = object["dir"] == "rx" && object["line"] == "OK";
+            continue;
+        }
+        late += QByteArray::fromStdString(object.dump()) + '\n';
+        ++kept;
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_GT(kept, 0);
+    const QString cut = tracePath("late.jsonl");
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(late);
+    file.close();
+
+    QByteArray simErrors;
+    const auto again = runAgainst({"--replay", cut, "--replay-fast"}, tracePath("replayed.jsonl"),
+                                  {"settings"}, &simErrors);
+    EXPECT_EQ(again.status, 0) << again.describe();
+    EXPECT_EQ(again.out, original.out) << again.describe();
+    EXPECT_EQ(simErrors, QByteArray());
+}
+
 TEST_F(CliTraceReplayTest, TheTraceBeginsWithTheProgramAndTheReaderAndHoldsTheIdentification) {
     const QString trace = tracePath("identify.jsonl");
     const auto result = runAgainst(kUhf, trace, {"identify"});

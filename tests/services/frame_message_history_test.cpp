@@ -30,10 +30,12 @@ TEST(MessageHistory, TextHasOneLinePerMessageWithTimeAndKind) {
     history.record({Kind::info, "Logging started to file /tmp/a.csv."}, kNoon.addSecs(61));
     // A reader's text may carry line breaks; each message still takes one line.
     history.record({Kind::error, "Exception: two\r\nlines\nand\rmore"}, kNoon.addDays(1));
+    history.record({Kind::error, "Failed to lock"}, kNoon.addDays(1), "LOCK: ACCESS\r\nERROR");
     EXPECT_EQ(history.toText(),
               "2026-12-14 12:00:05  Error  Failed to read data from tag E200\n"
               "2026-12-14 12:01:06  Info   Logging started to file /tmp/a.csv.\n"
-              "2026-12-15 12:00:05  Error  Exception: two lines and more");
+              "2026-12-15 12:00:05  Error  Exception: two lines and more\n"
+              "2026-12-15 12:00:05  Error  Failed to lock  (reason: LOCK: ACCESS ERROR)");
     EXPECT_EQ(services::MessageHistory().toText(), "");
 }
 

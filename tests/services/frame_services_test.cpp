@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "rfid/tagbench_error.h"
 #include "services/frame/frame_scheduler.h"
 #include "services/frame/logging_notifier.h"
 #include "services/frame/operator_reporter.h"
@@ -239,6 +240,41 @@ TEST_F(LoggingNotifierTest, EveryLevelComesThroughWhenTheRulesAllowIt) {
 
 // One reporter for every service: the operator's line, the log line with the error's text, and
 // the line of a missing reader. Each case reports into fresh sinks.
+// The reader's reason (ACCESS_ERROR and the like) is kept in the history beside the operator's
+// line, which stays as it is on the snack bar.
+TEST(OperatorReporter, AFailuresErrorTextGoesIntoTheHistoryBesideTheOperatorsLine) {
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        QString reason;
+    } cases[] = {
+        {"reader refusal",
+         std::make_exception_ptr(
+             rfid::TagbenchError(QStringLiteral("Reader answered ACCESS_ERROR"))),
+         QStringLiteral("Reader answered ACCESS_ERROR")},
+        {"no error", nullptr, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services::SnackBarStateNotifier snackBar;
+        RecordingArea area;
+        snackBar.attachMessageArea(&area);
+        services::OperatorReporter::Sinks sinks;
+        sinks.snackBar = &snackBar;
+        sinks.logLine = [](const QString&) {};
+        services::OperatorReporter(sinks).fail(QStringLiteral("Failed to kill the tag"), c.error);
+        EXPECT_EQ(area.received, (std::vector<services::OperatorMessage>{
+                                     {Kind::error, QStringLiteral("Failed to kill the tag")}}));
+        ASSERT_EQ(snackBar.history().entries().size(), 1);
+        EXPECT_EQ(snackBar.history().entries().front().reason, c.reason);
+        const QString line = services::MessageHistory::lineOf(snackBar.history().entries().front());
+        EXPECT_TRUE(line.endsWith(
+            c.reason.isEmpty() ? QStringLiteral("Error  Failed to kill the tag")
+                               : "Error  Failed to kill the tag  (reason: " + c.reason + ")"))
+            << line.toStdString();
+    }
+}
+
 TEST(OperatorReporter, TellsTheOperatorAndTheLogWhatEachReportMeans) {
     const auto error = std::make_exception_ptr(std::runtime_error("port vanished"));
     const struct {

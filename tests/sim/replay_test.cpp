@@ -136,6 +136,60 @@ TEST_F(ReplayTest, OneDialogueGoesOnAcrossConnectionsAndEndsWithTheTrace) {
     EXPECT_TRUE(stderrWith("ended").contains("the trace has ended"));
 }
 
+// A trace begun while the reader was connected: the header names the reader, the dialogue
+// holds no identification.
+constexpr const char* kLateTrace =
+    R"({"program": "tagbench", "version": "3.0.0", "reader": {"firmwareName": "KESTREL_FW", )"
+    R"("firmwareVersion": "1.4.2", "hardwareName": "KESTREL_LR", "hardwareVersion": "2.0", )"
+    R"("serialNumber": "SIM1234"}}
+{"t": 0.010, "dir": "tx", "line": "AT+PWR?"}
+{"t": 0.012, "dir": "rx", "line": "+PWR: 27"}
+{"t": 0.013, "dir": "rx", "line": "OK"}
+{"t": 0.020, "dir": "tx", "line": "ATI"}
+{"t": 0.022, "dir": "rx", "line": "+SW: RECORDED 9"}
+{"t": 0.023, "dir": "rx", "line": "OK"}
+)";
+
+class LateReplayTest : public ReplayTest {
+protected:
+    void SetUp() override {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kLateTrace);
+    }
+};
+
+TEST_F(LateReplayTest, TheIdentificationTheTraceLacksIsAnsweredFromItsHeader) {
+    ASSERT_TRUE(open({"--replay-fast"}));
+    for (int connection = 0; connection < 2; ++connection) {
+        LineClient client;
+        ASSERT_TRUE(client.connectTo(session.sim.port()));
+        for (const char* probe : {"WAK 5E70", "WAK", "BRK 9977", "BRK"}) {
+            EXPECT_EQ(client.command(probe), QList<QByteArray>{"ERROR"}) << probe;
+        }
+        EXPECT_EQ(client.command("ATI"),
+                  (QList<QByteArray>{"+SW: KESTREL_FW 1.4.2", "+HW: KESTREL_LR 2.0",
+                                     "+SERIAL: SIM1234", "OK"}));
+    }
+    LineClient work;
+    ASSERT_TRUE(work.connectTo(session.sim.port()));
+    EXPECT_EQ(work.command("AT+PWR?"), (QList<QByteArray>{"+PWR: 27", "OK"}));
+    // An identification the trace holds next is played as recorded.
+    EXPECT_EQ(work.command("ATI"), (QList<QByteArray>{"+SW: RECORDED 9", "OK"}));
+    // Anything else that departs is still a departure.
+    EXPECT_EQ(work.command("AT+INV"), QList<QByteArray>{"ERROR"});
+    const QByteArray report = stderrWith("AT+INV");
+    EXPECT_EQ(report.count('\n'), 1) << report.constData();
+    EXPECT_TRUE(report.contains("received \"AT+INV\"")) << report.constData();
+}
+
+TEST_F(ReplayTest, WithoutAReaderInTheHeaderAnIdentificationDeparts) {
+    ASSERT_TRUE(open());
+    session.client.nextLine();
+    EXPECT_EQ(session.client.command("ATI"), QList<QByteArray>{"ERROR"});
+    EXPECT_TRUE(stderrWith("ATI").contains("received \"ATI\"")) << m_err.constData();
+}
+
 struct BadReplay {
     const char* content;
     int exitCode;

@@ -9,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,31 @@ QStringList unnamedControls(const QWidget* root) {
     return unnamed;
 }
 
+// Controls under `root` that share their name with another: a screen reader could not tell them
+// apart (two "Enter key" fields for key A and key B). Hidden controls count: a screen shows them
+// when its mode changes.
+QStringList sharedNames(const QWidget* root) {
+    QHash<QString, QStringList> byName;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!isInteractive(widget)) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        if (!name.isEmpty()) {
+            byName[name] << describe(widget);
+        }
+    }
+    QStringList shared;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (it.value().size() > 1) {
+            shared << '"' + it.key() + "\": " + it.value().join(" | ");
+        }
+    }
+    shared.sort();
+    return shared;
+}
+
 class AccessibleNamesTest : public ServicesSimTest {
 protected:
     void SetUp() override {
@@ -108,7 +134,11 @@ protected:
         if (dialog == nullptr) {
             return {"no dialog"};
         }
-        const QStringList unnamed = unnamedControls(dialog);
+        QStringList unnamed = unnamedControls(dialog);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(dialog);
+        if (named == nullptr || named->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed.prepend("the dialog itself: " + describe(dialog));
+        }
         dialog->reject();
         EXPECT_TRUE(
             eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
@@ -170,6 +200,10 @@ TEST_F(AccessibleNamesTest, EveryTagOperationScreenNamesEveryControl) {
         dialog.setTarget(c.row.get());
         ASSERT_FALSE(dialog.screens().isEmpty());
         EXPECT_EQ(unnamedControls(&dialog), QStringList());
+        // Per screen: each is a page of its own.
+        for (const ui::TagOperationDisplay* screen : dialog.screens()) {
+            EXPECT_EQ(sharedNames(screen), QStringList()) << screen->tab().toStdString();
+        }
     }
 }
 

@@ -33,6 +33,7 @@ TEST(ConnectionAddress, AcceptsIpAddressesAndHostNamesAsTheFieldDoes) {
     };
     const QString empty = "Please enter an IP address or URL";
     const QString invalid = "Please enter a valid IP address or URL";
+    const QString port = "Please enter a TCP port from 1 to 65535 after the colon";
     const QList<Case> cases{
         {"", empty},
         {"192.168.0.30", ""},
@@ -52,6 +53,18 @@ TEST(ConnectionAddress, AcceptsIpAddressesAndHostNamesAsTheFieldDoes) {
         {"Reader.local", invalid},  // lower case only
         {"ftp://reader.local", invalid},
         {"-reader.local", invalid},
+        // A port after the address; the default port without one.
+        {"127.0.0.32:46057", ""},
+        {"reader.local:4001", ""},
+        {"127.0.0.32:1", ""},
+        {"127.0.0.32:65535", ""},
+        {"127.0.0.32:0", port},
+        {"127.0.0.32:65536", port},
+        {"127.0.0.32:99999999999999999999", port},
+        {"127.0.0.32:", invalid},
+        {":4001", invalid},
+        {"256.0.0.1:4001", invalid},
+        {"Reader.local:4001", invalid},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui::DirectConnectionPopup::validateAddress(c.text), c.message)
@@ -89,17 +102,20 @@ protected:
     QWidget window;
 };
 
-TEST_F(DirectConnectionPopupTest, TheWorkingCopyTakesTheDefaultPortAndBaudRate) {
+TEST_F(DirectConnectionPopupTest, TheWorkingCopyKeepsTheStoredPortAndTakesTheDefaultBaudRate) {
+    storeSettings(
+        {device::ConnectionType::tcp, QStringLiteral("10.0.0.5"), 10001, std::nullopt, 9600});
+    EXPECT_EQ(makePopup()->addressField()->text(), "10.0.0.5");
     storeSettings(
         {device::ConnectionType::tcp, QStringLiteral("10.0.0.5"), 4001, std::nullopt, 9600});
     auto popup = makePopup();
     const services::ConnectionSettings& copy = popup->workingCopy();
     EXPECT_EQ(copy.connType, device::ConnectionType::tcp);
     EXPECT_EQ(copy.ipAddr, QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(copy.ipPort, 10001);
+    EXPECT_EQ(copy.ipPort, 4001);
     EXPECT_EQ(copy.baudrate, 115200);
-    EXPECT_EQ(popup->portText(), "10001");
-    EXPECT_EQ(popup->addressField()->text(), "10.0.0.5");
+    EXPECT_EQ(popup->portText(), "4001");
+    EXPECT_EQ(popup->addressField()->text(), "10.0.0.5:4001");
     EXPECT_TRUE(popup->tcpOption()->isChecked());
     EXPECT_FALSE(popup->serialOption()->isChecked());
     EXPECT_FALSE(popup->tcpSection()->isHidden());
@@ -127,6 +143,13 @@ TEST_F(DirectConnectionPopupTest, EditingTheAddressValidatesAndKeepsTheLastValid
     QTest::keyClicks(field, "192.168.0.30");
     EXPECT_TRUE(popup->addressError()->isHidden());
     EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("192.168.0.30"));
+    QTest::keyClicks(field, ":4001");
+    EXPECT_EQ(popup->workingCopy().ipAddr, QStringLiteral("192.168.0.30"));
+    EXPECT_EQ(popup->workingCopy().ipPort, 4001);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(popup->workingCopy().ipPort, 10001);
     QTest::keyClick(field, Qt::Key_0);  // 192.168.0.300
     EXPECT_FALSE(popup->addressError()->isHidden());
     EXPECT_EQ(popup->addressError()->text(), "Please enter a valid IP address or URL");
@@ -225,7 +248,8 @@ TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettings
     storeSettings({device::ConnectionType::tcp, QString(kSimAddress), 10001, std::nullopt, 115200});
     QCoro::waitFor(connector().connect());
     ASSERT_EQ(connector().connectionState(), services::DeviceConnectionState::connected);
-    // A stored port that differs is what the dialog must replace.
+    // A stored port that differs is shown with the address; the plain address typed over it
+    // gets the default port.
     storeSettings({device::ConnectionType::tcp, QString(kSimAddress), 4001, std::nullopt, 9600});
 
     QStringList buttonTexts;
@@ -238,6 +262,8 @@ TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettings
     EXPECT_TRUE(buttonTexts.contains("Disconnecting...")) << buttonTexts.join(',').toStdString();
     EXPECT_EQ(popup->actionButton()->text(), "Connect");
     EXPECT_TRUE(popup->actionButton()->isEnabled());
+    EXPECT_EQ(popup->addressField()->text(), QString(kSimAddress) + ":4001");
+    popup->addressField()->setText(QString(kSimAddress));
 
     QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
@@ -251,6 +277,26 @@ TEST_F(DirectConnectionPopupTest, OpeningDisconnectsAndConnectAppliesTheSettings
     const QStringList errors =
         messages.errorTexts().filter(QRegularExpression("^(?!Network discovery)"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(DirectConnectionPopupTest, AnAddressWithAPortConnectsThereAndTheDialogShowsItAgain) {
+    simtest::SimProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "KESTREL_LR"}));
+    const QString typed = QStringLiteral("127.0.0.1:%1").arg(sim.port());
+    std::optional<QCoro::Task<int>> result;
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    popup->addressField()->setText(typed);
+    ASSERT_TRUE(popup->addressError()->isHidden()) << popup->addressError()->text().toStdString();
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
+    const services::ConnectionSettings applied{device::ConnectionType::tcp,
+                                               QStringLiteral("127.0.0.1"), int(sim.port()),
+                                               std::nullopt, 115200};
+    EXPECT_EQ(connector().connectionSettings(), applied);
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
+                                          services::DeviceConnectionState::connected, 5000));
+    QCoro::waitFor(connector().disconnect());
+    EXPECT_EQ(makePopup()->addressField()->text(), typed);
 }
 
 }  // namespace

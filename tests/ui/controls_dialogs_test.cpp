@@ -120,6 +120,28 @@ TEST_F(DialogTest, QuestionDialogShowsCancelFirstWithTooltips) {
     EXPECT_FALSE(QCoro::waitFor(task));
 }
 
+TEST_F(DialogTest, QuestionDialogOpensWithTheFocusOnTheSafeButtonSoSpaceCancels) {
+    auto* behind = new QLineEdit(&m_window);
+    behind->show();
+    behind->setFocus();
+    Recorder recorder;
+    auto task = ui::showQuestionDialog(&m_window, recorder.action("confirm", "Load"),
+                                       recorder.action("cancel", "Cancel"), "Load the profile?");
+    QDialog* dialog = openDialog<QDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* cancel = dialog->findChild<ui::OutlinedIconButton*>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(test::eventually([&] { return QApplication::focusWidget() == cancel; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "no focus");
+    // Whatever the dialog does once it is shown leaves the focus there.
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    QTest::keyClick(cancel, Qt::Key_Space);
+    EXPECT_TRUE(QCoro::waitFor(task));
+    EXPECT_EQ(recorder.calls, QStringList{"cancel"});
+}
+
 TEST_F(DialogTest, ScaffoldDialogClosesOnAClickOutsideItsContentOnly) {
     auto* content = new QLabel("Content");
     content->setMinimumSize(200, 100);

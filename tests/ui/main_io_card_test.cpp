@@ -56,6 +56,29 @@ TEST(IoCard, ShowsOneButtonPerOutputAndOneIconPerInputInTheirStateColours) {
     EXPECT_TRUE(shows(card.inputIcons()[0]->pixmap().toImage(), kRed));
 }
 
+// The tooltip and the name for a screen reader both give the pin's direction, number and level,
+// and follow the level.
+TEST(IoCard, EachPinIsNamedAndTippedWithItsDirectionNumberAndLevel) {
+    ui::IoCard card({true, false}, {false, true}, [](int) {});
+    const auto texts = [&card] {
+        QStringList names;
+        for (QToolButton* button : card.outputButtons()) {
+            EXPECT_EQ(button->toolTip(), button->accessibleName());
+            names << button->accessibleName();
+        }
+        for (QLabel* icon : card.inputIcons()) {
+            EXPECT_EQ(icon->toolTip(), icon->accessibleName());
+            names << icon->accessibleName();
+        }
+        return names;
+    };
+    EXPECT_EQ(texts(), (QStringList{"Output 1: on", "Output 2: off", "Input 1: inactive",
+                                    "Input 2: active"}));
+    card.setStates({false, true}, {true, false});
+    EXPECT_EQ(texts(), (QStringList{"Output 1: off", "Output 2: on", "Input 1: active",
+                                    "Input 2: inactive"}));
+}
+
 TEST(IoCard, WithNoOutputsAndNoInputsItShowsNothing) {
     QWidget host;
     ui::IoCard card(

@@ -17,6 +17,7 @@ TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisc
     const QString unknown = "Unknown  /  Unknown";
     EXPECT_EQ(versions.firmwareText()->text(), unknown);
     EXPECT_EQ(versions.hardwareText()->text(), unknown);
+    EXPECT_EQ(versions.serialNumberText()->text(), "Unknown");
     EXPECT_TRUE(versions.firmwareProgress()->isHidden());
 
     int identifyingChecks = 0;
@@ -28,6 +29,7 @@ TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisc
             EXPECT_EQ(versions.firmwareProgress()->size(), QSize(18, 18));
             EXPECT_TRUE(versions.firmwareText()->isHidden());
             EXPECT_TRUE(versions.hardwareText()->isHidden());
+            EXPECT_TRUE(versions.serialNumberText()->isHidden());
         }
     });
     connectWith(
@@ -44,10 +46,16 @@ TEST_F(VersionStringsTest, ProgressWhileIdentifyingThenNamesThenUnknownAfterDisc
               *device.hardwareName + "  /  " + device.hardwareVersion.value_or("Unknown"));
     EXPECT_TRUE(versions.hardwareText()->text().startsWith("KESTREL_LR"))
         << versions.hardwareText()->text().toStdString();
+    // The simulator's serial numbers are "SIM" and eight digits.
+    ASSERT_TRUE(device.serialNumber.has_value());
+    EXPECT_EQ(versions.serialNumberText()->text(), *device.serialNumber);
+    EXPECT_TRUE(versions.serialNumberText()->text().startsWith("SIM"));
+    EXPECT_FALSE(versions.serialNumberText()->isHidden());
 
     QCoro::waitFor(connector.disconnect());
     EXPECT_EQ(versions.firmwareText()->text(), unknown);
     EXPECT_EQ(versions.hardwareText()->text(), unknown);
+    EXPECT_EQ(versions.serialNumberText()->text(), "Unknown");
 }
 
 }  // namespace

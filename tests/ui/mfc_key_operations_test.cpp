@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
@@ -39,13 +40,15 @@ QString text(const std::optional<rfid::MfcAccessBits>& accessBits) {
 struct FakeSector {
     QStringList calls;
     std::optional<rfid::MfcAccessBits> accessBits;
+    // Blocks whose bits differ from accessBits, e.g. the trailer of a data block read.
+    QHash<int, std::optional<rfid::MfcAccessBits>> blockBits;
 
     ui::MfcKeyOperations::Operations operations() {
         ui::MfcKeyOperations::Operations ops;
         ops.getMfcAccessBits = [this](int block, QString authKey, rfid::MfcKeyType keyType) {
             calls
                 << QStringLiteral("get %1 %2 %3").arg(block).arg(authKey, rfid::enumName(keyType));
-            return test::ready(accessBits);
+            return test::ready(blockBits.value(block, accessBits));
         };
         ops.setMfcKeysAndAccessBits = [this](int block, QString authKey, rfid::MfcKeyType keyType,
                                              QString keyA, QString keyB,
@@ -78,9 +81,9 @@ protected:
         m_screen->show();
     }
 
-    void authenticate(std::optional<rfid::MfcAccessBits> answer) {
+    void authenticate(std::optional<rfid::MfcAccessBits> answer, const char* block = "7") {
         m_sector.accessBits = answer;
-        type(field(*m_screen, "blockField"), "7");
+        type(field(*m_screen, "blockField"), block);
         type(field(*m_screen, "authKeyField"), kAuthKey);
         click(test::control(*m_screen, "authenticateButton"));
     }
@@ -148,6 +151,89 @@ TEST_F(MfcKeyOperationsTest, TheAccessBitsReadDecideWhatMayBeEditedAndTheNoteSay
         // Without a key that may write the keys there is nothing to authenticate the write with.
         EXPECT_EQ(writeEnabled(), c.keys == "on");
     }
+}
+
+// A data block's own bits are shown and edited, but what may be changed is the trailer's to say,
+// whatever the data block's bits are.
+TEST_F(MfcKeyOperationsTest, ForADataBlockTheTrailersConditionsDecideAndTheNoteFollowsThem) {
+    const QString frozen =
+        QStringLiteral("No key may change these access bits: the sector keeps them for good.");
+    const QString noKeys = QStringLiteral("No key may write the sector keys.");
+    struct Trailer {
+        const char* bits;
+        QString keys;
+        QString boxes;  // "on" or "off"
+        QString note;
+    };
+    const QList<Trailer> trailers{
+        {"000", "on", "off", "Key A may write the sector keys. " + frozen},
+        {"001", "on", "on", "Key A may write the sector keys. Key A may change the access bits."},
+        {"010", "off", "off", noKeys + " " + frozen},
+        {"011", "on", "on", "Key B may write the sector keys. Key B may change the access bits."},
+        {"100", "on", "off", "Key B may write the sector keys. " + frozen},
+        {"101", "off", "on", noKeys + " Key B may change the access bits."},
+        {"110", "off", "off", noKeys + " " + frozen},
+        {"111", "off", "off", noKeys + " " + frozen},
+    };
+    for (const Trailer& trailer : trailers) {
+        for (const char* data : {"000", "001", "010", "011", "100", "101", "110", "111"}) {
+            SCOPED_TRACE(
+                QStringLiteral("trailer %1 data %2").arg(trailer.bits, data).toStdString());
+            m_sector.calls.clear();
+            m_sector.blockBits = {{7, bits(trailer.bits)}};
+            open();
+            authenticate(bits(data), "4");
+            EXPECT_EQ(m_sector.calls,
+                      (QStringList{"get 4 FFFFFFFFFFFF A", "get 7 FFFFFFFFFFFF A"}));
+            EXPECT_EQ(checkboxes(*m_screen), QString::fromLatin1(data) + " " + trailer.boxes);
+            EXPECT_EQ(keyFields(), trailer.keys);
+            EXPECT_EQ(note(), trailer.note);
+            EXPECT_EQ(writeEnabled(), trailer.keys == "on");
+        }
+    }
+}
+
+TEST_F(MfcKeyOperationsTest, EachBlockIsJudgedByTheTrailerOfItsOwnSector) {
+    struct Case {
+        const char* block;
+        QStringList reads;
+    };
+    const QList<Case> cases{
+        {"0", {"get 0 FFFFFFFFFFFF A", "get 3 FFFFFFFFFFFF A"}},
+        {"3", {"get 3 FFFFFFFFFFFF A"}},
+        {"126", {"get 126 FFFFFFFFFFFF A", "get 127 FFFFFFFFFFFF A"}},
+        {"128", {"get 128 FFFFFFFFFFFF A", "get 143 FFFFFFFFFFFF A"}},
+        {"142", {"get 142 FFFFFFFFFFFF A", "get 143 FFFFFFFFFFFF A"}},
+        {"255", {"get 255 FFFFFFFFFFFF A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        m_sector.calls.clear();
+        open();
+        authenticate(bits("001"), c.block);
+        EXPECT_EQ(m_sector.calls, c.reads);
+    }
+}
+
+TEST_F(MfcKeyOperationsTest, ADataBlocksBitsNeverLockTheSectorAndAFailedTrailerReadChangesNothing) {
+    m_sector.blockBits = {{7, bits("001")}};
+    open();
+    authenticate(bits("000"), "5");
+    for (const char* name : {"C1", "C2", "C3"}) {
+        tick(name);
+    }
+    enterSectorKeys();
+    m_sector.calls.clear();
+    click(test::control(*m_screen, "writeKeysButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_sector.calls.isEmpty(); }, 500));
+    EXPECT_EQ(test::openQuestion(*m_screen), nullptr);
+    EXPECT_EQ(m_sector.calls, QStringList{"set 5 FFFFFFFFFFFF A A0A1A2A3A4A5 B0B1B2B3B4B5 111"});
+
+    open();
+    m_sector.blockBits = {{7, std::nullopt}};
+    authenticate(bits("001"), "5");
+    EXPECT_EQ(checkboxes(*m_screen), "000 off");
+    EXPECT_FALSE(writeEnabled());
 }
 
 TEST_F(MfcKeyOperationsTest, BeforeAnyReadNothingButAuthenticateWorks) {

@@ -2,6 +2,7 @@
 // with which arguments, and what the read screen shows.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -126,6 +127,38 @@ TEST_F(UhfReadOperationTest, ShowsReadingUntilTheDataOfEveryTagArrivesOnItsOwnLi
     gate.open();
     EXPECT_TRUE(
         test::becomes([&] { return screen.result()->text(); }, QStringLiteral("0A1B\n3C4D")));
+}
+
+TEST_F(UhfReadOperationTest, AReadFromTheStartOfTheTidNamesTheChipBelowTheResult) {
+    struct Case {
+        int bank;  // index in kReadBanks
+        const char* start;
+        QStringList answer;
+        QString shown;  // empty: hidden
+    };
+    const QString r6 = QString::fromUtf8(
+        "Class GS1 EPCglobal (E2h) \u00b7 Mask designer Impinj (001h) \u00b7 Model Monza R6 "
+        "(160h) \u00b7 Extended TID");
+    const QList<Case> cases{
+        {1, "0", {"E2801160200074CF"}, r6},
+        {1, "2", {"E2801160200074CF"}, ""},      // not the start of the memory
+        {0, "0", {"E2801160200074CF"}, ""},      // the EPC bank
+        {1, "0", {"E2801160", "E2003412"}, ""},  // two tags answered: whose chip?
+        {1, "0", {"3000"}, ""},
+        {1, "0", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.join(',').toStdString());
+        answer = c.answer;
+        screen.membankBox()->setCurrentIndex(c.bank);
+        type(screen.startByteField(), QString::fromLatin1(c.start));
+        read();
+        ASSERT_TRUE(test::becomes([&] { return screen.result()->text(); }, c.answer.join('\n')));
+        EXPECT_EQ(screen.tidInfo()->isHidden(), c.shown.isEmpty());
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(screen.tidInfo()->text(), c.shown);
+        }
+    }
 }
 
 TEST_F(UhfReadOperationTest, FailedReadLeavesAnEmptyResult) {

@@ -1,6 +1,7 @@
 #include "reader_address.h"
 
 #include "device/comm/comm_interface.h"
+#include "services/connection/host_port.h"
 #include "usage_error.h"
 
 namespace tagbench::cli {
@@ -9,42 +10,21 @@ namespace {
 
 constexpr int kSerialBaudrate = 115200;
 
-int parsePort(const QString& text) {
-    bool ok = false;
-    const int port = text.toInt(&ok, 10);
-    if (!ok || port < 1 || port > 65535) {
-        throw UsageError(QStringLiteral("Invalid TCP port \"%1\"").arg(text));
-    }
-    return port;
-}
-
 }  // namespace
 
 services::ConnectionSettings tcpSettings(const QString& address) {
-    QString host = address;
-    int port = defaultTcpPort;
-    if (address.startsWith(QLatin1Char('['))) {
-        const qsizetype close = address.indexOf(QLatin1Char(']'));
-        const QString rest = close < 0 ? QString() : address.mid(close + 1);
-        if (close < 0 || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))) {
-            throw UsageError(QStringLiteral("Invalid TCP address \"%1\"").arg(address));
-        }
-        host = address.mid(1, close - 1);
-        if (!rest.isEmpty()) {
-            port = parsePort(rest.mid(1));
-        }
-    } else if (address.count(QLatin1Char(':')) == 1) {
-        const qsizetype colon = address.indexOf(QLatin1Char(':'));
-        host = address.left(colon);
-        port = parsePort(address.mid(colon + 1));
+    const services::HostPort split = services::HostPort::split(address);
+    if (split.fault == services::HostPort::Fault::port) {
+        const QString port = address.mid(address.lastIndexOf(QLatin1Char(':')) + 1);
+        throw UsageError(QStringLiteral("Invalid TCP port \"%1\"").arg(port));
     }
-    if (host.isEmpty()) {
+    if (split.fault == services::HostPort::Fault::address) {
         throw UsageError(QStringLiteral("Invalid TCP address \"%1\"").arg(address));
     }
     services::ConnectionSettings settings;
     settings.connType = device::ConnectionType::tcp;
-    settings.ipAddr = host;
-    settings.ipPort = port;
+    settings.ipAddr = split.host;
+    settings.ipPort = split.port.value_or(defaultTcpPort);
     settings.baudrate = kSerialBaudrate;
     return settings;
 }

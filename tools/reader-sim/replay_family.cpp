@@ -15,6 +15,10 @@ ReplayFamily::ReplayFamily(ReaderContext& context, ReplayPlayer& player)
 
 void ReplayFamily::handleLine(const QByteArray& line, Reply& reply) {
     sendDue(true);
+    if (std::optional<QList<QByteArray>> answer = m_player.identification(line)) {
+        reply.lines = *answer;
+        return;
+    }
     const ReplayStep* step = m_player.take(line);
     if (step == nullptr) {
         reply.add("ERROR");

@@ -25,6 +25,28 @@ const ReplayStep* ReplayPlayer::take(const QByteArray& command) {
     return nullptr;
 }
 
+std::optional<QList<QByteArray>> ReplayPlayer::identification(const QByteArray& command) const {
+    static const QList<QByteArray> kProbes{"WAK 5E70", "WAK", "BRK 9977", "BRK"};
+    const bool next = m_next < m_trace.steps.size() && m_trace.steps.at(m_next).matches(command);
+    if (!m_trace.reader || next) {
+        return std::nullopt;
+    }
+    if (kProbes.contains(command)) {
+        return QList<QByteArray>{"ERROR"};
+    }
+    if (command != "ATI") {
+        return std::nullopt;
+    }
+    const ReplayReader& reader = *m_trace.reader;
+    QList<QByteArray> answer{"+SW: " + reader.firmwareName + ' ' + reader.firmwareVersion,
+                             "+HW: " + reader.hardwareName + ' ' + reader.hardwareVersion};
+    if (!reader.serialNumber.isEmpty()) {
+        answer.append("+SERIAL: " + reader.serialNumber);
+    }
+    answer.append("OK");
+    return answer;
+}
+
 QList<TimedLine> ReplayPlayer::takePrologue() {
     if (std::exchange(m_prologueTaken, true)) {
         return {};

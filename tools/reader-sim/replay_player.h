@@ -4,6 +4,7 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "replay_trace.h"
 
@@ -32,6 +33,10 @@ public:
     // The step this command plays, or nullptr when the command departs from the trace (reported
     // on standard error with the expected line); the position stays where it was.
     const ReplayStep* take(const QByteArray& command);
+    // The answer to a command of the identification that the trace does not hold next, from the
+    // reader its header names: the reader's texts for ATI, ERROR for the wake-up probes of the
+    // other family. Nothing for any other command, or without a reader in the header.
+    std::optional<QList<QByteArray>> identification(const QByteArray& command) const;
     // The lines sent before the first command: given once, to the first connection.
     QList<TimedLine> takePrologue();
     bool fast() const { return m_fast; }

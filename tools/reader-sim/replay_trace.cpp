@@ -35,6 +35,32 @@ QByteArray bytesOf(const QString& text, bool& ok) {
     return bytes;
 }
 
+// The header's reader, when it names one with texts of one byte per character.
+std::optional<ReplayReader> readerOf(const QJsonObject& header) {
+    const QJsonValue value = header.value(QLatin1String("reader"));
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    ReplayReader reader;
+    const std::pair<const char*, QByteArray*> fields[] = {
+        {"firmwareName", &reader.firmwareName}, {"firmwareVersion", &reader.firmwareVersion},
+        {"hardwareName", &reader.hardwareName}, {"hardwareVersion", &reader.hardwareVersion},
+        {"serialNumber", &reader.serialNumber},
+    };
+    for (const auto& [name, field] : fields) {
+        bool ok = true;
+        *field = bytesOf(object.value(QLatin1String(name)).toString(), ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (reader.firmwareName.isEmpty() || reader.hardwareName.isEmpty()) {
+        return std::nullopt;
+    }
+    return reader;
+}
+
 }  // namespace
 
 bool ReplayStep::matches(const QByteArray& received) const {
@@ -65,6 +91,7 @@ std::optional<ReplayTrace> ReplayTrace::load(const QString& path, QString& error
 std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& name,
                                              QString& error) {
     QList<Entry> entries;
+    std::optional<ReplayReader> reader;
     int number = 0;
     qint64 total = 0;
     // One byte more than a line may hold tells an overlong line without reading it whole; the
@@ -102,6 +129,9 @@ std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& n
         }
         const QJsonObject object = document.object();
         if (!object.contains(QLatin1String("dir"))) {
+            if (!reader) {
+                reader = readerOf(object);
+            }
             continue;
         }
         const QString dir = object.value(QLatin1String("dir")).toString();
@@ -122,6 +152,7 @@ std::optional<ReplayTrace> ReplayTrace::read(QIODevice& source, const QString& n
     }
 
     ReplayTrace trace;
+    trace.reader = reader;
     ReplayStep* step = nullptr;
     double stepTime = 0;
     bool answered = false;

@@ -29,12 +29,24 @@ struct ReplayStep {
     bool matches(const QByteArray& received) const;
 };
 
+// The reader the trace's header names; a text it does not hold is empty.
+struct ReplayReader {
+    QByteArray firmwareName;
+    QByteArray firmwareVersion;
+    QByteArray hardwareName;
+    QByteArray hardwareVersion;
+    QByteArray serialNumber;
+};
+
 // A trace file read for replay: JSON objects one per line; those with "dir" are the dialogue,
-// any other (the trace's header) is skipped.
+// any other is the trace's header, of which only the reader is kept.
 struct ReplayTrace {
     // Lines the reader sent before the first command, timed from the trace's start.
     QList<TimedLine> prologue;
     QList<ReplayStep> steps;
+    // From the header; lets a trace begun after the program identified the reader answer the
+    // identification of the next connection.
+    std::optional<ReplayReader> reader;
 
     // The trace, or nothing with the reason in `error`. Only a regular file is read.
     static std::optional<ReplayTrace> load(const QString& path, QString& error);

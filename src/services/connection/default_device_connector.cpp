@@ -119,6 +119,7 @@ QCoro::Task<bool> DefaultDeviceConnector::identify() {
     notifier->setFwRevision(info.firmwareVersion);
     notifier->setHwName(info.hardwareName);
     notifier->setHwRevision(info.hardwareVersion);
+    notifier->setSerialNumber(info.serialNumber);
     qCInfo(lcConnector).noquote() << "Set device info: " + info.toString();
     m_identifying = false;
     emit changed();

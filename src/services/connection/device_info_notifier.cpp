@@ -34,7 +34,13 @@ void DeviceInfoNotifier::setHwRevision(const std::optional<QString>& version) {
     emit changed();
 }
 
+void DeviceInfoNotifier::setSerialNumber(const std::optional<QString>& serialNumber) {
+    m_info.serialNumber = trimmedVersion(serialNumber);
+    emit changed();
+}
+
 void DeviceInfoNotifier::reset() {
+    m_info.serialNumber.reset();
     m_info.firmwareName.reset();
     m_info.firmwareVersion.reset();
     m_info.hardwareName.reset();

@@ -8,8 +8,8 @@
 
 namespace tagbench::services {
 
-// The names and versions of the connected device, as the window shows them. The reader
-// connector takes the hardware name from here to choose the reader.
+// The names, versions and serial number of the connected device, as the window shows them. The
+// reader connector takes the hardware name from here to choose the reader.
 class DeviceInfoNotifier : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +23,9 @@ public:
     // Versions are stored formatted: "0102" becomes "1.2", "AB0305" becomes "3.5-AB".
     void setFwRevision(const std::optional<QString>& version);
     void setHwRevision(const std::optional<QString>& version);
-    // Forgets names and versions; the serial number stays.
+    // Stored trimmed; an unknown serial number stays unknown.
+    void setSerialNumber(const std::optional<QString>& serialNumber);
+    // Forgets names, versions and the serial number: none of them is known without a reader.
     void reset();
 
 signals:

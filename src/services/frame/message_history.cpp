@@ -2,18 +2,30 @@
 
 namespace tagbench::services {
 
-void MessageHistory::record(const OperatorMessage& message, const QDateTime& time) {
-    if (m_entries.size() >= kCapacity) {
-        m_entries.removeFirst();
-    }
-    m_entries.append(Entry{time, message});
-}
+namespace {
 
-QString MessageHistory::lineOf(const Entry& entry) {
-    QString text = entry.message.text;
+QString oneLine(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
+    return text;
+}
+
+}  // namespace
+
+void MessageHistory::record(const OperatorMessage& message, const QDateTime& time,
+                            const QString& reason) {
+    if (m_entries.size() >= kCapacity) {
+        m_entries.removeFirst();
+    }
+    m_entries.append(Entry{time, message, reason});
+}
+
+QString MessageHistory::lineOf(const Entry& entry) {
+    QString text = oneLine(entry.message.text);
+    if (!entry.reason.isEmpty()) {
+        text += QLatin1String("  (reason: ") + oneLine(entry.reason) + QLatin1Char(')');
+    }
     const QLatin1String kind = entry.message.kind == OperatorMessage::Kind::error
                                    ? QLatin1String("Error")
                                    : QLatin1String("Info ");

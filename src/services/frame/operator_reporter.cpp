@@ -1,5 +1,7 @@
 #include "services/frame/operator_reporter.h"
 
+#include "rfid/tagbench_error.h"
+
 #include "services/frame/logging_notifier.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
@@ -36,7 +38,9 @@ void OperatorReporter::logError(const QString& message, const std::exception_ptr
 }
 
 void OperatorReporter::fail(const QString& notice, const std::exception_ptr& error) const {
-    showError(notice);
+    if (m_sinks.snackBar) {
+        m_sinks.snackBar->showError(notice, error ? rfid::describeException(error) : QString());
+    }
     logError(notice, error);
 }
 

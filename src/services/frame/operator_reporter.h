@@ -53,7 +53,8 @@ public:
     void showInfo(const QString& text) const;
     // The optional error is appended to the line as ": " and its text.
     void logError(const QString& message, const std::exception_ptr& error = nullptr) const;
-    // The operator sees `notice`, the log gets it with the error's text.
+    // The operator sees `notice`, the log gets it with the error's text, and the message history
+    // keeps that text beside the notice.
     void fail(const QString& notice, const std::exception_ptr& error = nullptr) const;
     // The operator sees `notice`, the log gets a line of its own.
     void fail(const QString& notice, const QString& logLine) const;

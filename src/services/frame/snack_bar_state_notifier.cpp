@@ -8,8 +8,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcSnackBar, "tagbench.frame")
 }
 
-void SnackBarStateNotifier::showError(const QString& text) {
-    deliver(OperatorMessage::Kind::error, text);
+void SnackBarStateNotifier::showError(const QString& text, const QString& reason) {
+    deliver(OperatorMessage::Kind::error, text, reason);
 }
 
 void SnackBarStateNotifier::showInfo(const QString& text) {
@@ -32,8 +32,9 @@ void SnackBarStateNotifier::detachMessageArea(MessageArea* area) {
     emit changed();
 }
 
-void SnackBarStateNotifier::deliver(OperatorMessage::Kind kind, const QString& text) {
-    m_history.record(OperatorMessage{kind, text}, QDateTime::currentDateTime());
+void SnackBarStateNotifier::deliver(OperatorMessage::Kind kind, const QString& text,
+                                    const QString& reason) {
+    m_history.record(OperatorMessage{kind, text}, QDateTime::currentDateTime(), reason);
     emit historyChanged();
     if (m_area == nullptr) {
         qCDebug(lcSnackBar).noquote() << "No message area yet, dropped:" << text;

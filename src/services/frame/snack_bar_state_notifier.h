@@ -16,7 +16,8 @@ class SnackBarStateNotifier : public QObject {
 public:
     using QObject::QObject;
 
-    void showError(const QString& text);
+    // The reason goes into the history only, beside the text the operator sees.
+    void showError(const QString& text, const QString& reason = {});
     void showInfo(const QString& text);
 
     // The area must detach itself before it is destroyed.
@@ -31,7 +32,7 @@ signals:
     void historyChanged();
 
 private:
-    void deliver(OperatorMessage::Kind kind, const QString& text);
+    void deliver(OperatorMessage::Kind kind, const QString& text, const QString& reason = {});
 
     MessageArea* m_area = nullptr;
     MessageHistory m_history;

@@ -55,6 +55,7 @@ ReaderConfigDialog::ReaderConfigDialog(rfid::ConfigElementList elements, WriteEl
       m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
       m_saveButton(new QPushButton(this)) {
     setFixedWidth(kWidth);
+    setAccessibleName(QStringLiteral("Reader configuration"));
     m_layout->setContentsMargins(0, 0, 0, 8);
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->setContentsMargins(8, 0, 8, 0);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "rfid/detached_task.h"
+#include "services/connection/host_port.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
@@ -36,6 +37,16 @@ QLabel* boldLabel(const QString& text, qreal scale, QWidget* parent) {
     return label;
 }
 
+// The host and port the address field holds: a port only where the text ends in a colon and
+// digits, so a web address with a path keeps its own colons.
+services::HostPort typedAddress(const QString& text) {
+    static const QRegularExpression portTail(QStringLiteral(":[0-9]+$"));
+    if (!portTail.match(text).hasMatch()) {
+        return services::HostPort{text, std::nullopt, services::HostPort::Fault::none};
+    }
+    return services::HostPort::split(text);
+}
+
 }  // namespace
 
 const QRegularExpression& DirectConnectionPopup::addressPattern() {
@@ -52,7 +63,14 @@ QString DirectConnectionPopup::validateAddress(const QString& text) {
     if (text.isEmpty()) {
         return QStringLiteral("Please enter an IP address or URL");
     }
-    if (!addressPattern().match(text).hasMatch()) {
+    const services::HostPort typed = typedAddress(text);
+    if (typed.fault == services::HostPort::Fault::port) {
+        return QStringLiteral("Please enter a TCP port from %1 to %2 after the colon")
+            .arg(services::HostPort::kMinPort)
+            .arg(services::HostPort::kMaxPort);
+    }
+    if (typed.fault != services::HostPort::Fault::none ||
+        !addressPattern().match(typed.host).hasMatch()) {
         return QStringLiteral("Please enter a valid IP address or URL");
     }
     return {};
@@ -67,6 +85,7 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
       m_connector(connector),
       m_serialPorts(serialPorts),
       m_networkDevices(networkDevices),
+      m_defaultPort(defaultPort),
       m_serialOption(new QRadioButton(QStringLiteral("Serial"), this)),
       m_tcpOption(new QRadioButton(QStringLiteral("TCP"), this)),
       m_typeGroup(new QButtonGroup(this)),
@@ -88,7 +107,8 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
         m_copy = services::ConnectionSettings{};
         m_copy.connType = device::ConnectionType::tcp;
     }
-    m_copy.ipPort = defaultPort;
+    // The port saved with the address stays; a plain address gets the default.
+    m_copy.ipPort = m_copy.ipPort.value_or(defaultPort);
     m_copy.baudrate = device::baudrateValue(defaultBaudrate);
     m_portText = QString::number(*m_copy.ipPort);
 
@@ -122,7 +142,9 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     tcpLayout->addWidget(plainLabel(QStringLiteral("IP Address/URL"), m_tcpSection));
     m_addressField->setObjectName(QStringLiteral("ipAddress"));
     m_addressField->setPlaceholderText(QStringLiteral("Please enter an IP address or URL"));
-    m_addressField->setText(m_copy.ipAddr.value_or(QString()));
+    m_addressField->setText(
+        m_copy.ipAddr ? services::HostPort::join(*m_copy.ipAddr, *m_copy.ipPort, m_defaultPort)
+                      : QString());
     tcpLayout->addWidget(m_addressField);
     QPalette errorPalette = m_addressError->palette();
     errorPalette.setColor(QPalette::WindowText, Qt::red);
@@ -145,6 +167,7 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     layout->addWidget(m_actionButton, 0, Qt::AlignHCenter);
     // Enter anywhere in the dialog connects; the scans only on their own button.
     m_actionButton->setDefault(true);
+    setAccessibleName(QStringLiteral("Connection Settings"));
     m_addressField->setAccessibleName(QStringLiteral("IP Address/URL"));
     m_deviceBox->setAccessibleName(QStringLiteral("Network device"));
     m_portBox->setAccessibleName(QStringLiteral("Serial port"));
@@ -215,7 +238,8 @@ void DirectConnectionPopup::chooseNetworkDevice(int index) {
     m_copy.ipPort = device.ipPort;
     // The port first: the new address looks for the device with this port.
     m_portText = QString::number(device.ipPort);
-    m_addressField->setText(device.ipAddress);
+    m_addressField->setText(
+        services::HostPort::join(device.ipAddress, device.ipPort, m_defaultPort));
     selectMatchingDevice();
 }
 
@@ -229,7 +253,10 @@ void DirectConnectionPopup::chooseSerialPort(int index) {
 
 void DirectConnectionPopup::onAddressEdited(const QString& text) {
     if (validateForm()) {
-        m_copy.ipAddr = text;
+        const services::HostPort typed = typedAddress(text);
+        m_copy.ipAddr = typed.host;
+        m_copy.ipPort = typed.port.value_or(m_defaultPort);
+        m_portText = QString::number(*m_copy.ipPort);
         selectMatchingDevice();
     }
     rebuild();
@@ -245,7 +272,7 @@ bool DirectConnectionPopup::validateForm() {
 void DirectConnectionPopup::selectMatchingDevice() {
     std::optional<services::LocalNetworkDevice> match;
     for (const services::LocalNetworkDevice& device : m_networkDevices.localNetworkDevices()) {
-        if (device.ipAddress == m_addressField->text() &&
+        if (device.ipAddress == typedAddress(m_addressField->text()).host &&
             QString::number(device.ipPort) == m_portText) {
             match = device;
             break;

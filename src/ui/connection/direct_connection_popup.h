@@ -34,9 +34,10 @@ public:
                           device::Baudrate defaultBaudrate, QWidget* parent = nullptr);
     ~DirectConnectionPopup() override;
 
-    // IP addresses (with an optional web prefix) and host names.
+    // IP addresses (with an optional web prefix) and host names, without the port.
     static const QRegularExpression& addressPattern();
-    // The message for an invalid address, or empty when it is valid.
+    // The message for an invalid address, or empty when it is valid. The address may end in
+    // ":PORT"; without it the default port is used.
     static QString validateAddress(const QString& text);
 
     const services::ConnectionSettings& workingCopy() const { return m_copy; }
@@ -78,6 +79,7 @@ private:
     services::ReaderDeviceConnector& m_connector;
     services::SerialPortList& m_serialPorts;
     services::NetworkDeviceProvider& m_networkDevices;
+    int m_defaultPort;
     services::ConnectionSettings m_copy;
     QString m_portText;
     bool m_shownOnce = false;

@@ -162,6 +162,9 @@ void ScaffoldDialog::focusFirstField() {
 }
 
 void ScaffoldDialog::showEvent(QShowEvent* event) {
+    // A screen reader names the dialog as its content is named, or by the dialog's title.
+    const QString contentName = m_content ? m_content->accessibleName() : QString();
+    setAccessibleName(contentName.isEmpty() ? windowTitle() : contentName);
     coverWindow();
     if (!isWindow()) {
         raise();

@@ -43,18 +43,22 @@ void IoCard::setStates(const QList<bool>& outputStates, const QList<bool>& input
     m_inputStates = inputStates;
     for (qsizetype i = 0; i < m_outputs.size(); ++i) {
         m_outputs[i]->setIcon(icons::swipeRight(stateColor(outputStates[i])));
-        m_outputs[i]->setAccessibleName(
+        const QString text =
             QStringLiteral("Output %1: %2")
                 .arg(i + 1)
-                .arg(outputStates[i] ? QStringLiteral("on") : QStringLiteral("off")));
+                .arg(outputStates[i] ? QStringLiteral("on") : QStringLiteral("off"));
+        m_outputs[i]->setAccessibleName(text);
+        m_outputs[i]->setToolTip(text);
     }
     for (qsizetype i = 0; i < m_inputs.size(); ++i) {
         m_inputs[i]->setPixmap(
             icons::swipeLeft(stateColor(inputStates[i])).pixmap(kIconSize, kIconSize));
-        m_inputs[i]->setAccessibleName(
+        const QString text =
             QStringLiteral("Input %1: %2")
                 .arg(i + 1)
-                .arg(inputStates[i] ? QStringLiteral("active") : QStringLiteral("inactive")));
+                .arg(inputStates[i] ? QStringLiteral("active") : QStringLiteral("inactive"));
+        m_inputs[i]->setAccessibleName(text);
+        m_inputs[i]->setToolTip(text);
     }
     setVisible(!outputStates.isEmpty() || !inputStates.isEmpty());
     updateGeometry();
@@ -73,7 +77,6 @@ void IoCard::rebuild(qsizetype outputCount, qsizetype inputCount) {
         button->setAutoRaise(true);
         button->setFixedSize(kButtonSize, kButtonSize);
         button->setIconSize(QSize(kIconSize, kIconSize));
-        button->setToolTip(QStringLiteral("Output %1").arg(i + 1));
         connect(button, &QToolButton::clicked, this, [this, i] {
             if (m_toggleOutput) {
                 m_toggleOutput(i);
@@ -85,7 +88,6 @@ void IoCard::rebuild(qsizetype outputCount, qsizetype inputCount) {
     for (int i = 0; i < inputCount; ++i) {
         auto* icon = plainLabel(this);
         icon->setContentsMargins(kInputMargin, kInputMargin, kInputMargin, kInputMargin);
-        icon->setToolTip(QStringLiteral("Input %1").arg(i + 1));
         m_layout->addWidget(icon);
         m_inputs.append(icon);
     }

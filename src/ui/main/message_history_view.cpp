@@ -22,6 +22,7 @@ MessageHistoryView::MessageHistoryView(services::SnackBarStateNotifier& messages
       m_copy(new QPushButton(QStringLiteral("Copy"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     auto* title = plainLabel(QStringLiteral("Messages"), this);
+    setAccessibleName(QStringLiteral("Messages"));
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);

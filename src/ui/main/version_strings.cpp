@@ -45,6 +45,7 @@ VersionStrings::VersionStrings(services::ReaderDeviceConnector& connector,
       m_deviceInfo(deviceInfo),
       m_firmware(plainLabel(this)),
       m_hardware(plainLabel(this)),
+      m_serialNumber(plainLabel(this)),
       m_firmwareProgress(new BusyIndicator(kProgressSize, this)),
       m_hardwareProgress(new BusyIndicator(kProgressSize, this)) {
     auto* layout = new QHBoxLayout(this);
@@ -54,6 +55,17 @@ VersionStrings::VersionStrings(services::ReaderDeviceConnector& connector,
                       Qt::AlignCenter);
     layout->addWidget(group(QStringLiteral("HW: "), m_hardware, m_hardwareProgress, this), 0,
                       Qt::AlignCenter);
+    auto* serial = new QWidget(this);
+    auto* serialLayout = new QHBoxLayout(serial);
+    serialLayout->setContentsMargins(0, 0, 0, 0);
+    serialLayout->setSpacing(0);
+    serialLayout->addWidget(plainLabel(QStringLiteral("SN: "), serial));
+    m_serialNumber->setParent(serial);
+    m_serialNumber->setObjectName(QStringLiteral("serialNumberText"));
+    m_serialNumber->setAccessibleName(QStringLiteral("Serial number"));
+    m_serialNumber->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    serialLayout->addWidget(m_serialNumber);
+    layout->addWidget(serial, 0, Qt::AlignCenter);
     connect(&connector, &services::ReaderDeviceConnector::changed, this, &VersionStrings::refresh);
     connect(&deviceInfo, &services::DeviceInfoNotifier::changed, this, &VersionStrings::refresh);
     refresh();
@@ -66,8 +78,10 @@ void VersionStrings::refresh() {
     m_hardwareProgress->setVisible(identifying);
     m_firmware->setVisible(!identifying);
     m_hardware->setVisible(!identifying);
+    m_serialNumber->setVisible(!identifying);
     m_firmware->setText(nameAndVersion(info.firmwareName, info.firmwareVersion));
     m_hardware->setText(nameAndVersion(info.hardwareName, info.hardwareVersion));
+    m_serialNumber->setText(shown(info.serialNumber));
 }
 
 }  // namespace tagbench::ui

@@ -21,6 +21,7 @@ public:
 
     QLabel* firmwareText() const { return m_firmware; }
     QLabel* hardwareText() const { return m_hardware; }
+    QLabel* serialNumberText() const { return m_serialNumber; }
     QWidget* firmwareProgress() const { return m_firmwareProgress; }
     QWidget* hardwareProgress() const { return m_hardwareProgress; }
 
@@ -31,6 +32,7 @@ private:
     services::DeviceInfoNotifier& m_deviceInfo;
     QLabel* m_firmware;
     QLabel* m_hardware;
+    QLabel* m_serialNumber;
     QWidget* m_firmwareProgress;
     QWidget* m_hardwareProgress;
 };

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "rfid/detached_task.h"
@@ -22,6 +23,11 @@ Iso15RequestOperations::Iso15RequestOperations(Operations operations, QWidget* p
       m_readAlikeButton(new QPushButton(QStringLiteral("Send"), this)),
       m_writeAlikeButton(new QPushButton(QStringLiteral("Send"), this)),
       m_result(new ResultView(this)) {
+    // Both rows show "Send" and one hint; a screen reader hears which row each belongs to.
+    m_readAlikeField->lineEdit()->setAccessibleName(QStringLiteral("Read-alike command"));
+    m_writeAlikeField->lineEdit()->setAccessibleName(QStringLiteral("Write-alike command"));
+    m_readAlikeButton->setAccessibleName(QStringLiteral("Send read-alike"));
+    m_writeAlikeButton->setAccessibleName(QStringLiteral("Send write-alike"));
     m_readAlikeButton->setEnabled(static_cast<bool>(m_operations.readAlike));
     m_writeAlikeButton->setEnabled(static_cast<bool>(m_operations.writeAlike));
 

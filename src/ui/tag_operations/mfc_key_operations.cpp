@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -27,18 +28,21 @@ constexpr int kKeyLength = 12;
 constexpr std::array<bool rfid::MfcAccessBits::*, 3> kBits{
     &rfid::MfcAccessBits::c1, &rfid::MfcAccessBits::c2, &rfid::MfcAccessBits::c3};
 
-ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name) {
+// `spoken` tells the fields of key A and key B apart for a screen reader; both show one hint.
+ValidatedTextField* sectorKeyField(QWidget* parent, const QString& name, const QString& spoken) {
     auto* field = hexField(QStringLiteral("Enter key"), kKeyLength, parent);
     field->setObjectName(name);
+    field->lineEdit()->setAccessibleName(spoken);
     field->setRule(exactLengthRule(QStringLiteral("Please enter a sector key"), kKeyLength,
                                    QStringLiteral("The sector key must be 12 characters long")));
     return field;
 }
 
 ValidatedTextField* repeatKeyField(QWidget* parent, const ValidatedTextField* original,
-                                   const QString& name) {
+                                   const QString& name, const QString& spoken) {
     auto* field = hexField(QStringLiteral("Repeat key"), kKeyLength, parent);
     field->setObjectName(name);
+    field->lineEdit()->setAccessibleName(spoken);
     field->setRule(sameAsRule(original, QStringLiteral("Please repeat the sector key"),
                               QStringLiteral("The sector keys do not match")));
     return field;
@@ -70,10 +74,14 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
       m_operations(std::move(operations)),
       m_block(mfcBlockField(this)),
       m_authenticate(new QPushButton(QStringLiteral("Authenticate"), this)),
-      m_keyA(sectorKeyField(this, QStringLiteral("sectorKeyAField"))),
-      m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"))),
-      m_keyB(sectorKeyField(this, QStringLiteral("sectorKeyBField"))),
-      m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"))),
+      m_keyA(
+          sectorKeyField(this, QStringLiteral("sectorKeyAField"), QStringLiteral("Sector key A"))),
+      m_repeatKeyA(repeatKeyField(this, m_keyA, QStringLiteral("repeatSectorKeyAField"),
+                                  QStringLiteral("Repeat sector key A"))),
+      m_keyB(
+          sectorKeyField(this, QStringLiteral("sectorKeyBField"), QStringLiteral("Sector key B"))),
+      m_repeatKeyB(repeatKeyField(this, m_keyB, QStringLiteral("repeatSectorKeyBField"),
+                                  QStringLiteral("Repeat sector key B"))),
       m_rightsNote(plainLabel(this)),
       m_write(new QPushButton(QStringLiteral("Write keys and access bits"), this)) {
     m_authenticate->setObjectName(QStringLiteral("authenticateButton"));
@@ -115,15 +123,15 @@ MfcKeyOperations::MfcKeyOperations(Operations operations, QWidget* parent)
 MfcKeyOperations::~MfcKeyOperations() = default;
 
 void MfcKeyOperations::refresh() {
-    const MfcKeyRights rights = m_current ? mfcKeyRights(*m_current) : MfcKeyRights{};
-    const bool keysWritable = m_current && rights.keysWriter;
-    const bool bitsWritable = m_current && rights.accessBitsWriter;
+    const MfcKeyRights rights = m_trailer ? mfcKeyRights(*m_trailer) : MfcKeyRights{};
+    const bool keysWritable = m_trailer && rights.keysWriter;
+    const bool bitsWritable = m_trailer && rights.accessBitsWriter;
 
     m_authenticate->setEnabled(bool(m_operations.getMfcAccessBits));
     for (ValidatedTextField* key : {m_keyA, m_repeatKeyA, m_keyB, m_repeatKeyB}) {
         key->setEnabled(keysWritable);
     }
-    m_rightsNote->setText(rightsNote(m_current));
+    m_rightsNote->setText(rightsNote(m_trailer));
     const std::optional<rfid::MfcAccessBits>& shown = m_edited ? m_edited : m_current;
     for (std::size_t i = 0; i < m_bits.size(); ++i) {
         m_bits[i]->setEnabled(bitsWritable);
@@ -153,13 +161,26 @@ QCoro::Task<void> MfcKeyOperations::authenticate() {
         co_return;
     }
     QPointer<MfcKeyOperations> self(this);
-    auto reading =
-        m_operations.getMfcAccessBits(mfcBlock(m_block), m_auth->authKey(), m_auth->keyType());
+    const int block = mfcBlock(m_block);
+    const int trailer = mfcTrailerBlock(block);
+    const QString authKey = m_auth->authKey();
+    const rfid::MfcKeyType keyType = m_auth->keyType();
+    auto reading = m_operations.getMfcAccessBits(block, authKey, keyType);
     const std::optional<rfid::MfcAccessBits> bits = co_await reading;
     if (!self || !bits) {
         co_return;
     }
+    // A data block's own bits say what its data allows; who may change them is the trailer's.
+    std::optional<rfid::MfcAccessBits> conditions = bits;
+    if (trailer != block) {
+        auto readingTrailer = m_operations.getMfcAccessBits(trailer, authKey, keyType);
+        conditions = co_await readingTrailer;
+        if (!self || !conditions) {
+            co_return;
+        }
+    }
     m_current = bits;
+    m_trailer = conditions;
     refresh();
 }
 
@@ -177,10 +198,10 @@ QCoro::Task<bool> MfcKeyOperations::confirmLockingAccessBits() {
 QCoro::Task<void> MfcKeyOperations::write() {
     const bool authValid = validateAuthentication();
     const bool keysValid = validateAll({m_keyA, m_repeatKeyA, m_keyB, m_repeatKeyB});
-    if (!authValid || !keysValid || !m_current) {
+    if (!authValid || !keysValid || !m_trailer) {
         co_return;
     }
-    const std::optional<rfid::MfcKeyType> writer = mfcKeyRights(*m_current).keysWriter;
+    const std::optional<rfid::MfcKeyType> writer = mfcKeyRights(*m_trailer).keysWriter;
     if (!writer) {
         co_return;
     }
@@ -190,7 +211,9 @@ QCoro::Task<void> MfcKeyOperations::write() {
     const QString keyA = m_keyA->text();
     const QString keyB = m_keyB->text();
     const std::optional<rfid::MfcAccessBits> accessBits = m_edited;
-    if (accessBits && !keepsAccessBitsWritable(*accessBits)) {
+    // Only the trailer's own conditions can lock the access bits; a data block's cannot.
+    const bool lockable = mfcTrailerBlock(block) == block;
+    if (lockable && accessBits && !keepsAccessBitsWritable(*accessBits)) {
         auto asking = confirmLockingAccessBits();
         const bool confirmed = co_await asking;
         if (!self || !confirmed) {
@@ -205,6 +228,7 @@ QCoro::Task<void> MfcKeyOperations::write() {
     }
     // The trailer may have changed; the rights must be read again before the next write.
     m_current.reset();
+    m_trailer.reset();
     refresh();
 }
 

@@ -23,9 +23,9 @@ class ValidatedTextField;
 
 // Mifare Classic sector keys and access bits: reads the access bits of a block, then writes new
 // keys and, when the operator changed them, new access bits. Which fields can be edited and
-// which key the write authenticates with follow from the access bits read last, taken as the
-// conditions of the sector trailer; a note under the access bits says which key may change what,
-// and why nothing can be edited when no key may. New keys are typed twice.
+// which key the write authenticates with follow from the conditions of the sector trailer: for
+// a data block its trailer's bits are read as well. A note under the access bits says which key
+// may change what, and why nothing can be edited when no key may. New keys are typed twice.
 class MfcKeyOperations : public TagOperationDisplay {
     Q_OBJECT
 public:
@@ -55,6 +55,8 @@ private:
 
     Operations m_operations;
     std::optional<rfid::MfcAccessBits> m_current;
+    // The sector trailer's bits read with m_current: the same bits when the block is the trailer.
+    std::optional<rfid::MfcAccessBits> m_trailer;
     // The operator's bits, kept until the screen closes.
     std::optional<rfid::MfcAccessBits> m_edited;
 

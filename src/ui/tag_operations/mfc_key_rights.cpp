@@ -10,6 +10,7 @@ using Key = std::optional<rfid::MfcKeyType>;
 constexpr Key A = rfid::MfcKeyType::A;
 constexpr Key B = rfid::MfcKeyType::B;
 constexpr Key none = std::nullopt;
+constexpr int kSmallSectorBlocks = 128;  // 32 sectors of 4 blocks, then sectors of 16
 
 // Indexed by C1C2C3 read as a binary number.
 constexpr std::array<MfcKeyRights, 8> kTrailerRights{{
@@ -35,6 +36,10 @@ MfcKeyRights mfcKeyRights(const rfid::MfcAccessBits& bits) {
 
 bool keepsAccessBitsWritable(const rfid::MfcAccessBits& bits) {
     return mfcKeyRights(bits).accessBitsWriter.has_value();
+}
+
+int mfcTrailerBlock(int block) {
+    return block < kSmallSectorBlocks ? (block | 3) : (block | 15);
 }
 
 }  // namespace tagbench::ui

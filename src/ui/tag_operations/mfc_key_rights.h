@@ -18,4 +18,8 @@ MfcKeyRights mfcKeyRights(const rfid::MfcAccessBits& bits);
 // True for the three settings under which the access bits can still be changed afterwards.
 bool keepsAccessBitsWritable(const rfid::MfcAccessBits& bits);
 
+// The trailer of the sector that holds `block`: every fourth block in the first 32 sectors of
+// four blocks, every sixteenth above them (the 16-block sectors of the 4K card).
+int mfcTrailerBlock(int block);
+
 }  // namespace tagbench::ui

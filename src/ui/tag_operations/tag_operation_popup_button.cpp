@@ -73,6 +73,7 @@ QCoro::Task<void> TagOperationPopupButton::showScreens() {
         tagOperationScreens(m_services, offer ? &*offer : nullptr, selected.get(), activity));
     dialog->setTarget(selected.get());
     dialog->followActivity(activity);
+    dialog->followConnection(*m_services.connectionProvider());
     if (const QScreen* shown = screen()) {
         dialog->fitToScreenHeight(shown->geometry().height());
     }

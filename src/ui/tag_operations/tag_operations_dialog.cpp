@@ -9,6 +9,7 @@
 
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
+#include "services/connection/reader_device_connector.h"
 #include "services/tag_operations/tag_operation_activity.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/controls/plain_label.h"
@@ -36,7 +37,18 @@ QScrollArea* verticalScrollView(QWidget* content) {
 
 TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& screens,
                                          QWidget* parent)
-    : QWidget(parent), m_screens(screens), m_title(plainLabel(this)), m_tabBar(new QTabBar(this)) {
+    : QWidget(parent),
+      m_screens(screens),
+      m_title(plainLabel(this)),
+      m_linkLost(plainLabel(
+          QStringLiteral("The connection to the reader was lost. Connect again to use these "
+                         "screens."),
+          this)),
+      m_tabBar(new QTabBar(this)) {
+    m_linkLost->setObjectName(QStringLiteral("linkLostNote"));
+    m_linkLost->setWordWrap(true);
+    m_linkLost->setContentsMargins(kSpaceAroundPages, kSpaceAroundPages, kSpaceAroundPages, 0);
+    m_linkLost->hide();
     m_title->setObjectName(QStringLiteral("tagOperationsTitle"));
     m_title->setContentsMargins(kSpaceAroundPages, kSpaceAroundPages, kSpaceAroundPages, 0);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -61,6 +73,7 @@ TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& scre
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_title);
+    layout->addWidget(m_linkLost);
     layout->addWidget(m_tabBar);
     layout->addSpacing(kGapBelowTabs);
     auto* pageFrame = new QVBoxLayout;
@@ -116,9 +129,8 @@ void TagOperationsDialog::setScreensBusy(bool busy) {
             m_tabBar->setFocus(Qt::OtherFocusReason);
         }
     }
-    for (TagOperationDisplay* screen : std::as_const(m_screens)) {
-        screen->setEnabled(!busy);
-    }
+    m_busy = busy;
+    applyEnabled();
     if (!busy && m_focusBeforeBusy) {
         // Unless the operator has moved on meanwhile.
         if (focused == m_tabBar && m_focusBeforeBusy->isEnabled() &&
@@ -126,6 +138,34 @@ void TagOperationsDialog::setScreensBusy(bool busy) {
             m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
         }
         m_focusBeforeBusy.clear();
+    }
+}
+
+void TagOperationsDialog::followConnection(services::ReaderDeviceConnector& connector) {
+    const auto follow = [this, &connector] {
+        setLinkLost(connector.reader() == nullptr ||
+                    connector.connectionState() != services::DeviceConnectionState::connected);
+    };
+    connect(&connector, &services::ReaderDeviceConnector::changed, this, follow);
+    follow();
+}
+
+void TagOperationsDialog::setLinkLost(bool lost) {
+    if (lost && !m_lost) {
+        QWidget* focused = QApplication::focusWidget();
+        // As while busy: the focus waits on the tab bar, where Escape still closes the dialog.
+        if (focused && isAncestorOf(focused) && focused != m_tabBar) {
+            m_tabBar->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_lost = lost;
+    m_linkLost->setVisible(lost);
+    applyEnabled();
+}
+
+void TagOperationsDialog::applyEnabled() {
+    for (TagOperationDisplay* screen : std::as_const(m_screens)) {
+        screen->setEnabled(!m_busy && !m_lost);
     }
 }
 

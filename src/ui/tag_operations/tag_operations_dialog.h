@@ -13,6 +13,7 @@ class InventoryResult;
 }  // namespace tagbench::rfid
 
 namespace tagbench::services {
+class ReaderDeviceConnector;
 class TagOperationActivity;
 }  // namespace tagbench::services
 
@@ -50,6 +51,11 @@ public:
     // waits on the tab bar and goes back to where it was once the operation has ended.
     void followActivity(const std::shared_ptr<services::TagOperationActivity>& activity);
     void setScreensBusy(bool busy);
+    // Without a connected reader no screen can act: a note above the tabs says the link is lost
+    // and every screen stays disabled until the connector is connected again.
+    void followConnection(services::ReaderDeviceConnector& connector);
+    void setLinkLost(bool lost);
+    QLabel* linkLostNote() const { return m_linkLost; }
 
     QTabBar* tabBar() const { return m_tabBar; }
     CustomTabBarView* pages() const { return m_pages; }
@@ -58,9 +64,14 @@ public:
 private:
     QList<TagOperationDisplay*> m_screens;
     QLabel* m_title;
+    QLabel* m_linkLost;
     QTabBar* m_tabBar;
     CustomTabBarView* m_pages;
     QPointer<QWidget> m_focusBeforeBusy;
+    bool m_busy = false;
+    bool m_lost = false;
+
+    void applyEnabled();
 };
 
 }  // namespace tagbench::ui

@@ -1,6 +1,7 @@
 #include "ui/tag_operations/uhf_password_operations.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,10 +20,12 @@ ValidatedTextField* passwordField(const QString& hint, const QString& emptyMessa
     return field;
 }
 
+// `spoken` tells the two repeat fields apart for a screen reader; both show the same hint.
 ValidatedTextField* repeatField(const ValidatedTextField* original, const QString& name,
-                                QWidget* parent) {
+                                const QString& spoken, QWidget* parent) {
     ValidatedTextField* field = centred(hexField(QStringLiteral("Repeat new password"), 8, parent));
     field->setObjectName(name);
+    field->lineEdit()->setAccessibleName(spoken);
     field->setRule(sameAsRule(original, QStringLiteral("Please repeat the new password"),
                               QStringLiteral("The passwords do not match")));
     return field;
@@ -37,10 +40,12 @@ UhfPasswordOperations::UhfPasswordOperations(Operations operations, QWidget* par
                               QStringLiteral("The current password is required"), this)),
       m_newAccess(passwordField(QStringLiteral("Enter new password"),
                                 QStringLiteral("Please enter new password"), this)),
-      m_repeatAccess(repeatField(m_newAccess, QStringLiteral("repeatAccessPasswordField"), this)),
+      m_repeatAccess(repeatField(m_newAccess, QStringLiteral("repeatAccessPasswordField"),
+                                 QStringLiteral("Repeat new access password"), this)),
       m_newKill(passwordField(QStringLiteral("Enter new kill password"),
                               QStringLiteral("Please enter new password"), this)),
-      m_repeatKill(repeatField(m_newKill, QStringLiteral("repeatKillPasswordField"), this)),
+      m_repeatKill(repeatField(m_newKill, QStringLiteral("repeatKillPasswordField"),
+                               QStringLiteral("Repeat new kill password"), this)),
       m_changeAccess(new QPushButton(QStringLiteral("Change Access Password"), this)),
       m_changeKill(new QPushButton(QStringLiteral("Change Kill Password"), this)) {
     auto* layout = new QVBoxLayout(this);

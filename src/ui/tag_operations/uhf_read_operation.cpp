@@ -1,10 +1,14 @@
 #include "ui/tag_operations/uhf_read_operation.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
 #include "rfid/detached_task.h"
+#include "rfid/hex_string.h"
+#include "rfid/tid_decoder.h"
+#include "ui/controls/plain_label.h"
 #include "ui/tag_operations/membank_combo_box.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
@@ -24,7 +28,12 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> m
       m_startByteField(digitsField(QStringLiteral("Enter start byte"), QStringLiteral("0"), this)),
       m_lengthField(digitsField(QStringLiteral("Enter length"), QStringLiteral("12"), this)),
       m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
-      m_result(new ResultView(this)) {
+      m_result(new ResultView(this)),
+      m_tidInfo(plainLabel(this)) {
+    m_tidInfo->setObjectName(QStringLiteral("tidInfo"));
+    m_tidInfo->setWordWrap(true);
+    m_tidInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_tidInfo->hide();
     // Enter in any field of the screen presses it.
     m_readButton->setDefault(true);
     auto* layout = new QFormLayout(this);
@@ -36,6 +45,7 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> m
     layout->addRow(QStringLiteral("Length:"), m_lengthField);
     layout->addRow(m_readButton);
     layout->addRow(QStringLiteral("Result:"), m_result);
+    layout->addRow(m_tidInfo);
 
     // An empty start byte reads from the start of the bank; only a number too large to hold is
     // refused.
@@ -72,12 +82,22 @@ QCoro::Task<void> UhfReadOperation::readData() {
     const int startByte = m_startByte;
     const int length = m_length;
     m_result->setText(QStringLiteral("Reading..."));
+    m_tidInfo->hide();
     const QPointer<UhfReadOperation> self(this);
     auto read = m_operations.readUhfTag(membank, startByte, length);
     const QStringList texts = co_await read;
-    if (self) {
-        m_result->setText(texts.join(QLatin1Char('\n')));
+    if (!self) {
+        co_return;
     }
+    m_result->setText(texts.join(QLatin1Char('\n')));
+    // Only a read from the start of the TID memory holds its class and chip.
+    const bool tidStart = membank == rfid::Membank::tid && startByte == 0 && texts.size() == 1;
+    const std::optional<QByteArray> bytes =
+        tidStart ? rfid::tryHexStringToBytes(texts.front()) : std::nullopt;
+    const std::optional<rfid::TidInfo> tid = bytes ? rfid::decodeTid(*bytes) : std::nullopt;
+    m_tidInfo->setText(tid ? tid->toText() : QString());
+    m_tidInfo->setAccessibleName(QStringLiteral("TID decoded"));
+    m_tidInfo->setVisible(tid.has_value());
 }
 
 }  // namespace tagbench::ui

@@ -11,6 +11,8 @@
 
 class QPushButton;
 
+class QLabel;
+
 namespace tagbench::ui {
 
 class MembankComboBox;
@@ -38,6 +40,8 @@ public:
     ValidatedTextField* lengthField() const { return m_lengthField; }
     QPushButton* readButton() const { return m_readButton; }
     ResultView* result() const { return m_result; }
+    // What the start of the TID memory says of the chip, after a read of it; hidden otherwise.
+    QLabel* tidInfo() const { return m_tidInfo; }
 
 private:
     QCoro::Task<void> readData();
@@ -50,6 +54,7 @@ private:
     ValidatedTextField* m_lengthField;
     QPushButton* m_readButton;
     ResultView* m_result;
+    QLabel* m_tidInfo;
 };
 
 }  // namespace tagbench::ui
