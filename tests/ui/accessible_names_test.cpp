@@ -95,8 +95,13 @@ QStringList sharedNames(const QWidget* root) {
         if (!isInteractive(widget)) {
             continue;
         }
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        // The name given to the control; a drop-down without one reads out its current value,
+        // which two drop-downs may share without being confused.
+        QString name = widget->accessibleName().trimmed();
+        if (name.isEmpty()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        }
         if (!name.isEmpty()) {
             byName[name] << describe(widget);
         }

@@ -73,7 +73,8 @@ TEST(DirectConnectionPopupDiscovery, AFoundReaderIsSelectedByItsAddressOrByChoos
     EXPECT_EQ(popup.workingCopy().ipPort, 10002);
     EXPECT_EQ(popup.workingCopy().ipAddr, reader);
     EXPECT_EQ(popup.portText(), "10002");
-    EXPECT_EQ(popup.addressField()->text(), reader);
+    // A port other than the default is shown with the address, so that it is kept.
+    EXPECT_EQ(popup.addressField()->text(), reader + ":10002");
     ASSERT_TRUE(devices.selectedNetworkDevice().has_value());
     EXPECT_EQ(devices.selectedNetworkDevice()->ipPort, 10002);
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", previousBus);

@@ -129,6 +129,7 @@ QString resultText(const services::CommissionRecord& record) {
 CommissionView::CommissionView(services::ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), m_commission(*services.commissionProvider()), m_services(services) {
     setObjectName(QStringLiteral("commissionView"));
+    setAccessibleName(QStringLiteral("Commission tags"));
     // Two columns of forms with room for a tag URI.
     setMinimumWidth(kMinimumWidth);
     auto* grid = new QGridLayout(this);

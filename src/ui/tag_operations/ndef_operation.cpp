@@ -64,6 +64,8 @@ NdefOperation::NdefOperation(Operations operations, QWidget* parent)
     m_kind->addItems({QStringLiteral("URI"), QStringLiteral("Text"), QStringLiteral("Wi-Fi"),
                       QStringLiteral("vCard")});
     m_auth->addItems({QStringLiteral("WPA2"), QStringLiteral("WPA"), QStringLiteral("OPEN")});
+    m_kind->setAccessibleName(QStringLiteral("Record"));
+    m_auth->setAccessibleName(QStringLiteral("Authentication"));
     // The key is a secret: never shown while typed.
     m_key->setEchoMode(QLineEdit::Password);
     m_problem->setTextFormat(Qt::PlainText);
