@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "rfid/detached_task.h"
+#include "rfid/tagbench_error.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/transport_factory.h"
 #include "services/csv/atomic_file_writer.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> DefaultDeviceConnector::loadConnectionSettings() {
     std::optional<ConnectionSettings> settings;
     try {
         if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(file.errorString().toStdString());
+            throw rfid::TagbenchError(file.errorString());
         }
         // Read one byte past the limit, so that a larger file is refused without loading it.
         settings =
