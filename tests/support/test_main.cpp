@@ -1,5 +1,25 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QEvent>
+
+namespace {
+
+// What a test leaves to the event loop when it ends (a queued resumption of a coroutine whose
+// owner is gone, a deferred deletion) runs before the next test, as the program's own loop runs
+// it. Left undone, the waiting frames would stay suspended and show as leaks at exit. A round
+// delivers what the previous one posted; a chain of hand-overs is a few links long.
+class EventLoopDrain : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        constexpr int kRounds = 20;
+        for (int round = 0; round < kRounds; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+}  // namespace
 
 // Every test program runs with a Qt application object, so event loops, timers, sockets and (in
 // the screen tests, offscreen) widgets work. QApplication serves headless tests as well.
@@ -16,5 +36,7 @@ int main(int argc, char** argv) {
         qunsetenv("QT_LOGGING_RULES");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Appended: it runs after the printer has reported the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EventLoopDrain);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,11 @@
 #include "reader/parser/parser.h"
 
-#include <QCoreApplication>
 #include <utility>
 
 #include "reader/parser/parser_log.h"
 #include "reader/parser/parser_response_entry.h"
 #include "rfid/detached_task.h"
+#include "rfid/signal_or_end.h"
 
 namespace tagbench::reader {
 
@@ -21,27 +21,14 @@ Parser::Parser(device::CommInterface* transport, QString terminator, QObject* pa
                      [this] { finishCommand(CmdExitCode::timeout); });
 }
 
-namespace {
-
-// Resumes a waiting caller from the event loop, not from inside line handling: it may send the
-// next command or drop this parser, neither of which is safe halfway through a chunk. The
-// resumption belongs to the application, so it still happens when the parser is gone by then;
-// the caller's frame touches nothing of the parser after it resumes.
-void resumeLater(std::coroutine_handle<> waiter) {
-    if (waiter && QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
-}
-
-}  // namespace
-
 // A command still pending ends as timed out, as its timer would have ended it: left waiting, its
-// caller's coroutine frames could never be freed.
+// caller's coroutine frames could never be freed. Its caller resumes from the event loop, not
+// from inside line handling: it may send the next command or drop this parser, neither of which
+// is safe halfway through a chunk; the caller's frame touches nothing of the parser afterwards.
 Parser::~Parser() {
     if (const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr)) {
         entry->result = CmdExitCode::timeout;
-        resumeLater(std::exchange(entry->waiter, {}));
+        rfid::resumeFromEventLoop(std::exchange(entry->waiter, {}));
     }
 }
 
@@ -128,7 +115,7 @@ void Parser::finishCommand(CmdExitCode code) {
         return;
     }
     entry->result = code;
-    resumeLater(std::exchange(entry->waiter, {}));
+    rfid::resumeFromEventLoop(std::exchange(entry->waiter, {}));
 }
 
 void Parser::registerEvent(ParserResponse event) {
