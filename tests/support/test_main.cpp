@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QEvent>
+
+#include "support/posted_events.h"
 
 namespace {
 
-// What a test leaves to the event loop when it ends (a queued resumption of a coroutine whose
-// owner is gone, a deferred deletion) runs before the next test, as the program's own loop runs
-// it. Left undone, the waiting frames would stay suspended and show as leaks at exit. A round
-// delivers what the previous one posted; a chain of hand-overs is a few links long.
+// What a test leaves to the event loop when it ends runs before the next test, as the program's
+// own loop runs it. Left undone, the waiting frames would stay suspended and show as leaks at
+// exit.
 class EventLoopDrain : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        constexpr int kRounds = 20;
-        for (int round = 0; round < kRounds; ++round) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { tagbench::test::runPostedEvents(); }
 };
 
 }  // namespace
