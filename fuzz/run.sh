@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each one for SECONDS (default 60) on its seed corpus.
+# Builds the fuzz targets with clang and runs each one for SECONDS (default 60) on its seed corpus,
+# all of them at once.
 # Inputs the run finds go to a scratch folder, not into the repository; a crash leaves its input
 # in build/fuzz/findings/<target>/ and makes the script fail. Inputs reach past the 64 KiB line
 # limit, and a target that takes more than 2 GB of memory has found a fault.
@@ -24,17 +25,34 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 # Leaks are findings too: a coroutine frame left suspended shows up here.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=0
-printf '%-22s %12s %10s %8s %8s\n' target executions exec/s cov features
+# The targets run side by side, so the whole run takes SECONDS however many there are. Each
+# one's status waits in its folder until the table below reads it.
 for target in "${targets[@]}"; do
   work=$(mktemp -d)
   findings="$build/findings/$target"
   mkdir -p "$findings"
   log="$build/findings/$target.log"
+  rm -f "$findings.status"
+  {
+  status=0
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$findings/" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
       "$work" "fuzz/corpus/$target" \
       >"$log" 2>&1; then
+    status=1
+  fi
+  rm -rf "$work"
+  echo "$status" >"$findings.status"
+  } &
+done
+wait
+
+failed=0
+printf '%-22s %12s %10s %8s %8s\n' target executions exec/s cov features
+for target in "${targets[@]}"; do
+  findings="$build/findings/$target"
+  log="$build/findings/$target.log"
+  if [ "$(cat "$findings.status" 2>/dev/null)" != 0 ]; then
     failed=1
     echo "$target: FOUND A FAULT, see $log and $findings/" >&2
   fi
@@ -44,6 +62,5 @@ for target in "${targets[@]}"; do
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$stats")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$stats")
   printf '%-22s %12s %10s %8s %8s\n' "$target" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}"
-  rm -rf "$work"
 done
 exit $failed

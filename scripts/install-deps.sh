@@ -15,7 +15,7 @@ packages=(
   xvfb xauth x11-utils fonts-dejavu-core
   at-spi2-core python3-pyatspi
   librsvg2-bin desktop-file-utils appstream man-db file binutils dpkg-dev
-  clang libclang-rt-14-dev gnuplot-nox
+  clang clang-format libclang-rt-14-dev gnuplot-nox
   libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 

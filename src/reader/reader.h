@@ -59,6 +59,10 @@ public:
                                          QList<ParserResponse> responses);
     QCoro::Task<bool> connect(device::ErrorCallback onError = {});
     QCoro::Task<void> disconnect();
+    // For the owner that is done with this reader: a command still waiting ends as timed out
+    // now, as its timer would end it later, so that its callers' frames (which hold the reader)
+    // end too instead of outliving the link that could have answered them.
+    void abandon() { m_parser.finishCommand(CmdExitCode::timeout); }
     // Events are matched in registration order; the first matching prefix takes the line.
     void registerEvent(ParserResponse response);
 

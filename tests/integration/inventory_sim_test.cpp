@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTime>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -149,57 +149,81 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     EXPECT_EQ(exportedKeys, rows());
     ASSERT_TRUE(QFile::remove(exported));
 
-    // Logging during a continuous inventory; the rate counts wall-clock seconds.
+    // Logging during a continuous inventory. The rate is the sightings of the last whole second
+    // in which batches came: after every batch it is the sum of a run of batches that ends right
+    // before the current second's first one and starts no earlier than the previous change of
+    // the rate (earlier seconds are never added up). Checked on the batches themselves, as they
+    // come, so a loaded machine that delivers fewer or later batches changes nothing.
     QCoro::waitFor(inventory().startCsvLogging());
     ASSERT_TRUE(inventory().isContLoggingRunning());
     const int before = sightings();
+    std::vector<int> batches;  // sightings of each batch, in order
+    std::vector<int> rates;    // the rate right after each batch
+    std::size_t lastChange = 0;
+    int changes = 0;
+    int firstWrongBatch = -1;
+    QString wrong;
+    const QMetaObject::Connection watch = QObject::connect(
+        &inventory(), &services::InventoryNotifier::batchMerged, &inventory(), [&](int seen) {
+            const int rate = inventory().tagsPerSecond();
+            const int previous = rates.empty() ? 0 : rates.back();
+            batches.push_back(seen);
+            rates.push_back(rate);
+            if (rate == previous || firstWrongBatch >= 0) {
+                return;
+            }
+            // The new rate: the batches of one second, the last of them just before this one.
+            const std::size_t current = batches.size() - 1;
+            int sum = 0;
+            bool found = false;
+            for (std::size_t first = current; first > lastChange && !found;) {
+                --first;
+                sum += batches[first];
+                found = sum == rate;
+            }
+            if (!found) {
+                firstWrongBatch = int(current);
+                wrong = QStringLiteral("rate %1 after batch %2 is no run of the batches since %3")
+                            .arg(rate)
+                            .arg(current)
+                            .arg(lastChange);
+            }
+            lastChange = current;
+            ++changes;
+        });
     QCoro::waitFor(inventory().startContInventory());
     ASSERT_TRUE(inventory().isContInventoryRunning());
     EXPECT_EQ(inventory().tagsPerSecond(), 0);
-    ASSERT_TRUE(waitUntil([this] { return inventory().tagsPerSecond() > 0; }, 3000));
-    // The first counted second may have begun late; the one now running is whole, and it is
-    // counted once a batch arrives in the next second. A measure holds only when that batch came
-    // in that next second: a loaded machine may answer a second later, when the rate already
-    // counts a later second; then it is measured again.
-    bool measured = false;
-    for (int attempt = 0; attempt < 10 && !measured; ++attempt) {
-        const int wholeSecond = QTime::currentTime().second();
-        const int seenAtStart = sightings();
-        int seenInWholeSecond = seenAtStart;
-        // Taken when the next second is first seen: a batch that came after the last look in
-        // the whole second still counts there, and only one that comes after this look is
-        // known to have come in the next second.
-        std::optional<int> seenWhenNextBegan;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (QTime::currentTime().second() == wholeSecond) {
-                    seenInWholeSecond = sightings();
-                    return false;
-                }
-                if (!seenWhenNextBegan) {
-                    seenWhenNextBegan = sightings();
-                    return false;
-                }
-                return sightings() > *seenWhenNextBegan;
-            },
-            3000));
-        const int rate = inventory().tagsPerSecond();
-        if (QTime::currentTime().second() != (wholeSecond + 1) % 60) {
-            continue;
+    // The first second may have begun late; the rate of a whole second follows at the next
+    // change, or the rate held while three of its seconds' worth of sightings came, when the
+    // seconds all brought the same number (the simulator's rate is steady).
+    const auto sinceLastChange = [&] {
+        int sum = 0;
+        for (std::size_t i = lastChange; i < batches.size(); ++i) {
+            sum += batches[i];
         }
-        measured = true;
-        // The rate holds at least what this test saw arrive during that second (a loaded
-        // machine may deliver fewer than the simulator's nominal rate) and never adds up earlier
-        // seconds.
-        EXPECT_GT(rate, 0);
-        EXPECT_GE(rate, seenInWholeSecond - seenAtStart) << "sightings per second";
-        EXPECT_LE(rate, kRate * 2) << "sightings per second";
-    }
-    EXPECT_TRUE(measured) << "the event loop never answered within the next second";
+        return sum;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int rate = inventory().tagsPerSecond();
+            const bool held = changes >= 1 && sinceLastChange() > 3 * rate;
+            return changes >= 2 || held || firstWrongBatch >= 0;
+        },
+        20000))
+        << batches.size() << " batches, " << changes << " changes of the rate";
+    QObject::disconnect(watch);
+    EXPECT_EQ(firstWrongBatch, -1) << wrong.toStdString();
+    EXPECT_GT(inventory().tagsPerSecond(), 0);
+    EXPECT_LE(inventory().tagsPerSecond(), kRate * 2) << "sightings per second";
     QCoro::waitFor(inventory().stopContInventory());
     EXPECT_FALSE(inventory().isContInventoryRunning());
     EXPECT_FALSE(inventory().rfOn());
-    EXPECT_GT(sightings(), before + kRate / 2);
+    int counted = 0;
+    for (const int seen : batches) {
+        counted += seen;
+    }
+    EXPECT_GE(sightings(), before + counted);
     EXPECT_EQ(inventory().results().size(), 6);
 
     QCoro::waitFor(inventory().csvLogSettled());

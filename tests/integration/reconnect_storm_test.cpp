@@ -1,11 +1,12 @@
 // The link to a reader drops again and again in the middle of a continuous inventory; every drop
 // ends with the operator's message, the program connects again on request each time, and neither
 // its open file descriptors nor its memory grow from one round to the next.
+#include <malloc.h>
+
 #include <cstddef>
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -64,23 +65,14 @@ int openDescriptors() {
                    .size());
 }
 
-// The memory the program holds. Under AddressSanitizer the resident size mostly measures the
-// quarantine of freed blocks, which fills up to its limit whatever the program does, so there the
-// heap's live bytes are measured instead.
+// The heap's live bytes, counted by the allocator rather than read off the resident size: that
+// one also holds freed pages the allocator keeps (and, under AddressSanitizer, the quarantine of
+// freed blocks, which fills up to its limit whatever the program does).
 qint64 memoryKiB() {
 #if defined(__SANITIZE_ADDRESS__)
     return static_cast<qint64>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
+    return static_cast<qint64>(mallinfo2().uordblks / 1024);
 #endif
 }
 

@@ -17,6 +17,7 @@
 #include "services/inventory/inventory_notifier.h"
 #include "services/service_registry.h"
 #include "sim/sim_process.h"
+#include "support/posted_events.h"
 #include "support/recording_message_area.h"
 #include "support/temporary_documents.h"
 
@@ -24,7 +25,12 @@ namespace tagbench::test {
 
 class ServicesSimTest : public ::testing::Test {
 protected:
-    void TearDown() override { QCoro::waitFor(connector().disconnect()); }
+    // The commands a dropped reader still waited for end while the services that started them
+    // live, as they would in the program.
+    void TearDown() override {
+        QCoro::waitFor(connector().disconnect());
+        runPostedEvents();
+    }
 
     services::ReaderDeviceConnector& connector() { return *registry.connectionProvider(); }
     services::InventoryNotifier& inventory() { return *registry.inventoryProvider(); }

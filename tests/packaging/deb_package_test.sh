@@ -4,7 +4,9 @@
 # loopback, the window on a private X server, the manual pages), then removes the package and
 # checks that nothing of it is left. The package is removed again on every way out.
 # Needs root: it installs into the system.
-# Usage: deb_package_test.sh [BUILD_DIR [BUILD_TYPE]], by default build/package in Release.
+# Usage: deb_package_test.sh [BUILD_DIR [BUILD_TYPE]], by default build/package in Release. A
+# BUILD_DIR that is configured already (the test command's release build) is built and packaged
+# as it is configured; the package holds the install tree only, whatever else the build makes.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 source tests/packaging/check.sh
@@ -47,8 +49,10 @@ if installed "$package"; then
 fi
 
 echo "== building the package in $build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTAGBENCH_BUILD_TESTS=OFF \
-  -DTAGBENCH_BUILD_BENCH=OFF >/dev/null || exit 1
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTAGBENCH_BUILD_TESTS=OFF \
+    -DTAGBENCH_BUILD_BENCH=OFF >/dev/null || exit 1
+fi
 cmake --build "$build" --parallel "$(nproc)" || exit 1
 rm -f "$build"/"$package"_*.deb
 (cd "$build" && cpack -G DEB >/dev/null) || exit 1

@@ -1,6 +1,20 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "support/posted_events.h"
+
+namespace {
+
+// What a test leaves to the event loop when it ends runs before the next test, as the program's
+// own loop runs it. Left undone, the waiting frames would stay suspended and show as leaks at
+// exit.
+class EventLoopDrain : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override { tagbench::test::runPostedEvents(); }
+};
+
+}  // namespace
+
 // Every test program runs with a Qt application object, so event loops, timers, sockets and (in
 // the screen tests, offscreen) widgets work. QApplication serves headless tests as well.
 int main(int argc, char** argv) {
@@ -16,5 +30,7 @@ int main(int argc, char** argv) {
         qunsetenv("QT_LOGGING_RULES");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Appended: it runs after the printer has reported the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EventLoopDrain);
     return RUN_ALL_TESTS();
 }

@@ -118,8 +118,12 @@ TEST_F(StatusBarTest, TheIoCardShowsTheReadersOutputsAndTogglesThem) {
     ASSERT_TRUE(::tagbench::test::eventually(
         [&] { return registry.inventoryProvider()->inventoryEnabled(); }, 5000));
 
+    // The switch follows the click at once; the reader's answer ends the toggle with a change.
+    QSignalSpy toggled(&config, &services::ReaderConfigNotifier::changed);
     QTest::mouseClick(bar.ioCard()->outputButtons()[0], Qt::LeftButton);
     ASSERT_TRUE(::tagbench::test::eventually([&] { return config.outputStates()[0]; }, 5000));
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return toggled.count() >= 1; }, 5000));
+    EXPECT_TRUE(config.outputStates()[0]) << "the reader refused the toggle";
     QCoro::waitFor(connector().disconnect());
 }
 

@@ -15,9 +15,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "rfid/signal_or_end.h"
 #include "support/eventually.h"
 #include "support/qstring_printer.h"
 #include "ui/config/validated_text_field.h"
@@ -41,9 +41,9 @@ public:
         if (m_open) {
             co_return;
         }
-        // An action's trigger serves as the signal: a public one (a signal that Qt keeps private
-        // hands a coroutine awaiting it a null reference).
-        auto opened = qCoro(&m_signal, &QAction::triggered);
+        // An action's trigger serves as the signal. A gate that goes first lets its waiters
+        // pass, so that their frames end.
+        auto opened = rfid::signalOrEnd(&m_signal, &QAction::triggered);
         co_await opened;
     }
 

@@ -1,12 +1,12 @@
 #include "reader/parser/parser.h"
 
-#include <QCoreApplication>
 #include <utility>
 
 #include "reader/parser/parser_log.h"
 #include "reader/parser/parser_response_entry.h"
 #include "reader/reader_exceptions.h"
 #include "rfid/detached_task.h"
+#include "rfid/signal_or_end.h"
 
 namespace tagbench::reader {
 
@@ -24,17 +24,6 @@ Parser::Parser(device::CommInterface* transport, QString terminator, QObject* pa
 
 namespace {
 
-// Resumes a waiting caller from the event loop, not from inside line handling: it may send the
-// next command or drop this parser, neither of which is safe halfway through a chunk. The
-// resumption belongs to the application, so it still happens when the parser is gone by then;
-// the caller's frame touches nothing of the parser after it resumes.
-void resumeLater(std::coroutine_handle<> waiter) {
-    if (waiter && QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
-}
-
 // The command's name as messages show it: no arguments, and not more of a raw command than names
 // it.
 QString commandName(const QString& command) {
@@ -45,11 +34,13 @@ QString commandName(const QString& command) {
 }  // namespace
 
 // A command still pending ends as timed out, as its timer would have ended it: left waiting, its
-// caller's coroutine frames could never be freed.
+// caller's coroutine frames could never be freed. Its caller resumes from the event loop, not
+// from inside line handling: it may send the next command or drop this parser, neither of which
+// is safe halfway through a chunk; the caller's frame touches nothing of the parser afterwards.
 Parser::~Parser() {
     if (const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr)) {
         entry->result = CmdExitCode::timeout;
-        resumeLater(std::exchange(entry->waiter, {}));
+        rfid::resumeFromEventLoop(std::exchange(entry->waiter, {}));
     }
 }
 
@@ -139,7 +130,7 @@ void Parser::finishCommand(CmdExitCode code) {
         return;
     }
     entry->result = code;
-    resumeLater(std::exchange(entry->waiter, {}));
+    rfid::resumeFromEventLoop(std::exchange(entry->waiter, {}));
 }
 
 bool Parser::admitAnswerLine(const QString& line) {
@@ -172,7 +163,7 @@ void Parser::failCommand(const QString& message) {
     const std::shared_ptr<ParserResponseEntry> entry = std::exchange(m_pending, nullptr);
     entry->failure = message;
     entry->result = CmdExitCode::error;
-    resumeLater(std::exchange(entry->waiter, {}));
+    rfid::resumeFromEventLoop(std::exchange(entry->waiter, {}));
 }
 
 void Parser::registerEvent(ParserResponse event) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "rfid/detached_task.h"
+#include "rfid/tagbench_error.h"
 #include "services/connection/device_info_notifier.h"
 #include "services/connection/transport_factory.h"
 #include "services/csv/atomic_file_writer.h"

@@ -198,6 +198,7 @@ QCoro::Task<bool> ReaderDeviceConnector::closeConnection(bool disconnectSilently
         if (const std::shared_ptr<reader::Reader> reader = m_reader) {
             co_await reader->disconnect();
             m_reader.reset();
+            reader->abandon();
         }
         if (!disconnectSilently) {
             services().deviceInfo->reset();

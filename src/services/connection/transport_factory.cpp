@@ -1,9 +1,8 @@
 #include "services/connection/transport_factory.h"
 
-#include <stdexcept>
-
 #include "device/comm/serial_interface.h"
 #include "device/comm/tcp_interface.h"
+#include "rfid/tagbench_error.h"
 #include "services/connection/deferred_delete.h"
 
 namespace tagbench::services {
@@ -15,7 +14,7 @@ std::shared_ptr<device::CommInterface> makeTransport(const ConnectionSettings& s
                 return nullptr;
             }
             if (!settings.ipPort) {
-                throw std::invalid_argument("TCP settings without a port");
+                throw rfid::TagbenchError(QStringLiteral("TCP settings without a port"));
             }
             return makeDeferredShared<device::TcpInterface>(
                 device::TcpSettings(*settings.ipAddr, *settings.ipPort));

@@ -8,7 +8,7 @@
 namespace tagbench::services {
 
 // A new, unopened transport for the settings, or nullptr when they name no address (TCP without
-// ipAddr, serial without serialPort). Throws std::invalid_argument for TCP without a port.
+// ipAddr, serial without serialPort). Throws rfid::TagbenchError for TCP without a port.
 std::shared_ptr<device::CommInterface> makeTransport(const ConnectionSettings& settings);
 
 }  // namespace tagbench::services

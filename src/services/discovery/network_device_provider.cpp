@@ -1,10 +1,10 @@
 #include "services/discovery/network_device_provider.h"
 
 #include <QLoggingCategory>
-
-#include <qcoro/qcorosignal.h>
+#include <QPointer>
 
 #include "rfid/detached_task.h"
+#include "rfid/signal_or_end.h"
 #include "services/discovery/mdns_service_browser.h"
 #include "services/frame/snack_bar_state_notifier.h"
 
@@ -31,15 +31,19 @@ QCoro::Task<void> NetworkDeviceProvider::scanMulticastDns() {
     MdnsServiceBrowser* browser = m_browser.get();
     QObject::connect(browser, &MdnsServiceBrowser::serviceResolved, this,
                      &NetworkDeviceProvider::addDevice);
+    const QPointer<NetworkDeviceProvider> alive(this);
+    auto finished = rfid::signalOrEnd(browser, &MdnsServiceBrowser::finished);
     browser->start();
-    co_await qCoro(browser, &MdnsServiceBrowser::finished);
+    const auto outcome = co_await std::move(finished);
+    if (!outcome || !alive) {
+        co_return;  // the provider, and its browser with it, are gone
+    }
 
     if (browser->outcome() == MdnsServiceBrowser::Outcome::daemonUnavailable) {
         m_snackBar->showError(
             QStringLiteral("Network discovery is unavailable: the Avahi daemon is not running"));
     }
-    // Still inside the browser's own notification: let the event loop delete it.
-    m_browser.release()->deleteLater();
+    m_browser.reset();
     m_scanning = false;
     emit changed();
 }

@@ -1,9 +1,9 @@
 // HF rows: the tag types of the tags in range, and selecting the selected row's tag.
 
 #include <QPointer>
-#include <stdexcept>
 
 #include "rfid/hf_inventory_result.h"
+#include "rfid/tagbench_error.h"
 #include "services/inventory/inventory_notifier.h"
 
 namespace tagbench::services {
@@ -67,7 +67,7 @@ QCoro::Task<void> InventoryNotifier::selectHfTag() {
     try {
         const auto* row = dynamic_cast<const rfid::HfInventoryResult*>(selected.get());
         if (!row) {
-            throw std::invalid_argument("no HF row is selected");
+            throw rfid::TagbenchError(QStringLiteral("no HF row is selected"));
         }
         co_await reader->selectTag(row->tag);
     } catch (...) {

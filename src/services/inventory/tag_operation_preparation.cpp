@@ -21,12 +21,16 @@ rfid::HfReaderMode TagOperationPreparation::modeFor(rfid::TagType type) {
 }
 
 QCoro::Task<void> TagOperationPreparation::run(std::function<QCoro::Task<void>()> operation) {
+    const std::shared_ptr<bool> alive = m_alive;
     const std::optional<rfid::HfReaderMode> previousMode = co_await prepare();
     std::exception_ptr failure;
     try {
         co_await operation();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!*alive) {
+        co_return;
     }
     co_await restore(previousMode);
     if (failure) {

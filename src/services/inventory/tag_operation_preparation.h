@@ -30,6 +30,9 @@ public:
     };
 
     explicit TagOperationPreparation(Services services) : m_services(std::move(services)) {}
+    ~TagOperationPreparation() { *m_alive = false; }
+    TagOperationPreparation(const TagOperationPreparation&) = delete;
+    TagOperationPreparation& operator=(const TagOperationPreparation&) = delete;
 
     // Prepares, awaits `operation` (which reads the selected row, now typed, to choose what to
     // offer), then undoes the preparation, also when `operation` throws. Failures of the
@@ -45,6 +48,9 @@ private:
     QCoro::Task<void> restore(std::optional<rfid::HfReaderMode> previousMode);
 
     Services m_services;
+    // False once this is gone: an operation that ends afterwards (its screens closed with the
+    // program) has nothing left to undo.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tagbench::services

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include <qcoro/qcorosignal.h>
+#include "rfid/signal_or_end.h"
 
 namespace tagbench::ui {
 
@@ -17,12 +17,13 @@ QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog) {
         co_return std::nullopt;
     }
     // Subscribed before opening, so an answer given at once is not missed.
-    auto answered = qCoro(dialog.data(), &QDialog::finished);
+    auto answered = rfid::signalOrEnd(dialog.data(), &QDialog::finished);
     dialog->open();
-    const int result = co_await answered;
-    if (!dialog) {
+    const auto answer = co_await answered;
+    if (!answer || !dialog) {
         co_return std::nullopt;
     }
+    const int result = std::get<0>(*answer);
     const QStringList chosen = dialog->selectedFiles();
     dialog->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty()) {

@@ -5,8 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
+#include "rfid/signal_or_end.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/outlined_icon_button.h"
 #include "ui/controls/plain_label.h"
@@ -72,7 +71,7 @@ QCoro::Task<bool> showQuestionDialog(QWidget* context, PressAction confirm, Pres
     layout->addWidget(text);
     layout->addLayout(buttons);
 
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    auto finished = rfid::signalOrEnd(dialog.data(), &QDialog::finished);
     dialog->open();
     co_await std::move(finished);
     if (dialog) {

@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include <qcoro/qcorosignal.h>
-
+#include "rfid/signal_or_end.h"
 #include "ui/controls/tab_order.h"
 
 namespace tagbench::ui {
@@ -275,13 +274,16 @@ void ScaffoldDialog::mouseReleaseEvent(QMouseEvent* event) {
 
 QCoro::Task<int> showScaffoldDialog(QWidget* context, QWidget* child) {
     QPointer<ScaffoldDialog> dialog = new ScaffoldDialog(context, child);
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    auto finished = rfid::signalOrEnd(dialog.data(), &QDialog::finished);
     dialog->open();
-    const int result = co_await std::move(finished);
+    const auto answer = co_await std::move(finished);
+    if (!answer) {
+        co_return QDialog::Rejected;  // gone with its context
+    }
     if (dialog) {
         dialog->deleteLater();
     }
-    co_return result;
+    co_return std::get<0>(*answer);
 }
 
 }  // namespace tagbench::ui

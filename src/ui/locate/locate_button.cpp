@@ -59,11 +59,14 @@ QCoro::Task<void> LocateButton::openLocate() {
     m_running = true;
     refresh();
     const QPointer<LocateButton> self(this);
-    services::LocateNotifier* locate = m_services.locateProvider();
+    // The view also closes when the program does, after which the service may be gone.
+    const QPointer<services::LocateNotifier> locate = m_services.locateProvider();
     auto closed = showScaffoldDialog(this, new LocateView(*locate, epc));
     rfid::startDetached(locate->start(epc), QStringLiteral("starting locate"));
     co_await std::move(closed);
-    co_await locate->stop();
+    if (locate) {
+        co_await locate->stop();
+    }
     if (self) {
         m_running = false;
         refresh();

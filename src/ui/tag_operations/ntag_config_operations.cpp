@@ -10,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <qcoro/qcorotimer.h>
-
 #include "rfid/detached_task.h"
+#include "rfid/signal_or_end.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/question_dialog.h"
@@ -25,12 +24,16 @@ namespace tagbench::ui {
 namespace {
 
 // A coarse timer may end up to a twentieth early, which would cut the spacing the reader needs.
-QCoro::Task<void> sleepAtLeast(std::chrono::milliseconds duration) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await timer;
+// The pause also ends when `screen` goes: its timer is the screen's child, so a screen closed
+// meanwhile leaves no waiting frame behind.
+QCoro::Task<void> sleepAtLeast(QObject* screen, std::chrono::milliseconds duration) {
+    const QPointer<QTimer> timer = new QTimer(screen);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    timer->start(duration);
+    auto fired = rfid::signalOrEnd(timer.data(), &QTimer::timeout);
+    co_await fired;
+    delete timer.data();
 }
 
 // After the spacing, reads one setting into `target` when there is a way to read it. False when
@@ -38,7 +41,7 @@ QCoro::Task<void> sleepAtLeast(std::chrono::milliseconds duration) {
 template <typename T>
 QCoro::Task<bool> loadSetting(QPointer<QObject> screen, std::chrono::milliseconds spacing,
                               std::function<QCoro::Task<T>()> get, T* target) {
-    auto pause = sleepAtLeast(spacing);
+    auto pause = sleepAtLeast(screen.data(), spacing);
     co_await pause;
     if (!screen) {
         co_return false;
@@ -179,7 +182,7 @@ void NTagConfigOperations::showLoadedNumbers() {
 
 QCoro::Task<bool> NTagConfigOperations::pause() {
     QPointer<NTagConfigOperations> self(this);
-    auto waiting = sleepAtLeast(m_callSpacing);
+    auto waiting = sleepAtLeast(this, m_callSpacing);
     co_await waiting;
     co_return !self.isNull();
 }
