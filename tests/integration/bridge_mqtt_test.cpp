@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -46,18 +47,35 @@ public:
         return m_process.waitForStarted(5000);
     }
 
-    // Standard error of the whole run.
+    // Standard error of the whole run. SIGTERM must end the bridge promptly, whatever it is
+    // doing: the bound is two seconds, checked here generously so a loaded machine passes.
     QString stop() {
         if (m_process.state() != QProcess::NotRunning) {
+            QElapsedTimer clock;
+            clock.start();
             m_process.terminate();
             if (!m_process.waitForFinished(10000)) {
                 ADD_FAILURE() << "bridge did not stop on SIGTERM";
                 m_process.kill();
                 m_process.waitForFinished(5000);
             }
+            EXPECT_LT(clock.elapsed(), 5000) << "SIGTERM took too long";
         }
         m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         return m_err;
+    }
+
+    // Waits until standard error holds the text (or the limit passes); everything read so far is
+    // kept for stop().
+    bool waitForErr(const QString& text, std::chrono::milliseconds limit) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_err.contains(text) && clock.elapsed() < limit.count() &&
+               m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        }
+        return m_err.contains(text);
     }
 
     QProcess& process() { return m_process; }
@@ -254,7 +272,9 @@ TEST_F(BridgeMqttTest, EveryReadersSightingsArriveAndMatchWhatTheSimulatorsSent)
     ASSERT_TRUE(late.subscribe(broker.port(), "tb/+/status"));
     ASSERT_TRUE(late.waitFor([](const auto& received) { return received.size() >= 3; }, kArrival));
     for (const ReceivedMessage& message : late.messages()) {
-        EXPECT_EQ(message.payload, "offline") << message.topic;
+        const Json status = parse(message);
+        EXPECT_EQ(status["state"], "offline") << message.payload;
+        EXPECT_EQ(status["reason"], "stopped") << message.payload;
         EXPECT_TRUE(message.retained) << message.topic;
     }
 }
@@ -453,6 +473,148 @@ TEST_F(BridgeMqttTest, BeyondTheBoundTheOldestAreDroppedAndTheNumberIsPublished)
     // About 1,500 sightings came in the outage; at most 200 were kept.
     EXPECT_GE(notice["dropped"].get<int>(), 500) << notice.dump();
     EXPECT_EQ(notice["reader"], "dock");
+}
+
+// Sightings of every distinct batch, by sequence number (QoS 1 may repeat a batch).
+std::uint64_t uniqueSightings(const std::vector<ReceivedMessage>& messages,
+                              const std::string& topic) {
+    std::map<std::uint64_t, std::uint64_t> batches;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            const Json batch = parse(message);
+            std::uint64_t sightings = 0;
+            for (const Json& tag : batch["tags"]) {
+                sightings += tag["count"].get<std::uint64_t>();
+            }
+            batches[batch["sequence"].get<std::uint64_t>()] = sightings;
+        }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [sequence, sightings] : batches) {
+        total += sightings;
+    }
+    return total;
+}
+
+std::uint64_t droppedNotices(const std::vector<ReceivedMessage>& messages,
+                             const std::string& topic) {
+    std::uint64_t total = 0;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            total += parse(message)["dropped"].get<std::uint64_t>();
+        }
+    }
+    return total;
+}
+
+TEST_F(BridgeMqttTest, ABrokerThatStallsWithTheConnectionUpGetsTheDroppedCountAndEverySighting) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "1", "--rate", "2000"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}),
+                                    Json{{"bufferLimit", 300}, {"window", 16}, {"heartbeat", 1}})));
+    // Counted without parsing: the subscriber must keep up with 2,000 messages a second.
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const std::vector<ReceivedMessage>& messages) {
+            return std::count_if(messages.begin(), messages.end(), [](const ReceivedMessage& m) {
+                       return m.topic == "tb/dock/tags";
+                   }) >= 200;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    // Stalled, not closed: the bridge's window fills, then its buffer, while the reader goes on.
+    broker.pause();
+    const bool warned =
+        bridge.waitForErr(QStringLiteral("dock: warning: buffer full (300 sightings)"), kArrival);
+    broker.resume();
+    ASSERT_TRUE(warned) << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return droppedNotices(messages, "tb/dock/dropped") > 0; },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    const Json stopped = command("dock", {{"id", "halt"}, {"command", "stop"}});
+    ASSERT_EQ(stopped["ok"], true) << stopped.dump();
+    // Once nothing is left to send, the counts add up: what arrived and what was dropped is
+    // everything the reader delivered. (The predicates stay cheap: the subscriber holds its lock
+    // while they run, and a slow one makes the broker drop what it queues for it.)
+    Json settled;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            const Json status = lastStatus(messages, "tb/dock/status");
+            settled = status;
+            return status.is_object() && status["running"] == false && status["buffered"] == 0 &&
+                   droppedNotices(messages, "tb/dock/dropped") == status["dropped"];
+        },
+        kArrival))
+        << settled.dump() << "\n"
+        << bridge.stop().toStdString();
+    const std::uint64_t expected =
+        settled["sightings"].get<std::uint64_t>() - settled["dropped"].get<std::uint64_t>();
+    // The broker has taken everything by now; only its last deliveries may still be on the way.
+    EXPECT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return uniqueSightings(messages, "tb/dock/tags") == expected; },
+        kArrival))
+        << settled.dump() << " arrived " << uniqueSightings(subscriber.messages(), "tb/dock/tags");
+    EXPECT_GT(settled["dropped"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(
+        settled["sightingsSent"].get<std::uint64_t>() + settled["dropped"].get<std::uint64_t>(),
+        settled["sightings"].get<std::uint64_t>());
+    const QString err = bridge.stop();
+    // The connection stayed up throughout, and the warning was given once.
+    EXPECT_FALSE(err.contains(QStringLiteral("Broker connection lost"))) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("warning: buffer full")), 1) << err.toStdString();
+}
+
+TEST_F(BridgeMqttTest, CommandsBeyondTheQueueAreRefusedAtOnceAndTheWaitingOnesAnsweredAtTheStop) {
+    simtest::SimProcess slow;
+    // Every answer of the reader comes late, so the commands pile up.
+    ASSERT_TRUE(slow.start({"--model", "MINNOWG2_V2", "--tags", "1", "--delay", "150"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", slow.port(), "continuous")}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "connected"); },
+        std::chrono::seconds(40)))
+        << bridge.stop().toStdString();
+
+    constexpr int kSent = 60;
+    for (int id = 1; id <= kSent; ++id) {
+        ASSERT_TRUE(subscriber.publish(
+            "tb/dock/cmd",
+            Json{{"id", id}, {"command", "set"}, {"name", "Region"}, {"value", "FCC"}}.dump()));
+    }
+    const auto replies = [](const std::vector<ReceivedMessage>& messages) {
+        std::map<int, std::vector<Json>> byId;
+        for (const ReceivedMessage& message : messages) {
+            if (message.topic == "tb/dock/reply") {
+                const Json reply = parse(message);
+                byId[reply["id"].get<int>()].push_back(reply);
+            }
+        }
+        return byId;
+    };
+    const std::string refusal = "Too many commands waiting (32); send the next after a reply";
+    const auto refused = [&](const std::vector<ReceivedMessage>& messages) {
+        int count = 0;
+        for (const auto& [id, answers] : replies(messages)) {
+            count += answers.front().value("error", "") == refusal ? 1 : 0;
+        }
+        return count;
+    };
+    // At most 32 wait and one runs: the others are told at once.
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return refused(messages) >= kSent - 33; }, kArrival))
+        << bridge.stop().toStdString();
+
+    bridge.stop();
+    const auto answered = replies(subscriber.messages());
+    ASSERT_EQ(answered.size(), std::size_t(kSent));
+    int stopping = 0;
+    for (const auto& [id, answers] : answered) {
+        EXPECT_EQ(answers.size(), 1u) << id;
+        stopping += answers.front().value("error", "") == "The bridge is stopping" ? 1 : 0;
+    }
+    EXPECT_LE(refused(subscriber.messages()), kSent - 32);
+    EXPECT_GT(stopping, 0);
 }
 
 // Throw-away certificates made with openssl for this test only.

@@ -101,6 +101,10 @@ public:
         m_log += m_process.readAll();
     }
 
+    // A broker that stalls with its connections up: it reads, answers and acknowledges nothing.
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+
     quint16 port() const { return m_port; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString error() const { return m_error; }

@@ -1,8 +1,10 @@
 // bridge: many readers, one broker. Runs until SIGINT or SIGTERM.
 
 #include <unistd.h>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -17,6 +19,9 @@
 namespace tagbench::cli {
 
 namespace {
+
+// For all goodbyes to the broker together, after the readers stopped.
+constexpr std::chrono::milliseconds kGoodbyeLimit{500};
 
 // SIGINT and SIGTERM as a Qt signal: the handler only writes a byte into a pipe that the event
 // loop watches.
@@ -73,8 +78,19 @@ QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
             break;
         }
     }
+    // All readers at once: each is bounded, so the whole stop is too.
+    std::vector<QCoro::Task<void>> stopping;
     for (const auto& reader : readers) {
-        co_await reader->stop();
+        stopping.push_back(reader->stopReader());
+    }
+    for (const QCoro::Task<void>& task : stopping) {
+        co_await task;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& reader : readers) {
+        const auto left = std::max<qint64>(kGoodbyeLimit.count() - clock.elapsed(), 10);
+        reader->stopPublisher(std::chrono::milliseconds(left));
     }
     co_return 0;
 }

@@ -223,6 +223,7 @@ BridgeBroker readBroker(const Json& root) {
     readQos(broker, result.qos);
     result.bufferLimit = broker.number("bufferLimit", 1, 100000000).value_or(100000);
     result.window = broker.number("window", 1, 65535).value_or(result.window);
+    result.heartbeatSeconds = broker.number("heartbeat", 1, 3600).value_or(result.heartbeatSeconds);
     broker.checkKnown();
     return result;
 }

@@ -31,6 +31,8 @@ struct BridgeBroker {
     qsizetype bufferLimit = 100000;
     // Tag messages on the wire without acknowledgement, per reader.
     int window = 64;
+    // Every reader's status is published again this often, with its counters.
+    int heartbeatSeconds = 10;
 };
 
 struct BridgeReader {

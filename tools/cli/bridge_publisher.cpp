@@ -14,6 +14,8 @@ namespace {
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kRetryLimit{30000};
 constexpr double kJitter = 0.25;
+// Sightings dropped meanwhile are told at most this often.
+constexpr std::chrono::milliseconds kDropReport{1000};
 
 MqttEndpoint endpointFor(const BridgeBroker& broker, const QString& reader) {
     MqttEndpoint endpoint = broker.endpoint;
@@ -23,6 +25,14 @@ MqttEndpoint endpointFor(const BridgeBroker& broker, const QString& reader) {
 
 QString topicOf(const BridgeBroker& broker, const QString& reader, const char* kind) {
     return broker.prefix + QLatin1Char('/') + reader + QLatin1Char('/') + QLatin1String(kind);
+}
+
+// Published by the broker when the connection ends without a goodbye: the bridge died, its host
+// or network went, or another client took the id.
+QByteArray willOf(const QString& reader) {
+    const nlohmann::ordered_json will{
+        {"reader", reader.toStdString()}, {"state", "offline"}, {"reason", "lost"}};
+    return QByteArray::fromStdString(will.dump());
 }
 
 void say(const QString& line) {
@@ -36,14 +46,15 @@ BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QOb
     : QObject(parent),
       m_broker(broker),
       m_reader(std::move(reader)),
-      m_client(endpointFor(broker, m_reader),
-               MqttWill{topicOf(broker, m_reader, "status"), QByteArrayLiteral("offline"),
-                        broker.qos.status, true}),
+      m_client(endpointFor(broker, m_reader), MqttWill{topicOf(broker, m_reader, "status"),
+                                                       willOf(m_reader), broker.qos.status, true}),
       m_buffer(broker.bufferLimit),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, &m_client, &MqttClient::open);
+    m_dropReport.setInterval(kDropReport);
+    QObject::connect(&m_dropReport, &QTimer::timeout, this, &BridgePublisher::reportDropped);
     QObject::connect(&m_client, &MqttClient::connected, this, &BridgePublisher::onConnected);
     QObject::connect(&m_client, &MqttClient::connectionLost, this,
                      &BridgePublisher::onConnectionLost);
@@ -62,18 +73,28 @@ QString BridgePublisher::topic(const char* kind) const {
     return topicOf(m_broker, m_reader, kind);
 }
 
+qsizetype BridgePublisher::buffered() const {
+    qsizetype sightings = m_buffer.sightings();
+    for (const auto& [id, batch] : m_inFlight) {
+        sightings += batch.sightings();
+    }
+    return sightings;
+}
+
 void BridgePublisher::start() {
     m_stopped = false;
+    m_dropReport.start();
     m_client.open();
 }
 
-void BridgePublisher::stop() {
+void BridgePublisher::stop(const QByteArray& status, std::chrono::milliseconds limit) {
     m_stopped = true;
     m_retry.stop();
+    m_dropReport.stop();
     if (m_client.isConnected()) {
-        m_client.publish(topic("status"), QByteArrayLiteral("offline"), m_broker.qos.status, true);
+        m_client.publish(topic("status"), status, m_broker.qos.status, true);
     }
-    m_client.close();
+    m_client.close(limit);
 }
 
 void BridgePublisher::publishTags(TagBatch batch) {
@@ -100,15 +121,7 @@ void BridgePublisher::onConnected() {
     if (!m_status.isEmpty()) {
         m_client.publish(topic("status"), m_status, m_broker.qos.status, true);
     }
-    if (const quint64 dropped = m_buffer.takeDropped(); dropped > 0) {
-        const nlohmann::ordered_json notice{
-            {"reader", m_reader.toStdString()},
-            {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()},
-            {"dropped", dropped},
-            {"droppedTotal", m_buffer.droppedTotal()}};
-        m_client.publish(topic("dropped"), QByteArray::fromStdString(notice.dump()),
-                         m_broker.qos.tags, false);
-    }
+    reportDropped();
     pump();
 }
 
@@ -137,13 +150,42 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
 }
 
 void BridgePublisher::onPublished(int messageId) {
-    if (m_inFlight.erase(messageId) > 0) {
-        pump();
+    const auto sent = m_inFlight.find(messageId);
+    if (sent == m_inFlight.end()) {
+        return;
     }
+    ++m_messagesSent;
+    m_sightingsSent += quint64(sent->second.sightings());
+    m_inFlight.erase(sent);
+    pump();
+}
+
+void BridgePublisher::reportDropped() {
+    if (m_buffer.pendingDropped() == 0) {
+        m_dropping = false;
+        return;
+    }
+    if (!m_dropping) {
+        say(m_reader + QStringLiteral(": warning: buffer full (%1 sightings); dropping the oldest")
+                           .arg(m_buffer.limit()));
+        m_dropping = true;
+    }
+    if (!m_client.isConnected()) {
+        // Counted on; told once the broker is back.
+        return;
+    }
+    const quint64 dropped = m_buffer.takeDropped();
+    const nlohmann::ordered_json notice{
+        {"reader", m_reader.toStdString()},
+        {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()},
+        {"dropped", dropped},
+        {"droppedTotal", m_buffer.droppedTotal()}};
+    m_client.publish(topic("dropped"), QByteArray::fromStdString(notice.dump()), m_broker.qos.tags,
+                     false);
 }
 
 void BridgePublisher::pump() {
-    if (!m_client.isConnected()) {
+    if (m_stopped || !m_client.isConnected()) {
         return;
     }
     while (!m_buffer.isEmpty() && qsizetype(m_inFlight.size()) < m_broker.window) {
@@ -155,9 +197,8 @@ void BridgePublisher::pump() {
             m_buffer.restore({std::move(batch)});
             return;
         }
-        if (m_broker.qos.tags > 0) {
-            m_inFlight.emplace(*id, std::move(batch));
-        }
+        // Also at QoS 0: the window then bounds what waits in the connection's own queue.
+        m_inFlight.emplace(*id, std::move(batch));
     }
 }
 

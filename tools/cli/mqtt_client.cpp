@@ -1,6 +1,9 @@
 #include "mqtt_client.h"
 
+#include <poll.h>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -99,13 +102,40 @@ void MqttClient::open() {
     watchSocket();
 }
 
-void MqttClient::close() {
+void MqttClient::close(std::chrono::milliseconds limit) {
     m_open = false;
     if (m_client && m_connected) {
+        QElapsedTimer clock;
+        clock.start();
+        // The goodbye comes once the broker has acknowledged what it was sent: closing with its
+        // acknowledgements unread makes the kernel reset the connection, and a broker that sees
+        // the reset before the goodbye publishes the will as if the bridge had died.
+        settle(limit.count(), clock);
         mosquitto_disconnect(m_client);
-        flush();
+        settle(limit.count(), clock);
     }
     destroyClient();
+}
+
+void MqttClient::settle(qint64 limitMs, const QElapsedTimer& clock) {
+    // Only on the way out: waits for the socket, but never beyond the limit.
+    while (m_client && mosquitto_socket(m_client) >= 0 && !clock.hasExpired(limitMs)) {
+        const bool writing = mosquitto_want_write(m_client);
+        if (!writing && m_unacknowledged.empty()) {
+            return;
+        }
+        pollfd socket{mosquitto_socket(m_client), short(POLLIN | (writing ? POLLOUT : 0)), 0};
+        if (::poll(&socket, 1, int(std::max<qint64>(1, limitMs - clock.elapsed()))) <= 0) {
+            return;
+        }
+        if ((socket.revents & POLLOUT) && mosquitto_loop_write(m_client, 1) != MOSQ_ERR_SUCCESS) {
+            return;
+        }
+        if ((socket.revents & (POLLIN | POLLHUP | POLLERR)) &&
+            mosquitto_loop_read(m_client, 1) != MOSQ_ERR_SUCCESS) {
+            return;
+        }
+    }
 }
 
 void MqttClient::destroyLater() {
@@ -121,6 +151,7 @@ void MqttClient::destroyLater() {
 void MqttClient::destroyClient() {
     unwatchSocket();
     m_connected = false;
+    m_unacknowledged.clear();
     if (m_client) {
         mosquitto_destroy(m_client);
         m_client = nullptr;
@@ -139,6 +170,9 @@ std::optional<int> MqttClient::publish(const QString& topic, const QByteArray& p
     if (rc != MOSQ_ERR_SUCCESS) {
         return std::nullopt;
     }
+    if (qos > 0) {
+        m_unacknowledged.insert(messageId);
+    }
     updateWriteInterest();
     return messageId;
 }
@@ -151,14 +185,6 @@ bool MqttClient::subscribe(const QString& topic, int qos) {
     const bool ok = mosquitto_subscribe(m_client, nullptr, name.constData(), qos) == 0;
     updateWriteInterest();
     return ok;
-}
-
-void MqttClient::flush() {
-    for (int i = 0; m_client && mosquitto_want_write(m_client) && i < kMaxPacketsPerTurn; ++i) {
-        if (mosquitto_loop_write(m_client, 1) != MOSQ_ERR_SUCCESS) {
-            break;
-        }
-    }
 }
 
 void MqttClient::watchSocket() {
@@ -271,7 +297,9 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int code) {
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int messageId) {
-    emit static_cast<MqttClient*>(self)->published(messageId);
+    auto* client = static_cast<MqttClient*>(self);
+    client->m_unacknowledged.erase(messageId);
+    emit client->published(messageId);
 }
 
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {

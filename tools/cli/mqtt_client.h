@@ -4,12 +4,15 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 
 struct mosquitto;
 struct mosquitto_message;
 
+class QElapsedTimer;
 class QSocketNotifier;
 
 namespace tagbench::cli {
@@ -53,17 +56,17 @@ public:
 
     // Starts connecting; connected() or connectionLost() follows, always from the event loop.
     void open();
-    // Says goodbye to the broker, so the will is not published.
-    void close();
+    // Says goodbye to the broker, so the will is not published; what is queued is written for at
+    // most `limit`.
+    void close(std::chrono::milliseconds limit = std::chrono::milliseconds(500));
     bool isConnected() const { return m_connected; }
 
-    // Message id, or nothing when the message could not be handed to the connection. A QoS 1
-    // message is done when published() names its id.
+    // Message id, or nothing when the message could not be handed to the connection. A message is
+    // done when published() names its id: at QoS 0 once written to the socket, at QoS 1 once the
+    // broker acknowledged it.
     std::optional<int> publish(const QString& topic, const QByteArray& payload, int qos,
                                bool retain = false);
     bool subscribe(const QString& topic, int qos);
-    // Pending packets are written before this returns, as far as the socket takes them.
-    void flush();
 
 signals:
     void connected();
@@ -88,6 +91,7 @@ private:
     // Ends the connection on the client's side and tells the owner, once.
     void lose(const QString& reason);
     void destroyClient();
+    void settle(qint64 limitMs, const QElapsedTimer& clock);
     void destroyLater();
 
     MqttEndpoint m_endpoint;
@@ -98,6 +102,8 @@ private:
     QTimer m_misc;
     bool m_connected = false;
     bool m_open = false;
+    // QoS 1 messages of this connection the broker has not acknowledged yet.
+    std::set<int> m_unacknowledged;
 };
 
 }  // namespace tagbench::cli

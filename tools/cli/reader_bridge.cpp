@@ -32,6 +32,11 @@ constexpr std::chrono::milliseconds kSwitchLimit{5000};
 constexpr std::chrono::milliseconds kIdleWake{1000};
 // After a failed single inventory, before the next one.
 constexpr std::chrono::milliseconds kFailurePause{1000};
+// On the way out the reader gets this long to stop its inventory.
+constexpr std::chrono::milliseconds kStopLimit{1000};
+// Commands waiting for the reader; one beyond is answered at once. A reader serves one command
+// at a time, so more than a few waiting only means a sender that does not wait for its replies.
+constexpr std::size_t kMaxWaitingCommands = 32;
 
 using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 using Running = bool (services::InventoryNotifier::*)() const;
@@ -73,7 +78,8 @@ QString now() {
 }
 
 const char* stateName(int state) {
-    static constexpr std::array names{"idle", "connecting", "connected", "lost", "stopped"};
+    // A stopped reader is offline, as its last will says when the bridge ends without stopping.
+    static constexpr std::array names{"idle", "connecting", "connected", "lost", "offline"};
     return names.at(std::size_t(state));
 }
 
@@ -113,6 +119,9 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, Json
       m_publisher(broker, m_config.name),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
+    m_uptime.start();
+    m_heartbeat.setInterval(std::chrono::seconds(broker.heartbeatSeconds));
+    QObject::connect(&m_heartbeat, &QTimer::timeout, this, &ReaderBridge::heartbeat);
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, this, [this] {
         rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" reconnect"));
@@ -127,28 +136,44 @@ ReaderBridge::~ReaderBridge() = default;
 
 void ReaderBridge::start() {
     m_publisher.start();
+    m_heartbeat.start();
     rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
 
-QCoro::Task<void> ReaderBridge::stop() {
+QCoro::Task<void> ReaderBridge::stopReader() {
     const QPointer<ReaderBridge> self(this);
     const bool wasConnected = m_state == State::connected;
     m_state = State::stopped;
     ++m_generation;
     m_retry.stop();
+    m_heartbeat.stop();
     emit wake();
+    for (const Request& request : m_requests) {
+        reply(request.id, {{"ok", false}, {"error", "The bridge is stopping"}});
+    }
+    m_requests.clear();
     if (wasConnected && inventoryRunning()) {
-        co_await stopInventory();
+        SignalWait stopped(this, &ReaderBridge::inventoryStopped, kStopLimit);
+        rfid::startDetached(stopInventoryAndTell(), m_config.name + QStringLiteral(" stop"));
+        co_await stopped;
         if (!self) {
             co_return;
         }
     }
     QObject::disconnect(m_batches);
     co_await m_session.disconnect();
-    if (!self) {
-        co_return;
+}
+
+void ReaderBridge::stopPublisher(std::chrono::milliseconds limit) {
+    m_publisher.stop(statusJson(), limit);
+}
+
+QCoro::Task<void> ReaderBridge::stopInventoryAndTell() {
+    const QPointer<ReaderBridge> self(this);
+    co_await stopInventory();
+    if (self) {
+        emit inventoryStopped();
     }
-    m_publisher.stop();
 }
 
 // --- Reader connection -------------------------------------------------------------------------
@@ -179,6 +204,8 @@ QCoro::Task<void> ReaderBridge::connectReader() {
         co_return;
     }
     m_state = State::connected;
+    m_error.clear();
+    m_retryMs = -1;
     m_backoff.reset();
     // Connected before the inventory service subscribes, so every batch is seen here exactly
     // as the reader delivered it.
@@ -254,7 +281,10 @@ void ReaderBridge::readerLost(const QString& reason) {
     say(QStringLiteral("reader lost (%1); retrying in %2 s")
             .arg(reason)
             .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
-    publishStatus(reason, delay.count());
+    m_error = reason;
+    m_lastError = reason;
+    m_retryMs = delay.count();
+    publishStatus();
     m_retry.start(delay);
 }
 
@@ -363,6 +393,15 @@ void ReaderBridge::onCommand(const QByteArray& payload) {
         reply(request.id, {{"ok", false}, {"error", "Reader is not connected"}});
         return;
     }
+    if (m_requests.size() >= kMaxWaitingCommands) {
+        reply(request.id,
+              {{"ok", false},
+               {"error", QStringLiteral("Too many commands waiting (%1); send the next after a "
+                                        "reply")
+                             .arg(kMaxWaitingCommands)
+                             .toStdString()}});
+        return;
+    }
     m_requests.push_back(std::move(request));
     emit wake();
 }
@@ -456,7 +495,11 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runIdentify(const Request&) {
 
 // --- Status and replies ------------------------------------------------------------------------
 
-void ReaderBridge::publishStatus(const QString& error, qint64 retryMs) {
+void ReaderBridge::publishStatus() {
+    m_publisher.setStatus(statusJson());
+}
+
+QByteArray ReaderBridge::statusJson() {
     nlohmann::ordered_json status{{"reader", m_config.name.toStdString()},
                                   {"state", stateName(int(m_state))},
                                   {"time", now().toStdString()},
@@ -465,16 +508,36 @@ void ReaderBridge::publishStatus(const QString& error, qint64 retryMs) {
     if (m_state == State::connected) {
         status["device"] = m_session.deviceDescription();
     }
-    if (!error.isEmpty()) {
-        status["error"] = error.toStdString();
+    if (m_state == State::stopped) {
+        status["reason"] = "stopped";
     }
-    if (retryMs >= 0) {
-        status["retryInMs"] = retryMs;
+    if (!m_error.isEmpty()) {
+        status["error"] = m_error.toStdString();
+    }
+    if (m_retryMs >= 0) {
+        status["retryInMs"] = m_retryMs;
         status["attempt"] = m_backoff.attempts();
     }
     status["sightings"] = m_sightings;
+    status["messages"] = m_sequence;
+    status["sightingsSent"] = m_publisher.sightingsSent();
+    status["messagesSent"] = m_publisher.messagesSent();
     status["dropped"] = m_publisher.droppedTotal();
-    m_publisher.setStatus(QByteArray::fromStdString(status.dump()));
+    status["buffered"] = m_publisher.buffered();
+    status["bufferLimit"] = m_publisher.bufferLimit();
+    status["uptime"] = m_uptime.elapsed() / 1000;
+    if (!m_lastError.isEmpty()) {
+        status["lastError"] = m_lastError.toStdString();
+    }
+    return QByteArray::fromStdString(status.dump());
+}
+
+void ReaderBridge::heartbeat() {
+    if (m_state == State::connected && m_config.inventory != BridgeInventory::single) {
+        // The running table only grows with every new tag; nothing here reads it.
+        m_services.inventoryProvider()->clearInventory();
+    }
+    publishStatus();
 }
 
 void ReaderBridge::reply(const nlohmann::json& id, nlohmann::ordered_json answer) {

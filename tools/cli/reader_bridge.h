@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 
 #include <qcoro/qcorotask.h>
@@ -34,12 +36,16 @@ public:
     ~ReaderBridge() override;
 
     void start();
-    // Stops the inventory, lets go of the reader and marks it offline on the broker.
-    QCoro::Task<void> stop();
+    // Stops the inventory (waiting at most a second for the reader) and lets go of the reader;
+    // commands still waiting are answered.
+    QCoro::Task<void> stopReader();
+    // Marks the reader offline on the broker and says goodbye, writing for at most `limit`.
+    void stopPublisher(std::chrono::milliseconds limit);
 
 signals:
     // Something for the worker: a command arrived or the inventory was switched.
     void wake();
+    void inventoryStopped();
 
 private:
     enum class State { idle, connecting, connected, lost, stopped };
@@ -55,6 +61,7 @@ private:
     QCoro::Task<void> singleInventory();
     QCoro::Task<bool> startInventory();
     QCoro::Task<bool> stopInventory();
+    QCoro::Task<void> stopInventoryAndTell();
     bool inventoryRunning();
 
     QCoro::Task<nlohmann::ordered_json> runStart(const Request& request);
@@ -68,7 +75,9 @@ private:
     void onBatch(const reader::InventoryBatch& batch);
     void publishBatch(const reader::InventoryBatch& rows);
     void readerLost(const QString& reason);
-    void publishStatus(const QString& error = QString(), qint64 retryMs = -1);
+    void publishStatus();
+    QByteArray statusJson();
+    void heartbeat();
     void reply(const nlohmann::json& id, nlohmann::ordered_json answer);
     QString newErrorSince(int errorCount, const QString& fallback) const;
     void say(const QString& line) const;
@@ -80,7 +89,13 @@ private:
     BridgePublisher m_publisher;
     RetryBackoff m_backoff;
     QTimer m_retry;
+    QTimer m_heartbeat;
+    QElapsedTimer m_uptime;
     State m_state = State::idle;
+    // Why the reader is not connected; empty while it is.
+    QString m_error;
+    qint64 m_retryMs = -1;
+    QString m_lastError;
     // Stays as the last start or stop command left it, across reconnects.
     bool m_wantRunning = true;
     int m_generation = 0;

@@ -41,6 +41,7 @@ public:
     qsizetype limit() const { return m_limit; }
     // Sightings dropped since the last call.
     quint64 takeDropped();
+    quint64 pendingDropped() const { return m_dropped; }
     quint64 droppedTotal() const { return m_droppedTotal; }
 
 private:
