@@ -279,6 +279,76 @@ TEST_F(BridgeMqttTest, EveryReadersSightingsArriveAndMatchWhatTheSimulatorsSent)
     }
 }
 
+TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "41"}));
+    const Json setup =
+        config(Json::array({onlyNewTags(reader("dock", dock.port(), "continuous"))}));
+    const std::string birthTopic = "tb/_bridge/bridge-test";
+    const auto lastOn = [&](const std::string& topic) {
+        return lastStatus(subscriber.messages(), topic);
+    };
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        const std::size_t before = subscriber.messages().size();
+        const auto since = [before](const std::vector<ReceivedMessage>& messages) {
+            return std::vector<ReceivedMessage>(messages.begin() + qsizetype(before),
+                                                messages.end());
+        };
+        BridgeProcess process;
+        ASSERT_TRUE(process.start(setup));
+        ASSERT_TRUE(subscriber.waitFor(
+            [&](const auto& messages) { return sightingsOn(since(messages), "tb/dock/tags") >= 2; },
+            kArrival))
+            << process.stop().toStdString();
+        const Json birth = lastOn(birthTopic);
+        EXPECT_EQ(birth["state"], "online") << birth.dump();
+        EXPECT_EQ(birth["readers"], Json::array({"dock"})) << birth.dump();
+        EXPECT_FALSE(birth["host"].get<std::string>().empty()) << birth.dump();
+        EXPECT_FALSE(birth["version"].get<std::string>().empty()) << birth.dump();
+        EXPECT_TRUE(birth["started"].get<std::string>().ends_with("Z")) << birth.dump();
+        const std::string runId = birth["runId"];
+        runs.push_back(runId);
+        for (const ReceivedMessage& message : since(subscriber.messages())) {
+            const Json payload = parse(message);
+            if (message.topic == "tb/dock/tags") {
+                EXPECT_EQ(payload["runId"], runId) << message.payload;
+                // UTC with milliseconds: "2027-01-01T16:23:05.120Z".
+                EXPECT_EQ(payload["time"].get<std::string>().size(), 24u) << message.payload;
+                EXPECT_TRUE(payload["time"].get<std::string>().ends_with("Z")) << message.payload;
+                EXPECT_EQ(payload["sequence"], 1) << "each run counts from 1";
+            }
+            if (message.topic == "tb/dock/status") {
+                EXPECT_EQ(payload["runId"], runId) << message.payload;
+            }
+        }
+        if (run == 0) {
+            // A crash: the broker tells it with the last wills.
+            process.process().kill();
+            process.process().waitForFinished(5000);
+            ASSERT_TRUE(subscriber.waitFor(
+                [&](const auto& messages) {
+                    const Json status = lastStatus(messages, "tb/dock/status");
+                    const Json bridgeState = lastStatus(messages, birthTopic);
+                    return status["reason"] == "lost" && bridgeState["reason"] == "lost";
+                },
+                kArrival));
+            EXPECT_EQ(lastOn("tb/dock/status")["state"], "offline");
+            EXPECT_EQ(lastOn("tb/dock/status")["runId"], runId);
+            EXPECT_EQ(lastOn(birthTopic)["runId"], runId);
+        } else {
+            process.stop();
+            ASSERT_TRUE(subscriber.waitFor(
+                [&](const auto& messages) {
+                    return lastStatus(messages, birthTopic)["reason"] == "stopped" &&
+                           lastStatus(messages, "tb/dock/status")["reason"] == "stopped";
+                },
+                kArrival));
+        }
+    }
+    EXPECT_NE(runs.at(0), runs.at(1));
+}
+
 TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "21"}));

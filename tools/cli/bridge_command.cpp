@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "bridge_announcer.h"
 #include "bridge_config.h"
+#include "bridge_message.h"
 #include "cli_session.h"
 #include "commands.h"
 #include "reader_bridge.h"
@@ -66,9 +68,17 @@ private:
 QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
     const BridgeConfig config = loadBridgeConfig(call.text(QStringLiteral("--config")));
     StopRequest stop;
+    const QString runId = newRunId();
+    QStringList names;
+    for (const BridgeReader& reader : config.readers) {
+        names.append(reader.name);
+    }
+    BridgeAnnouncer announcer(config.broker, runId, names);
+    announcer.start();
     std::vector<std::unique_ptr<ReaderBridge>> readers;
     for (const BridgeReader& reader : config.readers) {
-        readers.push_back(std::make_unique<ReaderBridge>(reader, config.broker, session.output()));
+        readers.push_back(
+            std::make_unique<ReaderBridge>(reader, config.broker, runId, session.output()));
         readers.back()->start();
     }
     for (;;) {
@@ -92,6 +102,8 @@ QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
         const auto left = std::max<qint64>(kGoodbyeLimit.count() - clock.elapsed(), 10);
         reader->stopPublisher(std::chrono::milliseconds(left));
     }
+    announcer.stop(
+        std::chrono::milliseconds(std::max<qint64>(kGoodbyeLimit.count() - clock.elapsed(), 10)));
     co_return 0;
 }
 

@@ -202,6 +202,7 @@ BridgeBroker readBroker(const Json& root) {
     endpoint.clientId =
         broker.text("clientId")
             .value_or(QStringLiteral("tagbench-bridge-") + QHostInfo::localHostName());
+    checkTopicPart(broker.field("clientId"), endpoint.clientId, false);
     if (endpoint.certFile.isEmpty() != endpoint.keyFile.isEmpty()) {
         reject(broker.field(endpoint.certFile.isEmpty() ? "certFile" : "keyFile"),
                QStringLiteral("is missing: a client certificate needs its key and the other way "

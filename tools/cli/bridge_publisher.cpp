@@ -1,11 +1,12 @@
 #include "bridge_publisher.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
+
+#include "bridge_message.h"
 
 namespace tagbench::cli {
 
@@ -29,9 +30,11 @@ QString topicOf(const BridgeBroker& broker, const QString& reader, const char* k
 
 // Published by the broker when the connection ends without a goodbye: the bridge died, its host
 // or network went, or another client took the id.
-QByteArray willOf(const QString& reader) {
-    const nlohmann::ordered_json will{
-        {"reader", reader.toStdString()}, {"state", "offline"}, {"reason", "lost"}};
+QByteArray willOf(const QString& reader, const QString& runId) {
+    const nlohmann::ordered_json will{{"reader", reader.toStdString()},
+                                      {"state", "offline"},
+                                      {"reason", "lost"},
+                                      {"runId", runId.toStdString()}};
     return QByteArray::fromStdString(will.dump());
 }
 
@@ -42,12 +45,15 @@ void say(const QString& line) {
 
 }  // namespace
 
-BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QObject* parent)
+BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QString runId,
+                                 QObject* parent)
     : QObject(parent),
       m_broker(broker),
       m_reader(std::move(reader)),
-      m_client(endpointFor(broker, m_reader), MqttWill{topicOf(broker, m_reader, "status"),
-                                                       willOf(m_reader), broker.qos.status, true}),
+      m_runId(std::move(runId)),
+      m_client(endpointFor(broker, m_reader),
+               MqttWill{topicOf(broker, m_reader, "status"), willOf(m_reader, m_runId),
+                        broker.qos.status, true}),
       m_buffer(broker.bufferLimit),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
@@ -175,11 +181,11 @@ void BridgePublisher::reportDropped() {
         return;
     }
     const quint64 dropped = m_buffer.takeDropped();
-    const nlohmann::ordered_json notice{
-        {"reader", m_reader.toStdString()},
-        {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()},
-        {"dropped", dropped},
-        {"droppedTotal", m_buffer.droppedTotal()}};
+    const nlohmann::ordered_json notice{{"reader", m_reader.toStdString()},
+                                        {"runId", m_runId.toStdString()},
+                                        {"time", bridgeTimeNow().toStdString()},
+                                        {"dropped", dropped},
+                                        {"droppedTotal", m_buffer.droppedTotal()}};
     m_client.publish(topic("dropped"), QByteArray::fromStdString(notice.dump()), m_broker.qos.tags,
                      false);
 }
@@ -190,7 +196,7 @@ void BridgePublisher::pump() {
     }
     while (!m_buffer.isEmpty() && qsizetype(m_inFlight.size()) < m_broker.window) {
         TagBatch batch = m_buffer.takeFirst();
-        const QByteArray payload = tagMessage(m_reader, batch);
+        const QByteArray payload = tagMessage(m_reader, m_runId, batch);
         const std::optional<int> id =
             m_client.publish(topic("tags"), payload, m_broker.qos.tags, false);
         if (!id) {

@@ -21,7 +21,8 @@ namespace tagbench::cli {
 class BridgePublisher final : public QObject {
     Q_OBJECT
 public:
-    BridgePublisher(const BridgeBroker& broker, QString reader, QObject* parent = nullptr);
+    BridgePublisher(const BridgeBroker& broker, QString reader, QString runId,
+                    QObject* parent = nullptr);
     ~BridgePublisher() override;
 
     void start();
@@ -58,6 +59,7 @@ private:
 
     BridgeBroker m_broker;
     QString m_reader;
+    QString m_runId;
     MqttClient m_client;
     SightingBuffer m_buffer;
     // Handed to the connection, not yet acknowledged, by message id.

@@ -1,6 +1,5 @@
 #include "reader_bridge.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <array>
@@ -10,6 +9,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "bridge_message.h"
 #include "json_output.h"
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
@@ -73,10 +73,6 @@ const InventoryKind& inventoryKind(BridgeInventory kind) {
     return kInventoryKinds.front();
 }
 
-QString now() {
-    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-}
-
 const char* stateName(int state) {
     // A stopped reader is offline, as its last will says when the bridge ends without stopping.
     static constexpr std::array names{"idle", "connecting", "connected", "lost", "offline"};
@@ -110,15 +106,16 @@ const std::array<ReaderBridge::CommandKind, 4>& ReaderBridge::commandKinds() {
     return kinds;
 }
 
-ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
-                           QObject* parent)
+ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, const QString& runId,
+                           JsonOutput& output, QObject* parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_messages(*m_services.snackBarProvider(), m_config.name + QStringLiteral(": ")),
       m_session(m_services, m_messages, output),
-      m_publisher(broker, m_config.name),
+      m_publisher(broker, m_config.name, runId),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
+    m_runId = runId;
     m_uptime.start();
     m_heartbeat.setInterval(std::chrono::seconds(broker.heartbeatSeconds));
     QObject::connect(&m_heartbeat, &QTimer::timeout, this, &ReaderBridge::heartbeat);
@@ -359,24 +356,26 @@ void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
+    const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const ReportedFields reported{config->withTid(), config->withRssi()};
     TagBatch batch;
     batch.tags.reserve(std::size_t(rows.size()));
     for (const rfid::InventoryResultPtr& row : rows) {
         if (!row) {
             continue;
         }
-        const nlohmann::ordered_json tag = rowJson(*row);
-        if (tag.is_null()) {
+        std::string tag = tagEntryJson(*row, reported);
+        if (tag.empty()) {
             continue;
         }
-        batch.tags.push_back(TagEntry{tag.dump(), row->count});
+        batch.tags.push_back(TagEntry{std::move(tag), row->count});
         m_sightings += quint64(row->count);
     }
     if (batch.tags.empty()) {
         return;
     }
     batch.sequence = ++m_sequence;
-    batch.time = now();
+    batch.time = bridgeTimeNow();
     m_publisher.publishTags(std::move(batch));
 }
 
@@ -502,7 +501,8 @@ void ReaderBridge::publishStatus() {
 QByteArray ReaderBridge::statusJson() {
     nlohmann::ordered_json status{{"reader", m_config.name.toStdString()},
                                   {"state", stateName(int(m_state))},
-                                  {"time", now().toStdString()},
+                                  {"runId", m_runId.toStdString()},
+                                  {"time", bridgeTimeNow().toStdString()},
                                   {"inventory", inventoryName(m_config.inventory).toStdString()},
                                   {"running", m_state == State::connected && inventoryRunning()}};
     if (m_state == State::connected) {

@@ -31,8 +31,8 @@ class JsonOutput;
 class ReaderBridge final : public QObject {
     Q_OBJECT
 public:
-    ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
-                 QObject* parent = nullptr);
+    ReaderBridge(BridgeReader config, const BridgeBroker& broker, const QString& runId,
+                 JsonOutput& output, QObject* parent = nullptr);
     ~ReaderBridge() override;
 
     void start();
@@ -96,6 +96,7 @@ private:
     QString m_error;
     qint64 m_retryMs = -1;
     QString m_lastError;
+    QString m_runId;
     // Stays as the last start or stop command left it, across reconnects.
     bool m_wantRunning = true;
     int m_generation = 0;

@@ -1,7 +1,5 @@
 #include "sighting_buffer.h"
 
-#include <nlohmann/json.hpp>
-
 namespace tagbench::cli {
 
 qsizetype TagBatch::sightings() const {
@@ -57,23 +55,6 @@ void SightingBuffer::trim() {
             m_batches.pop_front();
         }
     }
-}
-
-QByteArray tagMessage(const QString& reader, const TagBatch& batch) {
-    // The tags are already JSON; only the frame is built here.
-    const nlohmann::json name = reader.toStdString();
-    const nlohmann::json time = batch.time.toStdString();
-    std::string text = "{\"reader\":" + name.dump() +
-                       ",\"sequence\":" + std::to_string(batch.sequence) +
-                       ",\"time\":" + time.dump() + ",\"tags\":[";
-    for (std::size_t i = 0; i < batch.tags.size(); ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        text += batch.tags[i].json;
-    }
-    text += "]}";
-    return QByteArray::fromStdString(text);
 }
 
 }  // namespace tagbench::cli

@@ -54,7 +54,4 @@ private:
     quint64 m_droppedTotal = 0;
 };
 
-// The payload of a tags message: {"reader", "sequence", "time", "tags": [...]}.
-QByteArray tagMessage(const QString& reader, const TagBatch& batch);
-
 }  // namespace tagbench::cli

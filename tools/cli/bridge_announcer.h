@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+
+#include "bridge_config.h"
+#include "mqtt_client.h"
+#include "retry_backoff.h"
+
+namespace tagbench::cli {
+
+// The bridge itself on the broker: a retained birth message on <prefix>/_bridge/<client id> (host,
+// version, start time, run id, readers), replaced by "offline" with the reason "stopped" on a
+// clean stop, or "lost" by its last will when the bridge, its host or its network goes.
+class BridgeAnnouncer final : public QObject {
+    Q_OBJECT
+public:
+    BridgeAnnouncer(const BridgeBroker& broker, QString runId, QStringList readers,
+                    QObject* parent = nullptr);
+
+    void start();
+    void stop(std::chrono::milliseconds limit);
+
+    QString topic() const;
+
+private:
+    QByteArray birth() const;
+    QByteArray offline(const char* reason) const;
+
+    BridgeBroker m_broker;
+    QString m_runId;
+    QStringList m_readers;
+    QString m_started;
+    MqttClient m_client;
+    RetryBackoff m_backoff;
+    QTimer m_retry;
+};
+
+}  // namespace tagbench::cli
