@@ -9,7 +9,15 @@
 namespace tagbench::cli {
 
 QString bridgeTime(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    // The rows of a batch share one time; turning a local time into UTC asks the C library about
+    // the zone (a file look-up each time) and the formatting is slow too, so the last one is kept.
+    static QDateTime lastTime;
+    static QString lastText;
+    if (time.timeSpec() != lastTime.timeSpec() || time != lastTime) {
+        lastTime = time;
+        lastText = time.toUTC().toString(Qt::ISODateWithMs);
+    }
+    return lastText;
 }
 
 QString bridgeTimeNow() {
