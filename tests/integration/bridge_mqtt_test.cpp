@@ -301,13 +301,20 @@ TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun)
             [&](const auto& messages) { return sightingsOn(since(messages), "tb/dock/tags") >= 2; },
             kArrival))
             << process.stop().toStdString();
+        ASSERT_TRUE(subscriber.waitFor(
+            [&](const auto& messages) {
+                const Json birth = lastStatus(since(messages), birthTopic);
+                return birth.is_object() && birth.value("state", "") == "online";
+            },
+            kArrival))
+            << process.stop().toStdString();
         const Json birth = lastOn(birthTopic);
-        EXPECT_EQ(birth["state"], "online") << birth.dump();
         EXPECT_EQ(birth["readers"], Json::array({"dock"})) << birth.dump();
-        EXPECT_FALSE(birth["host"].get<std::string>().empty()) << birth.dump();
-        EXPECT_FALSE(birth["version"].get<std::string>().empty()) << birth.dump();
-        EXPECT_TRUE(birth["started"].get<std::string>().ends_with("Z")) << birth.dump();
-        const std::string runId = birth["runId"];
+        EXPECT_FALSE(birth.value("host", "").empty()) << birth.dump();
+        EXPECT_FALSE(birth.value("version", "").empty()) << birth.dump();
+        EXPECT_TRUE(birth.value("started", "").ends_with("Z")) << birth.dump();
+        const std::string runId = birth.value("runId", "");
+        ASSERT_EQ(runId.size(), 16u) << birth.dump();
         runs.push_back(runId);
         for (const ReceivedMessage& message : since(subscriber.messages())) {
             const Json payload = parse(message);
@@ -330,7 +337,9 @@ TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun)
                 [&](const auto& messages) {
                     const Json status = lastStatus(messages, "tb/dock/status");
                     const Json bridgeState = lastStatus(messages, birthTopic);
-                    return status["reason"] == "lost" && bridgeState["reason"] == "lost";
+                    return status.is_object() && bridgeState.is_object() &&
+                           status.value("reason", "") == "lost" &&
+                           bridgeState.value("reason", "") == "lost";
                 },
                 kArrival));
             EXPECT_EQ(lastOn("tb/dock/status")["state"], "offline");
@@ -340,8 +349,11 @@ TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun)
             process.stop();
             ASSERT_TRUE(subscriber.waitFor(
                 [&](const auto& messages) {
-                    return lastStatus(messages, birthTopic)["reason"] == "stopped" &&
-                           lastStatus(messages, "tb/dock/status")["reason"] == "stopped";
+                    const Json bridgeState = lastStatus(messages, birthTopic);
+                    const Json status = lastStatus(messages, "tb/dock/status");
+                    return bridgeState.is_object() && status.is_object() &&
+                           bridgeState.value("reason", "") == "stopped" &&
+                           status.value("reason", "") == "stopped";
                 },
                 kArrival));
         }
@@ -696,22 +708,33 @@ public:
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=IP:127.0.0.1\n");
         ext.close();
-        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
-                    path("ca.key"), "-out", path("ca.crt"), "-days", "2", "-subj",
-                    "/CN=tagbench test CA"}) &&
-               signed_("server", {"-extfile", path("server.ext")}) && signed_("client", {});
+        QFile other(path("other.ext"));
+        other.open(QIODevice::WriteOnly);
+        other.write("subjectAltName=DNS:elsewhere.example\n");
+        other.close();
+        return authority("ca") && authority("other-ca") &&
+               signed_("server", {"-extfile", path("server.ext")}) && signed_("client", {}) &&
+               signed_("elsewhere", {"-extfile", path("other.ext")}) &&
+               signed_("expired", {"-extfile", path("server.ext")}, "-1");
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
 private:
-    bool signed_(const QString& name, const QStringList& extra) {
+    bool authority(const QString& name) {
+        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", path(name + ".key"), "-out", path(name + ".crt"), "-days",
+                    "2", "-subj", "/CN=tagbench test " + name});
+    }
+
+    // Signed by "ca"; days -1 makes one that has expired.
+    bool signed_(const QString& name, const QStringList& extra, const QString& days = "2") {
         return run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                     "-keyout", path(name + ".key"), "-out", path(name + ".csr"), "-subj",
                     "/CN=127.0.0.1"}) &&
                run(QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.crt"),
                                "-CAkey", path("ca.key"), "-CAcreateserial", "-out",
-                               path(name + ".crt"), "-days", "2"} +
+                               path(name + ".crt"), "-days", days} +
                    extra);
     }
 
@@ -796,9 +819,58 @@ TEST(BridgeTlsTest, ConnectsWithTlsAClientCertificateAndAPasswordFileAndNeverSho
         said += process.readAllStandardError();
     }
     const QString all = QString::fromLocal8Bit(said) + refused.stop();
-    EXPECT_EQ(all.count(QStringLiteral("dock: Broker refused the connection: not authorised")), 1)
+    EXPECT_EQ(all.count(QStringLiteral("dock: Broker 127.0.0.1:%1: refused the connection: not "
+                                       "authorised")
+                            .arg(broker.port())),
+              1)
         << all.toStdString();
     EXPECT_FALSE(all.contains(QString::fromLatin1(password))) << all.toStdString();
+}
+
+TEST(BridgeTlsTest, ABrokerCertificateThatDoesNotVerifyIsNamedOnceAndRetried) {
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    const struct {
+        const char* what;
+        const char* serverCertificate;
+        const char* trustedAuthority;
+        const char* reason;
+    } cases[] = {
+        // The broker sends its whole chain, whose root this side does not trust.
+        {"unknown CA", "server", "other-ca", "self-signed certificate in certificate chain"},
+        {"another name", "elsewhere", "ca", "it is not made out to 127.0.0.1"},
+        {"expired", "expired", "ca", "certificate has expired"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        MosquittoBroker broker;
+        const QString server = QString::fromLatin1(entry.serverCertificate);
+        ASSERT_TRUE(broker.start({"cafile " + certificates.path("ca.crt"),
+                                  "certfile " + certificates.path(server + ".crt"),
+                                  "keyfile " + certificates.path(server + ".key")}))
+            << broker.error().toStdString();
+        const Json config{
+            {"broker",
+             {{"port", broker.port()},
+              {"prefix", "tls"},
+              {"caFile", certificates.path(QString::fromLatin1(entry.trustedAuthority) + ".crt")
+                             .toStdString()}}},
+            {"readers", Json::array({reader("dock", 1, "continuous")})}};
+        BridgeProcess bridge;
+        ASSERT_TRUE(bridge.start(config));
+        const QString line = QStringLiteral(
+                                 "dock: Broker 127.0.0.1:%1: cannot connect: TLS: the broker's "
+                                 "certificate did not verify: %2; retrying")
+                                 .arg(broker.port())
+                                 .arg(QString::fromLatin1(entry.reason));
+        EXPECT_TRUE(bridge.waitForErr(line, kArrival)) << bridge.stop().toStdString();
+        // Tried again after the back-off: the broker sees a second handshake.
+        EXPECT_TRUE(broker.waitForLog(
+            [](const QByteArray& log) { return log.count("New connection from 127.0.0.1") >= 2; },
+            kArrival));
+        const QString err = bridge.stop();
+        EXPECT_EQ(err.count(QStringLiteral("certificate did not verify")), 1) << err.toStdString();
+    }
 }
 
 struct BadConfig {
@@ -876,6 +948,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"NameWithSlash",
                   R"({"broker": {}, "readers": [{"name": "a/b", "tcp": "h", "inventory": "mux"}]})",
                   "readers[0].name"},
+        BadConfig{
+            "MissingCaFile",
+            R"({"broker": {"caFile": "/nonexistent/ca.pem"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.caFile /nonexistent/ca.pem cannot be read: No such file or directory"},
+        BadConfig{
+            "MissingCertFile",
+            R"({"broker": {"caFile": "/etc/passwd", "certFile": "/nonexistent/c.pem", "keyFile": "/etc/passwd"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.certFile /nonexistent/c.pem cannot be read"},
+        BadConfig{
+            "MissingKeyFile",
+            R"({"broker": {"caFile": "/etc/passwd", "certFile": "/etc/passwd", "keyFile": "/nonexistent/k.pem"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.keyFile /nonexistent/k.pem cannot be read"},
+        BadConfig{
+            "CaFileADirectory",
+            R"({"broker": {"caFile": "/etc"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.caFile /etc is not a regular file"},
         BadConfig{
             "QosTwo",
             R"({"broker": {"qos": {"tags": 2}}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",

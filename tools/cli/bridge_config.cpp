@@ -24,6 +24,8 @@ using Json = nlohmann::ordered_json;
 constexpr rfid::JsonLimits kConfigLimits{1024 * 1024, 16};
 // A password of any sign-in method fits many times over.
 constexpr qsizetype kMaxPasswordFileSize = 4096;
+// Certificate chains and keys: a long chain is some tens of kilobytes.
+constexpr qsizetype kMaxTlsFileSize = 1024 * 1024;
 
 constexpr std::array kInventories{
     std::pair{std::string_view("single"), BridgeInventory::single},
@@ -163,6 +165,19 @@ QByteArray readPassword(Section& broker) {
     return password;
 }
 
+// A file the configuration names is tried now, so that a typing error stops the bridge at once
+// with the file named, rather than failing every connection attempt later.
+void checkReadable(const QString& field, const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        rfid::openRegularFile(path, kMaxTlsFileSize, field + QStringLiteral(" ") + path);
+    } catch (const rfid::InputLimitError& error) {
+        throw UsageError(shown(error.message()));
+    }
+}
+
 void readQos(Section& broker, BridgeQos& qos) {
     const Json* value = broker.find("qos");
     if (!value) {
@@ -212,6 +227,9 @@ BridgeBroker readBroker(const Json& root) {
         reject(broker.field("caFile"),
                QStringLiteral("is missing: a client certificate needs TLS"));
     }
+    checkReadable(broker.field("caFile"), endpoint.caFile);
+    checkReadable(broker.field("certFile"), endpoint.certFile);
+    checkReadable(broker.field("keyFile"), endpoint.keyFile);
     const QByteArray password = readPassword(broker);
     if (broker.find("passwordFile") || broker.find("passwordEnv")) {
         if (endpoint.username.isEmpty()) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+#include "mqtt_tls.h"
+
 struct mosquitto;
 struct mosquitto_message;
 
@@ -81,6 +83,7 @@ private:
     static void onDisconnect(mosquitto* client, void* self, int code);
     static void onPublish(mosquitto* client, void* self, int messageId);
     static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+    static void onLog(mosquitto* client, void* self, int level, const char* text);
 
     void watchSocket();
     void unwatchSocket();
@@ -91,12 +94,20 @@ private:
     // Ends the connection on the client's side and tells the owner, once.
     void lose(const QString& reason);
     void destroyClient();
+    // "Broker HOST:PORT: " before every reason, so that each line names the address.
+    QString where() const;
+    // Why an attempt or a connection failed: the certificate's verdict, else what libmosquitto
+    // logged last, else the error code's text.
+    QString failure(int code) const;
+    void failed(int code);
     void settle(qint64 limitMs, const QElapsedTimer& clock);
     void destroyLater();
 
     MqttEndpoint m_endpoint;
     std::optional<MqttWill> m_will;
     mosquitto* m_client = nullptr;
+    std::unique_ptr<MqttTls> m_tls;
+    QString m_lastLoggedError;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QTimer m_misc;
