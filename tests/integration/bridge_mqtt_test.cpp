@@ -361,6 +361,41 @@ TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun)
     EXPECT_NE(runs.at(0), runs.at(1));
 }
 
+TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRunSaysWhy) {
+    simtest::SimProcess shelf;
+    simtest::SimProcess hf;
+    ASSERT_TRUE(shelf.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "51"}));
+    ASSERT_TRUE(hf.start({"--model", "BENCHTAG_NFC", "--tags", "2", "--seed", "52"}));
+    Json shelfReader = reader("shelf", shelf.port(), "single");
+    shelfReader["interval"] = 0.4;
+    ASSERT_TRUE(bridge.start(config(Json::array({shelfReader, reader("hf", hf.port(), "mux")}))));
+    const auto batches = [](const std::vector<ReceivedMessage>& messages) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const ReceivedMessage& m) { return m.topic == "tb/shelf/tags"; });
+    };
+    ASSERT_TRUE(subscriber.waitFor([&](const auto& m) { return batches(m) >= 1; }, kArrival))
+        << bridge.stop().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(subscriber.waitFor([&](const auto& m) { return batches(m) >= 4; }, kArrival))
+        << bridge.stop().toStdString();
+    // Three intervals at least; back to back they took milliseconds.
+    EXPECT_GE(clock.elapsed(), 1100);
+
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            const Json status = lastStatus(messages, "tb/hf/status");
+            return status.is_object() && status.contains("notRunning");
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const Json status = lastStatus(subscriber.messages(), "tb/hf/status");
+    EXPECT_EQ(status["state"], "connected") << status.dump();
+    EXPECT_EQ(status["running"], false) << status.dump();
+    EXPECT_NE(status["notRunning"].get<std::string>().find("mux"), std::string::npos)
+        << status.dump();
+}
+
 TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "21"}));
@@ -964,6 +999,14 @@ INSTANTIATE_TEST_SUITE_P(
             "CaFileADirectory",
             R"({"broker": {"caFile": "/etc"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
             "broker.caFile /etc is not a regular file"},
+        BadConfig{
+            "IntervalOfAContinuousReader",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "interval": 2}]})",
+            "readers[0].interval is only for single inventories"},
+        BadConfig{
+            "IntervalTooShort",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "single", "interval": 0}]})",
+            "readers[0].interval must be a number of seconds from 0.05 to 3600"},
         BadConfig{
             "QosTwo",
             R"({"broker": {"qos": {"tags": 2}}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +99,20 @@ public:
                 QStringLiteral("must be a whole number from %1 to %2").arg(minimum).arg(maximum));
         }
         return int(value->get<qint64>());
+    }
+
+    std::optional<double> seconds(const char* key, double minimum, double maximum) {
+        const Json* value = find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->is_number() || value->get<double>() < minimum ||
+            value->get<double>() > maximum) {
+            reject(field(key), QStringLiteral("must be a number of seconds from %1 to %2")
+                                   .arg(minimum)
+                                   .arg(maximum));
+        }
+        return value->get<double>();
     }
 
     std::optional<bool> flag(const char* key) {
@@ -293,6 +308,12 @@ BridgeReader readReader(const Json& value, const QString& path) {
     if (!known) {
         reject(reader.field("inventory"),
                QStringLiteral("must be one of single, continuous, mux, not \"%1\"").arg(inventory));
+    }
+    if (const std::optional<double> interval = reader.seconds("interval", 0.05, 3600)) {
+        if (result.inventory != BridgeInventory::single) {
+            reject(reader.field("interval"), QStringLiteral("is only for single inventories"));
+        }
+        result.interval = std::chrono::milliseconds(std::llround(*interval * 1000));
     }
     result.tid = reader.flag("tid");
     result.rssi = reader.flag("rssi");

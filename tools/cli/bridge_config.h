@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "mqtt_client.h"
@@ -39,6 +40,8 @@ struct BridgeReader {
     QString name;
     services::ConnectionSettings connection;
     BridgeInventory inventory = BridgeInventory::continuous;
+    // From the start of one single inventory to the next.
+    std::chrono::milliseconds interval{1000};
     std::optional<bool> tid;
     std::optional<bool> rssi;
     // Written in this order through the configuration service on every connect, before the

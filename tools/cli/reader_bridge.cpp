@@ -211,10 +211,18 @@ QCoro::Task<void> ReaderBridge::connectReader() {
                                  &ReaderBridge::onBatch);
     say(QStringLiteral("reader connected"));
     const int generation = ++m_generation;
-    if (m_wantRunning && m_config.inventory != BridgeInventory::single) {
-        co_await startInventory();
+    m_notRunning.clear();
+    if (!m_wantRunning) {
+        m_notRunning = QStringLiteral("stopped by a command");
+    } else if (m_config.inventory != BridgeInventory::single) {
+        const int errorsBefore = m_messages.errorCount();
+        const bool running = co_await startInventory();
         if (!self || generation != m_generation) {
             co_return;
+        }
+        if (!running) {
+            m_notRunning =
+                newErrorSince(errorsBefore, QStringLiteral("The inventory did not start"));
         }
     }
     publishStatus();
@@ -297,7 +305,16 @@ QCoro::Task<void> ReaderBridge::work(int generation) {
             continue;
         }
         if (m_config.inventory == BridgeInventory::single && m_wantRunning) {
-            co_await singleInventory();
+            // One inventory per interval; commands are served while waiting for the next.
+            const qint64 left =
+                m_lastSingle.isValid() ? m_config.interval.count() - m_lastSingle.elapsed() : 0;
+            if (left <= 0) {
+                m_lastSingle.start();
+                co_await singleInventory();
+                continue;
+            }
+            SignalWait next(this, &ReaderBridge::wake, std::chrono::milliseconds(left));
+            co_await next;
             continue;
         }
         SignalWait woken(this, &ReaderBridge::wake, kIdleWake);
@@ -444,10 +461,11 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStart(const Request&) {
         // Awaited on a line of its own: g++ 12 mishandles a co_await inside a condition.
         running = co_await startInventory();
     }
+    m_notRunning = running ? QString()
+                           : newErrorSince(errorsBefore, QStringLiteral("Inventory did not start"));
     publishStatus();
     if (!running) {
-        throw CommandFailure{
-            newErrorSince(errorsBefore, QStringLiteral("Inventory did not start"))};
+        throw CommandFailure{m_notRunning};
     }
     co_return nlohmann::ordered_json{{"running", true}};
 }
@@ -459,6 +477,9 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
     bool stopped = !wasRunning;
     if (!stopped) {
         stopped = co_await stopInventory();
+    }
+    if (stopped) {
+        m_notRunning = QStringLiteral("stopped by a command");
     }
     publishStatus();
     if (!stopped) {
@@ -507,6 +528,9 @@ QByteArray ReaderBridge::statusJson() {
                                   {"running", m_state == State::connected && inventoryRunning()}};
     if (m_state == State::connected) {
         status["device"] = m_session.deviceDescription();
+        if (!m_notRunning.isEmpty()) {
+            status["notRunning"] = m_notRunning.toStdString();
+        }
     }
     if (m_state == State::stopped) {
         status["reason"] = "stopped";

@@ -96,6 +96,9 @@ private:
     QString m_error;
     qint64 m_retryMs = -1;
     QString m_lastError;
+    // Why the inventory does not run while the reader is connected; empty while it runs.
+    QString m_notRunning;
+    QElapsedTimer m_lastSingle;
     QString m_runId;
     // Stays as the last start or stop command left it, across reconnects.
     bool m_wantRunning = true;
