@@ -49,15 +49,23 @@ TEST(BridgeConfigTest, TheIssuesExampleGetsItsReadersAndTheDefaults) {
 }
 
 TEST(BridgeConfigTest, QosPerTopicKindAndTlsMoveTheDefaultPort) {
-    const BridgeConfig config = parseBridgeConfig(R"({
-        "broker": {"qos": {"tags": 0, "reply": 0}, "caFile": "/ca.pem", "certFile": "/c.pem",
-                   "keyFile": "/k.pem"},
-        "readers": [{"name": "a", "tcp": "h", "inventory": "single"}]})");
+    // The files a configuration names must be there when it is read.
+    QTemporaryDir dir;
+    for (const char* name : {"ca.pem", "c.pem", "k.pem"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const BridgeConfig config = parseBridgeConfig(QStringLiteral(R"({
+        "broker": {"qos": {"tags": 0, "reply": 0}, "caFile": "%1/ca.pem", "certFile": "%1/c.pem",
+                   "keyFile": "%1/k.pem"},
+        "readers": [{"name": "a", "tcp": "h", "inventory": "single"}]})")
+                                                      .arg(dir.path())
+                                                      .toUtf8());
     EXPECT_EQ(config.broker.qos.tags, 0);
     EXPECT_EQ(config.broker.qos.status, 1);
     EXPECT_EQ(config.broker.qos.reply, 0);
     EXPECT_EQ(config.broker.endpoint.port, 8883);
-    EXPECT_EQ(config.broker.endpoint.caFile, "/ca.pem");
+    EXPECT_EQ(config.broker.endpoint.caFile, dir.filePath(QStringLiteral("ca.pem")));
     EXPECT_EQ(config.readers[0].connection.ipPort, 10001);
 }
 

@@ -396,6 +396,67 @@ TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRun
         << status.dump();
 }
 
+TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFought) {
+    simtest::SimProcess first;
+    simtest::SimProcess second;
+    ASSERT_TRUE(first.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "61"}));
+    ASSERT_TRUE(second.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "62"}));
+    const std::string birthTopic = "tb/_bridge/bridge-test";
+    const auto onlineRun = [&](const std::vector<ReceivedMessage>& messages) {
+        const Json birth = lastStatus(messages, birthTopic);
+        return birth.is_object() && birth.value("state", "") == "online" ? birth.value("runId", "")
+                                                                         : std::string();
+    };
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({reader("dock", first.port(), "continuous")}), Json{{"heartbeat", 1}})));
+    std::string firstRun;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) {
+            firstRun = onlineRun(messages);
+            return !firstRun.empty();
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    // A clone of the box, down to its configuration.
+    BridgeProcess clone;
+    ASSERT_TRUE(clone.start(config(Json::array({reader("dock", second.port(), "continuous")}),
+                                   Json{{"heartbeat", 1}})));
+    ASSERT_TRUE(bridge.process().waitForFinished(15000)) << bridge.stop().toStdString();
+    EXPECT_EQ(bridge.process().exitCode(), 3);
+    const QString said = bridge.stop();
+    EXPECT_EQ(said.count(QStringLiteral("another bridge took over client id bridge-test")), 1)
+        << said.toStdString();
+
+    // The clone goes on alone: its statuses come and the first bridge's never again.
+    const std::size_t after = subscriber.messages().size();
+    std::string cloneRun;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            int heartbeats = 0;
+            for (std::size_t i = after; i < messages.size(); ++i) {
+                if (messages[i].topic == "tb/dock/status") {
+                    const Json status = parse(messages[i]);
+                    heartbeats += status.value("state", "") == "connected" ? 1 : 0;
+                }
+            }
+            cloneRun = onlineRun(messages);
+            return heartbeats >= 3;
+        },
+        kArrival))
+        << clone.stop().toStdString();
+    EXPECT_FALSE(cloneRun.empty());
+    EXPECT_NE(cloneRun, firstRun);
+    const auto messages = subscriber.messages();
+    for (std::size_t i = after; i < messages.size(); ++i) {
+        if (messages[i].topic == "tb/dock/status" || messages[i].topic == birthTopic) {
+            EXPECT_EQ(parse(messages[i]).value("runId", ""), cloneRun) << messages[i].payload;
+        }
+    }
+    const QString cloneSaid = clone.stop();
+    EXPECT_LE(cloneSaid.count(QStringLiteral("connection lost")), 1) << cloneSaid.toStdString();
+}
+
 TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "21"}));

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "bridge_announcer.h"
+#include "bridge_client_id.h"
 #include "bridge_config.h"
 #include "bridge_message.h"
 #include "cli_session.h"
@@ -24,6 +27,23 @@ namespace {
 
 // For all goodbyes to the broker together, after the readers stopped.
 constexpr std::chrono::milliseconds kGoodbyeLimit{500};
+// Another bridge took the client id over: a service manager should not start this one again.
+constexpr int kTakenOverStatus = 3;
+
+void sayTakenOver(const QString& clientId, const QByteArray& birth) {
+    const nlohmann::json other = nlohmann::json::parse(birth.begin(), birth.end(), nullptr, false);
+    const auto field = [&other](const char* key) {
+        return QString::fromStdString(other.is_object() ? other.value(key, "?") : "?");
+    };
+    std::fputs(
+        QStringLiteral("warning: another bridge took over client id %1 (host %2, started %3, "
+                       "run %4); this one stops and leaves the broker to it\n")
+            .arg(clientId, field("host"), field("started"), field("runId"))
+            .toLocal8Bit()
+            .constData(),
+        stderr);
+    std::fflush(stderr);
+}
 
 // SIGINT and SIGTERM as a Qt signal: the handler only writes a byte into a pipe that the event
 // loop watches.
@@ -66,7 +86,11 @@ private:
 }  // namespace
 
 QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
-    const BridgeConfig config = loadBridgeConfig(call.text(QStringLiteral("--config")));
+    const QString path = call.text(QStringLiteral("--config"));
+    BridgeConfig config = loadBridgeConfig(path);
+    if (config.broker.endpoint.clientId.isEmpty()) {
+        config.broker.endpoint.clientId = keptClientId(path);
+    }
     StopRequest stop;
     const QString runId = newRunId();
     QStringList names;
@@ -74,6 +98,13 @@ QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
         names.append(reader.name);
     }
     BridgeAnnouncer announcer(config.broker, runId, names);
+    bool takenOver = false;
+    QObject::connect(&announcer, &BridgeAnnouncer::takenOver, &stop,
+                     [&takenOver, &stop, &config](const QByteArray& birth) {
+                         takenOver = true;
+                         sayTakenOver(config.broker.endpoint.clientId, birth);
+                         emit stop.requested();
+                     });
     announcer.start();
     std::vector<std::unique_ptr<ReaderBridge>> readers;
     for (const BridgeReader& reader : config.readers) {
@@ -98,6 +129,14 @@ QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
     }
     QElapsedTimer clock;
     clock.start();
+    if (takenOver) {
+        // Not a word on the topics: they are the other bridge's now.
+        for (const auto& reader : readers) {
+            reader->yieldPublisher();
+        }
+        announcer.yield();
+        co_return kTakenOverStatus;
+    }
     for (const auto& reader : readers) {
         const auto left = std::max<qint64>(kGoodbyeLimit.count() - clock.elapsed(), 10);
         reader->stopPublisher(std::chrono::milliseconds(left));

@@ -1,6 +1,5 @@
 #include "bridge_config.h"
 
-#include <QHostInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <array>
@@ -229,10 +228,11 @@ BridgeBroker readBroker(const Json& root) {
         broker.number("port", 1, 65535).value_or(endpoint.caFile.isEmpty() ? 1883 : 8883);
     endpoint.keepAliveSeconds = broker.number("keepAlive", 5, 3600).value_or(30);
     endpoint.username = broker.text("username").value_or(QString());
-    endpoint.clientId =
-        broker.text("clientId")
-            .value_or(QStringLiteral("tagbench-bridge-") + QHostInfo::localHostName());
-    checkTopicPart(broker.field("clientId"), endpoint.clientId, false);
+    // Empty: the bridge keeps an id of its own beside the file.
+    endpoint.clientId = broker.text("clientId").value_or(QString());
+    if (!endpoint.clientId.isEmpty()) {
+        checkTopicPart(broker.field("clientId"), endpoint.clientId, false);
+    }
     if (endpoint.certFile.isEmpty() != endpoint.keyFile.isEmpty()) {
         reject(broker.field(endpoint.certFile.isEmpty() ? "certFile" : "keyFile"),
                QStringLiteral("is missing: a client certificate needs its key and the other way "

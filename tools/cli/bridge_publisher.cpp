@@ -66,7 +66,7 @@ BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QSt
                      &BridgePublisher::onConnectionLost);
     QObject::connect(&m_client, &MqttClient::published, this, &BridgePublisher::onPublished);
     QObject::connect(&m_client, &MqttClient::messageReceived, this,
-                     [this](const QString& topic, const QByteArray& payload) {
+                     [this](const QString& topic, const QByteArray& payload, bool) {
                          if (topic == this->topic("cmd")) {
                              emit commandReceived(payload);
                          }
@@ -101,6 +101,13 @@ void BridgePublisher::stop(const QByteArray& status, std::chrono::milliseconds l
         m_client.publish(topic("status"), status, m_broker.qos.status, true);
     }
     m_client.close(limit);
+}
+
+void BridgePublisher::yield() {
+    m_stopped = true;
+    m_retry.stop();
+    m_dropReport.stop();
+    m_client.close(std::chrono::milliseconds(0));
 }
 
 void BridgePublisher::publishTags(TagBatch batch) {

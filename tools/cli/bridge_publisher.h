@@ -30,6 +30,9 @@ public:
     // `limit`.
     void stop(const QByteArray& status, std::chrono::milliseconds limit);
 
+    // Closes the connection without a status; nothing is published any more.
+    void yield();
+
     void publishTags(TagBatch batch);
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);

@@ -373,7 +373,7 @@ void MqttClient::onPublish(mosquitto*, void* self, int messageId) {
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
     const QString topic = QString::fromUtf8(message->topic);
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    emit static_cast<MqttClient*>(self)->messageReceived(topic, payload);
+    emit static_cast<MqttClient*>(self)->messageReceived(topic, payload, message->retain);
 }
 
 }  // namespace tagbench::cli

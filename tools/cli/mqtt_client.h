@@ -76,7 +76,8 @@ signals:
     // inside libmosquitto: a slot must not call open() directly, only schedule it.
     void connectionLost(const QString& reason);
     void published(int messageId);
-    void messageReceived(const QString& topic, const QByteArray& payload);
+    // `retained`: the broker kept it from before the subscription.
+    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
     static void onConnect(mosquitto* client, void* self, int code);

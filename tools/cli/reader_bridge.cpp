@@ -165,6 +165,10 @@ void ReaderBridge::stopPublisher(std::chrono::milliseconds limit) {
     m_publisher.stop(statusJson(), limit);
 }
 
+void ReaderBridge::yieldPublisher() {
+    m_publisher.yield();
+}
+
 QCoro::Task<void> ReaderBridge::stopInventoryAndTell() {
     const QPointer<ReaderBridge> self(this);
     co_await stopInventory();

@@ -41,6 +41,8 @@ public:
     QCoro::Task<void> stopReader();
     // Marks the reader offline on the broker and says goodbye, writing for at most `limit`.
     void stopPublisher(std::chrono::milliseconds limit);
+    // Lets go of the broker without publishing: another bridge took the client id over.
+    void yieldPublisher();
 
 signals:
     // Something for the worker: a command arrived or the inventory was switched.
