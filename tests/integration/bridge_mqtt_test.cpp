@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,10 +40,8 @@ public:
     ~BridgeProcess() { stop(); }
 
     bool start(const Json& config) {
-        QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray::fromStdString(config.dump(2)));
-        file.close();
+        rewrite(QByteArray::fromStdString(config.dump(2)));
+        const QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
         m_process.start(clitest::CliRunner::program(),
                         {QStringLiteral("bridge"), QStringLiteral("--config"), file.fileName()});
         return m_process.waitForStarted(5000);
@@ -77,6 +77,14 @@ public:
         }
         return m_err.contains(text);
     }
+
+    // The configuration file as the next SIGHUP finds it.
+    void rewrite(const QByteArray& content) {
+        QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+    }
+    void hangUp() { ::kill(pid_t(m_process.processId()), SIGHUP); }
 
     QProcess& process() { return m_process; }
 
@@ -457,6 +465,119 @@ TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFoug
     EXPECT_LE(cloneSaid.count(QStringLiteral("connection lost")), 1) << cloneSaid.toStdString();
 }
 
+TEST_F(BridgeMqttTest, SighupAddsRemovesAndChangesReadersAndLeavesTheOthersAlone) {
+    simtest::SimProcess keep;
+    simtest::SimProcess change;
+    simtest::SimProcess spare;
+    ASSERT_TRUE(
+        keep.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "71", "--rate", "50"}));
+    ASSERT_TRUE(
+        change.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "72", "--rate", "50"}));
+    ASSERT_TRUE(
+        spare.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "73", "--rate", "50"}));
+    const Json brokerExtra{{"heartbeat", 1}};
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("keep", keep.port(), "continuous"),
+                                                 reader("change", change.port(), "continuous"),
+                                                 reader("drop", spare.port(), "continuous")}),
+                                    brokerExtra)));
+    for (const std::string name : {"keep", "change", "drop"}) {
+        ASSERT_TRUE(waitForSightings("tb/" + name + "/tags", 5)) << bridge.stop().toStdString();
+    }
+
+    Json changed = reader("change", change.port(), "single");
+    changed["interval"] = 0.2;
+    bridge.rewrite(QByteArray::fromStdString(
+        config(Json::array({reader("keep", keep.port(), "continuous"), changed,
+                            reader("added", spare.port(), "continuous")}),
+               brokerExtra)
+            .dump()));
+    const std::size_t before = subscriber.messages().size();
+    bridge.hangUp();
+    ASSERT_TRUE(bridge.waitForErr(
+        QStringLiteral("configuration reloaded: added added, drop removed, change changed, 1 "
+                       "untouched"),
+        kArrival))
+        << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            const std::vector<ReceivedMessage> since(messages.begin() + qsizetype(before),
+                                                     messages.end());
+            return sightingsOn(since, "tb/added/tags") > 0 &&
+                   sightingsOn(since, "tb/change/tags") > 0 &&
+                   sightingsOn(since, "tb/keep/tags") > 0;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    EXPECT_EQ(lastStatus(subscriber.messages(), "tb/drop/status").value("reason", ""), "stopped");
+    EXPECT_EQ(lastStatus(subscriber.messages(), "tb/change/status").value("inventory", ""),
+              "single");
+    // The untouched reader never left: no status of it but "connected", its sequence unbroken; the
+    // changed one goes on counting in the same run.
+    const auto messages = subscriber.messages();
+    std::map<std::string, std::vector<std::uint64_t>> sequences;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const ReceivedMessage& message = messages[i];
+        if (message.topic == "tb/keep/status" && i >= before) {
+            EXPECT_EQ(parse(message).value("state", ""), "connected") << message.payload;
+        }
+        if (message.topic.ends_with("/tags")) {
+            sequences[message.topic].push_back(parse(message)["sequence"].get<std::uint64_t>());
+        }
+    }
+    for (const auto& [topic, numbers] : sequences) {
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            EXPECT_GT(numbers[i], numbers[i - 1]) << topic;
+        }
+    }
+
+    // A bad file: one line, and the running configuration stays.
+    bridge.rewrite(R"({"broker": {"port": 1}, "broker": {}})");
+    bridge.hangUp();
+    ASSERT_TRUE(bridge.waitForErr(
+        QStringLiteral("reload refused, the running configuration stays: Bridge configuration"),
+        kArrival))
+        << bridge.stop().toStdString();
+    const std::size_t afterBad = subscriber.messages().size();
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& all) {
+            const std::vector<ReceivedMessage> since(all.begin() + qsizetype(afterBad), all.end());
+            return sightingsOn(since, "tb/keep/tags") > 0 &&
+                   sightingsOn(since, "tb/added/tags") > 0;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count(QStringLiteral("reload refused")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("keep: reader connected")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("broker is given twice"))) << err.toStdString();
+}
+
+TEST_F(BridgeMqttTest, ADeadReaderIsToldOnceWithItsAddressAndEveryLineHasTimeAndLevel) {
+    const quint16 nobody = mqtttest::freeLoopbackPort();
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", nobody, "continuous")}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            const Json status = lastStatus(messages, "tb/dock/status");
+            return status.is_object() && status.value("attempt", 0) >= 3;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression stamped(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (info|warning|error) "));
+    for (const QString& line : lines) {
+        EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
+    }
+    // Three attempts, one story.
+    EXPECT_EQ(err.count(QStringLiteral("dock: reader lost")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("reader lost (Could not connect, 127.0.0.1:%1: "
+                                            "Connection refused)")
+                                 .arg(nobody)))
+        << err.toStdString();
+    EXPECT_LE(lines.size(), 4) << err.toStdString();
+}
+
 TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "21"}));
@@ -703,7 +824,7 @@ TEST_F(BridgeMqttTest, ABrokerThatStallsWithTheConnectionUpGetsTheDroppedCountAn
     // Stalled, not closed: the bridge's window fills, then its buffer, while the reader goes on.
     broker.pause();
     const bool warned =
-        bridge.waitForErr(QStringLiteral("dock: warning: buffer full (300 sightings)"), kArrival);
+        bridge.waitForErr(QStringLiteral("dock: buffer full (300 sightings)"), kArrival);
     broker.resume();
     ASSERT_TRUE(warned) << bridge.stop().toStdString();
     ASSERT_TRUE(subscriber.waitFor(
@@ -741,7 +862,7 @@ TEST_F(BridgeMqttTest, ABrokerThatStallsWithTheConnectionUpGetsTheDroppedCountAn
     const QString err = bridge.stop();
     // The connection stayed up throughout, and the warning was given once.
     EXPECT_FALSE(err.contains(QStringLiteral("Broker connection lost"))) << err.toStdString();
-    EXPECT_EQ(err.count(QStringLiteral("warning: buffer full")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("buffer full")), 1) << err.toStdString();
 }
 
 TEST_F(BridgeMqttTest, CommandsBeyondTheQueueAreRefusedAtOnceAndTheWaitingOnesAnsweredAtTheStop) {

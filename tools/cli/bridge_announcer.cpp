@@ -74,6 +74,11 @@ void BridgeAnnouncer::stop(std::chrono::milliseconds limit) {
     m_client.close(limit);
 }
 
+void BridgeAnnouncer::setReaders(QStringList readers) {
+    m_readers = std::move(readers);
+    m_client.publish(topic(), birth(), 1, true);
+}
+
 void BridgeAnnouncer::yield() {
     m_yielded = true;
     m_retry.stop();

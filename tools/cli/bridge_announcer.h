@@ -30,6 +30,8 @@ public:
     void stop(std::chrono::milliseconds limit);
     // Goes away without a word: the topic is the other bridge's now.
     void yield();
+    // After a reload: the birth message names the readers again.
+    void setReaders(QStringList readers);
 
     QString topic() const;
 

@@ -2,9 +2,12 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -219,6 +222,7 @@ BridgeBroker readBroker(const Json& root) {
     }
     Section broker(*it, QStringLiteral("broker"));
     BridgeBroker result;
+    result.source = it->dump();
     MqttEndpoint& endpoint = result.endpoint;
     endpoint.host = broker.text("host").value_or(endpoint.host);
     endpoint.caFile = broker.text("caFile").value_or(QString());
@@ -290,6 +294,7 @@ QString settingText(const Json& value) {
 BridgeReader readReader(const Json& value, const QString& path) {
     Section reader(value, path);
     BridgeReader result;
+    result.source = value.dump();
     result.name = *reader.text("name", true);
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (!allowed.match(result.name).hasMatch()) {
@@ -333,6 +338,86 @@ BridgeReader readReader(const Json& value, const QString& path) {
     return result;
 }
 
+// "line 3, column 14" of a byte offset, counted from 1 as editors do.
+QString position(const QByteArray& text, std::size_t offset) {
+    const qsizetype end = std::min<qsizetype>(qsizetype(offset), text.size());
+    const QByteArrayView before(text.constData(), end);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2").arg(before.count('\n') + 1).arg(end - lineStart);
+}
+
+// Where the parser is, as a path for messages ("readers[].settings"), and the keys of each open
+// object: a key given twice would otherwise silently win over the first.
+class DuplicateKeyCheck {
+public:
+    bool operator()(int, nlohmann::detail::parse_event_t event, Json& parsed) {
+        using Event = nlohmann::detail::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                m_frames.push_back(Frame{event == Event::object_start, {}, childName()});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                m_frames.pop_back();
+                break;
+            case Event::key: {
+                const std::string key = parsed.get<std::string>();
+                if (!m_frames.back().keys.insert(key).second) {
+                    const QString path = pathTo(QString::fromStdString(key));
+                    throw UsageError(shown(path) + QStringLiteral(" is given twice"));
+                }
+                m_key = key;
+                break;
+            }
+            case Event::value:
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        QString name;
+    };
+
+    QString childName() const {
+        if (m_frames.empty()) {
+            return QString();
+        }
+        return m_frames.back().object ? QString::fromStdString(m_key) : QStringLiteral("[]");
+    }
+
+    QString pathTo(const QString& key) const {
+        QString path;
+        for (const Frame& frame : m_frames) {
+            if (frame.name.isEmpty()) {
+                continue;
+            }
+            if (!path.isEmpty() && frame.name != QLatin1String("[]")) {
+                path += QLatin1Char('.');
+            }
+            path += frame.name;
+        }
+        return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    }
+
+    std::vector<Frame> m_frames;
+    std::string m_key;
+};
+
+Json parseWithoutDuplicates(const QByteArray& json) {
+    try {
+        return Json::parse(json.begin(), json.end(), DuplicateKeyCheck());
+    } catch (const nlohmann::json::parse_error& error) {
+        // nlohmann's own text repeats the position and the token in its words; the position in
+        // lines and columns is what an operator looks for.
+        throw UsageError(QStringLiteral("is not valid JSON at %1").arg(position(json, error.byte)));
+    }
+}
+
 }  // namespace
 
 QString inventoryName(BridgeInventory inventory) {
@@ -347,13 +432,11 @@ QString inventoryName(BridgeInventory inventory) {
 BridgeConfig parseBridgeConfig(const QByteArray& json) {
     Json root;
     try {
-        root = rfid::parseBoundedJson(json, kConfigLimits, QStringLiteral("the file"));
+        rfid::checkJsonText(json, kConfigLimits, QStringLiteral("the file"));
     } catch (const rfid::InputLimitError& error) {
         throw UsageError(error.message());
     }
-    if (root.is_discarded()) {
-        throw UsageError(QStringLiteral("is not valid JSON"));
-    }
+    root = parseWithoutDuplicates(json);
     if (!root.is_object()) {
         throw UsageError(QStringLiteral("must be a JSON object"));
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "mqtt_client.h"
 #include "services/connection/connection_settings.h"
@@ -34,6 +35,8 @@ struct BridgeBroker {
     int window = 64;
     // Every reader's status is published again this often, with its counters.
     int heartbeatSeconds = 10;
+    // The section as the file gave it, to tell on a reload whether it changed.
+    std::string source;
 };
 
 struct BridgeReader {
@@ -47,6 +50,8 @@ struct BridgeReader {
     // Written in this order through the configuration service on every connect, before the
     // inventory starts ("Group/Child" names a child of a group).
     QList<QPair<QString, QString>> settings;
+    // The reader's entry as the file gave it, to tell on a reload whether it changed.
+    std::string source;
 };
 
 struct BridgeConfig {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_log.h"
 #include "bridge_message.h"
 
 namespace tagbench::cli {
@@ -38,9 +39,8 @@ QByteArray willOf(const QString& reader, const QString& runId) {
     return QByteArray::fromStdString(will.dump());
 }
 
-void say(const QString& line) {
-    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
-    std::fflush(stderr);
+void say(const QString& line, LogLevel level = LogLevel::info) {
+    bridgeLog(level, line);
 }
 
 }  // namespace
@@ -155,8 +155,9 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
     // The same failure again and again is told once, not on every attempt.
     if (reason != m_lastReason) {
         say(m_reader + QStringLiteral(": ") + reason +
-            QStringLiteral("; retrying, first in %1 s")
-                .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
+                QStringLiteral("; retrying, first in %1 s")
+                    .arg(double(delay.count()) / 1000.0, 0, 'f', 1),
+            LogLevel::error);
         m_lastReason = reason;
     }
     m_retry.start(delay);
@@ -179,8 +180,9 @@ void BridgePublisher::reportDropped() {
         return;
     }
     if (!m_dropping) {
-        say(m_reader + QStringLiteral(": warning: buffer full (%1 sightings); dropping the oldest")
-                           .arg(m_buffer.limit()));
+        say(m_reader + QStringLiteral(": buffer full (%1 sightings); dropping the oldest")
+                           .arg(m_buffer.limit()),
+            LogLevel::warning);
         m_dropping = true;
     }
     if (!m_client.isConnected()) {

@@ -9,7 +9,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "bridge_log.h"
 #include "bridge_message.h"
+#include "comm_failure_watch.h"
 #include "json_output.h"
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
@@ -116,6 +118,9 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, cons
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_runId = runId;
+    m_messages.setWriter([](bool error, const QString& line) {
+        bridgeLog(error ? LogLevel::error : LogLevel::info, line);
+    });
     m_uptime.start();
     m_heartbeat.setInterval(std::chrono::seconds(broker.heartbeatSeconds));
     QObject::connect(&m_heartbeat, &QTimer::timeout, this, &ReaderBridge::heartbeat);
@@ -201,9 +206,12 @@ QCoro::Task<void> ReaderBridge::connectReader() {
     const std::shared_ptr<reader::Reader> reader = connector->reader();
     if (!connected || !reader ||
         connector->connectionState() != services::DeviceConnectionState::connected) {
-        readerLost(newErrorSince(errorsBefore, QStringLiteral("Could not connect")));
+        readerLost(
+            newErrorSince(errorsBefore, QStringLiteral("Could not connect to ") + address()));
         co_return;
     }
+    m_messages.setQuiet(false);
+    m_toldLost.clear();
     m_state = State::connected;
     m_error.clear();
     m_retryMs = -1;
@@ -281,15 +289,25 @@ void ReaderBridge::onConnectorChanged() {
     }
 }
 
-void ReaderBridge::readerLost(const QString& reason) {
+void ReaderBridge::readerLost(const QString& what) {
+    // The services' words, the address, and the transport's cause when it gave one.
+    const QString cause = CommFailureWatch::take(address());
+    const QString reason = what + QStringLiteral(", ") + address() +
+                           (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
     QObject::disconnect(m_batches);
     m_state = State::lost;
     ++m_generation;
     emit wake();
     const auto delay = m_backoff.next();
-    say(QStringLiteral("reader lost (%1); retrying in %2 s")
-            .arg(reason)
-            .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
+    if (reason != m_toldLost) {
+        say(QStringLiteral("reader lost (%1); retrying, first in %2 s")
+                .arg(reason)
+                .arg(double(delay.count()) / 1000.0, 0, 'f', 1),
+            LogLevel::warning);
+        m_toldLost = reason;
+    }
+    // What the services say on the next attempts is the same story again.
+    m_messages.setQuiet(true);
     m_error = reason;
     m_lastError = reason;
     m_retryMs = delay.count();
@@ -576,10 +594,18 @@ QString ReaderBridge::newErrorSince(int errorCount, const QString& fallback) con
     return m_messages.errorCount() > errorCount ? m_messages.lastError() : fallback;
 }
 
-void ReaderBridge::say(const QString& line) const {
-    std::fputs((m_config.name + QStringLiteral(": ") + line).toLocal8Bit().append('\n').constData(),
-               stderr);
-    std::fflush(stderr);
+void ReaderBridge::say(const QString& line, LogLevel level) const {
+    bridgeLog(level, m_config.name + QStringLiteral(": ") + line);
+}
+
+QString ReaderBridge::address() const {
+    const services::ConnectionSettings& connection = m_config.connection;
+    if (connection.connType == device::ConnectionType::tcp) {
+        return QStringLiteral("%1:%2")
+            .arg(connection.ipAddr.value_or(QString()))
+            .arg(connection.ipPort.value_or(0));
+    }
+    return connection.serialPort.value_or(QString());
 }
 
 }  // namespace tagbench::cli

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_config.h"
+#include "bridge_log.h"
 #include "bridge_publisher.h"
 #include "bridge_request.h"
 #include "cli_session.h"
@@ -43,6 +44,11 @@ public:
     void stopPublisher(std::chrono::milliseconds limit);
     // Lets go of the broker without publishing: another bridge took the client id over.
     void yieldPublisher();
+
+    const BridgeReader& config() const { return m_config; }
+    quint64 sequence() const { return m_sequence; }
+    // Before start(): numbers go on from here (the same run, restarted by a reload).
+    void continueSequence(quint64 last) { m_sequence = last; }
 
 signals:
     // Something for the worker: a command arrived or the inventory was switched.
@@ -76,13 +82,15 @@ private:
     void onConnectorChanged();
     void onBatch(const reader::InventoryBatch& batch);
     void publishBatch(const reader::InventoryBatch& rows);
-    void readerLost(const QString& reason);
+    void readerLost(const QString& what);
     void publishStatus();
     QByteArray statusJson();
     void heartbeat();
     void reply(const nlohmann::json& id, nlohmann::ordered_json answer);
     QString newErrorSince(int errorCount, const QString& fallback) const;
-    void say(const QString& line) const;
+    void say(const QString& line, LogLevel level = LogLevel::info) const;
+    // Where the reader is: HOST:PORT or the serial port.
+    QString address() const;
 
     BridgeReader m_config;
     services::ServiceRegistry m_services;
@@ -98,6 +106,8 @@ private:
     QString m_error;
     qint64 m_retryMs = -1;
     QString m_lastError;
+    // The reason last told for a loss: the same again on the next attempt is not told again.
+    QString m_toldLost;
     // Why the inventory does not run while the reader is connected; empty while it runs.
     QString m_notRunning;
     QElapsedTimer m_lastSingle;
