@@ -916,6 +916,109 @@ TEST_F(BridgeMqttTest, CommandsBeyondTheQueueAreRefusedAtOnceAndTheWaitingOnesAn
     EXPECT_GT(stopping, 0);
 }
 
+// The batches a spool file holds, by run and sequence, as the bridge wrote them ("B <order>
+// <bytes>" then the message; "G <order>" once it is gone).
+std::map<std::pair<std::string, std::uint64_t>, std::string> spooled(const QString& path) {
+    QFile file(path);
+    std::map<std::uint64_t, std::string> live;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        qsizetype at = 0;
+        while (at < text.size()) {
+            const qsizetype end = text.indexOf('\n', at);
+            if (end < 0) {
+                break;
+            }
+            const QList<QByteArray> head = text.mid(at, end - at).split(' ');
+            at = end + 1;
+            if (head.size() == 2 && head[0] == "G") {
+                live.erase(head[1].toULongLong());
+            } else if (head.size() == 3 && head[0] == "B" &&
+                       at + head[2].toLongLong() < text.size()) {
+                live[head[1].toULongLong()] = text.mid(at, head[2].toLongLong()).toStdString();
+                at += head[2].toLongLong() + 1;
+            } else {
+                break;
+            }
+        }
+    }
+    std::map<std::pair<std::string, std::uint64_t>, std::string> result;
+    for (const auto& [order, message] : live) {
+        const Json batch = Json::parse(message);
+        result[{batch["runId"], batch["sequence"]}] = message;
+    }
+    return result;
+}
+
+TEST_F(BridgeMqttTest, AKilledBridgeDeliversWhatItsSpoolHeldInOrderAfterTheRestart) {
+    // The subscriber's session and its queue outlive the broker's restart.
+    MqttSubscriber persistent(mqtttest::subscriberNamed("spool-subscriber", false));
+    ASSERT_TRUE(persistent.subscribe(broker.port(), "tb/dock/tags"));
+    broker.stop();
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "1", "--rate", "200"}));
+    QTemporaryDir spoolDir;
+    Json setup = config(Json::array({reader("dock", dock.port(), "continuous")}));
+    setup["spool"] = Json{{"dir", spoolDir.path().toStdString()}};
+    const QString spoolFile = spoolDir.filePath(QStringLiteral("dock.spool"));
+
+    // The broker is away: everything stays in the spool, until the bridge is killed.
+    ASSERT_TRUE(bridge.start(setup));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooled(spoolFile).size() >= 50; }, 15000))
+        << bridge.stop().toStdString();
+    bridge.process().kill();
+    bridge.process().waitForFinished(5000);
+    const auto kept = spooled(spoolFile);
+    ASSERT_GE(kept.size(), 50u);
+    const std::string firstRun = kept.begin()->first.first;
+    // Nothing was acknowledged: the spool holds the run from its first batch on, without a gap.
+    std::uint64_t expected = 1;
+    for (const auto& [key, message] : kept) {
+        EXPECT_EQ(key.first, firstRun);
+        EXPECT_EQ(key.second, expected++);
+    }
+
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    BridgeProcess again;
+    ASSERT_TRUE(again.start(setup));
+    ASSERT_TRUE(persistent.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            std::size_t fromFirst = 0;
+            for (const ReceivedMessage& message : messages) {
+                fromFirst += message.payload.find(firstRun) != std::string::npos ? 1 : 0;
+            }
+            return fromFirst >= kept.size();
+        },
+        kArrival))
+        << again.stop().toStdString();
+    again.stop();
+    // Every kept batch arrived as it was written, with its run, sequence and time, oldest first,
+    // and before anything of the new run.
+    std::uint64_t last = 0;
+    bool newRunSeen = false;
+    std::set<std::uint64_t> delivered;
+    for (const ReceivedMessage& message : persistent.messages()) {
+        const Json batch = parse(message);
+        if (batch["runId"] != firstRun) {
+            newRunSeen = true;
+            continue;
+        }
+        EXPECT_FALSE(newRunSeen) << "a kept batch came after the new run's";
+        const std::uint64_t sequence = batch["sequence"];
+        EXPECT_GE(sequence, last) << message.payload;
+        last = sequence;
+        delivered.insert(sequence);
+        const auto original = kept.find({firstRun, sequence});
+        if (original != kept.end()) {
+            EXPECT_EQ(message.payload, original->second);
+        }
+    }
+    EXPECT_EQ(delivered.size(), *delivered.rbegin()) << "a gap in the kept run";
+    EXPECT_GE(delivered.size(), kept.size());
+    // Delivered and acknowledged: the spool lets go of them.
+    EXPECT_EQ(spooled(spoolFile).count({firstRun, 1}), 0u);
+}
+
 // Throw-away certificates made with openssl for this test only.
 class TestCertificates {
 public:
@@ -1189,6 +1292,10 @@ INSTANTIATE_TEST_SUITE_P(
             "IntervalTooShort",
             R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "single", "interval": 0}]})",
             "readers[0].interval must be a number of seconds from 0.05 to 3600"},
+        BadConfig{
+            "SpoolInNoFolder",
+            R"({"broker": {}, "spool": {"dir": "/nonexistent/spool"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "spool.dir /nonexistent/spool is not a folder this bridge may write to"},
         BadConfig{
             "QosTwo",
             R"({"broker": {"qos": {"tags": 2}}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",

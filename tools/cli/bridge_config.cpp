@@ -1,5 +1,6 @@
 #include "bridge_config.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -442,6 +443,20 @@ BridgeConfig parseBridgeConfig(const QByteArray& json) {
     }
     BridgeConfig config;
     config.broker = readBroker(root);
+    if (const auto spool = root.find("spool"); spool != root.end()) {
+        Section section(*spool, QStringLiteral("spool"));
+        BridgeSpool settings;
+        settings.dir = *section.text("dir", true);
+        if (!QFileInfo(settings.dir).isDir() || !QFileInfo(settings.dir).isWritable()) {
+            reject(section.field("dir"),
+                   QStringLiteral("%1 is not a folder this bridge may write to").arg(settings.dir));
+        }
+        settings.maxBytes =
+            section.number("maxBytes", 65536, 2147483647).value_or(settings.maxBytes);
+        section.checkKnown();
+        config.broker.spool = settings;
+        config.broker.source += spool->dump();
+    }
     const auto readers = root.find("readers");
     if (readers == root.end() || !readers->is_array() || readers->empty()) {
         reject(QStringLiteral("readers"), QStringLiteral("must be a non-empty list"));
@@ -458,7 +473,7 @@ BridgeConfig parseBridgeConfig(const QByteArray& json) {
         config.readers.append(std::move(reader));
     }
     for (const auto& [key, value] : root.items()) {
-        if (key != "broker" && key != "readers") {
+        if (key != "broker" && key != "readers" && key != "spool") {
             reject(QString::fromStdString(key), QStringLiteral("is not a known setting"));
         }
     }

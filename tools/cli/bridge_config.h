@@ -24,6 +24,12 @@ struct BridgeQos {
     int reply = 1;
 };
 
+// Where the batches the broker has not taken are kept across restarts, per reader.
+struct BridgeSpool {
+    QString dir;
+    qint64 maxBytes = 64 * 1024 * 1024;
+};
+
 struct BridgeBroker {
     // Without client id; each reader gets its own connection (its own last will).
     MqttEndpoint endpoint;
@@ -35,7 +41,8 @@ struct BridgeBroker {
     int window = 64;
     // Every reader's status is published again this often, with its counters.
     int heartbeatSeconds = 10;
-    // The section as the file gave it, to tell on a reload whether it changed.
+    std::optional<BridgeSpool> spool;
+    // The section as the file gave it (and the spool's), to tell on a reload whether it changed.
     std::string source;
 };
 

@@ -1,5 +1,6 @@
 #include "bridge_publisher.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,8 @@ constexpr std::chrono::milliseconds kRetryLimit{30000};
 constexpr double kJitter = 0.25;
 // Sightings dropped meanwhile are told at most this often.
 constexpr std::chrono::milliseconds kDropReport{1000};
+// A kill loses at most what came in since the last write.
+constexpr std::chrono::milliseconds kSpoolWrite{100};
 
 MqttEndpoint endpointFor(const BridgeBroker& broker, const QString& reader) {
     MqttEndpoint endpoint = broker.endpoint;
@@ -59,6 +62,20 @@ BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QSt
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, &m_client, &MqttClient::open);
+    if (broker.spool) {
+        m_spool = std::make_unique<SightingSpool>(
+            QDir(broker.spool->dir).filePath(m_reader + QStringLiteral(".spool")),
+            broker.spool->maxBytes, m_reader);
+        m_spoolWrite.setInterval(kSpoolWrite);
+        QObject::connect(&m_spoolWrite, &QTimer::timeout, this, &BridgePublisher::flushSpool);
+        m_buffer.observeTrims([this](const TagBatch& batch, bool whole) {
+            if (whole) {
+                m_spool->gone(batch.order);
+            } else {
+                m_spool->added(batch, messageOf(batch));
+            }
+        });
+    }
     m_dropReport.setInterval(kDropReport);
     QObject::connect(&m_dropReport, &QTimer::timeout, this, &BridgePublisher::reportDropped);
     QObject::connect(&m_client, &MqttClient::connected, this, &BridgePublisher::onConnected);
@@ -89,6 +106,15 @@ qsizetype BridgePublisher::buffered() const {
 
 void BridgePublisher::start() {
     m_stopped = false;
+    if (m_spool) {
+        // What an earlier run could not send goes first, as it was.
+        std::vector<TagBatch> kept = m_spool->recover();
+        for (const TagBatch& batch : kept) {
+            m_nextOrder = std::max(m_nextOrder, batch.order);
+        }
+        m_buffer.restore(std::move(kept));
+        m_spoolWrite.start();
+    }
     m_dropReport.start();
     m_client.open();
 }
@@ -101,6 +127,10 @@ void BridgePublisher::stop(const QByteArray& status, std::chrono::milliseconds l
         m_client.publish(topic("status"), status, m_broker.qos.status, true);
     }
     m_client.close(limit);
+    if (m_spool) {
+        m_spoolWrite.stop();
+        m_spool->flush();
+    }
 }
 
 void BridgePublisher::yield() {
@@ -111,6 +141,10 @@ void BridgePublisher::yield() {
 }
 
 void BridgePublisher::publishTags(TagBatch batch) {
+    batch.order = ++m_nextOrder;
+    if (m_spool) {
+        m_spool->added(batch, messageOf(batch));
+    }
     m_buffer.push(std::move(batch));
     pump();
 }
@@ -146,7 +180,7 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
     }
     m_inFlight.clear();
     std::sort(unacknowledged.begin(), unacknowledged.end(),
-              [](const TagBatch& a, const TagBatch& b) { return a.sequence < b.sequence; });
+              [](const TagBatch& a, const TagBatch& b) { return a.order < b.order; });
     m_buffer.restore(std::move(unacknowledged));
     if (m_stopped) {
         return;
@@ -170,8 +204,44 @@ void BridgePublisher::onPublished(int messageId) {
     }
     ++m_messagesSent;
     m_sightingsSent += quint64(sent->second.sightings());
+    if (m_spool) {
+        m_spool->gone(sent->second.order);
+    }
     m_inFlight.erase(sent);
     pump();
+}
+
+QByteArray BridgePublisher::messageOf(const TagBatch& batch) const {
+    return tagMessage(m_reader, batch.runId.isEmpty() ? m_runId : batch.runId, batch);
+}
+
+void BridgePublisher::flushSpool() {
+    m_spool->flush();
+    if (m_spool->size() <= m_spool->maxBytes()) {
+        return;
+    }
+    // Only what is still to be sent, oldest first; while that is too much, the oldest go.
+    for (;;) {
+        std::vector<std::pair<const TagBatch*, QByteArray>> live;
+        std::vector<const TagBatch*> waiting;
+        for (const auto& [id, batch] : m_inFlight) {
+            waiting.push_back(&batch);
+        }
+        for (const TagBatch& batch : m_buffer.batches()) {
+            waiting.push_back(&batch);
+        }
+        std::sort(waiting.begin(), waiting.end(),
+                  [](const TagBatch* a, const TagBatch* b) { return a->order < b->order; });
+        qint64 bytes = 0;
+        for (const TagBatch* batch : waiting) {
+            live.emplace_back(batch, messageOf(*batch));
+            bytes += live.back().second.size() + 32;
+        }
+        if (bytes <= m_spool->maxBytes() * 3 / 4 || !m_buffer.dropOldest()) {
+            m_spool->rewrite(live);
+            return;
+        }
+    }
 }
 
 void BridgePublisher::reportDropped() {
@@ -205,7 +275,7 @@ void BridgePublisher::pump() {
     }
     while (!m_buffer.isEmpty() && qsizetype(m_inFlight.size()) < m_broker.window) {
         TagBatch batch = m_buffer.takeFirst();
-        const QByteArray payload = tagMessage(m_reader, m_runId, batch);
+        const QByteArray payload = messageOf(batch);
         const std::optional<int> id =
             m_client.publish(topic("tags"), payload, m_broker.qos.tags, false);
         if (!id) {

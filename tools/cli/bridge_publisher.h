@@ -5,11 +5,13 @@
 #include <QString>
 #include <QTimer>
 #include <map>
+#include <memory>
 
 #include "bridge_config.h"
 #include "mqtt_client.h"
 #include "retry_backoff.h"
 #include "sighting_buffer.h"
+#include "sighting_spool.h"
 
 namespace tagbench::cli {
 
@@ -57,6 +59,9 @@ private:
     void onConnectionLost(const QString& reason);
     void onPublished(int messageId);
     void pump();
+    QByteArray messageOf(const TagBatch& batch) const;
+    // Writes the spool's news and keeps it within its bound.
+    void flushSpool();
     // Publishes the sightings dropped since the last notice, and warns once when dropping starts.
     void reportDropped();
 
@@ -65,6 +70,9 @@ private:
     QString m_runId;
     MqttClient m_client;
     SightingBuffer m_buffer;
+    std::unique_ptr<SightingSpool> m_spool;
+    QTimer m_spoolWrite;
+    quint64 m_nextOrder = 0;
     // Handed to the connection, not yet acknowledged, by message id.
     std::map<int, TagBatch> m_inFlight;
     QByteArray m_status;

@@ -51,10 +51,30 @@ void SightingBuffer::trim() {
         m_sightings -= freed;
         m_dropped += quint64(freed);
         m_droppedTotal += quint64(freed);
-        if (oldest.tags.empty()) {
+        const bool whole = oldest.tags.empty();
+        if (m_observer) {
+            m_observer(oldest, whole);
+        }
+        if (whole) {
             m_batches.pop_front();
         }
     }
+}
+
+bool SightingBuffer::dropOldest() {
+    if (m_batches.empty()) {
+        return false;
+    }
+    TagBatch& oldest = m_batches.front();
+    const qsizetype sightings = oldest.sightings();
+    m_sightings -= sightings;
+    m_dropped += quint64(sightings);
+    m_droppedTotal += quint64(sightings);
+    if (m_observer) {
+        m_observer(oldest, true);
+    }
+    m_batches.pop_front();
+    return true;
 }
 
 }  // namespace tagbench::cli
