@@ -101,7 +101,8 @@ check "the bridge unit restarts on failure" grep -q '^Restart=on-failure$' "$uni
 for option in NoNewPrivileges ProtectSystem ProtectHome PrivateTmp DynamicUser; do
   check "the bridge unit is hardened with $option" grep -q "^$option=" "$unit"
 done
-check "the example bridge configuration is JSON" quiet python3 -m json.tool "$example"
+check "the example bridge configuration is JSON" \
+  python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$example"
 mapfile -t example_keys < <(python3 -c 'import json,sys
 c=json.load(open(sys.argv[1]))
 keys=set(c)|set(c["broker"])|set(c["broker"]["qos"])
