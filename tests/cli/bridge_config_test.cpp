@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeConfigRejectTest,
     ::testing::Values(
         Rejected{"NotAnObject", "[]", "must be a JSON object"},
+        // Found by the fuzz target: the parser throws another kind of error for it.
+        Rejected{"HugeNumber", R"({"broker": {"port": 5555555555555555E55555}})",
+                 "is not valid JSON: a number is out of range"},
         Rejected{"CutShort", R"({"broker": )", "is not valid JSON at line 1, column 11"},
         Rejected{"StrayComma", "{\n  \"broker\": {},\n  \"readers\": [,]\n}",
                  "is not valid JSON at line 3, column 15"},

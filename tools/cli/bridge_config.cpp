@@ -416,6 +416,9 @@ Json parseWithoutDuplicates(const QByteArray& json) {
         // nlohmann's own text repeats the position and the token in its words; the position in
         // lines and columns is what an operator looks for.
         throw UsageError(QStringLiteral("is not valid JSON at %1").arg(position(json, error.byte)));
+    } catch (const nlohmann::json::out_of_range&) {
+        // The only other refusal of the parser: a number beyond what a double holds.
+        throw UsageError(QStringLiteral("is not valid JSON: a number is out of range"));
     }
 }
 
