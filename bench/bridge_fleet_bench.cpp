@@ -3,10 +3,15 @@
 // arrives. Run on demand; the test suite runs it once short (TAGBENCH_BENCH_SHORT set: two
 // readers at 500 sightings/s for ten seconds):
 //
-//     bridge_fleet_bench [--seconds 300] [--readers 8] [--rate 5000] [--tags 50]
+//     bridge_fleet_bench [--seconds 300] [--readers 8] [--rate 5000] [--tags 50] [--qos 1]
+//     bridge_fleet_bench --scenario overload-1     # 8 readers of 1-tag batches, 40,000 messages/s
+//     bridge_fleet_bench --scenario overload-50    # 8 readers of 50-tag batches, 480,000
+//     sightings/s
 //
 // Prints one line every ten seconds and a summary: sightings received against those the
-// simulators were asked for, the bridge's CPU time per sighting and its resident memory.
+// simulators were asked for, the bridge's own account (read from the readers, delivered, dropped,
+// still buffered when it stopped), the time commands take to be answered while it streams, how
+// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory.
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -14,9 +19,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +42,18 @@ struct Options {
     int readers = 8;
     int rate = 5000;
     int tags = 50;
+    int qos = 1;
+};
+
+// Loads the bridge cannot carry: it must shed and count, and stay in charge.
+struct Scenario {
+    const char* name;
+    Options options;
+};
+constexpr Scenario kScenarios[] = {
+    {"overload-1", {60, 8, 5000, 1, 1}},
+    // About twice what one core carries in 50-tag batches.
+    {"overload-50", {60, 8, 60000, 50, 1}},
 };
 
 Options parse(const QStringList& arguments) {
@@ -50,51 +72,124 @@ Options parse(const QStringList& arguments) {
             options.rate = value;
         } else if (arguments.at(i) == QLatin1String("--tags")) {
             options.tags = value;
+        } else if (arguments.at(i) == QLatin1String("--qos")) {
+            options.qos = value;
+        } else if (arguments.at(i) == QLatin1String("--scenario")) {
+            for (const Scenario& scenario : kScenarios) {
+                if (arguments.at(i + 1) == QLatin1String(scenario.name)) {
+                    options = scenario.options;
+                }
+            }
         }
     }
     return options;
 }
 
 // Adds up the "count" of every tag in every tags message, without building JSON trees, so the
-// counting takes little of the machine the bridge is measured on.
-class SightingCounter {
+// counting takes little of the machine the bridge is measured on; keeps each reader's last status
+// and times the replies to the commands it sends.
+class FleetWatch {
 public:
-    explicit SightingCounter(quint16 port) {
-        mosquitto_lib_init();
-        m_client = mosquitto_new("fleet-bench-counter", true, this);
-        mosquitto_message_callback_set(
-            m_client, [](mosquitto*, void* self, const mosquitto_message* message) {
-                static_cast<SightingCounter*>(self)->count(
-                    static_cast<const char*>(message->payload), message->payloadlen);
-            });
-        mosquitto_connect(m_client, "127.0.0.1", port, 30);
-        mosquitto_subscribe(m_client, nullptr, "fleet/+/tags", 1);
-        mosquitto_loop_start(m_client);
-    }
-    ~SightingCounter() {
-        mosquitto_disconnect(m_client);
-        mosquitto_loop_stop(m_client, true);
-        mosquitto_destroy(m_client);
+    using Clock = std::chrono::steady_clock;
+
+    // Two connections: the tags at QoS 0, so that the broker does not hold them back for this
+    // subscriber, and the statuses and replies at QoS 1 on their own, so that no flood of tags
+    // queued for a slow subscriber crowds them out.
+    explicit FleetWatch(quint16 port)
+        : m_tags(open(port, "fleet-bench-tags", {"fleet/+/tags"}, 0)),
+          m_control(open(port, "fleet-bench-control", {"fleet/+/status", "fleet/+/reply"}, 1)) {}
+    ~FleetWatch() {
+        for (mosquitto* client : {m_tags, m_control}) {
+            mosquitto_disconnect(client);
+            mosquitto_loop_stop(client, true);
+            mosquitto_destroy(client);
+        }
     }
     quint64 sightings() const { return m_sightings.load(); }
     quint64 messages() const { return m_messages.load(); }
 
+    void command(const std::string& reader, const std::string& command) {
+        const std::lock_guard lock(m_mutex);
+        const int id = ++m_lastId;
+        m_sent[id] = Clock::now();
+        const std::string payload = nlohmann::json{{"id", id}, {"command", command}}.dump();
+        mosquitto_publish(m_control, nullptr, ("fleet/" + reader + "/cmd").c_str(),
+                          int(payload.size()), payload.data(), 1, false);
+    }
+
+    // Milliseconds of every answered command, and how many are still unanswered.
+    std::pair<std::vector<double>, std::size_t> latencies() {
+        const std::lock_guard lock(m_mutex);
+        return {m_latencies, m_sent.size()};
+    }
+
+    std::map<std::string, nlohmann::json> statuses() {
+        const std::lock_guard lock(m_mutex);
+        return m_status;
+    }
+
 private:
-    void count(const char* data, int length) {
-        static constexpr char key[] = "\"count\":";
+    mosquitto* open(quint16 port, const char* id, std::initializer_list<const char*> topics,
+                    int qos) {
+        mosquitto_lib_init();
+        mosquitto* client = mosquitto_new(id, true, this);
+        mosquitto_message_callback_set(client, [](mosquitto*, void* self,
+                                                  const mosquitto_message* message) {
+            static_cast<FleetWatch*>(self)->received(
+                message->topic, static_cast<const char*>(message->payload), message->payloadlen);
+        });
+        mosquitto_connect(client, "127.0.0.1", port, 30);
+        for (const char* topic : topics) {
+            mosquitto_subscribe(client, nullptr, topic, qos);
+        }
+        mosquitto_loop_start(client);
+        return client;
+    }
+
+    void received(const std::string_view topic, const char* data, int length) {
         const std::string_view text(data, std::size_t(length));
+        if (topic.ends_with("/tags")) {
+            count(text);
+            return;
+        }
+        const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+        if (!message.is_object()) {
+            return;
+        }
+        const std::lock_guard lock(m_mutex);
+        if (topic.ends_with("/status") && message.contains("reader")) {
+            m_status[message["reader"].get<std::string>()] = message;
+        } else if (topic.ends_with("/reply") && message["id"].is_number_integer()) {
+            const auto sent = m_sent.find(message["id"].get<int>());
+            if (sent != m_sent.end()) {
+                m_latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent->second).count());
+                m_sent.erase(sent);
+            }
+        }
+    }
+
+    void count(const std::string_view text) {
+        static constexpr std::string_view key = "\"count\":";
         quint64 total = 0;
         for (std::size_t at = text.find(key); at != std::string_view::npos;
              at = text.find(key, at + 1)) {
-            total += std::strtoull(data + at + sizeof(key) - 1, nullptr, 10);
+            total += std::strtoull(text.data() + at + key.size(), nullptr, 10);
         }
         m_sightings += total;
         ++m_messages;
     }
 
-    mosquitto* m_client = nullptr;
     std::atomic<quint64> m_sightings{0};
     std::atomic<quint64> m_messages{0};
+    std::mutex m_mutex;
+    int m_lastId = 0;
+    std::map<int, Clock::time_point> m_sent;
+    std::vector<double> m_latencies;
+    std::map<std::string, nlohmann::json> m_status;
+    // Last: connected once the counters above exist.
+    mosquitto* m_tags;
+    mosquitto* m_control;
 };
 
 struct ProcessSample {
@@ -155,16 +250,19 @@ int main(int argc, char* argv[]) {
                            {"inventory", "continuous"}});
         sims.push_back(std::move(sim));
     }
-    const nlohmann::json config{
-        {"broker",
-         {{"port", broker.port()}, {"prefix", "fleet"}, {"qos", 1}, {"clientId", "fleet"}}},
-        {"readers", readers}};
+    const nlohmann::json config{{"broker",
+                                 {{"port", broker.port()},
+                                  {"prefix", "fleet"},
+                                  {"qos", options.qos},
+                                  {"clientId", "fleet"},
+                                  {"heartbeat", 2}}},
+                                {"readers", readers}};
     QFile configFile(broker.path(QStringLiteral("bridge.json")));
     configFile.open(QIODevice::WriteOnly);
     configFile.write(QByteArray::fromStdString(config.dump()));
     configFile.close();
 
-    SightingCounter counter(broker.port());
+    FleetWatch counter(broker.port());
     QProcess bridge;
     bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bridge.start(QStringLiteral(TAGBENCH_CLI_PATH), {"bridge", "--config", configFile.fileName()});
@@ -172,6 +270,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bridge did not start\n");
         return 1;
     }
+    QElapsedTimer startedClock;
+    startedClock.start();
     // Until every reader streams: the first ten seconds are not measured.
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const quint64 startSightings = counter.sightings();
@@ -183,7 +283,11 @@ int main(int argc, char* argv[]) {
     std::printf("%8s %14s %12s %10s\n", "seconds", "sightings/s", "bridge CPU", "RSS KiB");
     quint64 lastSightings = startSightings;
     while (clock.elapsed() < qint64(options.seconds) * 1000) {
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        // A command to each reader in turn, once a second, while the fleet streams.
+        for (int i = 0; i < 10; ++i) {
+            counter.command("reader" + std::to_string(i % options.readers + 1), "identify");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         const ProcessSample now = sample(bridge.processId());
         const quint64 sightings = counter.sightings();
         rssMin = std::min(rssMin, now.rssKiB);
@@ -210,8 +314,55 @@ int main(int argc, char* argv[]) {
     std::printf("bridge RSS: %ld KiB after warm-up, %ld KiB at the end, %ld..%ld KiB\n",
                 startSample.rssKiB, endSample.rssKiB, rssMin, rssMax);
 
+    const auto [latencies, unanswered] = counter.latencies();
+    std::vector<double> sorted = latencies;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        std::printf("commands: %zu answered, median %.0f ms, slowest %.0f ms; %zu unanswered\n",
+                    sorted.size(), sorted[sorted.size() / 2], sorted.back(), unanswered);
+    } else {
+        std::printf("commands: none answered, %zu unanswered\n", unanswered);
+    }
+
+    QElapsedTimer stopping;
+    stopping.start();
     bridge.terminate();
-    bridge.waitForFinished(10000);
+    const bool ended = bridge.waitForFinished(20000);
+    std::printf("SIGTERM: %s after %lld ms\n", ended ? "ended" : "still running",
+                static_cast<long long>(stopping.elapsed()));
+    if (!ended) {
+        bridge.kill();
+        bridge.waitForFinished(5000);
+    }
+    // The status each reader published last (its stop) holds the bridge's own account.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    quint64 read = 0;
+    quint64 delivered = 0;
+    quint64 dropped = 0;
+    quint64 buffered = 0;
+    for (const auto& [name, status] : counter.statuses()) {
+        read += status.value("sightings", quint64(0));
+        delivered += status.value("sightingsSent", quint64(0));
+        dropped += status.value("dropped", quint64(0));
+        buffered += status.value("buffered", quint64(0));
+    }
+    const quint64 arrived = counter.sightings();
+    std::printf(
+        "bridge account: %llu sightings read from the readers (%.1f%% of those asked "
+        "over the whole run); %llu delivered, %llu dropped and counted, %llu buffered at "
+        "the stop: %.2f%% accounted for\n",
+        static_cast<unsigned long long>(read),
+        100.0 * double(read) /
+            (double(options.readers) * double(options.rate) *
+             double(startedClock.elapsed() - stopping.elapsed()) / 1000.0),
+        static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(dropped),
+        static_cast<unsigned long long>(buffered),
+        100.0 * double(delivered + dropped + buffered) / double(read ? read : 1));
+    std::printf(
+        "subscriber received %llu sightings over the whole run (%.2f%% of those the bridge "
+        "read)\n",
+        static_cast<unsigned long long>(arrived),
+        100.0 * double(arrived) / double(read ? read : 1));
     for (const auto& sim : sims) {
         sim->kill();
         sim->waitForFinished(5000);

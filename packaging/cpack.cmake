@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Network readers are found through the Avahi daemon; without it only serial ports and typed
 # addresses are offered.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "avahi-daemon")
+# The bridge publishes to an MQTT broker, which may run on the same host; the clients subscribe
+# from the shell.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mosquitto, mosquitto-clients")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
  TagBench 3 connects to one Orvanto RFID reader (HF 13.56 MHz or UHF EPC Gen2)
@@ -26,6 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
  CSV, edits the reader's configuration and operates on single tags.
  .
  The package holds the desktop program tagbench, the command-line tool
- tagbench-cli for scripts and test rigs, and tagbench-sim, a simulated reader.")
+ tagbench-cli for scripts and test rigs, and tagbench-sim, a simulated reader.
+ .
+ tagbench-cli bridge keeps the inventories of a fleet of readers running and
+ publishes their sightings, states and command replies to an MQTT broker,
+ buffering while the broker is away; the systemd unit tagbench-bridge@.service
+ runs one bridge per configuration file in /etc/tagbench.")
 
 include(CPack)

@@ -49,15 +49,23 @@ TEST(BridgeConfigTest, TheIssuesExampleGetsItsReadersAndTheDefaults) {
 }
 
 TEST(BridgeConfigTest, QosPerTopicKindAndTlsMoveTheDefaultPort) {
-    const BridgeConfig config = parseBridgeConfig(R"({
-        "broker": {"qos": {"tags": 0, "reply": 0}, "caFile": "/ca.pem", "certFile": "/c.pem",
-                   "keyFile": "/k.pem"},
-        "readers": [{"name": "a", "tcp": "h", "inventory": "single"}]})");
+    // The files a configuration names must be there when it is read.
+    QTemporaryDir dir;
+    for (const char* name : {"ca.pem", "c.pem", "k.pem"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const BridgeConfig config = parseBridgeConfig(QStringLiteral(R"({
+        "broker": {"qos": {"tags": 0, "reply": 0}, "caFile": "%1/ca.pem", "certFile": "%1/c.pem",
+                   "keyFile": "%1/k.pem"},
+        "readers": [{"name": "a", "tcp": "h", "inventory": "single"}]})")
+                                                      .arg(dir.path())
+                                                      .toUtf8());
     EXPECT_EQ(config.broker.qos.tags, 0);
     EXPECT_EQ(config.broker.qos.status, 1);
     EXPECT_EQ(config.broker.qos.reply, 0);
     EXPECT_EQ(config.broker.endpoint.port, 8883);
-    EXPECT_EQ(config.broker.endpoint.caFile, "/ca.pem");
+    EXPECT_EQ(config.broker.endpoint.caFile, dir.filePath(QStringLiteral("ca.pem")));
     EXPECT_EQ(config.readers[0].connection.ipPort, 10001);
 }
 
@@ -104,6 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeConfigRejectTest,
     ::testing::Values(
         Rejected{"NotAnObject", "[]", "must be a JSON object"},
+        // Found by the fuzz target: the parser throws another kind of error for it.
+        Rejected{"HugeNumber", R"({"broker": {"port": 5555555555555555E55555}})",
+                 "is not valid JSON: a number is out of range"},
+        Rejected{"CutShort", R"({"broker": )", "is not valid JSON at line 1, column 11"},
+        Rejected{"StrayComma", "{\n  \"broker\": {},\n  \"readers\": [,]\n}",
+                 "is not valid JSON at line 3, column 15"},
+        Rejected{"DuplicateBrokerKey", R"({"broker": {"host": "a", "host": "b"}, )" READER "}",
+                 "broker.host is given twice"},
+        Rejected{"DuplicateReaderKey",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "inventory": "single"}]})",
+                 "readers[].inventory is given twice"},
+        Rejected{"DuplicateSetting",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "settings": {"Region": "FCC", "Region": "ETSI"}}]})",
+                 "readers[].settings.Region is given twice"},
+        Rejected{"DuplicateSection", R"({"broker": {}, "broker": {}, )" READER "}",
+                 "broker is given twice"},
         Rejected{"NoBroker", "{" READER "}", "broker is missing"},
         Rejected{"BrokerNotObject", R"({"broker": 3, )" READER "}", "broker must be an object"},
         Rejected{"EmptyHost", R"({"broker": {"host": ""}, )" READER "}",

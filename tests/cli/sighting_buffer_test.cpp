@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_message.h"
 #include "sighting_buffer.h"
 
 namespace tagbench::cli {
@@ -82,12 +83,13 @@ TEST(SightingBufferTest, RestoredBatchesAreTheOldestWhenTheBoundIsPassed) {
     EXPECT_EQ(drain(buffer), (std::vector<quint64>{2, 3}));
 }
 
-TEST(SightingBufferTest, TheMessageIsJsonWithReaderSequenceTimeAndTags) {
+TEST(SightingBufferTest, TheMessageIsJsonWithReaderRunSequenceTimeAndTags) {
     TagBatch one = batch(7, 2);
     one.tags[1].json = R"({"uid":"E004","count":2})";
-    const QByteArray text = tagMessage(QStringLiteral("dock \"1\""), one);
+    const QByteArray text = tagMessage(QStringLiteral("dock \"1\""), QStringLiteral("r1"), one);
     const nlohmann::json message = nlohmann::json::parse(text.toStdString());
     EXPECT_EQ(message["reader"], "dock \"1\"");
+    EXPECT_EQ(message["runId"], "r1");
     EXPECT_EQ(message["sequence"], 7);
     EXPECT_EQ(message["time"], "2026-12-14T10:00:00.000");
     ASSERT_EQ(message["tags"].size(), 2u);

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,31 @@ QByteArray everyByteValue(int rounds) {
         }
     }
     return bytes;
+}
+
+TEST(TcpInterfaceTest, AFloodIsHandedOverInSlicesSoThatNothingElseWaitsBehindIt) {
+    LoopbackPeer peer;
+    device::TcpInterface transport(peer.settings());
+    QByteArray received;
+    std::vector<qsizetype> chunks;
+    QObject::connect(&transport, &device::CommInterface::bytesReceived,
+                     [&](const QByteArray& chunk) {
+                         received += chunk;
+                         chunks.push_back(chunk.size());
+                     });
+    ASSERT_TRUE(QCoro::waitFor(transport.connect()));
+    QTcpSocket* reader = peer.accept();
+    ASSERT_NE(reader, nullptr);
+
+    // Megabytes waiting in the kernel before the transport reads at all.
+    const QByteArray sent = everyByteValue(8 * 1024);
+    reader->write(sent);
+    while (reader->bytesToWrite() > 0 && reader->waitForBytesWritten(waitMs)) {
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= sent.size(); }, waitMs));
+    EXPECT_EQ(received, sent);
+    EXPECT_LE(*std::max_element(chunks.begin(), chunks.end()), 64 * 1024);
+    EXPECT_GE(chunks.size(), std::size_t(sent.size() / (64 * 1024)));
 }
 
 TEST(TcpInterfaceTest, BytesPassUnchangedAndInOrderBothWays) {

@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,28 +40,51 @@ public:
     ~BridgeProcess() { stop(); }
 
     bool start(const Json& config) {
-        QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray::fromStdString(config.dump(2)));
-        file.close();
+        rewrite(QByteArray::fromStdString(config.dump(2)));
+        const QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
         m_process.start(clitest::CliRunner::program(),
                         {QStringLiteral("bridge"), QStringLiteral("--config"), file.fileName()});
         return m_process.waitForStarted(5000);
     }
 
-    // Standard error of the whole run.
+    // Standard error of the whole run. SIGTERM must end the bridge promptly, whatever it is
+    // doing: the bound is two seconds, checked here generously so a loaded machine passes.
     QString stop() {
         if (m_process.state() != QProcess::NotRunning) {
+            QElapsedTimer clock;
+            clock.start();
             m_process.terminate();
             if (!m_process.waitForFinished(10000)) {
                 ADD_FAILURE() << "bridge did not stop on SIGTERM";
                 m_process.kill();
                 m_process.waitForFinished(5000);
             }
+            EXPECT_LT(clock.elapsed(), 5000) << "SIGTERM took too long";
         }
         m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         return m_err;
     }
+
+    // Waits until standard error holds the text (or the limit passes); everything read so far is
+    // kept for stop().
+    bool waitForErr(const QString& text, std::chrono::milliseconds limit) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_err.contains(text) && clock.elapsed() < limit.count() &&
+               m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        }
+        return m_err.contains(text);
+    }
+
+    // The configuration file as the next SIGHUP finds it.
+    void rewrite(const QByteArray& content) {
+        QFile file(m_dir.filePath(QStringLiteral("bridge.json")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+    }
+    void hangUp() { ::kill(pid_t(m_process.processId()), SIGHUP); }
 
     QProcess& process() { return m_process; }
 
@@ -254,9 +280,302 @@ TEST_F(BridgeMqttTest, EveryReadersSightingsArriveAndMatchWhatTheSimulatorsSent)
     ASSERT_TRUE(late.subscribe(broker.port(), "tb/+/status"));
     ASSERT_TRUE(late.waitFor([](const auto& received) { return received.size() >= 3; }, kArrival));
     for (const ReceivedMessage& message : late.messages()) {
-        EXPECT_EQ(message.payload, "offline") << message.topic;
+        const Json status = parse(message);
+        EXPECT_EQ(status["state"], "offline") << message.payload;
+        EXPECT_EQ(status["reason"], "stopped") << message.payload;
         EXPECT_TRUE(message.retained) << message.topic;
     }
+}
+
+TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "41"}));
+    const Json setup =
+        config(Json::array({onlyNewTags(reader("dock", dock.port(), "continuous"))}));
+    const std::string birthTopic = "tb/_bridge/bridge-test";
+    const auto lastOn = [&](const std::string& topic) {
+        return lastStatus(subscriber.messages(), topic);
+    };
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        const std::size_t before = subscriber.messages().size();
+        const auto since = [before](const std::vector<ReceivedMessage>& messages) {
+            return std::vector<ReceivedMessage>(messages.begin() + qsizetype(before),
+                                                messages.end());
+        };
+        BridgeProcess process;
+        ASSERT_TRUE(process.start(setup));
+        ASSERT_TRUE(subscriber.waitFor(
+            [&](const auto& messages) { return sightingsOn(since(messages), "tb/dock/tags") >= 2; },
+            kArrival))
+            << process.stop().toStdString();
+        ASSERT_TRUE(subscriber.waitFor(
+            [&](const auto& messages) {
+                const Json birth = lastStatus(since(messages), birthTopic);
+                return birth.is_object() && birth.value("state", "") == "online";
+            },
+            kArrival))
+            << process.stop().toStdString();
+        const Json birth = lastOn(birthTopic);
+        EXPECT_EQ(birth["readers"], Json::array({"dock"})) << birth.dump();
+        EXPECT_FALSE(birth.value("host", "").empty()) << birth.dump();
+        EXPECT_FALSE(birth.value("version", "").empty()) << birth.dump();
+        EXPECT_TRUE(birth.value("started", "").ends_with("Z")) << birth.dump();
+        const std::string runId = birth.value("runId", "");
+        ASSERT_EQ(runId.size(), 16u) << birth.dump();
+        runs.push_back(runId);
+        for (const ReceivedMessage& message : since(subscriber.messages())) {
+            const Json payload = parse(message);
+            if (message.topic == "tb/dock/tags") {
+                EXPECT_EQ(payload["runId"], runId) << message.payload;
+                // UTC with milliseconds: "2027-01-01T16:23:05.120Z".
+                EXPECT_EQ(payload["time"].get<std::string>().size(), 24u) << message.payload;
+                EXPECT_TRUE(payload["time"].get<std::string>().ends_with("Z")) << message.payload;
+                EXPECT_EQ(payload["sequence"], 1) << "each run counts from 1";
+            }
+            if (message.topic == "tb/dock/status") {
+                EXPECT_EQ(payload["runId"], runId) << message.payload;
+            }
+        }
+        if (run == 0) {
+            // A crash: the broker tells it with the last wills.
+            process.process().kill();
+            process.process().waitForFinished(5000);
+            ASSERT_TRUE(subscriber.waitFor(
+                [&](const auto& messages) {
+                    const Json status = lastStatus(messages, "tb/dock/status");
+                    const Json bridgeState = lastStatus(messages, birthTopic);
+                    return status.is_object() && bridgeState.is_object() &&
+                           status.value("reason", "") == "lost" &&
+                           bridgeState.value("reason", "") == "lost";
+                },
+                kArrival));
+            EXPECT_EQ(lastOn("tb/dock/status")["state"], "offline");
+            EXPECT_EQ(lastOn("tb/dock/status")["runId"], runId);
+            EXPECT_EQ(lastOn(birthTopic)["runId"], runId);
+        } else {
+            process.stop();
+            ASSERT_TRUE(subscriber.waitFor(
+                [&](const auto& messages) {
+                    const Json bridgeState = lastStatus(messages, birthTopic);
+                    const Json status = lastStatus(messages, "tb/dock/status");
+                    return bridgeState.is_object() && status.is_object() &&
+                           bridgeState.value("reason", "") == "stopped" &&
+                           status.value("reason", "") == "stopped";
+                },
+                kArrival));
+        }
+    }
+    EXPECT_NE(runs.at(0), runs.at(1));
+}
+
+TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRunSaysWhy) {
+    simtest::SimProcess shelf;
+    simtest::SimProcess hf;
+    ASSERT_TRUE(shelf.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "51"}));
+    ASSERT_TRUE(hf.start({"--model", "BENCHTAG_NFC", "--tags", "2", "--seed", "52"}));
+    Json shelfReader = reader("shelf", shelf.port(), "single");
+    shelfReader["interval"] = 0.4;
+    ASSERT_TRUE(bridge.start(config(Json::array({shelfReader, reader("hf", hf.port(), "mux")}))));
+    const auto batches = [](const std::vector<ReceivedMessage>& messages) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const ReceivedMessage& m) { return m.topic == "tb/shelf/tags"; });
+    };
+    ASSERT_TRUE(subscriber.waitFor([&](const auto& m) { return batches(m) >= 1; }, kArrival))
+        << bridge.stop().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(subscriber.waitFor([&](const auto& m) { return batches(m) >= 4; }, kArrival))
+        << bridge.stop().toStdString();
+    // Three intervals at least; back to back they took milliseconds.
+    EXPECT_GE(clock.elapsed(), 1100);
+
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            const Json status = lastStatus(messages, "tb/hf/status");
+            return status.is_object() && status.contains("notRunning");
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const Json status = lastStatus(subscriber.messages(), "tb/hf/status");
+    EXPECT_EQ(status["state"], "connected") << status.dump();
+    EXPECT_EQ(status["running"], false) << status.dump();
+    EXPECT_NE(status["notRunning"].get<std::string>().find("mux"), std::string::npos)
+        << status.dump();
+}
+
+TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFought) {
+    simtest::SimProcess first;
+    simtest::SimProcess second;
+    ASSERT_TRUE(first.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "61"}));
+    ASSERT_TRUE(second.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "62"}));
+    const std::string birthTopic = "tb/_bridge/bridge-test";
+    const auto onlineRun = [&](const std::vector<ReceivedMessage>& messages) {
+        const Json birth = lastStatus(messages, birthTopic);
+        return birth.is_object() && birth.value("state", "") == "online" ? birth.value("runId", "")
+                                                                         : std::string();
+    };
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({reader("dock", first.port(), "continuous")}), Json{{"heartbeat", 1}})));
+    std::string firstRun;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) {
+            firstRun = onlineRun(messages);
+            return !firstRun.empty();
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    // A clone of the box, down to its configuration.
+    BridgeProcess clone;
+    ASSERT_TRUE(clone.start(config(Json::array({reader("dock", second.port(), "continuous")}),
+                                   Json{{"heartbeat", 1}})));
+    ASSERT_TRUE(bridge.process().waitForFinished(15000)) << bridge.stop().toStdString();
+    EXPECT_EQ(bridge.process().exitCode(), 3);
+    const QString said = bridge.stop();
+    EXPECT_EQ(said.count(QStringLiteral("another bridge took over client id bridge-test")), 1)
+        << said.toStdString();
+
+    // The clone goes on alone: its statuses come and the first bridge's never again.
+    const std::size_t after = subscriber.messages().size();
+    std::string cloneRun;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            int heartbeats = 0;
+            for (std::size_t i = after; i < messages.size(); ++i) {
+                if (messages[i].topic == "tb/dock/status") {
+                    const Json status = parse(messages[i]);
+                    heartbeats += status.value("state", "") == "connected" ? 1 : 0;
+                }
+            }
+            cloneRun = onlineRun(messages);
+            return heartbeats >= 3;
+        },
+        kArrival))
+        << clone.stop().toStdString();
+    EXPECT_FALSE(cloneRun.empty());
+    EXPECT_NE(cloneRun, firstRun);
+    const auto messages = subscriber.messages();
+    for (std::size_t i = after; i < messages.size(); ++i) {
+        if (messages[i].topic == "tb/dock/status" || messages[i].topic == birthTopic) {
+            EXPECT_EQ(parse(messages[i]).value("runId", ""), cloneRun) << messages[i].payload;
+        }
+    }
+    const QString cloneSaid = clone.stop();
+    EXPECT_LE(cloneSaid.count(QStringLiteral("connection lost")), 1) << cloneSaid.toStdString();
+}
+
+TEST_F(BridgeMqttTest, SighupAddsRemovesAndChangesReadersAndLeavesTheOthersAlone) {
+    simtest::SimProcess keep;
+    simtest::SimProcess change;
+    simtest::SimProcess spare;
+    ASSERT_TRUE(
+        keep.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "71", "--rate", "50"}));
+    ASSERT_TRUE(
+        change.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "72", "--rate", "50"}));
+    ASSERT_TRUE(
+        spare.start({"--model", "MINNOWG2_V2", "--tags", "1", "--seed", "73", "--rate", "50"}));
+    const Json brokerExtra{{"heartbeat", 1}};
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("keep", keep.port(), "continuous"),
+                                                 reader("change", change.port(), "continuous"),
+                                                 reader("drop", spare.port(), "continuous")}),
+                                    brokerExtra)));
+    for (const std::string name : {"keep", "change", "drop"}) {
+        ASSERT_TRUE(waitForSightings("tb/" + name + "/tags", 5)) << bridge.stop().toStdString();
+    }
+
+    Json changed = reader("change", change.port(), "single");
+    changed["interval"] = 0.2;
+    bridge.rewrite(QByteArray::fromStdString(
+        config(Json::array({reader("keep", keep.port(), "continuous"), changed,
+                            reader("added", spare.port(), "continuous")}),
+               brokerExtra)
+            .dump()));
+    const std::size_t before = subscriber.messages().size();
+    bridge.hangUp();
+    ASSERT_TRUE(bridge.waitForErr(
+        QStringLiteral("configuration reloaded: added added, drop removed, change changed, 1 "
+                       "untouched"),
+        kArrival))
+        << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            const std::vector<ReceivedMessage> since(messages.begin() + qsizetype(before),
+                                                     messages.end());
+            return sightingsOn(since, "tb/added/tags") > 0 &&
+                   sightingsOn(since, "tb/change/tags") > 0 &&
+                   sightingsOn(since, "tb/keep/tags") > 0;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    EXPECT_EQ(lastStatus(subscriber.messages(), "tb/drop/status").value("reason", ""), "stopped");
+    EXPECT_EQ(lastStatus(subscriber.messages(), "tb/change/status").value("inventory", ""),
+              "single");
+    // The untouched reader never left: no status of it but "connected", its sequence unbroken; the
+    // changed one goes on counting in the same run.
+    const auto messages = subscriber.messages();
+    std::map<std::string, std::vector<std::uint64_t>> sequences;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const ReceivedMessage& message = messages[i];
+        if (message.topic == "tb/keep/status" && i >= before) {
+            EXPECT_EQ(parse(message).value("state", ""), "connected") << message.payload;
+        }
+        if (message.topic.ends_with("/tags")) {
+            sequences[message.topic].push_back(parse(message)["sequence"].get<std::uint64_t>());
+        }
+    }
+    for (const auto& [topic, numbers] : sequences) {
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            EXPECT_GT(numbers[i], numbers[i - 1]) << topic;
+        }
+    }
+
+    // A bad file: one line, and the running configuration stays.
+    bridge.rewrite(R"({"broker": {"port": 1}, "broker": {}})");
+    bridge.hangUp();
+    ASSERT_TRUE(bridge.waitForErr(
+        QStringLiteral("reload refused, the running configuration stays: Bridge configuration"),
+        kArrival))
+        << bridge.stop().toStdString();
+    const std::size_t afterBad = subscriber.messages().size();
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& all) {
+            const std::vector<ReceivedMessage> since(all.begin() + qsizetype(afterBad), all.end());
+            return sightingsOn(since, "tb/keep/tags") > 0 &&
+                   sightingsOn(since, "tb/added/tags") > 0;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count(QStringLiteral("reload refused")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("keep: reader connected")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("broker is given twice"))) << err.toStdString();
+}
+
+TEST_F(BridgeMqttTest, ADeadReaderIsToldOnceWithItsAddressAndEveryLineHasTimeAndLevel) {
+    const quint16 nobody = mqtttest::freeLoopbackPort();
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", nobody, "continuous")}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            const Json status = lastStatus(messages, "tb/dock/status");
+            return status.is_object() && status.value("attempt", 0) >= 3;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression stamped(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (info|warning|error) "));
+    for (const QString& line : lines) {
+        EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
+    }
+    // Three attempts, one story.
+    EXPECT_EQ(err.count(QStringLiteral("dock: reader lost")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("reader lost (Could not connect, 127.0.0.1:%1: "
+                                            "Connection refused)")
+                                 .arg(nobody)))
+        << err.toStdString();
+    EXPECT_LE(lines.size(), 4) << err.toStdString();
 }
 
 TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
@@ -455,6 +774,251 @@ TEST_F(BridgeMqttTest, BeyondTheBoundTheOldestAreDroppedAndTheNumberIsPublished)
     EXPECT_EQ(notice["reader"], "dock");
 }
 
+// Sightings of every distinct batch, by sequence number (QoS 1 may repeat a batch).
+std::uint64_t uniqueSightings(const std::vector<ReceivedMessage>& messages,
+                              const std::string& topic) {
+    std::map<std::uint64_t, std::uint64_t> batches;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            const Json batch = parse(message);
+            std::uint64_t sightings = 0;
+            for (const Json& tag : batch["tags"]) {
+                sightings += tag["count"].get<std::uint64_t>();
+            }
+            batches[batch["sequence"].get<std::uint64_t>()] = sightings;
+        }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [sequence, sightings] : batches) {
+        total += sightings;
+    }
+    return total;
+}
+
+std::uint64_t droppedNotices(const std::vector<ReceivedMessage>& messages,
+                             const std::string& topic) {
+    std::uint64_t total = 0;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            total += parse(message)["dropped"].get<std::uint64_t>();
+        }
+    }
+    return total;
+}
+
+TEST_F(BridgeMqttTest, ABrokerThatStallsWithTheConnectionUpGetsTheDroppedCountAndEverySighting) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "1", "--rate", "2000"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}),
+                                    Json{{"bufferLimit", 300}, {"window", 16}, {"heartbeat", 1}})));
+    // Counted without parsing: the subscriber must keep up with 2,000 messages a second.
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const std::vector<ReceivedMessage>& messages) {
+            return std::count_if(messages.begin(), messages.end(), [](const ReceivedMessage& m) {
+                       return m.topic == "tb/dock/tags";
+                   }) >= 200;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    // Stalled, not closed: the bridge's window fills, then its buffer, while the reader goes on.
+    broker.pause();
+    const bool warned =
+        bridge.waitForErr(QStringLiteral("dock: buffer full (300 sightings)"), kArrival);
+    broker.resume();
+    ASSERT_TRUE(warned) << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return droppedNotices(messages, "tb/dock/dropped") > 0; },
+        kArrival))
+        << bridge.stop().toStdString();
+
+    const Json stopped = command("dock", {{"id", "halt"}, {"command", "stop"}});
+    ASSERT_EQ(stopped["ok"], true) << stopped.dump();
+    // Once nothing is left to send, the counts add up: what arrived and what was dropped is
+    // everything the reader delivered. (The predicates stay cheap: the subscriber holds its lock
+    // while they run, and a slow one makes the broker drop what it queues for it.)
+    Json settled;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            const Json status = lastStatus(messages, "tb/dock/status");
+            settled = status;
+            return status.is_object() && status["running"] == false && status["buffered"] == 0 &&
+                   droppedNotices(messages, "tb/dock/dropped") == status["dropped"];
+        },
+        kArrival))
+        << settled.dump() << "\n"
+        << bridge.stop().toStdString();
+    const std::uint64_t expected =
+        settled["sightings"].get<std::uint64_t>() - settled["dropped"].get<std::uint64_t>();
+    // The broker has taken everything by now; only its last deliveries may still be on the way.
+    EXPECT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return uniqueSightings(messages, "tb/dock/tags") == expected; },
+        kArrival))
+        << settled.dump() << " arrived " << uniqueSightings(subscriber.messages(), "tb/dock/tags");
+    EXPECT_GT(settled["dropped"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(
+        settled["sightingsSent"].get<std::uint64_t>() + settled["dropped"].get<std::uint64_t>(),
+        settled["sightings"].get<std::uint64_t>());
+    const QString err = bridge.stop();
+    // The connection stayed up throughout, and the warning was given once.
+    EXPECT_FALSE(err.contains(QStringLiteral("Broker connection lost"))) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("buffer full")), 1) << err.toStdString();
+}
+
+TEST_F(BridgeMqttTest, CommandsBeyondTheQueueAreRefusedAtOnceAndTheWaitingOnesAnsweredAtTheStop) {
+    simtest::SimProcess slow;
+    // Every answer of the reader comes late, so the commands pile up.
+    ASSERT_TRUE(slow.start({"--model", "MINNOWG2_V2", "--tags", "1", "--delay", "150"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", slow.port(), "continuous")}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "connected"); },
+        std::chrono::seconds(40)))
+        << bridge.stop().toStdString();
+
+    constexpr int kSent = 60;
+    for (int id = 1; id <= kSent; ++id) {
+        ASSERT_TRUE(subscriber.publish(
+            "tb/dock/cmd",
+            Json{{"id", id}, {"command", "set"}, {"name", "Region"}, {"value", "FCC"}}.dump()));
+    }
+    const auto replies = [](const std::vector<ReceivedMessage>& messages) {
+        std::map<int, std::vector<Json>> byId;
+        for (const ReceivedMessage& message : messages) {
+            if (message.topic == "tb/dock/reply") {
+                const Json reply = parse(message);
+                byId[reply["id"].get<int>()].push_back(reply);
+            }
+        }
+        return byId;
+    };
+    const std::string refusal = "Too many commands waiting (32); send the next after a reply";
+    const auto refused = [&](const std::vector<ReceivedMessage>& messages) {
+        int count = 0;
+        for (const auto& [id, answers] : replies(messages)) {
+            count += answers.front().value("error", "") == refusal ? 1 : 0;
+        }
+        return count;
+    };
+    // At most 32 wait and one runs: the others are told at once.
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return refused(messages) >= kSent - 33; }, kArrival))
+        << bridge.stop().toStdString();
+
+    bridge.stop();
+    const auto answered = replies(subscriber.messages());
+    ASSERT_EQ(answered.size(), std::size_t(kSent));
+    int stopping = 0;
+    for (const auto& [id, answers] : answered) {
+        EXPECT_EQ(answers.size(), 1u) << id;
+        stopping += answers.front().value("error", "") == "The bridge is stopping" ? 1 : 0;
+    }
+    EXPECT_LE(refused(subscriber.messages()), kSent - 32);
+    EXPECT_GT(stopping, 0);
+}
+
+// The batches a spool file holds, by run and sequence, as the bridge wrote them ("B <order>
+// <bytes>" then the message; "G <order>" once it is gone).
+std::map<std::pair<std::string, std::uint64_t>, std::string> spooled(const QString& path) {
+    QFile file(path);
+    std::map<std::uint64_t, std::string> live;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        qsizetype at = 0;
+        while (at < text.size()) {
+            const qsizetype end = text.indexOf('\n', at);
+            if (end < 0) {
+                break;
+            }
+            const QList<QByteArray> head = text.mid(at, end - at).split(' ');
+            at = end + 1;
+            if (head.size() == 2 && head[0] == "G") {
+                live.erase(head[1].toULongLong());
+            } else if (head.size() == 3 && head[0] == "B" &&
+                       at + head[2].toLongLong() < text.size()) {
+                live[head[1].toULongLong()] = text.mid(at, head[2].toLongLong()).toStdString();
+                at += head[2].toLongLong() + 1;
+            } else {
+                break;
+            }
+        }
+    }
+    std::map<std::pair<std::string, std::uint64_t>, std::string> result;
+    for (const auto& [order, message] : live) {
+        const Json batch = Json::parse(message);
+        result[{batch["runId"], batch["sequence"]}] = message;
+    }
+    return result;
+}
+
+TEST_F(BridgeMqttTest, AKilledBridgeDeliversWhatItsSpoolHeldInOrderAfterTheRestart) {
+    // The subscriber's session and its queue outlive the broker's restart.
+    MqttSubscriber persistent(mqtttest::subscriberNamed("spool-subscriber", false));
+    ASSERT_TRUE(persistent.subscribe(broker.port(), "tb/dock/tags"));
+    broker.stop();
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "1", "--rate", "200"}));
+    QTemporaryDir spoolDir;
+    Json setup = config(Json::array({reader("dock", dock.port(), "continuous")}));
+    setup["spool"] = Json{{"dir", spoolDir.path().toStdString()}};
+    const QString spoolFile = spoolDir.filePath(QStringLiteral("dock.spool"));
+
+    // The broker is away: everything stays in the spool, until the bridge is killed.
+    ASSERT_TRUE(bridge.start(setup));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooled(spoolFile).size() >= 50; }, 15000))
+        << bridge.stop().toStdString();
+    bridge.process().kill();
+    bridge.process().waitForFinished(5000);
+    const auto kept = spooled(spoolFile);
+    ASSERT_GE(kept.size(), 50u);
+    const std::string firstRun = kept.begin()->first.first;
+    // Nothing was acknowledged: the spool holds the run from its first batch on, without a gap.
+    std::uint64_t expected = 1;
+    for (const auto& [key, message] : kept) {
+        EXPECT_EQ(key.first, firstRun);
+        EXPECT_EQ(key.second, expected++);
+    }
+
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    BridgeProcess again;
+    ASSERT_TRUE(again.start(setup));
+    ASSERT_TRUE(persistent.waitFor(
+        [&](const std::vector<ReceivedMessage>& messages) {
+            std::size_t fromFirst = 0;
+            for (const ReceivedMessage& message : messages) {
+                fromFirst += message.payload.find(firstRun) != std::string::npos ? 1 : 0;
+            }
+            return fromFirst >= kept.size();
+        },
+        kArrival))
+        << again.stop().toStdString();
+    again.stop();
+    // Every kept batch arrived as it was written, with its run, sequence and time, oldest first,
+    // and before anything of the new run.
+    std::uint64_t last = 0;
+    bool newRunSeen = false;
+    std::set<std::uint64_t> delivered;
+    for (const ReceivedMessage& message : persistent.messages()) {
+        const Json batch = parse(message);
+        if (batch["runId"] != firstRun) {
+            newRunSeen = true;
+            continue;
+        }
+        EXPECT_FALSE(newRunSeen) << "a kept batch came after the new run's";
+        const std::uint64_t sequence = batch["sequence"];
+        EXPECT_GE(sequence, last) << message.payload;
+        last = sequence;
+        delivered.insert(sequence);
+        const auto original = kept.find({firstRun, sequence});
+        if (original != kept.end()) {
+            EXPECT_EQ(message.payload, original->second);
+        }
+    }
+    EXPECT_EQ(delivered.size(), *delivered.rbegin()) << "a gap in the kept run";
+    EXPECT_GE(delivered.size(), kept.size());
+    // Delivered and acknowledged: the spool lets go of them.
+    EXPECT_EQ(spooled(spoolFile).count({firstRun, 1}), 0u);
+}
+
 // Throw-away certificates made with openssl for this test only.
 class TestCertificates {
 public:
@@ -464,22 +1028,33 @@ public:
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=IP:127.0.0.1\n");
         ext.close();
-        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
-                    path("ca.key"), "-out", path("ca.crt"), "-days", "2", "-subj",
-                    "/CN=tagbench test CA"}) &&
-               signed_("server", {"-extfile", path("server.ext")}) && signed_("client", {});
+        QFile other(path("other.ext"));
+        other.open(QIODevice::WriteOnly);
+        other.write("subjectAltName=DNS:elsewhere.example\n");
+        other.close();
+        return authority("ca") && authority("other-ca") &&
+               signed_("server", {"-extfile", path("server.ext")}) && signed_("client", {}) &&
+               signed_("elsewhere", {"-extfile", path("other.ext")}) &&
+               signed_("expired", {"-extfile", path("server.ext")}, "-1");
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
 private:
-    bool signed_(const QString& name, const QStringList& extra) {
+    bool authority(const QString& name) {
+        return run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", path(name + ".key"), "-out", path(name + ".crt"), "-days",
+                    "2", "-subj", "/CN=tagbench test " + name});
+    }
+
+    // Signed by "ca"; days -1 makes one that has expired.
+    bool signed_(const QString& name, const QStringList& extra, const QString& days = "2") {
         return run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                     "-keyout", path(name + ".key"), "-out", path(name + ".csr"), "-subj",
                     "/CN=127.0.0.1"}) &&
                run(QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.crt"),
                                "-CAkey", path("ca.key"), "-CAcreateserial", "-out",
-                               path(name + ".crt"), "-days", "2"} +
+                               path(name + ".crt"), "-days", days} +
                    extra);
     }
 
@@ -564,9 +1139,58 @@ TEST(BridgeTlsTest, ConnectsWithTlsAClientCertificateAndAPasswordFileAndNeverSho
         said += process.readAllStandardError();
     }
     const QString all = QString::fromLocal8Bit(said) + refused.stop();
-    EXPECT_EQ(all.count(QStringLiteral("dock: Broker refused the connection: not authorised")), 1)
+    EXPECT_EQ(all.count(QStringLiteral("dock: Broker 127.0.0.1:%1: refused the connection: not "
+                                       "authorised")
+                            .arg(broker.port())),
+              1)
         << all.toStdString();
     EXPECT_FALSE(all.contains(QString::fromLatin1(password))) << all.toStdString();
+}
+
+TEST(BridgeTlsTest, ABrokerCertificateThatDoesNotVerifyIsNamedOnceAndRetried) {
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    const struct {
+        const char* what;
+        const char* serverCertificate;
+        const char* trustedAuthority;
+        const char* reason;
+    } cases[] = {
+        // The broker sends its whole chain, whose root this side does not trust.
+        {"unknown CA", "server", "other-ca", "self-signed certificate in certificate chain"},
+        {"another name", "elsewhere", "ca", "it is not made out to 127.0.0.1"},
+        {"expired", "expired", "ca", "certificate has expired"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        MosquittoBroker broker;
+        const QString server = QString::fromLatin1(entry.serverCertificate);
+        ASSERT_TRUE(broker.start({"cafile " + certificates.path("ca.crt"),
+                                  "certfile " + certificates.path(server + ".crt"),
+                                  "keyfile " + certificates.path(server + ".key")}))
+            << broker.error().toStdString();
+        const Json config{
+            {"broker",
+             {{"port", broker.port()},
+              {"prefix", "tls"},
+              {"caFile", certificates.path(QString::fromLatin1(entry.trustedAuthority) + ".crt")
+                             .toStdString()}}},
+            {"readers", Json::array({reader("dock", 1, "continuous")})}};
+        BridgeProcess bridge;
+        ASSERT_TRUE(bridge.start(config));
+        const QString line = QStringLiteral(
+                                 "dock: Broker 127.0.0.1:%1: cannot connect: TLS: the broker's "
+                                 "certificate did not verify: %2; retrying")
+                                 .arg(broker.port())
+                                 .arg(QString::fromLatin1(entry.reason));
+        EXPECT_TRUE(bridge.waitForErr(line, kArrival)) << bridge.stop().toStdString();
+        // Tried again after the back-off: the broker sees a second handshake.
+        EXPECT_TRUE(broker.waitForLog(
+            [](const QByteArray& log) { return log.count("New connection from 127.0.0.1") >= 2; },
+            kArrival));
+        const QString err = bridge.stop();
+        EXPECT_EQ(err.count(QStringLiteral("certificate did not verify")), 1) << err.toStdString();
+    }
 }
 
 struct BadConfig {
@@ -644,6 +1268,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"NameWithSlash",
                   R"({"broker": {}, "readers": [{"name": "a/b", "tcp": "h", "inventory": "mux"}]})",
                   "readers[0].name"},
+        BadConfig{
+            "MissingCaFile",
+            R"({"broker": {"caFile": "/nonexistent/ca.pem"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.caFile /nonexistent/ca.pem cannot be read: No such file or directory"},
+        BadConfig{
+            "MissingCertFile",
+            R"({"broker": {"caFile": "/etc/passwd", "certFile": "/nonexistent/c.pem", "keyFile": "/etc/passwd"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.certFile /nonexistent/c.pem cannot be read"},
+        BadConfig{
+            "MissingKeyFile",
+            R"({"broker": {"caFile": "/etc/passwd", "certFile": "/etc/passwd", "keyFile": "/nonexistent/k.pem"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.keyFile /nonexistent/k.pem cannot be read"},
+        BadConfig{
+            "CaFileADirectory",
+            R"({"broker": {"caFile": "/etc"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "broker.caFile /etc is not a regular file"},
+        BadConfig{
+            "IntervalOfAContinuousReader",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "interval": 2}]})",
+            "readers[0].interval is only for single inventories"},
+        BadConfig{
+            "IntervalTooShort",
+            R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "single", "interval": 0}]})",
+            "readers[0].interval must be a number of seconds from 0.05 to 3600"},
+        BadConfig{
+            "SpoolInNoFolder",
+            R"({"broker": {}, "spool": {"dir": "/nonexistent/spool"}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",
+            "spool.dir /nonexistent/spool is not a folder this bridge may write to"},
         BadConfig{
             "QosTwo",
             R"({"broker": {"qos": {"tags": 2}}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"}]})",

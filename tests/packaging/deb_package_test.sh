@@ -69,6 +69,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6network6 libqt6svg6 libserialport0 libavahi-client3 libc6; do
   check "the package depends on $library, found in the programs" grep -q "\b$library\b" <<<"$depends"
 done
+check "the package suggests a broker and its clients for the bridge" \
+  same "mosquitto, mosquitto-clients" "$(dpkg-deb -f "$deb" Suggests)"
+check "the package ships the bridge unit and the copyright file" \
+  same "2" "$(dpkg-deb -c "$deb" | grep -cE '/lib/systemd/system/tagbench-bridge@\.service$|/usr/share/doc/tagbench/copyright$')"
 
 # What the installation adds, so that its removal can be checked against it.
 mapfile -t new_packages < <(apt-get -s install "$deb" 2>/dev/null | sed -n 's/^Inst \([^ ]*\).*/\1/p' | grep -vx "$package")

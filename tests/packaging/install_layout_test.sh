@@ -33,11 +33,14 @@ expected_files() {
   echo "share/applications/$app_id.desktop"
   echo "share/metainfo/$app_id.metainfo.xml"
   echo "share/icons/hicolor/scalable/apps/$app_id.svg"
+  echo "lib/systemd/system/tagbench-bridge@.service"
+  echo "share/doc/tagbench/bridge.example.json"
+  echo "share/doc/tagbench/copyright"
   for size in "${icon_sizes[@]}"; do
     echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   done
 }
-check "installs exactly the programs, menu entry, metainfo, icons and manual pages" \
+check "installs exactly the programs, menu entry, metainfo, icons, manual pages, bridge unit and docs" \
   same "$(expected_files | sort)" "$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)"
 
 desktop=$prefix/share/applications/$app_id.desktop
@@ -84,6 +87,33 @@ for synopsis in "${synopses[@]}"; do
   check "the tagbench-cli manual page describes: $synopsis" \
     grep -qxF "       $synopsis" <<<"$cli_page"
 done
+
+# The bridge's service, example and documentation agree with each other.
+unit=$prefix/lib/systemd/system/tagbench-bridge@.service
+example=$prefix/share/doc/tagbench/bridge.example.json
+unit_verify() { SYSTEMD_LOG_LEVEL=err systemd-analyze verify --man=no "$unit" 2>&1 | grep -v -e 'tagbench-cli' -e '^$'; }
+if command -v systemd-analyze >/dev/null; then
+  check "systemd-analyze accepts the bridge unit" same "" "$(unit_verify)"
+fi
+check "the bridge unit runs the installed tagbench-cli bridge" \
+  grep -q '^ExecStart=/usr/bin/tagbench-cli bridge --config /etc/tagbench/%i.json$' "$unit"
+check "the bridge unit restarts on failure" grep -q '^Restart=on-failure$' "$unit"
+for option in NoNewPrivileges ProtectSystem ProtectHome PrivateTmp DynamicUser; do
+  check "the bridge unit is hardened with $option" grep -q "^$option=" "$unit"
+done
+check "the example bridge configuration is JSON" \
+  python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$example"
+mapfile -t example_keys < <(python3 -c 'import json,sys
+c=json.load(open(sys.argv[1]))
+keys=set(c)|set(c["broker"])|set(c["broker"]["qos"])
+for r in c["readers"]: keys|=set(r)
+print("\n".join(sorted(keys)))' "$example")
+for key in "${example_keys[@]}"; do
+  check "the tagbench-cli manual page names the configuration key $key" grep -qw -- "$key" <<<"$cli_page"
+done
+check "the copyright file is in the machine-readable format" \
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$prefix/share/doc/tagbench/copyright"
 
 # Every option that tagbench-sim --help lists is a heading of its manual page.
 sim_page=$(render tagbench-sim 2>/dev/null)

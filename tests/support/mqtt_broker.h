@@ -101,6 +101,24 @@ public:
         m_log += m_process.readAll();
     }
 
+    // A broker that stalls with its connections up: it reads, answers and acknowledges nothing.
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+
+    // Waits until the broker's log so far satisfies the predicate (or the limit passes).
+    bool waitForLog(const std::function<bool(const QByteArray&)>& done,
+                    std::chrono::milliseconds limit) {
+        QElapsedTimer clock;
+        clock.start();
+        m_log += m_process.readAll();
+        while (!done(m_log) && clock.elapsed() < limit.count() &&
+               m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            m_log += m_process.readAll();
+        }
+        return done(m_log);
+    }
+
     quint16 port() const { return m_port; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString error() const { return m_error; }

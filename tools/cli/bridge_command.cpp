@@ -1,84 +1,39 @@
-// bridge: many readers, one broker. Runs until SIGINT or SIGTERM.
+// bridge: many readers, one broker. Runs until SIGINT or SIGTERM; SIGHUP reads the configuration
+// again.
 
-#include <unistd.h>
-#include <QObject>
-#include <QSocketNotifier>
 #include <chrono>
-#include <csignal>
-#include <memory>
-#include <vector>
 
+#include "bridge_client_id.h"
 #include "bridge_config.h"
+#include "bridge_fleet.h"
+#include "bridge_signals.h"
 #include "cli_session.h"
+#include "comm_failure_watch.h"
 #include "commands.h"
-#include "reader_bridge.h"
 #include "signal_wait.h"
 
 namespace tagbench::cli {
 
-namespace {
-
-// SIGINT and SIGTERM as a Qt signal: the handler only writes a byte into a pipe that the event
-// loop watches.
-class StopRequest final : public QObject {
-    Q_OBJECT
-public:
-    StopRequest() {
-        if (::pipe(s_pipe) == 0) {
-            m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
-                char byte = 0;
-                [[maybe_unused]] const auto got = ::read(s_pipe[0], &byte, 1);
-                emit requested();
-            });
-            std::signal(SIGINT, &StopRequest::handle);
-            std::signal(SIGTERM, &StopRequest::handle);
-        }
-    }
-    ~StopRequest() override {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        m_notifier.reset();
-        ::close(s_pipe[0]);
-        ::close(s_pipe[1]);
-    }
-
-signals:
-    void requested();
-
-private:
-    static void handle(int) {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write(s_pipe[1], &byte, 1);
-    }
-
-    static inline int s_pipe[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> m_notifier;
-};
-
-}  // namespace
-
 QCoro::Task<int> runBridge(CliSession& session, const Invocation& call) {
-    const BridgeConfig config = loadBridgeConfig(call.text(QStringLiteral("--config")));
-    StopRequest stop;
-    std::vector<std::unique_ptr<ReaderBridge>> readers;
-    for (const BridgeReader& reader : config.readers) {
-        readers.push_back(std::make_unique<ReaderBridge>(reader, config.broker, session.output()));
-        readers.back()->start();
+    const QString path = call.text(QStringLiteral("--config"));
+    BridgeConfig config = loadBridgeConfig(path);
+    if (config.broker.endpoint.clientId.isEmpty()) {
+        config.broker.endpoint.clientId = keptClientId(path);
     }
-    for (;;) {
-        SignalWait stopped(&stop, &StopRequest::requested, std::chrono::hours(24));
-        const bool signalled = co_await stopped;
-        if (signalled) {
-            break;
+    const CommFailureWatch causes;
+    BridgeSignals signals_;
+    BridgeFleet fleet(path, std::move(config), session.output());
+    QObject::connect(&fleet, &BridgeFleet::takenOver, &signals_, &BridgeSignals::requestStop);
+    fleet.start();
+    while (!signals_.stopRequested()) {
+        SignalWait arrived(&signals_, &BridgeSignals::arrived, std::chrono::hours(24));
+        co_await arrived;
+        const bool reload = signals_.takeReload();
+        if (reload && !signals_.stopRequested()) {
+            co_await fleet.reload();
         }
     }
-    for (const auto& reader : readers) {
-        co_await reader->stop();
-    }
-    co_return 0;
+    co_return co_await fleet.stop();
 }
 
 }  // namespace tagbench::cli
-
-#include "bridge_command.moc"

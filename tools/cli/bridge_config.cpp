@@ -1,10 +1,14 @@
 #include "bridge_config.h"
 
-#include <QHostInfo>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +28,8 @@ using Json = nlohmann::ordered_json;
 constexpr rfid::JsonLimits kConfigLimits{1024 * 1024, 16};
 // A password of any sign-in method fits many times over.
 constexpr qsizetype kMaxPasswordFileSize = 4096;
+// Certificate chains and keys: a long chain is some tens of kilobytes.
+constexpr qsizetype kMaxTlsFileSize = 1024 * 1024;
 
 constexpr std::array kInventories{
     std::pair{std::string_view("single"), BridgeInventory::single},
@@ -98,6 +104,20 @@ public:
         return int(value->get<qint64>());
     }
 
+    std::optional<double> seconds(const char* key, double minimum, double maximum) {
+        const Json* value = find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->is_number() || value->get<double>() < minimum ||
+            value->get<double>() > maximum) {
+            reject(field(key), QStringLiteral("must be a number of seconds from %1 to %2")
+                                   .arg(minimum)
+                                   .arg(maximum));
+        }
+        return value->get<double>();
+    }
+
     std::optional<bool> flag(const char* key) {
         const Json* value = find(key);
         if (!value) {
@@ -163,6 +183,19 @@ QByteArray readPassword(Section& broker) {
     return password;
 }
 
+// A file the configuration names is tried now, so that a typing error stops the bridge at once
+// with the file named, rather than failing every connection attempt later.
+void checkReadable(const QString& field, const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    try {
+        rfid::openRegularFile(path, kMaxTlsFileSize, field + QStringLiteral(" ") + path);
+    } catch (const rfid::InputLimitError& error) {
+        throw UsageError(shown(error.message()));
+    }
+}
+
 void readQos(Section& broker, BridgeQos& qos) {
     const Json* value = broker.find("qos");
     if (!value) {
@@ -190,6 +223,7 @@ BridgeBroker readBroker(const Json& root) {
     }
     Section broker(*it, QStringLiteral("broker"));
     BridgeBroker result;
+    result.source = it->dump();
     MqttEndpoint& endpoint = result.endpoint;
     endpoint.host = broker.text("host").value_or(endpoint.host);
     endpoint.caFile = broker.text("caFile").value_or(QString());
@@ -199,9 +233,11 @@ BridgeBroker readBroker(const Json& root) {
         broker.number("port", 1, 65535).value_or(endpoint.caFile.isEmpty() ? 1883 : 8883);
     endpoint.keepAliveSeconds = broker.number("keepAlive", 5, 3600).value_or(30);
     endpoint.username = broker.text("username").value_or(QString());
-    endpoint.clientId =
-        broker.text("clientId")
-            .value_or(QStringLiteral("tagbench-bridge-") + QHostInfo::localHostName());
+    // Empty: the bridge keeps an id of its own beside the file.
+    endpoint.clientId = broker.text("clientId").value_or(QString());
+    if (!endpoint.clientId.isEmpty()) {
+        checkTopicPart(broker.field("clientId"), endpoint.clientId, false);
+    }
     if (endpoint.certFile.isEmpty() != endpoint.keyFile.isEmpty()) {
         reject(broker.field(endpoint.certFile.isEmpty() ? "certFile" : "keyFile"),
                QStringLiteral("is missing: a client certificate needs its key and the other way "
@@ -211,6 +247,9 @@ BridgeBroker readBroker(const Json& root) {
         reject(broker.field("caFile"),
                QStringLiteral("is missing: a client certificate needs TLS"));
     }
+    checkReadable(broker.field("caFile"), endpoint.caFile);
+    checkReadable(broker.field("certFile"), endpoint.certFile);
+    checkReadable(broker.field("keyFile"), endpoint.keyFile);
     const QByteArray password = readPassword(broker);
     if (broker.find("passwordFile") || broker.find("passwordEnv")) {
         if (endpoint.username.isEmpty()) {
@@ -223,6 +262,7 @@ BridgeBroker readBroker(const Json& root) {
     readQos(broker, result.qos);
     result.bufferLimit = broker.number("bufferLimit", 1, 100000000).value_or(100000);
     result.window = broker.number("window", 1, 65535).value_or(result.window);
+    result.heartbeatSeconds = broker.number("heartbeat", 1, 3600).value_or(result.heartbeatSeconds);
     broker.checkKnown();
     return result;
 }
@@ -255,6 +295,7 @@ QString settingText(const Json& value) {
 BridgeReader readReader(const Json& value, const QString& path) {
     Section reader(value, path);
     BridgeReader result;
+    result.source = value.dump();
     result.name = *reader.text("name", true);
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (!allowed.match(result.name).hasMatch()) {
@@ -274,6 +315,12 @@ BridgeReader readReader(const Json& value, const QString& path) {
         reject(reader.field("inventory"),
                QStringLiteral("must be one of single, continuous, mux, not \"%1\"").arg(inventory));
     }
+    if (const std::optional<double> interval = reader.seconds("interval", 0.05, 3600)) {
+        if (result.inventory != BridgeInventory::single) {
+            reject(reader.field("interval"), QStringLiteral("is only for single inventories"));
+        }
+        result.interval = std::chrono::milliseconds(std::llround(*interval * 1000));
+    }
     result.tid = reader.flag("tid");
     result.rssi = reader.flag("rssi");
     if (const Json* settings = reader.find("settings")) {
@@ -292,6 +339,89 @@ BridgeReader readReader(const Json& value, const QString& path) {
     return result;
 }
 
+// "line 3, column 14" of a byte offset, counted from 1 as editors do.
+QString position(const QByteArray& text, std::size_t offset) {
+    const qsizetype end = std::min<qsizetype>(qsizetype(offset), text.size());
+    const QByteArrayView before(text.constData(), end);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2").arg(before.count('\n') + 1).arg(end - lineStart);
+}
+
+// Where the parser is, as a path for messages ("readers[].settings"), and the keys of each open
+// object: a key given twice would otherwise silently win over the first.
+class DuplicateKeyCheck {
+public:
+    bool operator()(int, nlohmann::detail::parse_event_t event, Json& parsed) {
+        using Event = nlohmann::detail::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                m_frames.push_back(Frame{event == Event::object_start, {}, childName()});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                m_frames.pop_back();
+                break;
+            case Event::key: {
+                const std::string key = parsed.get<std::string>();
+                if (!m_frames.back().keys.insert(key).second) {
+                    const QString path = pathTo(QString::fromStdString(key));
+                    throw UsageError(shown(path) + QStringLiteral(" is given twice"));
+                }
+                m_key = key;
+                break;
+            }
+            case Event::value:
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        QString name;
+    };
+
+    QString childName() const {
+        if (m_frames.empty()) {
+            return QString();
+        }
+        return m_frames.back().object ? QString::fromStdString(m_key) : QStringLiteral("[]");
+    }
+
+    QString pathTo(const QString& key) const {
+        QString path;
+        for (const Frame& frame : m_frames) {
+            if (frame.name.isEmpty()) {
+                continue;
+            }
+            if (!path.isEmpty() && frame.name != QLatin1String("[]")) {
+                path += QLatin1Char('.');
+            }
+            path += frame.name;
+        }
+        return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    }
+
+    std::vector<Frame> m_frames;
+    std::string m_key;
+};
+
+Json parseWithoutDuplicates(const QByteArray& json) {
+    try {
+        return Json::parse(json.begin(), json.end(), DuplicateKeyCheck());
+    } catch (const nlohmann::json::parse_error& error) {
+        // nlohmann's own text repeats the position and the token in its words; the position in
+        // lines and columns is what an operator looks for.
+        throw UsageError(QStringLiteral("is not valid JSON at %1").arg(position(json, error.byte)));
+    } catch (const nlohmann::json::out_of_range&) {
+        // The only other refusal of the parser: a number beyond what a double holds.
+        throw UsageError(QStringLiteral("is not valid JSON: a number is out of range"));
+    }
+}
+
 }  // namespace
 
 QString inventoryName(BridgeInventory inventory) {
@@ -306,18 +436,30 @@ QString inventoryName(BridgeInventory inventory) {
 BridgeConfig parseBridgeConfig(const QByteArray& json) {
     Json root;
     try {
-        root = rfid::parseBoundedJson(json, kConfigLimits, QStringLiteral("the file"));
+        rfid::checkJsonText(json, kConfigLimits, QStringLiteral("the file"));
     } catch (const rfid::InputLimitError& error) {
         throw UsageError(error.message());
     }
-    if (root.is_discarded()) {
-        throw UsageError(QStringLiteral("is not valid JSON"));
-    }
+    root = parseWithoutDuplicates(json);
     if (!root.is_object()) {
         throw UsageError(QStringLiteral("must be a JSON object"));
     }
     BridgeConfig config;
     config.broker = readBroker(root);
+    if (const auto spool = root.find("spool"); spool != root.end()) {
+        Section section(*spool, QStringLiteral("spool"));
+        BridgeSpool settings;
+        settings.dir = *section.text("dir", true);
+        if (!QFileInfo(settings.dir).isDir() || !QFileInfo(settings.dir).isWritable()) {
+            reject(section.field("dir"),
+                   QStringLiteral("%1 is not a folder this bridge may write to").arg(settings.dir));
+        }
+        settings.maxBytes =
+            section.number("maxBytes", 65536, 2147483647).value_or(settings.maxBytes);
+        section.checkKnown();
+        config.broker.spool = settings;
+        config.broker.source += spool->dump();
+    }
     const auto readers = root.find("readers");
     if (readers == root.end() || !readers->is_array() || readers->empty()) {
         reject(QStringLiteral("readers"), QStringLiteral("must be a non-empty list"));
@@ -334,7 +476,7 @@ BridgeConfig parseBridgeConfig(const QByteArray& json) {
         config.readers.append(std::move(reader));
     }
     for (const auto& [key, value] : root.items()) {
-        if (key != "broker" && key != "readers") {
+        if (key != "broker" && key != "readers" && key != "spool") {
             reject(QString::fromStdString(key), QStringLiteral("is not a known setting"));
         }
     }

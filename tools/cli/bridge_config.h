@@ -4,7 +4,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <optional>
+#include <string>
 
 #include "mqtt_client.h"
 #include "services/connection/connection_settings.h"
@@ -22,6 +24,12 @@ struct BridgeQos {
     int reply = 1;
 };
 
+// Where the batches the broker has not taken are kept across restarts, per reader.
+struct BridgeSpool {
+    QString dir;
+    qint64 maxBytes = 64 * 1024 * 1024;
+};
+
 struct BridgeBroker {
     // Without client id; each reader gets its own connection (its own last will).
     MqttEndpoint endpoint;
@@ -31,17 +39,26 @@ struct BridgeBroker {
     qsizetype bufferLimit = 100000;
     // Tag messages on the wire without acknowledgement, per reader.
     int window = 64;
+    // Every reader's status is published again this often, with its counters.
+    int heartbeatSeconds = 10;
+    std::optional<BridgeSpool> spool;
+    // The section as the file gave it (and the spool's), to tell on a reload whether it changed.
+    std::string source;
 };
 
 struct BridgeReader {
     QString name;
     services::ConnectionSettings connection;
     BridgeInventory inventory = BridgeInventory::continuous;
+    // From the start of one single inventory to the next.
+    std::chrono::milliseconds interval{1000};
     std::optional<bool> tid;
     std::optional<bool> rssi;
     // Written in this order through the configuration service on every connect, before the
     // inventory starts ("Group/Child" names a child of a group).
     QList<QPair<QString, QString>> settings;
+    // The reader's entry as the file gave it, to tell on a reload whether it changed.
+    std::string source;
 };
 
 struct BridgeConfig {

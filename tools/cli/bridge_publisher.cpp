@@ -1,11 +1,14 @@
 #include "bridge_publisher.h"
 
-#include <QDateTime>
+#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
+
+#include "bridge_log.h"
+#include "bridge_message.h"
 
 namespace tagbench::cli {
 
@@ -14,6 +17,10 @@ namespace {
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kRetryLimit{30000};
 constexpr double kJitter = 0.25;
+// Sightings dropped meanwhile are told at most this often.
+constexpr std::chrono::milliseconds kDropReport{1000};
+// A kill loses at most what came in since the last write.
+constexpr std::chrono::milliseconds kSpoolWrite{100};
 
 MqttEndpoint endpointFor(const BridgeBroker& broker, const QString& reader) {
     MqttEndpoint endpoint = broker.endpoint;
@@ -25,31 +32,58 @@ QString topicOf(const BridgeBroker& broker, const QString& reader, const char* k
     return broker.prefix + QLatin1Char('/') + reader + QLatin1Char('/') + QLatin1String(kind);
 }
 
-void say(const QString& line) {
-    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
-    std::fflush(stderr);
+// Published by the broker when the connection ends without a goodbye: the bridge died, its host
+// or network went, or another client took the id.
+QByteArray willOf(const QString& reader, const QString& runId) {
+    const nlohmann::ordered_json will{{"reader", reader.toStdString()},
+                                      {"state", "offline"},
+                                      {"reason", "lost"},
+                                      {"runId", runId.toStdString()}};
+    return QByteArray::fromStdString(will.dump());
+}
+
+void say(const QString& line, LogLevel level = LogLevel::info) {
+    bridgeLog(level, line);
 }
 
 }  // namespace
 
-BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QObject* parent)
+BridgePublisher::BridgePublisher(const BridgeBroker& broker, QString reader, QString runId,
+                                 QObject* parent)
     : QObject(parent),
       m_broker(broker),
       m_reader(std::move(reader)),
+      m_runId(std::move(runId)),
       m_client(endpointFor(broker, m_reader),
-               MqttWill{topicOf(broker, m_reader, "status"), QByteArrayLiteral("offline"),
+               MqttWill{topicOf(broker, m_reader, "status"), willOf(m_reader, m_runId),
                         broker.qos.status, true}),
       m_buffer(broker.bufferLimit),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, &m_client, &MqttClient::open);
+    if (broker.spool) {
+        m_spool = std::make_unique<SightingSpool>(
+            QDir(broker.spool->dir).filePath(m_reader + QStringLiteral(".spool")),
+            broker.spool->maxBytes, m_reader);
+        m_spoolWrite.setInterval(kSpoolWrite);
+        QObject::connect(&m_spoolWrite, &QTimer::timeout, this, &BridgePublisher::flushSpool);
+        m_buffer.observeTrims([this](const TagBatch& batch, bool whole) {
+            if (whole) {
+                m_spool->gone(batch.order);
+            } else {
+                m_spool->added(batch, messageOf(batch));
+            }
+        });
+    }
+    m_dropReport.setInterval(kDropReport);
+    QObject::connect(&m_dropReport, &QTimer::timeout, this, &BridgePublisher::reportDropped);
     QObject::connect(&m_client, &MqttClient::connected, this, &BridgePublisher::onConnected);
     QObject::connect(&m_client, &MqttClient::connectionLost, this,
                      &BridgePublisher::onConnectionLost);
     QObject::connect(&m_client, &MqttClient::published, this, &BridgePublisher::onPublished);
     QObject::connect(&m_client, &MqttClient::messageReceived, this,
-                     [this](const QString& topic, const QByteArray& payload) {
+                     [this](const QString& topic, const QByteArray& payload, bool) {
                          if (topic == this->topic("cmd")) {
                              emit commandReceived(payload);
                          }
@@ -62,21 +96,55 @@ QString BridgePublisher::topic(const char* kind) const {
     return topicOf(m_broker, m_reader, kind);
 }
 
+qsizetype BridgePublisher::buffered() const {
+    qsizetype sightings = m_buffer.sightings();
+    for (const auto& [id, batch] : m_inFlight) {
+        sightings += batch.sightings();
+    }
+    return sightings;
+}
+
 void BridgePublisher::start() {
     m_stopped = false;
+    if (m_spool) {
+        // What an earlier run could not send goes first, as it was.
+        std::vector<TagBatch> kept = m_spool->recover();
+        for (const TagBatch& batch : kept) {
+            m_nextOrder = std::max(m_nextOrder, batch.order);
+        }
+        m_buffer.restore(std::move(kept));
+        m_spoolWrite.start();
+    }
+    m_dropReport.start();
     m_client.open();
 }
 
-void BridgePublisher::stop() {
+void BridgePublisher::stop(const QByteArray& status, std::chrono::milliseconds limit) {
     m_stopped = true;
     m_retry.stop();
+    m_dropReport.stop();
     if (m_client.isConnected()) {
-        m_client.publish(topic("status"), QByteArrayLiteral("offline"), m_broker.qos.status, true);
+        m_client.publish(topic("status"), status, m_broker.qos.status, true);
     }
-    m_client.close();
+    m_client.close(limit);
+    if (m_spool) {
+        m_spoolWrite.stop();
+        m_spool->flush();
+    }
+}
+
+void BridgePublisher::yield() {
+    m_stopped = true;
+    m_retry.stop();
+    m_dropReport.stop();
+    m_client.close(std::chrono::milliseconds(0));
 }
 
 void BridgePublisher::publishTags(TagBatch batch) {
+    batch.order = ++m_nextOrder;
+    if (m_spool) {
+        m_spool->added(batch, messageOf(batch));
+    }
     m_buffer.push(std::move(batch));
     pump();
 }
@@ -100,15 +168,7 @@ void BridgePublisher::onConnected() {
     if (!m_status.isEmpty()) {
         m_client.publish(topic("status"), m_status, m_broker.qos.status, true);
     }
-    if (const quint64 dropped = m_buffer.takeDropped(); dropped > 0) {
-        const nlohmann::ordered_json notice{
-            {"reader", m_reader.toStdString()},
-            {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()},
-            {"dropped", dropped},
-            {"droppedTotal", m_buffer.droppedTotal()}};
-        m_client.publish(topic("dropped"), QByteArray::fromStdString(notice.dump()),
-                         m_broker.qos.tags, false);
-    }
+    reportDropped();
     pump();
 }
 
@@ -120,7 +180,7 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
     }
     m_inFlight.clear();
     std::sort(unacknowledged.begin(), unacknowledged.end(),
-              [](const TagBatch& a, const TagBatch& b) { return a.sequence < b.sequence; });
+              [](const TagBatch& a, const TagBatch& b) { return a.order < b.order; });
     m_buffer.restore(std::move(unacknowledged));
     if (m_stopped) {
         return;
@@ -129,35 +189,101 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
     // The same failure again and again is told once, not on every attempt.
     if (reason != m_lastReason) {
         say(m_reader + QStringLiteral(": ") + reason +
-            QStringLiteral("; retrying, first in %1 s")
-                .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
+                QStringLiteral("; retrying, first in %1 s")
+                    .arg(double(delay.count()) / 1000.0, 0, 'f', 1),
+            LogLevel::error);
         m_lastReason = reason;
     }
     m_retry.start(delay);
 }
 
 void BridgePublisher::onPublished(int messageId) {
-    if (m_inFlight.erase(messageId) > 0) {
-        pump();
+    const auto sent = m_inFlight.find(messageId);
+    if (sent == m_inFlight.end()) {
+        return;
+    }
+    ++m_messagesSent;
+    m_sightingsSent += quint64(sent->second.sightings());
+    if (m_spool) {
+        m_spool->gone(sent->second.order);
+    }
+    m_inFlight.erase(sent);
+    pump();
+}
+
+QByteArray BridgePublisher::messageOf(const TagBatch& batch) const {
+    return tagMessage(m_reader, batch.runId.isEmpty() ? m_runId : batch.runId, batch);
+}
+
+void BridgePublisher::flushSpool() {
+    m_spool->flush();
+    if (m_spool->size() <= m_spool->maxBytes()) {
+        return;
+    }
+    // Only what is still to be sent, oldest first; while that is too much, the oldest go.
+    for (;;) {
+        std::vector<std::pair<const TagBatch*, QByteArray>> live;
+        std::vector<const TagBatch*> waiting;
+        for (const auto& [id, batch] : m_inFlight) {
+            waiting.push_back(&batch);
+        }
+        for (const TagBatch& batch : m_buffer.batches()) {
+            waiting.push_back(&batch);
+        }
+        std::sort(waiting.begin(), waiting.end(),
+                  [](const TagBatch* a, const TagBatch* b) { return a->order < b->order; });
+        qint64 bytes = 0;
+        for (const TagBatch* batch : waiting) {
+            live.emplace_back(batch, messageOf(*batch));
+            bytes += live.back().second.size() + 32;
+        }
+        if (bytes <= m_spool->maxBytes() * 3 / 4 || !m_buffer.dropOldest()) {
+            m_spool->rewrite(live);
+            return;
+        }
     }
 }
 
-void BridgePublisher::pump() {
+void BridgePublisher::reportDropped() {
+    if (m_buffer.pendingDropped() == 0) {
+        m_dropping = false;
+        return;
+    }
+    if (!m_dropping) {
+        say(m_reader + QStringLiteral(": buffer full (%1 sightings); dropping the oldest")
+                           .arg(m_buffer.limit()),
+            LogLevel::warning);
+        m_dropping = true;
+    }
     if (!m_client.isConnected()) {
+        // Counted on; told once the broker is back.
+        return;
+    }
+    const quint64 dropped = m_buffer.takeDropped();
+    const nlohmann::ordered_json notice{{"reader", m_reader.toStdString()},
+                                        {"runId", m_runId.toStdString()},
+                                        {"time", bridgeTimeNow().toStdString()},
+                                        {"dropped", dropped},
+                                        {"droppedTotal", m_buffer.droppedTotal()}};
+    m_client.publish(topic("dropped"), QByteArray::fromStdString(notice.dump()), m_broker.qos.tags,
+                     false);
+}
+
+void BridgePublisher::pump() {
+    if (m_stopped || !m_client.isConnected()) {
         return;
     }
     while (!m_buffer.isEmpty() && qsizetype(m_inFlight.size()) < m_broker.window) {
         TagBatch batch = m_buffer.takeFirst();
-        const QByteArray payload = tagMessage(m_reader, batch);
+        const QByteArray payload = messageOf(batch);
         const std::optional<int> id =
             m_client.publish(topic("tags"), payload, m_broker.qos.tags, false);
         if (!id) {
             m_buffer.restore({std::move(batch)});
             return;
         }
-        if (m_broker.qos.tags > 0) {
-            m_inFlight.emplace(*id, std::move(batch));
-        }
+        // Also at QoS 0: the window then bounds what waits in the connection's own queue.
+        m_inFlight.emplace(*id, std::move(batch));
     }
 }
 

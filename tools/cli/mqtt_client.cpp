@@ -1,6 +1,10 @@
 #include "mqtt_client.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -25,7 +29,19 @@ QString errorText(int code) {
     if (code == MOSQ_ERR_ERRNO) {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
-    return QString::fromUtf8(mosquitto_strerror(code));
+    if (code == MOSQ_ERR_EAI) {
+        // The name look-up's own reason: libmosquitto leaves its code in errno.
+        return QStringLiteral("cannot resolve the host: ") +
+               QString::fromLocal8Bit(gai_strerror(errno));
+    }
+    if (code == MOSQ_ERR_KEEPALIVE) {
+        return QStringLiteral("no answer within the keep-alive time");
+    }
+    QString text = QString::fromUtf8(mosquitto_strerror(code));
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
 }
 
 QByteArray utf8(const QString& text) {
@@ -54,9 +70,11 @@ void MqttClient::open() {
     m_open = true;
     m_client = mosquitto_new(utf8(m_endpoint.clientId).constData(), true, this);
     if (!m_client) {
-        lose(QStringLiteral("Out of memory"));
+        lose(where() + QStringLiteral("out of memory"));
         return;
     }
+    m_lastLoggedError.clear();
+    mosquitto_log_callback_set(m_client, &MqttClient::onLog);
     mosquitto_connect_callback_set(m_client, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(m_client, &MqttClient::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttClient::onPublish);
@@ -80,11 +98,15 @@ void MqttClient::open() {
         const QByteArray ca = utf8(m_endpoint.caFile);
         const QByteArray cert = utf8(m_endpoint.certFile);
         const QByteArray key = utf8(m_endpoint.keyFile);
+        if (!m_tls) {
+            m_tls = std::make_unique<MqttTls>();
+        }
+        m_tls->clear();
         rc = mosquitto_tls_set(m_client, ca.constData(), nullptr, orNull(cert), orNull(key),
                                nullptr);
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        lose(QStringLiteral("Invalid broker settings: ") + errorText(rc));
+        lose(where() + QStringLiteral("invalid settings: ") + failure(rc));
         return;
     }
     const QByteArray host = utf8(m_endpoint.host);
@@ -92,20 +114,50 @@ void MqttClient::open() {
                                  m_endpoint.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         // Told from the event loop, like every other outcome of an attempt.
-        const QString reason = errorText(rc);
+        const QString reason = where() + QStringLiteral("cannot connect: ") + failure(rc);
         QTimer::singleShot(0, this, [this, reason] { lose(reason); });
         return;
+    }
+    if (m_tls) {
+        m_tls->watch(m_client, m_endpoint.host);
     }
     watchSocket();
 }
 
-void MqttClient::close() {
+void MqttClient::close(std::chrono::milliseconds limit) {
     m_open = false;
     if (m_client && m_connected) {
+        QElapsedTimer clock;
+        clock.start();
+        // The goodbye comes once the broker has acknowledged what it was sent: closing with its
+        // acknowledgements unread makes the kernel reset the connection, and a broker that sees
+        // the reset before the goodbye publishes the will as if the bridge had died.
+        settle(limit.count(), clock);
         mosquitto_disconnect(m_client);
-        flush();
+        settle(limit.count(), clock);
     }
     destroyClient();
+}
+
+void MqttClient::settle(qint64 limitMs, const QElapsedTimer& clock) {
+    // Only on the way out: waits for the socket, but never beyond the limit.
+    while (m_client && mosquitto_socket(m_client) >= 0 && !clock.hasExpired(limitMs)) {
+        const bool writing = mosquitto_want_write(m_client);
+        if (!writing && m_unacknowledged.empty()) {
+            return;
+        }
+        pollfd socket{mosquitto_socket(m_client), short(POLLIN | (writing ? POLLOUT : 0)), 0};
+        if (::poll(&socket, 1, int(std::max<qint64>(1, limitMs - clock.elapsed()))) <= 0) {
+            return;
+        }
+        if ((socket.revents & POLLOUT) && mosquitto_loop_write(m_client, 1) != MOSQ_ERR_SUCCESS) {
+            return;
+        }
+        if ((socket.revents & (POLLIN | POLLHUP | POLLERR)) &&
+            mosquitto_loop_read(m_client, 1) != MOSQ_ERR_SUCCESS) {
+            return;
+        }
+    }
 }
 
 void MqttClient::destroyLater() {
@@ -121,6 +173,7 @@ void MqttClient::destroyLater() {
 void MqttClient::destroyClient() {
     unwatchSocket();
     m_connected = false;
+    m_unacknowledged.clear();
     if (m_client) {
         mosquitto_destroy(m_client);
         m_client = nullptr;
@@ -139,6 +192,9 @@ std::optional<int> MqttClient::publish(const QString& topic, const QByteArray& p
     if (rc != MOSQ_ERR_SUCCESS) {
         return std::nullopt;
     }
+    if (qos > 0) {
+        m_unacknowledged.insert(messageId);
+    }
     updateWriteInterest();
     return messageId;
 }
@@ -151,14 +207,6 @@ bool MqttClient::subscribe(const QString& topic, int qos) {
     const bool ok = mosquitto_subscribe(m_client, nullptr, name.constData(), qos) == 0;
     updateWriteInterest();
     return ok;
-}
-
-void MqttClient::flush() {
-    for (int i = 0; m_client && mosquitto_want_write(m_client) && i < kMaxPacketsPerTurn; ++i) {
-        if (mosquitto_loop_write(m_client, 1) != MOSQ_ERR_SUCCESS) {
-            break;
-        }
-    }
 }
 
 void MqttClient::watchSocket() {
@@ -196,7 +244,7 @@ void MqttClient::readReady() {
         errno = 0;
         const int rc = mosquitto_loop_read(m_client, 1);
         if (rc != MOSQ_ERR_SUCCESS) {
-            // libmosquitto has closed the socket and called onDisconnect.
+            failed(rc);
             return;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -210,10 +258,49 @@ void MqttClient::writeReady() {
     if (!m_client) {
         return;
     }
-    if (mosquitto_loop_write(m_client, 1) != MOSQ_ERR_SUCCESS) {
+    errno = 0;
+    if (const int rc = mosquitto_loop_write(m_client, 1); rc != MOSQ_ERR_SUCCESS) {
+        failed(rc);
         return;
     }
     updateWriteInterest();
+}
+
+void MqttClient::failed(int code) {
+    // libmosquitto has closed the socket; it calls onDisconnect for a connection it had made, but
+    // not for an attempt that failed on the way (a refused port, a TLS handshake), which must
+    // still be told, or nobody would try again.
+    if (m_open) {
+        const QString prefix =
+            m_connected ? QStringLiteral("connection lost: ") : QStringLiteral("cannot connect: ");
+        lose(where() + prefix + failure(code));
+        destroyLater();
+    }
+}
+
+QString MqttClient::where() const {
+    return QStringLiteral("Broker %1:%2: ").arg(m_endpoint.host).arg(m_endpoint.port);
+}
+
+QString MqttClient::failure(int code) const {
+    if (m_tls && !m_tls->verifyError().isEmpty()) {
+        return QStringLiteral("TLS: the broker's certificate did not verify: ") +
+               m_tls->verifyError();
+    }
+    if (code == MOSQ_ERR_TLS && !m_lastLoggedError.isEmpty()) {
+        return QStringLiteral("TLS: ") + m_lastLoggedError;
+    }
+    return errorText(code);
+}
+
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text) {
+    if (level == MOSQ_LOG_ERR && text) {
+        // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed": the last
+        // part says it.
+        QString line = QString::fromUtf8(text);
+        const qsizetype colon = line.lastIndexOf(QStringLiteral("::"));
+        static_cast<MqttClient*>(self)->m_lastLoggedError = colon >= 0 ? line.mid(colon + 2) : line;
+    }
 }
 
 void MqttClient::housekeeping() {
@@ -221,7 +308,10 @@ void MqttClient::housekeeping() {
         return;
     }
     // Sends the keep-alive ping and notices a broker that stopped answering.
-    mosquitto_loop_misc(m_client);
+    if (const int rc = mosquitto_loop_misc(m_client); rc == MOSQ_ERR_KEEPALIVE) {
+        failed(rc);
+        return;
+    }
     updateWriteInterest();
 }
 
@@ -251,7 +341,7 @@ void MqttClient::onConnect(mosquitto*, void* self, int code) {
         if (why.endsWith(QLatin1Char('.'))) {
             why.chop(1);
         }
-        client->lose(QStringLiteral("Broker refused the connection: ") + why);
+        client->lose(client->where() + QStringLiteral("refused the connection: ") + why);
         client->destroyLater();
         return;
     }
@@ -264,20 +354,26 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int code) {
     if (!client->m_open) {
         return;
     }
-    const QString reason =
-        code == MOSQ_ERR_SUCCESS ? QStringLiteral("Disconnected") : errorText(code);
-    client->lose(QStringLiteral("Broker connection lost: ") + reason);
+    const QString reason = code == MOSQ_ERR_SUCCESS
+                               ? QStringLiteral("the broker closed the connection")
+                               : client->failure(code);
+    client->lose(client->where() +
+                 (client->m_connected ? QStringLiteral("connection lost: ")
+                                      : QStringLiteral("cannot connect: ")) +
+                 reason);
     client->destroyLater();
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int messageId) {
-    emit static_cast<MqttClient*>(self)->published(messageId);
+    auto* client = static_cast<MqttClient*>(self);
+    client->m_unacknowledged.erase(messageId);
+    emit client->published(messageId);
 }
 
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
     const QString topic = QString::fromUtf8(message->topic);
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    emit static_cast<MqttClient*>(self)->messageReceived(topic, payload);
+    emit static_cast<MqttClient*>(self)->messageReceived(topic, payload, message->retain);
 }
 
 }  // namespace tagbench::cli

@@ -4,12 +4,17 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
+
+#include "mqtt_tls.h"
 
 struct mosquitto;
 struct mosquitto_message;
 
+class QElapsedTimer;
 class QSocketNotifier;
 
 namespace tagbench::cli {
@@ -53,17 +58,17 @@ public:
 
     // Starts connecting; connected() or connectionLost() follows, always from the event loop.
     void open();
-    // Says goodbye to the broker, so the will is not published.
-    void close();
+    // Says goodbye to the broker, so the will is not published; what is queued is written for at
+    // most `limit`.
+    void close(std::chrono::milliseconds limit = std::chrono::milliseconds(500));
     bool isConnected() const { return m_connected; }
 
-    // Message id, or nothing when the message could not be handed to the connection. A QoS 1
-    // message is done when published() names its id.
+    // Message id, or nothing when the message could not be handed to the connection. A message is
+    // done when published() names its id: at QoS 0 once written to the socket, at QoS 1 once the
+    // broker acknowledged it.
     std::optional<int> publish(const QString& topic, const QByteArray& payload, int qos,
                                bool retain = false);
     bool subscribe(const QString& topic, int qos);
-    // Pending packets are written before this returns, as far as the socket takes them.
-    void flush();
 
 signals:
     void connected();
@@ -71,13 +76,15 @@ signals:
     // inside libmosquitto: a slot must not call open() directly, only schedule it.
     void connectionLost(const QString& reason);
     void published(int messageId);
-    void messageReceived(const QString& topic, const QByteArray& payload);
+    // `retained`: the broker kept it from before the subscription.
+    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
     static void onConnect(mosquitto* client, void* self, int code);
     static void onDisconnect(mosquitto* client, void* self, int code);
     static void onPublish(mosquitto* client, void* self, int messageId);
     static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+    static void onLog(mosquitto* client, void* self, int level, const char* text);
 
     void watchSocket();
     void unwatchSocket();
@@ -88,16 +95,27 @@ private:
     // Ends the connection on the client's side and tells the owner, once.
     void lose(const QString& reason);
     void destroyClient();
+    // "Broker HOST:PORT: " before every reason, so that each line names the address.
+    QString where() const;
+    // Why an attempt or a connection failed: the certificate's verdict, else what libmosquitto
+    // logged last, else the error code's text.
+    QString failure(int code) const;
+    void failed(int code);
+    void settle(qint64 limitMs, const QElapsedTimer& clock);
     void destroyLater();
 
     MqttEndpoint m_endpoint;
     std::optional<MqttWill> m_will;
     mosquitto* m_client = nullptr;
+    std::unique_ptr<MqttTls> m_tls;
+    QString m_lastLoggedError;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QTimer m_misc;
     bool m_connected = false;
     bool m_open = false;
+    // QoS 1 messages of this connection the broker has not acknowledged yet.
+    std::set<int> m_unacknowledged;
 };
 
 }  // namespace tagbench::cli

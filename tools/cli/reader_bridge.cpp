@@ -1,6 +1,5 @@
 #include "reader_bridge.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <array>
@@ -10,6 +9,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "bridge_log.h"
+#include "bridge_message.h"
+#include "comm_failure_watch.h"
 #include "json_output.h"
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
@@ -32,6 +34,11 @@ constexpr std::chrono::milliseconds kSwitchLimit{5000};
 constexpr std::chrono::milliseconds kIdleWake{1000};
 // After a failed single inventory, before the next one.
 constexpr std::chrono::milliseconds kFailurePause{1000};
+// On the way out the reader gets this long to stop its inventory.
+constexpr std::chrono::milliseconds kStopLimit{1000};
+// Commands waiting for the reader; one beyond is answered at once. A reader serves one command
+// at a time, so more than a few waiting only means a sender that does not wait for its replies.
+constexpr std::size_t kMaxWaitingCommands = 32;
 
 using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 using Running = bool (services::InventoryNotifier::*)() const;
@@ -68,12 +75,9 @@ const InventoryKind& inventoryKind(BridgeInventory kind) {
     return kInventoryKinds.front();
 }
 
-QString now() {
-    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-}
-
 const char* stateName(int state) {
-    static constexpr std::array names{"idle", "connecting", "connected", "lost", "stopped"};
+    // A stopped reader is offline, as its last will says when the bridge ends without stopping.
+    static constexpr std::array names{"idle", "connecting", "connected", "lost", "offline"};
     return names.at(std::size_t(state));
 }
 
@@ -104,15 +108,22 @@ const std::array<ReaderBridge::CommandKind, 4>& ReaderBridge::commandKinds() {
     return kinds;
 }
 
-ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
-                           QObject* parent)
+ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, const QString& runId,
+                           JsonOutput& output, QObject* parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_messages(*m_services.snackBarProvider(), m_config.name + QStringLiteral(": ")),
       m_session(m_services, m_messages, output),
-      m_publisher(broker, m_config.name),
+      m_publisher(broker, m_config.name, runId),
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
+    m_runId = runId;
+    m_messages.setWriter([](bool error, const QString& line) {
+        bridgeLog(error ? LogLevel::error : LogLevel::info, line);
+    });
+    m_uptime.start();
+    m_heartbeat.setInterval(std::chrono::seconds(broker.heartbeatSeconds));
+    QObject::connect(&m_heartbeat, &QTimer::timeout, this, &ReaderBridge::heartbeat);
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, this, [this] {
         rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" reconnect"));
@@ -127,28 +138,48 @@ ReaderBridge::~ReaderBridge() = default;
 
 void ReaderBridge::start() {
     m_publisher.start();
+    m_heartbeat.start();
     rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
 
-QCoro::Task<void> ReaderBridge::stop() {
+QCoro::Task<void> ReaderBridge::stopReader() {
     const QPointer<ReaderBridge> self(this);
     const bool wasConnected = m_state == State::connected;
     m_state = State::stopped;
     ++m_generation;
     m_retry.stop();
+    m_heartbeat.stop();
     emit wake();
+    for (const Request& request : m_requests) {
+        reply(request.id, {{"ok", false}, {"error", "The bridge is stopping"}});
+    }
+    m_requests.clear();
     if (wasConnected && inventoryRunning()) {
-        co_await stopInventory();
+        SignalWait stopped(this, &ReaderBridge::inventoryStopped, kStopLimit);
+        rfid::startDetached(stopInventoryAndTell(), m_config.name + QStringLiteral(" stop"));
+        co_await stopped;
         if (!self) {
             co_return;
         }
     }
     QObject::disconnect(m_batches);
     co_await m_session.disconnect();
-    if (!self) {
-        co_return;
+}
+
+void ReaderBridge::stopPublisher(std::chrono::milliseconds limit) {
+    m_publisher.stop(statusJson(), limit);
+}
+
+void ReaderBridge::yieldPublisher() {
+    m_publisher.yield();
+}
+
+QCoro::Task<void> ReaderBridge::stopInventoryAndTell() {
+    const QPointer<ReaderBridge> self(this);
+    co_await stopInventory();
+    if (self) {
+        emit inventoryStopped();
     }
-    m_publisher.stop();
 }
 
 // --- Reader connection -------------------------------------------------------------------------
@@ -175,10 +206,15 @@ QCoro::Task<void> ReaderBridge::connectReader() {
     const std::shared_ptr<reader::Reader> reader = connector->reader();
     if (!connected || !reader ||
         connector->connectionState() != services::DeviceConnectionState::connected) {
-        readerLost(newErrorSince(errorsBefore, QStringLiteral("Could not connect")));
+        readerLost(
+            newErrorSince(errorsBefore, QStringLiteral("Could not connect to ") + address()));
         co_return;
     }
+    m_messages.setQuiet(false);
+    m_toldLost.clear();
     m_state = State::connected;
+    m_error.clear();
+    m_retryMs = -1;
     m_backoff.reset();
     // Connected before the inventory service subscribes, so every batch is seen here exactly
     // as the reader delivered it.
@@ -187,10 +223,18 @@ QCoro::Task<void> ReaderBridge::connectReader() {
                                  &ReaderBridge::onBatch);
     say(QStringLiteral("reader connected"));
     const int generation = ++m_generation;
-    if (m_wantRunning && m_config.inventory != BridgeInventory::single) {
-        co_await startInventory();
+    m_notRunning.clear();
+    if (!m_wantRunning) {
+        m_notRunning = QStringLiteral("stopped by a command");
+    } else if (m_config.inventory != BridgeInventory::single) {
+        const int errorsBefore = m_messages.errorCount();
+        const bool running = co_await startInventory();
         if (!self || generation != m_generation) {
             co_return;
+        }
+        if (!running) {
+            m_notRunning =
+                newErrorSince(errorsBefore, QStringLiteral("The inventory did not start"));
         }
     }
     publishStatus();
@@ -245,16 +289,29 @@ void ReaderBridge::onConnectorChanged() {
     }
 }
 
-void ReaderBridge::readerLost(const QString& reason) {
+void ReaderBridge::readerLost(const QString& what) {
+    // The services' words, the address, and the transport's cause when it gave one.
+    const QString cause = CommFailureWatch::take(address());
+    const QString reason = what + QStringLiteral(", ") + address() +
+                           (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
     QObject::disconnect(m_batches);
     m_state = State::lost;
     ++m_generation;
     emit wake();
     const auto delay = m_backoff.next();
-    say(QStringLiteral("reader lost (%1); retrying in %2 s")
-            .arg(reason)
-            .arg(double(delay.count()) / 1000.0, 0, 'f', 1));
-    publishStatus(reason, delay.count());
+    if (reason != m_toldLost) {
+        say(QStringLiteral("reader lost (%1); retrying, first in %2 s")
+                .arg(reason)
+                .arg(double(delay.count()) / 1000.0, 0, 'f', 1),
+            LogLevel::warning);
+        m_toldLost = reason;
+    }
+    // What the services say on the next attempts is the same story again.
+    m_messages.setQuiet(true);
+    m_error = reason;
+    m_lastError = reason;
+    m_retryMs = delay.count();
+    publishStatus();
     m_retry.start(delay);
 }
 
@@ -270,7 +327,16 @@ QCoro::Task<void> ReaderBridge::work(int generation) {
             continue;
         }
         if (m_config.inventory == BridgeInventory::single && m_wantRunning) {
-            co_await singleInventory();
+            // One inventory per interval; commands are served while waiting for the next.
+            const qint64 left =
+                m_lastSingle.isValid() ? m_config.interval.count() - m_lastSingle.elapsed() : 0;
+            if (left <= 0) {
+                m_lastSingle.start();
+                co_await singleInventory();
+                continue;
+            }
+            SignalWait next(this, &ReaderBridge::wake, std::chrono::milliseconds(left));
+            co_await next;
             continue;
         }
         SignalWait woken(this, &ReaderBridge::wake, kIdleWake);
@@ -329,24 +395,26 @@ void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
+    const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const ReportedFields reported{config->withTid(), config->withRssi()};
     TagBatch batch;
     batch.tags.reserve(std::size_t(rows.size()));
     for (const rfid::InventoryResultPtr& row : rows) {
         if (!row) {
             continue;
         }
-        const nlohmann::ordered_json tag = rowJson(*row);
-        if (tag.is_null()) {
+        std::string tag = tagEntryJson(*row, reported);
+        if (tag.empty()) {
             continue;
         }
-        batch.tags.push_back(TagEntry{tag.dump(), row->count});
+        batch.tags.push_back(TagEntry{std::move(tag), row->count});
         m_sightings += quint64(row->count);
     }
     if (batch.tags.empty()) {
         return;
     }
     batch.sequence = ++m_sequence;
-    batch.time = now();
+    batch.time = bridgeTimeNow();
     m_publisher.publishTags(std::move(batch));
 }
 
@@ -361,6 +429,15 @@ void ReaderBridge::onCommand(const QByteArray& payload) {
     BridgeRequest& request = std::get<BridgeRequest>(parsed);
     if (m_state != State::connected) {
         reply(request.id, {{"ok", false}, {"error", "Reader is not connected"}});
+        return;
+    }
+    if (m_requests.size() >= kMaxWaitingCommands) {
+        reply(request.id,
+              {{"ok", false},
+               {"error", QStringLiteral("Too many commands waiting (%1); send the next after a "
+                                        "reply")
+                             .arg(kMaxWaitingCommands)
+                             .toStdString()}});
         return;
     }
     m_requests.push_back(std::move(request));
@@ -406,10 +483,11 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStart(const Request&) {
         // Awaited on a line of its own: g++ 12 mishandles a co_await inside a condition.
         running = co_await startInventory();
     }
+    m_notRunning = running ? QString()
+                           : newErrorSince(errorsBefore, QStringLiteral("Inventory did not start"));
     publishStatus();
     if (!running) {
-        throw CommandFailure{
-            newErrorSince(errorsBefore, QStringLiteral("Inventory did not start"))};
+        throw CommandFailure{m_notRunning};
     }
     co_return nlohmann::ordered_json{{"running", true}};
 }
@@ -421,6 +499,9 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
     bool stopped = !wasRunning;
     if (!stopped) {
         stopped = co_await stopInventory();
+    }
+    if (stopped) {
+        m_notRunning = QStringLiteral("stopped by a command");
     }
     publishStatus();
     if (!stopped) {
@@ -456,25 +537,53 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runIdentify(const Request&) {
 
 // --- Status and replies ------------------------------------------------------------------------
 
-void ReaderBridge::publishStatus(const QString& error, qint64 retryMs) {
+void ReaderBridge::publishStatus() {
+    m_publisher.setStatus(statusJson());
+}
+
+QByteArray ReaderBridge::statusJson() {
     nlohmann::ordered_json status{{"reader", m_config.name.toStdString()},
                                   {"state", stateName(int(m_state))},
-                                  {"time", now().toStdString()},
+                                  {"runId", m_runId.toStdString()},
+                                  {"time", bridgeTimeNow().toStdString()},
                                   {"inventory", inventoryName(m_config.inventory).toStdString()},
                                   {"running", m_state == State::connected && inventoryRunning()}};
     if (m_state == State::connected) {
         status["device"] = m_session.deviceDescription();
+        if (!m_notRunning.isEmpty()) {
+            status["notRunning"] = m_notRunning.toStdString();
+        }
     }
-    if (!error.isEmpty()) {
-        status["error"] = error.toStdString();
+    if (m_state == State::stopped) {
+        status["reason"] = "stopped";
     }
-    if (retryMs >= 0) {
-        status["retryInMs"] = retryMs;
+    if (!m_error.isEmpty()) {
+        status["error"] = m_error.toStdString();
+    }
+    if (m_retryMs >= 0) {
+        status["retryInMs"] = m_retryMs;
         status["attempt"] = m_backoff.attempts();
     }
     status["sightings"] = m_sightings;
+    status["messages"] = m_sequence;
+    status["sightingsSent"] = m_publisher.sightingsSent();
+    status["messagesSent"] = m_publisher.messagesSent();
     status["dropped"] = m_publisher.droppedTotal();
-    m_publisher.setStatus(QByteArray::fromStdString(status.dump()));
+    status["buffered"] = m_publisher.buffered();
+    status["bufferLimit"] = m_publisher.bufferLimit();
+    status["uptime"] = m_uptime.elapsed() / 1000;
+    if (!m_lastError.isEmpty()) {
+        status["lastError"] = m_lastError.toStdString();
+    }
+    return QByteArray::fromStdString(status.dump());
+}
+
+void ReaderBridge::heartbeat() {
+    if (m_state == State::connected && m_config.inventory != BridgeInventory::single) {
+        // The running table only grows with every new tag; nothing here reads it.
+        m_services.inventoryProvider()->clearInventory();
+    }
+    publishStatus();
 }
 
 void ReaderBridge::reply(const nlohmann::json& id, nlohmann::ordered_json answer) {
@@ -485,10 +594,18 @@ QString ReaderBridge::newErrorSince(int errorCount, const QString& fallback) con
     return m_messages.errorCount() > errorCount ? m_messages.lastError() : fallback;
 }
 
-void ReaderBridge::say(const QString& line) const {
-    std::fputs((m_config.name + QStringLiteral(": ") + line).toLocal8Bit().append('\n').constData(),
-               stderr);
-    std::fflush(stderr);
+void ReaderBridge::say(const QString& line, LogLevel level) const {
+    bridgeLog(level, m_config.name + QStringLiteral(": ") + line);
+}
+
+QString ReaderBridge::address() const {
+    const services::ConnectionSettings& connection = m_config.connection;
+    if (connection.connType == device::ConnectionType::tcp) {
+        return QStringLiteral("%1:%2")
+            .arg(connection.ipAddr.value_or(QString()))
+            .arg(connection.ipPort.value_or(0));
+    }
+    return connection.serialPort.value_or(QString());
 }
 
 }  // namespace tagbench::cli

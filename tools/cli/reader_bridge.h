@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
 #include "bridge_config.h"
+#include "bridge_log.h"
 #include "bridge_publisher.h"
 #include "bridge_request.h"
 #include "cli_session.h"
@@ -29,17 +32,28 @@ class JsonOutput;
 class ReaderBridge final : public QObject {
     Q_OBJECT
 public:
-    ReaderBridge(BridgeReader config, const BridgeBroker& broker, JsonOutput& output,
-                 QObject* parent = nullptr);
+    ReaderBridge(BridgeReader config, const BridgeBroker& broker, const QString& runId,
+                 JsonOutput& output, QObject* parent = nullptr);
     ~ReaderBridge() override;
 
     void start();
-    // Stops the inventory, lets go of the reader and marks it offline on the broker.
-    QCoro::Task<void> stop();
+    // Stops the inventory (waiting at most a second for the reader) and lets go of the reader;
+    // commands still waiting are answered.
+    QCoro::Task<void> stopReader();
+    // Marks the reader offline on the broker and says goodbye, writing for at most `limit`.
+    void stopPublisher(std::chrono::milliseconds limit);
+    // Lets go of the broker without publishing: another bridge took the client id over.
+    void yieldPublisher();
+
+    const BridgeReader& config() const { return m_config; }
+    quint64 sequence() const { return m_sequence; }
+    // Before start(): numbers go on from here (the same run, restarted by a reload).
+    void continueSequence(quint64 last) { m_sequence = last; }
 
 signals:
     // Something for the worker: a command arrived or the inventory was switched.
     void wake();
+    void inventoryStopped();
 
 private:
     enum class State { idle, connecting, connected, lost, stopped };
@@ -55,6 +69,7 @@ private:
     QCoro::Task<void> singleInventory();
     QCoro::Task<bool> startInventory();
     QCoro::Task<bool> stopInventory();
+    QCoro::Task<void> stopInventoryAndTell();
     bool inventoryRunning();
 
     QCoro::Task<nlohmann::ordered_json> runStart(const Request& request);
@@ -67,11 +82,15 @@ private:
     void onConnectorChanged();
     void onBatch(const reader::InventoryBatch& batch);
     void publishBatch(const reader::InventoryBatch& rows);
-    void readerLost(const QString& reason);
-    void publishStatus(const QString& error = QString(), qint64 retryMs = -1);
+    void readerLost(const QString& what);
+    void publishStatus();
+    QByteArray statusJson();
+    void heartbeat();
     void reply(const nlohmann::json& id, nlohmann::ordered_json answer);
     QString newErrorSince(int errorCount, const QString& fallback) const;
-    void say(const QString& line) const;
+    void say(const QString& line, LogLevel level = LogLevel::info) const;
+    // Where the reader is: HOST:PORT or the serial port.
+    QString address() const;
 
     BridgeReader m_config;
     services::ServiceRegistry m_services;
@@ -80,7 +99,19 @@ private:
     BridgePublisher m_publisher;
     RetryBackoff m_backoff;
     QTimer m_retry;
+    QTimer m_heartbeat;
+    QElapsedTimer m_uptime;
     State m_state = State::idle;
+    // Why the reader is not connected; empty while it is.
+    QString m_error;
+    qint64 m_retryMs = -1;
+    QString m_lastError;
+    // The reason last told for a loss: the same again on the next attempt is not told again.
+    QString m_toldLost;
+    // Why the inventory does not run while the reader is connected; empty while it runs.
+    QString m_notRunning;
+    QElapsedTimer m_lastSingle;
+    QString m_runId;
     // Stays as the last start or stop command left it, across reconnects.
     bool m_wantRunning = true;
     int m_generation = 0;

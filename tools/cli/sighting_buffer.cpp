@@ -1,7 +1,5 @@
 #include "sighting_buffer.h"
 
-#include <nlohmann/json.hpp>
-
 namespace tagbench::cli {
 
 qsizetype TagBatch::sightings() const {
@@ -53,27 +51,30 @@ void SightingBuffer::trim() {
         m_sightings -= freed;
         m_dropped += quint64(freed);
         m_droppedTotal += quint64(freed);
-        if (oldest.tags.empty()) {
+        const bool whole = oldest.tags.empty();
+        if (m_observer) {
+            m_observer(oldest, whole);
+        }
+        if (whole) {
             m_batches.pop_front();
         }
     }
 }
 
-QByteArray tagMessage(const QString& reader, const TagBatch& batch) {
-    // The tags are already JSON; only the frame is built here.
-    const nlohmann::json name = reader.toStdString();
-    const nlohmann::json time = batch.time.toStdString();
-    std::string text = "{\"reader\":" + name.dump() +
-                       ",\"sequence\":" + std::to_string(batch.sequence) +
-                       ",\"time\":" + time.dump() + ",\"tags\":[";
-    for (std::size_t i = 0; i < batch.tags.size(); ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        text += batch.tags[i].json;
+bool SightingBuffer::dropOldest() {
+    if (m_batches.empty()) {
+        return false;
     }
-    text += "]}";
-    return QByteArray::fromStdString(text);
+    TagBatch& oldest = m_batches.front();
+    const qsizetype sightings = oldest.sightings();
+    m_sightings -= sightings;
+    m_dropped += quint64(sightings);
+    m_droppedTotal += quint64(sightings);
+    if (m_observer) {
+        m_observer(oldest, true);
+    }
+    m_batches.pop_front();
+    return true;
 }
 
 }  // namespace tagbench::cli

@@ -23,7 +23,14 @@ void StderrMessageArea::enqueueMessage(const services::OperatorMessage& message)
         ++m_errors;
         m_lastError = line;
     }
+    if (m_quiet) {
+        return;
+    }
     line.prepend(m_prefix);
+    if (m_writer) {
+        m_writer(message.kind == services::OperatorMessage::Kind::error, line);
+        return;
+    }
     std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
     std::fflush(stderr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "services/frame/message_area.h"
 
@@ -23,6 +24,12 @@ public:
 
     void enqueueMessage(const services::OperatorMessage& message) override;
 
+    // Where the lines go instead of standard error as they are (the bridge's log).
+    using LineWriter = std::function<void(bool error, const QString& line)>;
+    void setWriter(LineWriter writer) { m_writer = std::move(writer); }
+    // Counted and remembered, but not shown: a reader retried again and again fails the same way.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
     bool errorShown() const { return m_errors > 0; }
     int errorCount() const { return m_errors; }
     const QString& lastError() const { return m_lastError; }
@@ -32,6 +39,8 @@ private:
     QString m_prefix;
     int m_errors = 0;
     QString m_lastError;
+    LineWriter m_writer;
+    bool m_quiet = false;
 };
 
 }  // namespace tagbench::cli

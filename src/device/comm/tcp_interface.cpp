@@ -15,6 +15,8 @@ namespace tagbench::device {
 
 namespace {
 
+constexpr qint64 kReadSlice = 64 * 1024;
+
 void printLine(const QString& line) {
     std::fputs(line.toLocal8Bit().append('\n').constData(), stdout);
     std::fflush(stdout);
@@ -74,6 +76,10 @@ QCoro::Task<bool> TcpInterface::connect(ErrorCallback onError) {
         co_return false;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A reader streaming faster than this program handles its lines is read a slice at a time:
+    // unbounded, one turn of the event loop would take all the kernel holds, and the other
+    // readers, the timers and a command waiting for its answer would wait behind it.
+    socket->setReadBufferSize(kReadSlice);
     m_socket = socket;
     ErrorCallback handler = m_onSocketException ? m_onSocketException : std::move(onError);
     if (!handler) {

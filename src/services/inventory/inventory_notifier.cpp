@@ -14,6 +14,10 @@ InventoryNotifier::InventoryNotifier(Services services, QObject* parent)
       m_services(std::move(services)),
       m_report(OperatorReporter::sinksOf(m_services)),
       m_fileWriter(std::make_unique<AtomicFileWriter>()) {
+    QObject::connect(&m_tagDetectTimers, &TagDetectTimers::expired, this, [this] {
+        m_tagDetected = false;
+        emit changed();
+    });
     if (m_services.connector) {
         m_lastState = m_services.connector->connectionState();
         QObject::connect(m_services.connector, &DeviceConnector::changed, this,

@@ -17,6 +17,7 @@
 #include "services/connection/device_connection_state.h"
 #include "services/frame/operator_reporter.h"
 #include "services/inventory/inventory_list.h"
+#include "services/inventory/tag_detect_timers.h"
 #include "services/inventory/tag_rate_counter.h"
 
 namespace tagbench::services {
@@ -176,6 +177,8 @@ private:
     bool m_contMuxInventoryEnabled = false;
     bool m_rfOn = false;
     bool m_tagDetected = false;
+    // "Tag Detect" clears 250 ms after each non-empty batch.
+    TagDetectTimers m_tagDetectTimers{250};
     QMetaObject::Connection m_contInventorySubscription;
     QMetaObject::Connection m_contMuxInventorySubscription;
     TagRateCounter m_rate;

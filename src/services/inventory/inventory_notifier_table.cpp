@@ -1,7 +1,6 @@
 // The table itself: merging batches, the tag rate, "Tag Detect", the selected row and the columns.
 
 #include <QTime>
-#include <QTimer>
 
 #include "rfid/uhf_inventory_result.h"
 #include "services/inventory/inventory_notifier.h"
@@ -9,8 +8,6 @@
 namespace tagbench::services {
 
 namespace {
-
-constexpr int kTagDetectMs = 250;
 
 int sightingsIn(const reader::InventoryBatch& batch) {
     int sightings = 0;
@@ -38,11 +35,8 @@ void InventoryNotifier::handleNewInventoryResults(const reader::InventoryBatch& 
     }
     m_selectedResult.reset();
     emit changed();
-    // Each batch has its own timer; each clears the indicator when it fires.
-    QTimer::singleShot(kTagDetectMs, this, [this] {
-        m_tagDetected = false;
-        emit changed();
-    });
+    // Each batch has its own time-out; each clears the indicator when it ends.
+    m_tagDetectTimers.start();
 }
 
 void InventoryNotifier::clearInventory() {
