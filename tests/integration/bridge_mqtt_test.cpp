@@ -425,14 +425,21 @@ TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFoug
         },
         kArrival))
         << bridge.stop().toStdString();
+    // The box is at work before its clone comes up.
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            return lastStatus(messages, "tb/dock/status").value("running", false);
+        },
+        kArrival))
+        << bridge.stop().toStdString();
 
     // A clone of the box, down to its configuration.
     BridgeProcess clone;
     ASSERT_TRUE(clone.start(config(Json::array({reader("dock", second.port(), "continuous")}),
                                    Json{{"heartbeat", 1}})));
     ASSERT_TRUE(bridge.process().waitForFinished(15000)) << bridge.stop().toStdString();
-    EXPECT_EQ(bridge.process().exitCode(), 3);
     const QString said = bridge.stop();
+    EXPECT_EQ(bridge.process().exitCode(), 3) << said.toStdString();
     EXPECT_EQ(said.count(QStringLiteral("another bridge took over client id bridge-test")), 1)
         << said.toStdString();
 
@@ -863,6 +870,48 @@ TEST_F(BridgeMqttTest, ABrokerThatStallsWithTheConnectionUpGetsTheDroppedCountAn
     // The connection stayed up throughout, and the warning was given once.
     EXPECT_FALSE(err.contains(QStringLiteral("Broker connection lost"))) << err.toStdString();
     EXPECT_EQ(err.count(QStringLiteral("buffer full")), 1) << err.toStdString();
+}
+
+// What waits for the broker's acknowledgement counts against the bound too: a window of 16
+// messages of 5 sightings would hold twice the bound of 40 in flight beside a full buffer.
+TEST_F(BridgeMqttTest, SightingsInFlightStayWithinTheBoundWhileTheBrokerStalls) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "5", "--rate", "2000"}));
+    constexpr int kBound = 40;
+    ASSERT_TRUE(
+        bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}),
+                            Json{{"bufferLimit", kBound}, {"window", 16}, {"heartbeat", 1}})));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) {
+            return lastStatus(messages, "tb/dock/status")["running"] == true;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    broker.pause();
+    const bool warned =
+        bridge.waitForErr(QStringLiteral("dock: buffer full (40 sightings)"), kArrival);
+    // Long enough for heartbeats while everything is held; they reach the subscriber once the
+    // broker goes on. (On a loaded machine fewer may come: the bound is then checked less.)
+    QTest::qWait(2500);
+    broker.resume();
+    ASSERT_TRUE(warned) << bridge.stop().toStdString();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return droppedNotices(messages, "tb/dock/dropped") > 0; },
+        kArrival))
+        << bridge.stop().toStdString();
+    int statuses = 0;
+    for (const ReceivedMessage& message : subscriber.messages()) {
+        if (message.topic != "tb/dock/status") {
+            continue;
+        }
+        const Json status = parse(message);
+        if (status.contains("buffered")) {
+            ++statuses;
+            EXPECT_LE(status["buffered"].get<int>(), 2 * kBound) << status.dump();
+        }
+    }
+    EXPECT_GT(statuses, 0);
+    bridge.stop();
 }
 
 TEST_F(BridgeMqttTest, CommandsBeyondTheQueueAreRefusedAtOnceAndTheWaitingOnesAnsweredAtTheStop) {

@@ -273,7 +273,19 @@ void BridgePublisher::pump() {
     if (m_stopped || !m_client.isConnected()) {
         return;
     }
+    // The window counts messages, and the sightings in flight count against the buffer's bound
+    // as well: a reader's huge rounds (a round that never ends is handed on in batches of a
+    // couple of hundred thousand) would otherwise hold the window's worth of them in memory.
+    qsizetype inFlight = 0;
+    for (const auto& [id, sent] : m_inFlight) {
+        inFlight += sent.sightings();
+    }
     while (!m_buffer.isEmpty() && qsizetype(m_inFlight.size()) < m_broker.window) {
+        const qsizetype next = m_buffer.batches().front().sightings();
+        if (!m_inFlight.empty() && inFlight + next > m_buffer.limit()) {
+            return;
+        }
+        inFlight += next;
         TagBatch batch = m_buffer.takeFirst();
         const QByteArray payload = messageOf(batch);
         const std::optional<int> id =
