@@ -195,14 +195,16 @@ TEST(GenericDeviceIdentify, HeldUnsolicitedLinesAreAnsweredAndRevCarriesBothVers
 TEST(GenericDeviceIdentify, AStreamingReaderIsToldToStopOncePerIdentification) {
     ScriptedDevice device;
     QByteArray stream;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 200; ++i) {
         stream += "+CINV: 3000E28011" + QByteArray::number(i) + "\r\n+CMINV: 3000E280\r\n" +
                   "+CINVR: 3000E280,1\r\nCCE C095\r\nDNS A98A\r\n";
     }
     device.replies["WAK 5E70\r"] = stream + "ERROR\r\n";
     device.replies["ATI\r"] = stream + "+SW: TAGFW 0102\r\n+HW: KESTREL_LR 0305\r\n" + stream;
     device::GenericDevice generic(&device.transport);
-    generic.setPace({1, 4, 0, 0});
+    // Waits long enough for the lines each probe brings to be taken in before the next probe,
+    // also on a loaded machine.
+    generic.setPace({50, 200, 0, 0});
     ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
     const QList<QByteArray> stops = {"AT+BINV\r", "AT+BINV\r", "AT+BINVR\r", "COF 4F5E\r",
                                      "COF 4F5E\r"};

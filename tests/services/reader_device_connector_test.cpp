@@ -192,9 +192,10 @@ TEST_F(ReaderConnectorTest, DisconnectResetsTheInfoAndLeavesAFreshTransportToCon
     EXPECT_EQ(connector->transport(), &transportAt(2));
     EXPECT_EQ(transportAt(2).connectCalls(), 0);
     const device::DeviceInfo info = deviceInfo.deviceInfo();
+    // The serial number is shown beside the versions: it goes with them.
+    EXPECT_FALSE(serialNumber.isEmpty());
     EXPECT_FALSE(info.firmwareName || info.firmwareVersion || info.hardwareName ||
-                 info.hardwareVersion);
-    EXPECT_EQ(info.serialNumber.value_or(QString()), serialNumber);
+                 info.hardwareVersion || info.serialNumber);
 
     // A second disconnect has nothing to do.
     states.clear();

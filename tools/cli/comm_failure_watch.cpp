@@ -1,6 +1,7 @@
 #include "comm_failure_watch.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMessageLogContext>
 #include <QStringView>
 
@@ -38,13 +39,31 @@ void record(QtMsgType type, const QMessageLogContext& context, const QString& te
     }
 }
 
+QLoggingCategory::CategoryFilter& previousFilter() {
+    static QLoggingCategory::CategoryFilter filter = nullptr;
+    return filter;
+}
+
+void keepCommFailures(QLoggingCategory* category) {
+    if (previousFilter()) {
+        previousFilter()(category);
+    }
+    if (qstrcmp(category->categoryName(), "tagbench.comm") == 0) {
+        category->setEnabled(QtCriticalMsg, true);
+    }
+}
+
 }  // namespace
 
 CommFailureWatch::CommFailureWatch() : m_previous(qInstallMessageHandler(&record)) {
     previous() = m_previous;
+    // The delivered program switches its log off altogether (and again whenever its log service
+    // starts); the transport's failures are still wanted here.
+    previousFilter() = QLoggingCategory::installFilter(&keepCommFailures);
 }
 
 CommFailureWatch::~CommFailureWatch() {
+    QLoggingCategory::installFilter(previousFilter());
     qInstallMessageHandler(m_previous);
     previous() = nullptr;
     causes().clear();
