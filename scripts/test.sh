@@ -76,7 +76,9 @@ summary() {
 run_tests() {
   local dir=$1
   shift
-  (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 300 "$@")
+  # Each test's time limit is the build's default (600 s; the reconnect storm takes a few
+  # minutes under the sanitizers on two cores); `ctest --timeout N` by hand sets another.
+  (cd "$dir" && ctest --output-on-failure --parallel "$jobs" "$@")
 }
 
 configure_asan() {
