@@ -428,7 +428,8 @@ TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFoug
     // The box is at work before its clone comes up.
     ASSERT_TRUE(subscriber.waitFor(
         [](const auto& messages) {
-            return lastStatus(messages, "tb/dock/status").value("running", false);
+            const Json status = lastStatus(messages, "tb/dock/status");
+            return status.is_object() && status.value("running", false);
         },
         kArrival))
         << bridge.stop().toStdString();
