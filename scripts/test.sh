@@ -25,6 +25,7 @@ esac
 bash scripts/install-deps.sh || exit 1
 
 jobs=$(nproc)
+test_jobs=$((jobs * 2))
 # Test programs create a QApplication, also when ctest lists their tests.
 export QT_QPA_PLATFORM=offscreen
 # Let compiler caches hit across clones of the repository in other folders.
@@ -78,12 +79,16 @@ run_tests() {
   shift
   # Each test's time limit is the build's default (600 s; the reconnect storm takes a few
   # minutes under the sanitizers on two cores); `ctest --timeout N` by hand sets another.
-  (cd "$dir" && ctest --output-on-failure --parallel "$jobs" "$@")
+  # Most test programs spend their time waiting on the reader dialogue's fixed pauses, not on
+  # a core, so twice as many run at once as there are cores.
+  (cd "$dir" && ctest --output-on-failure --parallel "$test_jobs" "$@")
 }
 
 configure_asan() {
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAGBENCH_BUILD_BENCH=OFF \
-    -DTAGBENCH_SANITIZE=ON >/dev/null && cmake --build build/asan --parallel "$jobs" "$@"
+  # Line tables are all the sanitizers' reports need; full debug information would triple the
+  # build's size (some 25 GB) and its link times.
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DTAGBENCH_BUILD_BENCH=OFF -DTAGBENCH_SANITIZE=ON >/dev/null && cmake --build build/asan --parallel "$jobs" "$@"
 }
 
 stage "checks: co_await shapes" bash scripts/check-coroutine-shapes.sh
