@@ -156,6 +156,16 @@ TEST_F(CliNfcTest, WifiKeyNeverReachesTheTraceAndCapacityIsChecked) {
         }
     }
     EXPECT_TRUE(readFile("wifi.bin").contains("correct horse"));
+    // Restored from that dump, the blocks that carry the key are written masked in the trace.
+    const auto restored =
+        run({"--trace", path("restore.jsonl"), "restore", "--uid", tag, path("wifi.bin")});
+    ASSERT_EQ(restored.status, 0) << restored.describe();
+    const QByteArray sent = readFile("restore.jsonl");
+    EXPECT_TRUE(sent.contains("AT+WRT=")) << sent.constData();
+    EXPECT_TRUE(sent.contains("**")) << sent.constData();
+    for (qsizetype at = 0; at + 8 <= keyHex.size(); at += 2) {
+        EXPECT_FALSE(sent.contains(keyHex.mid(at, 8))) << keyHex.mid(at, 8).constData();
+    }
     // NTAG 213 holds 144 bytes of NDEF: a text of 200 characters does not fit, nothing is sent.
     const auto big = run({"ndef", "write", "--uid", tag, "--text", QString(200, 'x')});
     EXPECT_EQ(big.status, 1);

@@ -133,4 +133,30 @@ TEST(SecretWrites, MaskedOnlyWhileHeld) {
     EXPECT_EQ(services::maskSecrets(command), command);
 }
 
+TEST(SecretWrites, NetworkKeysOfAnImageMaskedInEveryBlockTheyTouch) {
+    // 4-byte blocks: a key of three bytes across the border of blocks 2 and 3, then one of a
+    // single byte whose attribute and length straddle blocks 3 and 4.
+    const QByteArray image = QByteArray::fromHex(
+        "00000000"
+        "00001027"
+        "00030506"
+        "07081027"
+        "0001AA00");
+    const QList<std::pair<QString, QString>> writes = {
+        {"AT+WRT=0,00000000", "AT+WRT=0,00000000"}, {"AT+WRT=1,00001027", "AT+WRT=1,00001027"},
+        {"AT+WRT=2,00030506", "AT+WRT=2,0003****"}, {"AT+WRT=3,07081027,0", "AT+WRT=3,**081027,0"},
+        {"AT+WRT=4,0001AA00", "AT+WRT=4,0001**00"},
+    };
+    {
+        services::SecretWrites secrets;
+        secrets.holdNetworkKeys(image, 4);
+        for (const auto& [sent, traced] : writes) {
+            EXPECT_EQ(services::maskSecrets(sent), traced);
+        }
+    }
+    for (const auto& [sent, traced] : writes) {
+        EXPECT_EQ(services::maskSecrets(sent), sent);
+    }
+}
+
 }  // namespace

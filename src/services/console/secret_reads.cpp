@@ -1,13 +1,10 @@
 #include "services/console/secret_reads.h"
 
+#include "services/console/network_key.h"
+
 namespace tagbench::services {
 
 namespace {
-
-// The Wi-Fi simple configuration attribute of the network key, and the longest key it holds
-// (a WPA passphrase of 63 characters or a key of 64 hex digits).
-constexpr quint32 kNetworkKeyAttribute = 0x1027;
-constexpr int kLongestKey = 64;
 
 struct Stream {
     int holds = 0;
@@ -72,7 +69,7 @@ QString SecretReads::masked(const QString& line) {
         }
         state.window = (state.window << 8) | quint32(high << 4 | low);
         if ((state.window >> 16) == kNetworkKeyAttribute) {
-            state.keyBytes = qMin(int(state.window & 0xFFFF), kLongestKey);
+            state.keyBytes = qMin(int(state.window & 0xFFFF), kLongestNetworkKey);
             state.window = 0;
         }
     }

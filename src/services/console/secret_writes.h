@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -18,10 +19,16 @@ public:
     // The write of `dataHex` to `block`, where the hex digits [from, to) are secret.
     void hold(int block, const QString& dataHex, qsizetype from, qsizetype to);
 
+    // The writes of the blocks of `image` (block n at byte n × blockSize) that carry part of a
+    // Wi-Fi network key, as a restore of a whole tag memory sends them.
+    void holdNetworkKeys(const QByteArray& image, int blockSize);
+
     // The masked form of a held block write command, or the command itself.
     static QString masked(const QString& command);
 
 private:
+    void holdMasked(int block, const QString& dataHex, const QString& masked);
+
     QList<QString> m_commands;
 };
 

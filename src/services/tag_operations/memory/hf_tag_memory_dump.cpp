@@ -4,6 +4,7 @@
 
 #include "rfid/hex_string.h"
 #include "rfid/hf_tag_records.h"
+#include "services/console/secret_writes.h"
 #include "services/tag_operations/memory/hf_memory_session.h"
 #include "services/tag_operations/memory/hf_tag_memory.h"
 
@@ -159,6 +160,9 @@ QCoro::Task<std::optional<HfTagMemory::RestoreReport>> HfTagMemory::restore(
                 throw HfMemoryError(question + QStringLiteral(" Not confirmed; nothing written"));
             }
         }
+        // A Wi-Fi key in the image's NDEF message stays out of traces of its writes.
+        SecretWrites secrets;
+        secrets.holdNetworkKeys(image, layout.blockSize);
         RestoreReport report;
         const int total = int(plan.blocks.size());
         const auto data = [&](int block) {
