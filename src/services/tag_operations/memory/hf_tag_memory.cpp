@@ -117,79 +117,70 @@ HfTagMemory::HfTagMemory(TagOperationContext context)
 QCoro::Task<std::optional<HfTagMemory::NdefContent>> HfTagMemory::readNdef() {
     const TagNotices notices = memoryNotices(QStringLiteral("Failed to read NDEF"),
                                              QStringLiteral("Failed to read NDEF from tag "));
-    const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
-    if (!target) {
-        co_return std::nullopt;
+    const Call<NdefContent> call = &HfTagMemory::readNdefOn;
+    co_return co_await attempt<NdefContent>(notices, call);
+}
+
+QCoro::Task<HfTagMemory::NdefContent> HfTagMemory::readNdefOn(const Runner::Target& /*target*/,
+                                                              HfMemorySession& session) {
+    const NdefArea area = co_await readArea(session);
+    NdefContent content;
+    content.capability = area.capability;
+    content.hasMessage = area.tlvs.message.has_value();
+    if (area.tlvs.message) {
+        content.records = rfid::decodeNdefMessage(*area.tlvs.message);
     }
-    std::exception_ptr error;
-    try {
-        HfMemorySession session(*target->reader, target->tag, target->row->tag.tagType);
-        const NdefArea area = co_await readArea(session);
-        NdefContent content;
-        content.capability = area.capability;
-        content.hasMessage = area.tlvs.message.has_value();
-        if (area.tlvs.message) {
-            content.records = rfid::decodeNdefMessage(*area.tlvs.message);
-        }
-        co_return content;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    m_runner.fail(memoryFailure(notices, error, target->tag), error);
-    co_return std::nullopt;
+    co_return content;
 }
 
 QCoro::Task<bool> HfTagMemory::writeNdef(QList<rfid::NdefRecord> records, QByteArray secret) {
     const TagNotices notices = memoryNotices(QStringLiteral("Failed to write NDEF"),
                                              QStringLiteral("Failed to write NDEF to tag "),
                                              QStringLiteral("Successfully wrote NDEF to tag "));
-    const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
-    if (!target) {
-        co_return false;
+    const Call<bool> call = std::bind_front(&HfTagMemory::writeNdefOn, this, std::move(records),
+                                            std::move(secret), notices);
+    const std::optional<bool> written = co_await attempt<bool>(notices, call);
+    co_return written.has_value();
+}
+
+QCoro::Task<bool> HfTagMemory::writeNdefOn(QList<rfid::NdefRecord> records, QByteArray secret,
+                                           TagNotices notices, const Runner::Target& target,
+                                           HfMemorySession& session) {
+    const QByteArray message = rfid::encodeNdefMessage(records);
+    const NdefArea area = co_await readArea(session);
+    if (!area.capability.writable) {
+        throw HfMemoryError(QStringLiteral("The tag is read-only"));
     }
-    std::exception_ptr error;
-    try {
-        HfMemorySession session(*target->reader, target->tag, target->row->tag.tagType);
-        const QByteArray message = rfid::encodeNdefMessage(records);
-        const NdefArea area = co_await readArea(session);
-        if (!area.capability.writable) {
-            throw HfMemoryError(QStringLiteral("The tag is read-only"));
-        }
-        const QByteArray tlvs =
-            rfid::buildNdefTlvs(area.tlvs.controlTlvs, message, area.capability.areaBytes);
-        checkReserved(area, int(tlvs.size()));
-        // The bytes from the start of the first block written: a Type 5 container may share
-        // that block with the data area.
-        const int blockSize = area.layout.blockSize;
-        const int start = area.capability.areaStart;
-        const int firstBlock = start / blockSize;
-        QByteArray region = area.capability.bytes.right(start - firstBlock * blockSize) + tlvs;
-        if (area.capability.kind == rfid::NdefCapability::Kind::type2) {
-            region = tlvs;
-        }
-        const qsizetype offset = region.size() - tlvs.size();
-        region.append(QByteArray((blockSize - region.size() % blockSize) % blockSize, '\0'));
-        SecretWrites secrets;
-        const qsizetype secretAt = secret.isEmpty() ? -1 : region.indexOf(secret, offset);
-        for (qsizetype at = 0; at < region.size(); at += blockSize) {
-            const QByteArray data = region.mid(at, blockSize);
-            const int block = firstBlock + int(at / blockSize);
-            if (secretAt >= 0) {
-                const qsizetype from = (secretAt - at) * 2;
-                const qsizetype to = (secretAt + secret.size() - at) * 2;
-                if (to > 0 && from < blockSize * 2) {
-                    secrets.hold(block, rfid::toHexString(data), from, to);
-                }
+    const QByteArray tlvs =
+        rfid::buildNdefTlvs(area.tlvs.controlTlvs, message, area.capability.areaBytes);
+    checkReserved(area, int(tlvs.size()));
+    // The bytes from the start of the first block written: a Type 5 container may share
+    // that block with the data area.
+    const int blockSize = area.layout.blockSize;
+    const int start = area.capability.areaStart;
+    const int firstBlock = start / blockSize;
+    QByteArray region = area.capability.bytes.right(start - firstBlock * blockSize) + tlvs;
+    if (area.capability.kind == rfid::NdefCapability::Kind::type2) {
+        region = tlvs;
+    }
+    const qsizetype offset = region.size() - tlvs.size();
+    region.append(QByteArray((blockSize - region.size() % blockSize) % blockSize, '\0'));
+    SecretWrites secrets;
+    const qsizetype secretAt = secret.isEmpty() ? -1 : region.indexOf(secret, offset);
+    for (qsizetype at = 0; at < region.size(); at += blockSize) {
+        const QByteArray data = region.mid(at, blockSize);
+        const int block = firstBlock + int(at / blockSize);
+        if (secretAt >= 0) {
+            const qsizetype from = (secretAt - at) * 2;
+            const qsizetype to = (secretAt + secret.size() - at) * 2;
+            if (to > 0 && from < blockSize * 2) {
+                secrets.hold(block, rfid::toHexString(data), from, to);
             }
-            co_await session.write(block, data);
         }
-        m_runner.succeed(notices.successFor(target->tag));
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
+        co_await session.write(block, data);
     }
-    m_runner.fail(memoryFailure(notices, error, target->tag), error);
-    co_return false;
+    m_runner.succeed(notices.successFor(target.tag));
+    co_return true;
 }
 
 QCoro::Task<bool> HfTagMemory::makeNdefReadOnly() {
@@ -197,49 +188,43 @@ QCoro::Task<bool> HfTagMemory::makeNdefReadOnly() {
         memoryNotices(QStringLiteral("Failed to make NDEF read-only"),
                       QStringLiteral("Failed to make NDEF read-only on tag "),
                       QStringLiteral("Successfully made NDEF read-only on tag "));
-    const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
-    if (!target) {
-        co_return false;
-    }
-    std::exception_ptr error;
-    try {
-        HfMemorySession session(*target->reader, target->tag, target->row->tag.tagType);
-        const NdefArea area = co_await readArea(session);
-        const QByteArray cc = rfid::readOnlyCapability(area.capability);
-        const int blockSize = area.layout.blockSize;
-        const int start = area.capability.areaStart;
-        const int end = qMin(start + area.capability.areaBytes, area.layout.bytes());
-        // A container that says read-only already may be locked too: the locks are done again,
-        // so that a run cut short can be repeated.
-        const bool markCc = area.capability.writable;
-        if (area.capability.kind == rfid::NdefCapability::Kind::type2) {
-            if (markCc) {
-                co_await session.write(kType2CcPage, cc);
-            }
-            for (int page = kType2CcPage; page * kPageSize < end; ++page) {
-                co_await target->reader->lockNtagPagePermanently(page);
-            }
-        } else {
-            if (markCc) {
-                QByteArray first = co_await session.read(0, blockSize);
-                first.replace(0, qMin<qsizetype>(cc.size(), blockSize), cc.left(blockSize));
-                co_await session.write(0, first);
-            }
-            // LOCK BLOCK of ISO 15693 for every block of the container and the data area.
-            for (int block = 0; block * blockSize < end; ++block) {
-                const QString request =
-                    QStringLiteral("0222%1").arg(block, 2, 16, QLatin1Char('0'));
-                const QString answer = co_await target->reader->writeAlike(request);
-                checkLockAnswer(block, answer);
-            }
+    const Call<bool> call = std::bind_front(&HfTagMemory::makeNdefReadOnlyOn, this, notices);
+    const std::optional<bool> done = co_await attempt<bool>(notices, call);
+    co_return done.has_value();
+}
+
+QCoro::Task<bool> HfTagMemory::makeNdefReadOnlyOn(TagNotices notices, const Runner::Target& target,
+                                                  HfMemorySession& session) {
+    const NdefArea area = co_await readArea(session);
+    const QByteArray cc = rfid::readOnlyCapability(area.capability);
+    const int blockSize = area.layout.blockSize;
+    const int start = area.capability.areaStart;
+    const int end = qMin(start + area.capability.areaBytes, area.layout.bytes());
+    // A container that says read-only already may be locked too: the locks are done again,
+    // so that a run cut short can be repeated.
+    const bool markCc = area.capability.writable;
+    if (area.capability.kind == rfid::NdefCapability::Kind::type2) {
+        if (markCc) {
+            co_await session.write(kType2CcPage, cc);
         }
-        m_runner.succeed(notices.successFor(target->tag));
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
+        for (int page = kType2CcPage; page * kPageSize < end; ++page) {
+            co_await target.reader->lockNtagPagePermanently(page);
+        }
+    } else {
+        if (markCc) {
+            QByteArray first = co_await session.read(0, blockSize);
+            first.replace(0, qMin<qsizetype>(cc.size(), blockSize), cc.left(blockSize));
+            co_await session.write(0, first);
+        }
+        // LOCK BLOCK of ISO 15693 for every block of the container and the data area.
+        for (int block = 0; block * blockSize < end; ++block) {
+            const QString request = QStringLiteral("0222%1").arg(block, 2, 16, QLatin1Char('0'));
+            const QString answer = co_await target.reader->writeAlike(request);
+            checkLockAnswer(block, answer);
+        }
     }
-    m_runner.fail(memoryFailure(notices, error, target->tag), error);
-    co_return false;
+    m_runner.succeed(notices.successFor(target.tag));
+    co_return true;
 }
 
 }  // namespace tagbench::services

@@ -13,6 +13,7 @@
 #include "rfid/ndef/ndef_capability.h"
 #include "rfid/ndef/ndef_message.h"
 #include "services/tag_operations/memory/hf_dump.h"
+#include "services/tag_operations/memory/hf_memory_session.h"
 #include "services/tag_operations/memory/mfc_key_dictionary.h"
 #include "services/tag_operations/tag_operation_context.h"
 #include "services/tag_operations/tag_operation_runner.h"
@@ -74,6 +75,46 @@ public:
 
 private:
     using Runner = TagOperationRunner<reader::HfReader, rfid::HfInventoryResult>;
+    // The work of one operation on the session opened for the selected tag. Hand attempt() a
+    // named Call, never a lambda written into the call (g++ 12 destroys it twice).
+    template <typename T>
+    using Call =
+        std::function<QCoro::Task<T>(const Runner::Target& target, HfMemorySession& session)>;
+
+    // Finds the selected tag, opens a session on it and runs the call. A failure is told with
+    // the notices' failure text and yields nothing; success is the call's to tell.
+    template <typename T>
+    QCoro::Task<std::optional<T>> attempt(TagNotices notices, Call<T> call) {
+        const std::optional<Runner::Target> target = m_runner.target(notices.withoutReader);
+        if (!target) {
+            co_return std::nullopt;
+        }
+        std::exception_ptr error;
+        try {
+            HfMemorySession session(*target->reader, target->tag, target->row->tag.tagType);
+            T result = co_await call(*target, session);
+            co_return result;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        m_runner.fail(memoryFailure(notices, error, target->tag), error);
+        co_return std::nullopt;
+    }
+
+    static QCoro::Task<NdefContent> readNdefOn(const Runner::Target& target,
+                                               HfMemorySession& session);
+    QCoro::Task<bool> writeNdefOn(QList<rfid::NdefRecord> records, QByteArray secret,
+                                  TagNotices notices, const Runner::Target& target,
+                                  HfMemorySession& session);
+    QCoro::Task<bool> makeNdefReadOnlyOn(TagNotices notices, const Runner::Target& target,
+                                         HfMemorySession& session);
+    QCoro::Task<HfDump> dumpOn(MfcKeyDictionary keys, Progress progress,
+                               const Runner::Target& target, HfMemorySession& session);
+    QCoro::Task<RestoreReport> restoreOn(QByteArray image, RestoreOptions options,
+                                         const Runner::Target& target, HfMemorySession& session);
+    static QCoro::Task<Comparison> compareOn(QByteArray image, MfcKeyDictionary keys,
+                                             Progress progress, const Runner::Target& target,
+                                             HfMemorySession& session);
 
     Runner m_runner;
 };
