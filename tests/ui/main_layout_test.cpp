@@ -121,6 +121,36 @@ TEST(MainLayout, TheDefaultSizeShowsA96BitEpcAndTheStandardColumnsInFull) {
     ASSERT_EQ(epcCell.data().toString(), QString(124, 'E'));
     EXPECT_EQ(ui::InventoryCellDelegate::elideMode(epcCell), Qt::ElideMiddle);
     EXPECT_EQ(ui::InventoryCellDelegate::elideMode(table->proxy()->index(1, 2)), Qt::ElideRight);
+
+    // With the TID shown as well there is not room for everything: the TID gives way, cut in the
+    // middle, and the EPC and the standard columns still show in full.
+    const QStringList withTid = rfid::UhfInventoryResult::getTableHeaders(true, true, true);
+    ASSERT_EQ(withTid.indexOf("TID"), 1);
+    all.insert(1,
+               std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{"TID"}));
+    const auto tagged = std::make_shared<rfid::UhfInventoryResult>(
+        rfid::UhfTag{"3074257BF7194E4000001A85", "E2801160600002054E4F6A2B", -128}, 4, widest,
+        8'888'888);
+    table->setColumns(all, withTid);
+    table->setRows(QList<rfid::InventoryResultPtr>{tagged});
+    const auto need = [&](int c) {
+        return std::max(headerMetrics.horizontalAdvance(withTid[c]) +
+                            2 * ui::InventoryHeaderView::kPadding +
+                            ui::InventoryHeaderView::kArrowSize,
+                        cellMetrics.horizontalAdvance(tagged->toTableData({withTid[c]})[0]) +
+                            2 * ui::InventoryCellDelegate::kPadding);
+    };
+    ASSERT_TRUE(test::eventually([&] {
+        return header->count() == withTid.size() && header->sectionSize(1) < need(1) &&
+               header->length() == table->viewport()->width();
+    }));
+    for (int c = 0; c < withTid.size(); ++c) {
+        if (c != 1) {
+            EXPECT_GE(header->sectionSize(c), need(c)) << withTid[c].toStdString();
+        }
+    }
+    EXPECT_GT(header->sectionSize(1), 0);
+    EXPECT_EQ(ui::InventoryCellDelegate::elideMode(table->proxy()->index(0, 1)), Qt::ElideMiddle);
 }
 
 }  // namespace

@@ -59,38 +59,44 @@ QList<int> fitColumnWidths(const ColumnFit& fit, int available) {
         return widths;
     }
     available = std::max(0, available);
-    QList<int> all(n);
-    std::iota(all.begin(), all.end(), 0);
     const qint64 total = std::accumulate(fit.needed.cbegin(), fit.needed.cend(), qint64{0});
     if (total <= available) {
+        QList<int> all(n);
+        std::iota(all.begin(), all.end(), 0);
         widths = fit.needed;
         share(widths, all, fit.flex, available - int(total));
         return widths;
     }
+    // Short of space: the kept column first, up to its limit; then the other columns, those that
+    // give way last, each group in full while it fits, else sharing what is left by need.
     const bool keeps = fit.kept >= 0 && fit.kept < n;
-    QList<int> others;
-    qint64 othersNeed = 0;
-    for (int c : all) {
-        if (!keeps || c != fit.kept) {
-            others.append(c);
-            othersNeed += fit.needed[c];
-        }
-    }
-    const int held = keeps ? std::min({fit.needed[fit.kept], fit.keptLimit, available}) : 0;
-    if (keeps && othersNeed + held <= available) {
-        // Only the kept column is too long (a long tag number): the others show in full.
-        for (int c : others) {
-            widths[c] = fit.needed[c];
-        }
-        widths[fit.kept] = available - int(othersNeed);
-        return widths;
-    }
+    int left = available;
     if (keeps) {
-        widths[fit.kept] = held;
+        widths[fit.kept] = std::min({fit.needed[fit.kept], fit.keptLimit, available});
+        left -= widths[fit.kept];
     }
-    share(widths, others, fit.needed, available - held);
-    if (others.isEmpty() && keeps) {
-        widths[fit.kept] = available;
+    for (const bool yielding : {false, true}) {
+        QList<int> group;
+        qint64 need = 0;
+        for (int c = 0; c < n; ++c) {
+            if ((!keeps || c != fit.kept) && fit.givesWay.value(c, false) == yielding) {
+                group.append(c);
+                need += fit.needed[c];
+            }
+        }
+        if (need <= left) {
+            for (int c : group) {
+                widths[c] = fit.needed[c];
+            }
+            left -= int(need);
+        } else {
+            share(widths, group, fit.needed, left);
+            left = 0;
+        }
+    }
+    // Room the others did not take goes to the kept column beyond its limit (a long number).
+    if (keeps) {
+        widths[fit.kept] += left;
     }
     return widths;
 }

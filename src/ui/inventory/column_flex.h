@@ -21,12 +21,16 @@ struct ColumnFit {
     // it holds then.
     int kept = -1;
     int keptLimit = 0;
+    // Columns that give up their width before the others (true), e.g. a second tag number that
+    // reads well cut in the middle; missing entries count as false.
+    QList<bool> givesWay;
 };
 
 // Pixel widths that fill `available`. When every column fits, each gets what it needs and the
 // room left over is shared by the flex factors. When space is short, the kept column holds up to
-// its limit, the others share the rest by what they need and cut their texts; columns that then
-// fit in full leave what remains to the kept column.
+// its limit, then the other columns get what they need, those that give way last; the group that
+// no longer fits shares what is left by need and cuts its texts. Room left at the end goes to the
+// kept column.
 QList<int> fitColumnWidths(const ColumnFit& fit, int available);
 
 // The column of the tag's own number (EPC, else UID), which keeps its width first; -1 for none.

@@ -233,8 +233,15 @@ void InventoryTable::applySectionSizes() {
     for (const QChar c : QStringLiteral("0123456789ABCDEF")) {
         digit = std::max(digit, metrics.horizontalAdvance(c));
     }
-    const ColumnFit fit{m_needed, m_flex, keptColumnOf(m_model->columns()),
-                        kKeptDigits * digit + 2 * InventoryCellDelegate::kPadding};
+    // Other tag numbers (a TID beside the EPC) read well cut in the middle: they give way first.
+    const QStringList& names = m_model->columns();
+    const int kept = keptColumnOf(names);
+    QList<bool> givesWay;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        givesWay.append(c != kept && elidesInTheMiddle(names[c]));
+    }
+    const ColumnFit fit{m_needed, m_flex, kept,
+                        kKeptDigits * digit + 2 * InventoryCellDelegate::kPadding, givesWay};
     const QList<int> sizes = fitColumnWidths(fit, viewport()->width());
     for (int c = 0; c < columns; ++c) {
         m_header->resizeSection(c, std::max(1, sizes[c]));
