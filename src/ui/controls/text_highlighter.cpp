@@ -64,13 +64,14 @@ void paintHighlightedText(QPainter* painter, const QRect& rect, const QString& t
     const auto paintPart = [&](qsizetype from, qsizetype to) {
         qsizetype offset = 0;
         for (const TextRun& run : runs) {
-            const qsizetype start = std::max(from, offset);
-            const qsizetype end = std::min(to, offset + run.text.size());
+            const qsizetype runStart = offset;
             offset += run.text.size();
+            const qsizetype start = std::max(from, runStart);
+            const qsizetype end = std::min(to, offset);
             if (start >= end) {
                 continue;
             }
-            const QString part = run.text.mid(start - (offset - run.text.size()), end - start);
+            const QString part = run.text.mid(start - runStart, end - start);
             const int width = textWidth(painter->font(), part);
             const QRectF box(x, rect.top(), width, rect.height());
             if (run.highlighted) {
