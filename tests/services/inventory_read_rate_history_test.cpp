@@ -1,5 +1,6 @@
 // The minute of read rates behind the chart: slots per wall-clock second, gaps, and the clock.
 #include <gtest/gtest.h>
+#include <QList>
 
 #include "services/inventory/read_rate_history.h"
 
@@ -50,6 +51,44 @@ TEST(ReadRateHistory, AClockSetBackAddsToTheCurrentSecond) {
     history.addSightings(kStart, 3);
     EXPECT_EQ(history.sightingsAt(kNewest), 5);
     EXPECT_EQ(history.sightingsAt(kNewest - 1), 0);
+}
+
+// What the legend shows: the newest second that is over, never the one still filling.
+TEST(ReadRateHistory, TheLastCompleteSecondIsTheOneBeforeTheCurrent) {
+    struct Batch {
+        qint64 atMs;
+        int sightings;
+    };
+    struct Case {
+        const char* name;
+        QList<Batch> batches;
+        qint64 nowMs;
+        int lastComplete;
+        int peak;
+    };
+    // A steady 5000 per second in batches of 500 every 100 ms, looked at 300 ms into the fourth
+    // second: the current second holds 2000 so far.
+    QList<Batch> steady;
+    for (qint64 at = 0; at <= 3300; at += 100) {
+        steady.append({kStart + at, 500});
+    }
+    const Case cases[] = {
+        {"nothing seen", {}, kStart, 0, 1},
+        {"a steady rate shows in full", steady, kStart + 3300, 5000, 5000},
+        {"only the current second has sightings", {{kStart + 2000, 70}}, kStart + 2500, 0, 1},
+        {"the second ended on the clock tick", {{kStart + 2000, 70}}, kStart + 3000, 70, 70},
+        {"an idle second before the current reads zero", {{kStart, 40}}, kStart + 2100, 0, 40},
+    };
+    for (const Case& c : cases) {
+        services::ReadRateHistory history;
+        history.advanceTo(kStart);
+        for (const Batch& batch : c.batches) {
+            history.addSightings(batch.atMs, batch.sightings);
+        }
+        history.advanceTo(c.nowMs);
+        EXPECT_EQ(history.lastCompleteSightings(), c.lastComplete) << c.name;
+        EXPECT_EQ(history.peak(), c.peak) << c.name;
+    }
 }
 
 TEST(ReadRateHistory, ClearEmptiesBothSeries) {

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include "ui/controls/hex_filter.h"
@@ -79,6 +80,36 @@ TEST(TextHighlighterWidget, PaintsMatchesOnYellowAndNothingElse) {
     EXPECT_EQ(yellowPixels(widget), 0);
     widget.setPattern("abcd");
     EXPECT_GT(yellowPixels(widget), 0);
+}
+
+// A long number cut in the middle keeps both its ends: matches at the start and at the end are
+// painted, one in the cut middle is not; cut at the end, only the start shows.
+TEST(PaintHighlightedText, CutInTheMiddleShowsBothEnds) {
+    const QString text = "ABCD" + QString(100, 'x') + "MID" + QString(100, 'x') + "tail";
+    struct Case {
+        Qt::TextElideMode mode;
+        const char* pattern;
+        bool painted;
+    };
+    const Case cases[] = {
+        {Qt::ElideMiddle, "abcd", true}, {Qt::ElideMiddle, "tail", true},
+        {Qt::ElideMiddle, "mid", false}, {Qt::ElideRight, "abcd", true},
+        {Qt::ElideRight, "tail", false}, {Qt::ElideRight, "mid", false},
+    };
+    for (const Case& c : cases) {
+        QImage image(200, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ui::paintHighlightedText(&painter, image.rect(), text, c.pattern, QPalette(), c.mode);
+        painter.end();
+        int yellow = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                yellow += image.pixelColor(x, y) == QColor(Qt::yellow) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(yellow > 0, c.painted) << c.mode << " " << c.pattern;
+    }
 }
 
 TEST(TextMetrics, MeasuresOneLineThatGrowsWithTheText) {

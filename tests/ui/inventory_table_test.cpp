@@ -123,6 +123,65 @@ TEST(ColumnFlexTest, NarrowestColumnIsTheUnitAndShareIsHalvedRoundingUp) {
     }
 }
 
+TEST(ColumnFitTest, EveryColumnGetsItsNeedAndTheKeptColumnHoldsOnWhenSpaceIsShort) {
+    struct Case {
+        const char* name;
+        ui::ColumnFit fit;
+        int available;
+        QList<int> widths;
+    };
+    const Case cases[] = {
+        {"nothing to show", {{}, {}, -1, 0, {}}, 300, {}},
+        {"all fit: the room left goes by the flex factors",
+         {{100, 50, 50}, {2, 1, 1}, 0, 200, {}},
+         400,
+         {200, 100, 100}},
+        {"an exact fit", {{100, 50}, {1, 1}, 0, 200, {}}, 150, {100, 50}},
+        {"short: the kept column holds, the others share by need",
+         {{200, 100, 50}, {3, 1, 1}, 0, 300, {}},
+         260,
+         {200, 40, 20}},
+        {"a long number: the others in full, the number gets the rest",
+         {{1000, 100, 50}, {9, 1, 1}, 0, 300, {}},
+         500,
+         {350, 100, 50}},
+        {"a long number and little room: the number holds its limit",
+         {{1000, 100, 50}, {9, 1, 1}, 0, 300, {}},
+         360,
+         {300, 40, 20}},
+        {"the kept column need not be the first",
+         {{50, 200, 100}, {1, 3, 2}, 1, 300, {}},
+         260,
+         {20, 200, 40}},
+        {"narrower than the kept column alone", {{400, 100}, {4, 1}, 0, 300, {}}, 250, {250, 0}},
+        {"no kept column: all share by need", {{200, 100}, {2, 1}, -1, 0, {}}, 150, {100, 50}},
+        {"a lone kept column fills the view", {{1000}, {1}, 0, 300, {}}, 500, {500}},
+        {"a second number gives way before the short columns",
+         {{200, 200, 70, 150}, {2, 2, 1, 1}, 0, 300, {false, true}},
+         500,
+         {200, 80, 70, 150}},
+        {"too little even for the short columns: the second number gets nothing",
+         {{200, 200, 100, 100}, {2, 2, 1, 1}, 0, 300, {false, true}},
+         300,
+         {200, 0, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::fitColumnWidths(c.fit, c.available), c.widths) << c.name;
+    }
+}
+
+TEST(ColumnFitTest, TagNumbersAreKeptAndCutInTheMiddle) {
+    EXPECT_EQ(ui::keptColumnOf({"RSSI", "EPC", "TID", "Count"}), 1);
+    EXPECT_EQ(ui::keptColumnOf({"Tag Type", "UID", "Count"}), 1);
+    EXPECT_EQ(ui::keptColumnOf({"Timestamp", "Count"}), -1);
+    for (const char* name : {"EPC", "TID", "UID"}) {
+        EXPECT_TRUE(ui::elidesInTheMiddle(QString(name))) << name;
+    }
+    for (const char* name : {"RSSI", "Timestamp", "Last Antenna", "Count", "Tag Type", "Decoded"}) {
+        EXPECT_FALSE(ui::elidesInTheMiddle(QString(name))) << name;
+    }
+}
+
 TEST_F(InventoryTableTest, ShownColumnsFollowTheNamesAndSkipUnknownOnes) {
     EXPECT_EQ(table.shownColumnNames(), (QStringList{"EPC", "TID", "Count"}));
     table.setColumns(all, {"Count", "Nope", "EPC"});
@@ -316,9 +375,16 @@ TEST_F(InventoryTableTest, ColumnsShareTheWidthByTheirWidestText) {
     // The long EPC makes its column several units wide; Count is the unit.
     EXPECT_GT(flex[0], 2);
     EXPECT_EQ(flex[1], 1);
+    // Each column shows its widest text in full (the EPC cell, the Count header in the header's
+    // font with room for the sort arrow), and the room left is shared by the flex factors.
+    const int padding = 2 * ui::InventoryCellDelegate::kPadding;
+    const int epcNeed =
+        QFontMetrics(table.font()).horizontalAdvance(rows[0]->toTableData({"EPC"})[0]) + padding;
+    const int countNeed = table.headerView()->sectionSizeHint(1);
     const int epcWidth = table.headerView()->sectionSize(0);
     const int countWidth = table.headerView()->sectionSize(1);
-    EXPECT_NEAR(double(epcWidth) / countWidth, double(flex[0]) / flex[1], 0.1);
+    EXPECT_NEAR(double(epcWidth - epcNeed) / (countWidth - countNeed), double(flex[0]) / flex[1],
+                0.1);
     EXPECT_EQ(epcWidth + countWidth, table.viewport()->width());
 
     // Filtered out, the long EPC no longer widens its column.

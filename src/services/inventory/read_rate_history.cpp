@@ -40,9 +40,11 @@ void ReadRateHistory::clear() {
 }
 
 int ReadRateHistory::peak() const {
-    const int sightings = *std::max_element(m_sightings.begin(), m_sightings.end());
-    const int tags = *std::max_element(m_tags.begin(), m_tags.end());
-    return std::max({1, sightings, tags});
+    int highest = 1;
+    for (int i = 0; i < kCompleteSeconds; ++i) {
+        highest = std::max({highest, sightingsAt(i), tagsAt(i)});
+    }
+    return highest;
 }
 
 }  // namespace tagbench::services

@@ -11,6 +11,8 @@ namespace tagbench::services {
 class ReadRateHistory {
 public:
     static constexpr int kSeconds = 60;
+    // The seconds that are over: every slot but the current one, which is still filling.
+    static constexpr int kCompleteSeconds = kSeconds - 1;
 
     // Moves the newest slot to the second of `nowMs` (milliseconds since the epoch).
     void advanceTo(qint64 nowMs);
@@ -22,7 +24,10 @@ public:
     // index 0 is the oldest second, kSeconds - 1 the current one.
     int sightingsAt(int index) const { return m_sightings[slot(index)]; }
     int tagsAt(int index) const { return m_tags[slot(index)]; }
-    // The largest value of both series, at least 1, for scaling.
+    // The sightings of the newest second that is over; the current one would read low until it
+    // ends.
+    int lastCompleteSightings() const { return sightingsAt(kCompleteSeconds - 1); }
+    // The largest value of both series over the complete seconds, at least 1, for scaling.
     int peak() const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/controls/text_metrics.h"
 
@@ -37,43 +38,61 @@ QList<TextRun> highlightRuns(const QString& text, const QString& pattern) {
 }
 
 void paintHighlightedText(QPainter* painter, const QRect& rect, const QString& text,
-                          const QString& pattern, const QPalette& palette) {
+                          const QString& pattern, const QPalette& palette, Qt::TextElideMode mode) {
     const QFontMetrics metrics(painter->font());
-    const QString elided = metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const QString elided = metrics.elidedText(text, mode, rect.width());
     const QChar ellipsis(0x2026);
     const bool cut = elided != text;
-    qsizetype keep = text.size();
+    // What shows of the text: its first `head` characters, the ellipsis where it was cut, and its
+    // last `tail` characters.
+    qsizetype head = text.size();
+    qsizetype tail = 0;
     if (cut) {
-        keep = elided.endsWith(ellipsis) ? elided.size() - 1 : elided.size();
+        head = 0;
+        while (head < elided.size() && head < text.size() && elided[head] == text[head]) {
+            ++head;
+        }
+        head = std::min(head, std::max<qsizetype>(0, elided.size() - 1));
+        tail = std::max<qsizetype>(0, elided.size() - head - 1);
     }
 
     painter->save();
     painter->setClipRect(rect);
     const QColor plain = palette.color(QPalette::Text);
+    const QList<TextRun> runs = highlightRuns(text, pattern);
     qreal x = rect.left();
-    qsizetype shown = 0;
-    for (const TextRun& run : highlightRuns(text, pattern)) {
-        if (shown >= keep) {
-            break;
+    const auto paintPart = [&](qsizetype from, qsizetype to) {
+        qsizetype offset = 0;
+        for (const TextRun& run : runs) {
+            const qsizetype runStart = offset;
+            offset += run.text.size();
+            const qsizetype start = std::max(from, runStart);
+            const qsizetype end = std::min(to, offset);
+            if (start >= end) {
+                continue;
+            }
+            const QString part = run.text.mid(start - runStart, end - start);
+            const int width = textWidth(painter->font(), part);
+            const QRectF box(x, rect.top(), width, rect.height());
+            if (run.highlighted) {
+                painter->fillRect(box, Qt::yellow);
+                painter->setPen(Qt::black);
+            } else {
+                painter->setPen(plain);
+            }
+            painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            x += width;
         }
-        const QString part = run.text.left(keep - shown);
-        shown += part.size();
-        const int width = textWidth(painter->font(), part);
-        const QRectF box(x, rect.top(), width, rect.height());
-        if (run.highlighted) {
-            painter->fillRect(box, Qt::yellow);
-            painter->setPen(Qt::black);
-        } else {
-            painter->setPen(plain);
-        }
-        painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+    };
+    paintPart(0, head);
+    if (cut) {
+        const int width = metrics.horizontalAdvance(ellipsis);
+        painter->setPen(plain);
+        painter->drawText(QRectF(x, rect.top(), width, rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ellipsis);
         x += width;
     }
-    if (cut) {
-        painter->setPen(plain);
-        painter->drawText(QRectF(x, rect.top(), rect.right() - x + 1, rect.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ellipsis);
-    }
+    paintPart(text.size() - tail, text.size());
     painter->restore();
 }
 

@@ -22,10 +22,12 @@ struct TextRun {
 // own case. An empty pattern gives the whole text as one plain run; an empty text no runs.
 QList<TextRun> highlightRuns(const QString& text, const QString& pattern);
 
-// Paints the text on one line in the rectangle, cut with an ellipsis when too long, the matches
-// of the pattern in black on yellow and the rest in the palette's text colour.
+// Paints the text on one line in the rectangle, cut with an ellipsis when too long (at the end, or
+// in the middle with Qt::ElideMiddle), the matches of the pattern in black on yellow and the rest
+// in the palette's text colour.
 void paintHighlightedText(QPainter* painter, const QRect& rect, const QString& text,
-                          const QString& pattern, const QPalette& palette);
+                          const QString& pattern, const QPalette& palette,
+                          Qt::TextElideMode mode = Qt::ElideRight);
 
 // A one-line text with the matches of a search pattern highlighted.
 class TextHighlighter : public QWidget {

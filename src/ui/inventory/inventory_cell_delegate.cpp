@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/controls/text_highlighter.h"
+#include "ui/inventory/column_flex.h"
 #include "ui/inventory/inventory_table_model.h"
 
 namespace tagbench::ui {
@@ -21,8 +22,15 @@ void InventoryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setFont(option.font);
     paintHighlightedText(painter, textRect, index.data(Qt::DisplayRole).toString(), m_pattern,
-                         option.palette);
+                         option.palette, elideMode(index));
     painter->restore();
+}
+
+Qt::TextElideMode InventoryCellDelegate::elideMode(const QModelIndex& index) {
+    const QString column =
+        index.model() ? index.model()->headerData(index.column(), Qt::Horizontal).toString()
+                      : QString();
+    return elidesInTheMiddle(column) ? Qt::ElideMiddle : Qt::ElideRight;
 }
 
 QSize InventoryCellDelegate::sizeHint(const QStyleOptionViewItem& option,

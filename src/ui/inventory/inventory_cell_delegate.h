@@ -21,6 +21,9 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Where a cell's text is cut when too long: tag numbers in the middle, the rest at the end.
+    static Qt::TextElideMode elideMode(const QModelIndex& index);
+
     // The background of the selected row: grey at half opacity.
     static QColor selectedBackground();
 

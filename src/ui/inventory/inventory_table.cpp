@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "ui/inventory/column_flex.h"
@@ -154,6 +153,7 @@ void InventoryTable::setHeaderFont(const QFont& font) {
     }
     m_header->setFont(font);
     m_header->updateGeometry();
+    scheduleLayout();
 }
 
 QStringList InventoryTable::shownColumnNames() const {
@@ -210,23 +210,41 @@ void InventoryTable::scheduleRowLayout() {
 
 void InventoryTable::layoutColumns() {
     m_layoutTimer->stop();
-    m_flex = columnFlexFactors(m_proxy->keptColumnWidths());
+    const QList<int> widths = m_proxy->keptColumnWidths();
+    m_flex = columnFlexFactors(widths);
+    // What each column needs to show its widest text: the cells with their padding, the header in
+    // its own (bold, larger) font with room for the sort arrow.
+    m_needed.clear();
+    for (qsizetype c = 0; c < widths.size() && c < m_header->count(); ++c) {
+        m_needed.append(std::max(widths[c] + 2 * InventoryCellDelegate::kPadding,
+                                 m_header->sectionSizeHint(int(c))));
+    }
     applySectionSizes();
 }
 
 void InventoryTable::applySectionSizes() {
     const int columns = static_cast<int>(m_flex.size());
-    if (columns == 0 || columns != m_header->count()) {
+    if (columns == 0 || columns != m_header->count() || columns != m_needed.size()) {
         return;
     }
-    const int total = std::accumulate(m_flex.cbegin(), m_flex.cend(), 0);
-    const int available = viewport()->width();
-    // Whole pixels: the last column takes what rounding left over, so the columns fill the width.
-    int used = 0;
+    // A 96-bit EPC in full is what the tag number's column holds on to when space is short.
+    const QFontMetrics metrics(font());
+    int digit = 0;
+    for (const QChar c : QStringLiteral("0123456789ABCDEF")) {
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    }
+    // Other tag numbers (a TID beside the EPC) read well cut in the middle: they give way first.
+    const QStringList& names = m_model->columns();
+    const int kept = keptColumnOf(names);
+    QList<bool> givesWay;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        givesWay.append(c != kept && elidesInTheMiddle(names[c]));
+    }
+    const ColumnFit fit{m_needed, m_flex, kept,
+                        kKeptDigits * digit + 2 * InventoryCellDelegate::kPadding, givesWay};
+    const QList<int> sizes = fitColumnWidths(fit, viewport()->width());
     for (int c = 0; c < columns; ++c) {
-        const int width = c + 1 == columns ? available - used : available * m_flex[c] / total;
-        m_header->resizeSection(c, std::max(1, width));
-        used += width;
+        m_header->resizeSection(c, std::max(1, sizes[c]));
     }
 }
 

@@ -74,6 +74,8 @@ private:
     // out on the next turn of the event loop; streamed rows, which can arrive thousands of times a
     // second, at most every kRowLayoutIntervalMs.
     static constexpr int kRowLayoutIntervalMs = 200;
+    // Hex digits of a 96-bit EPC.
+    static constexpr int kKeptDigits = 24;
     void scheduleLayout();
     void scheduleRowLayout();
     void layoutColumns();
@@ -87,6 +89,8 @@ private:
     TableSortState m_sort;
     SelectionCallback m_onSelect;
     QList<int> m_flex;
+    // Width each shown column needs for its widest text, as last worked out.
+    QList<int> m_needed;
     QTimer* m_layoutTimer;
     bool m_mirroring = false;
     // The row the last press selected, which its click must not report twice.
