@@ -158,6 +158,10 @@ void BridgePublisher::reply(const QByteArray& answer) {
     m_client.publish(topic("reply"), answer, m_broker.qos.reply, false);
 }
 
+void BridgePublisher::publishEpcis(const QByteArray& document) {
+    m_client.publish(topic("epcis"), document, m_broker.qos.tags, false);
+}
+
 void BridgePublisher::onConnected() {
     if (m_backoff.attempts() > 0) {
         say(m_reader + QStringLiteral(": broker connection restored"));

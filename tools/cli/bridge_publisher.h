@@ -39,6 +39,8 @@ public:
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);
     void reply(const QByteArray& answer);
+    // An EPCIS document on the reader's epcis topic; not kept while the broker is away.
+    void publishEpcis(const QByteArray& document);
 
     bool isConnected() const { return m_client.isConnected(); }
     // Waiting in the buffer or sent and not yet acknowledged.

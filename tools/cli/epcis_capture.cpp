@@ -25,8 +25,9 @@ bool retriable(int status) {
     return status == 408 || status == 429 || status >= 500;
 }
 
-// "title: detail" of a problem description, or the first line of whatever else came.
-QString reasonOf(const QByteArray& body, const QString& fallback) {
+// ": title: detail" of a problem description, ": " and the start of whatever else came, or
+// nothing for an empty answer.
+QString reasonOf(const QByteArray& body) {
     nlohmann::json problem;
     try {
         problem = rfid::parseBoundedJson<nlohmann::json>(body, kProblemLimits,
@@ -46,9 +47,9 @@ QString reasonOf(const QByteArray& body, const QString& fallback) {
     }
     if (parts.isEmpty()) {
         const QString text = QString::fromUtf8(body).simplified().left(kMaxReason);
-        return text.isEmpty() ? fallback : text;
+        return text.isEmpty() ? QString() : QStringLiteral(": ") + text;
     }
-    return parts.join(QStringLiteral(": "));
+    return QStringLiteral(": ") + parts.join(QStringLiteral(": "));
 }
 
 }  // namespace
@@ -173,16 +174,16 @@ void EpcisCapture::onFinished() {
         post();
         return;
     }
-    const QString reason = reasonOf(body, code.trimmed());
+    const QString reason = reasonOf(body);
     if (retriable(status)) {
-        retryLater(QStringLiteral("failed (%1): %2").arg(code.trimmed(), reason));
+        retryLater(QStringLiteral("failed (%1)%2").arg(code.trimmed(), reason));
         return;
     }
     m_queue.pop_front();
     ++m_refused;
     emit reported(
         LogLevel::error,
-        m_where + QStringLiteral(" refused a document (%1): %2").arg(code.trimmed(), reason));
+        m_where + QStringLiteral(" refused a document (%1)%2").arg(code.trimmed(), reason));
     post();
 }
 
