@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         Retried{"TooMany",
                 CaptureServer::answer(429, "Too Many Requests", "text/plain", "slow down"),
                 "EPCIS capture at 127.0.0.1 failed (429 Too Many Requests): slow down"},
+        // A server's text stays one line of ours, without its control characters.
+        Retried{"ControlCharacters",
+                CaptureServer::answer(503, "Service Unavailable", "text/plain",
+                                      "down\x1b[2J for\nmaintenance"),
+                "EPCIS capture at 127.0.0.1 failed (503 Service Unavailable): down?[2J for "
+                "maintenance;"},
         Retried{"HugeAnswer",
                 CaptureServer::answer(500, "Internal Server Error", "text/plain",
                                       QByteArray(200 * 1024, 'x')),

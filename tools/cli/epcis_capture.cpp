@@ -25,6 +25,17 @@ bool retriable(int status) {
     return status == 408 || status == 429 || status >= 500;
 }
 
+// A server's text in one of our lines: one line, no control characters, not too long.
+QString shown(const QString& text) {
+    QString result = text.simplified().left(kMaxReason);
+    for (QChar& c : result) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char('?');
+        }
+    }
+    return result;
+}
+
 // ": title: detail" of a problem description, ": " and the start of whatever else came, or
 // nothing for an empty answer.
 QString reasonOf(const QByteArray& body) {
@@ -40,13 +51,12 @@ QString reasonOf(const QByteArray& body) {
         for (const char* key : {"title", "detail"}) {
             const auto it = problem.find(key);
             if (it != problem.end() && it->is_string()) {
-                parts
-                    << QString::fromStdString(it->get<std::string>()).simplified().left(kMaxReason);
+                parts << shown(QString::fromStdString(it->get<std::string>()));
             }
         }
     }
     if (parts.isEmpty()) {
-        const QString text = QString::fromUtf8(body).simplified().left(kMaxReason);
+        const QString text = shown(QString::fromUtf8(body));
         return text.isEmpty() ? QString() : QStringLiteral(": ") + text;
     }
     return QStringLiteral(": ") + parts.join(QStringLiteral(": "));
@@ -160,7 +170,7 @@ void EpcisCapture::onFinished() {
     }
     const QByteArray body = reply->readAll();
     const QString code = QStringLiteral("%1 %2").arg(status).arg(
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        shown(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     if (status >= 200 && status < 300) {
         m_queue.pop_front();
         ++m_accepted;
@@ -168,7 +178,7 @@ void EpcisCapture::onFinished() {
         QString line = m_where + QStringLiteral(" accepted a document (%1)").arg(code.trimmed());
         const QByteArray location = reply->rawHeader("Location");
         if (!location.isEmpty()) {
-            line += QStringLiteral(", capture job ") + QString::fromUtf8(location).simplified();
+            line += QStringLiteral(", capture job ") + shown(QString::fromUtf8(location));
         }
         emit reported(LogLevel::info, line);
         post();
