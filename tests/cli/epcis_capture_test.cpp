@@ -187,29 +187,5 @@ TEST(EpcisCaptureTest, PastTheBoundTheOldestWaitingDocumentsAreDroppedAndCounted
     EXPECT_EQ(fixture.capture.accepted(), 2u);
 }
 
-struct UrlCase {
-    const char* url;
-    const char* problem;
-};
-
-TEST(EpcisCaptureTest, OnlyHttpAddressesWithAHostAndWithoutCredentials) {
-    const UrlCase cases[] = {
-        {"https://epcis.example/capture", ""},
-        {"http://127.0.0.1:8080/capture", ""},
-        {"ftp://epcis.example/capture", "must be an http or https address"},
-        {"epcis.example/capture", "must be an http or https address"},
-        {"http:///capture", "names no host"},
-        {"https://user:pw@epcis.example/capture",
-         "must not hold credentials; give them in captureAuthFile"},
-        {"https://user@epcis.example/capture",
-         "must not hold credentials; give them in captureAuthFile"},
-    };
-    for (const UrlCase& entry : cases) {
-        EXPECT_EQ(captureUrlProblem(QUrl(QString::fromUtf8(entry.url), QUrl::StrictMode)),
-                  QString::fromUtf8(entry.problem))
-            << entry.url;
-    }
-}
-
 }  // namespace
 }  // namespace tagbench::cli

@@ -165,26 +165,5 @@ TEST(EpcisDocumentTest, EpcsAreNamedByTheirPureIdentityOrTheirRawBits) {
     }
 }
 
-TEST(EpcisDocumentTest, WordsAndUrisOfTheSettings) {
-    const std::tuple<const char*, bool, bool> cases[] = {
-        {"receiving", true, false},
-        {"in_progress", true, false},
-        {"retail_selling2", true, false},
-        {"Receiving", false, false},
-        {"_x", false, false},
-        {"in progress", false, false},
-        {"urn:epc:id:sgln:0614141.00777.0", false, true},
-        {"https://ref.gs1.org/cbv/BizStep-receiving", false, true},
-        {"urn:", false, false},
-        {"no-scheme", false, false},
-        {"1x:y", false, false},
-        {"urn:a b", false, false},
-    };
-    for (const auto& [text, word, uri] : cases) {
-        EXPECT_EQ(isVocabularyWord(QString::fromUtf8(text)), word) << text;
-        EXPECT_EQ(isEpcisUri(QString::fromUtf8(text)), uri) << text;
-    }
-}
-
 }  // namespace
 }  // namespace tagbench::cli

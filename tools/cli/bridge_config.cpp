@@ -13,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "epcis_capture.h"
-#include "epcis_document.h"
+#include "epcis_checks.h"
 #include "reader_address.h"
 #include "rfid/bounded_json.h"
 #include "usage_error.h"

@@ -64,22 +64,6 @@ QString reasonOf(const QByteArray& body) {
 
 }  // namespace
 
-QString captureUrlProblem(const QUrl& url) {
-    if (!url.isValid()) {
-        return QStringLiteral("is not a valid address");
-    }
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
-        return QStringLiteral("must be an http or https address");
-    }
-    if (url.host().isEmpty()) {
-        return QStringLiteral("names no host");
-    }
-    if (!url.userInfo().isEmpty()) {
-        return QStringLiteral("must not hold credentials; give them in captureAuthFile");
-    }
-    return {};
-}
-
 EpcisCapture::EpcisCapture(Options options, QObject* parent)
     : QObject(parent),
       m_options(std::move(options)),

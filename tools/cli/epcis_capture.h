@@ -17,10 +17,6 @@ class QNetworkReply;
 
 namespace tagbench::cli {
 
-// Why a capture address cannot be used, or empty: http or https only, a host, and no
-// credentials in the address itself (they would show wherever the address is shown).
-QString captureUrlProblem(const QUrl& url);
-
 // Posts documents to a capture endpoint one after the other. An accepted document (2xx) is done;
 // one the server refuses (4xx other than 408 and 429) is dropped with the server's reason; any
 // other failure (5xx, no connection, no answer in time, an answer too large) is tried again after

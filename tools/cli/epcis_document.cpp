@@ -1,7 +1,6 @@
 #include "epcis_document.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_message.h"
+#include "epcis_checks.h"
 #include "rfid/epc_decoder.h"
 
 namespace tagbench::cli {
@@ -82,17 +82,6 @@ QString epcisEpcUri(QStringView epcHex) {
     return QStringLiteral("urn:epc:raw:%1.x%2")
         .arg(epcHex.size() * 4)
         .arg(epcHex.toString().toUpper());
-}
-
-bool isVocabularyWord(const QString& text) {
-    static const QRegularExpression word(QStringLiteral("^[a-z][a-z0-9_]*$"));
-    return word.match(text).hasMatch();
-}
-
-bool isEpcisUri(const QString& text) {
-    static const QRegularExpression uri(
-        QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:[^\\s\\x00-\\x1f\\x7f]+$"));
-    return uri.match(text).hasMatch();
 }
 
 QString epcisEventId(const EpcisSettings& where, const QDateTime& time,

@@ -22,11 +22,6 @@ struct EpcisSighting {
 // ("urn:epc:raw:96.x3074257BF7194E4000001A85"). Empty for a text that is no hex EPC.
 QString epcisEpcUri(QStringView epcHex);
 
-// "receiving", "in_progress": lower-case letters, digits and underscores, from a letter.
-bool isVocabularyWord(const QString& text);
-// A scheme ("urn:", "https:") and something after it, no blanks or control characters.
-bool isEpcisUri(const QString& text);
-
 // The event identity of an observation event: the hash of its canonical content,
 // "ni:///sha-256;<64 lower-case hex digits>?ver=CBV2.0". The same content gives the same id,
 // whatever the order of its EPCs or the zone its time is written in.
