@@ -491,6 +491,27 @@ TEST_F(BridgeMqttTest, EpcisDocumentsGoToTheBrokerAndTheCaptureServerPerInterval
     EXPECT_GE(status["epcis"]["captured"].get<int>(), 1) << status.dump();
 }
 
+TEST_F(BridgeMqttTest, AStopPublishesTheTagsOfTheIntervalUnderWay) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "3", "--seed", "23"}));
+    Json longInterval = reader("dock", dock.port(), "continuous");
+    longInterval["epcis"] = Json{{"intervalMs", 3600000}};
+    ASSERT_TRUE(bridge.start(config(Json::array({longInterval}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return tagIdentities(m, "tb/dock/tags").size() == 3; }, kArrival))
+        << bridge.stop().toStdString();
+    EXPECT_TRUE(subscriber.on("tb/dock/epcis").empty());
+    bridge.stop();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return stateIs(m, "tb/dock/status", "offline"); }, kArrival));
+    const auto messages = subscriber.messages();
+    ASSERT_EQ(subscriber.on("tb/dock/epcis").size(), 1u);
+    const std::multiset<std::string> epcs = epcisEpcs(messages, "tb/dock/epcis");
+    EXPECT_EQ(epcs.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(epcs.begin(), epcs.end()),
+              tagIdentities(messages, "tb/dock/tags"));
+}
+
 TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRunSaysWhy) {
     simtest::SimProcess shelf;
     simtest::SimProcess hf;

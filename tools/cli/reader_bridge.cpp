@@ -183,6 +183,10 @@ QCoro::Task<void> ReaderBridge::stopReader() {
         }
     }
     QObject::disconnect(m_batches);
+    if (m_epcis) {
+        // The interval under way ends with the reader: its tags are published, not lost.
+        epcisIntervalEnded();
+    }
     co_await m_session.disconnect();
 }
 
