@@ -512,6 +512,37 @@ TEST_F(BridgeMqttTest, AStopPublishesTheTagsOfTheIntervalUnderWay) {
               tagIdentities(messages, "tb/dock/tags"));
 }
 
+TEST_F(BridgeMqttTest, EpcisDocumentsTheBrokerDoesNotTakeAreBoundedAndCounted) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "3", "--seed", "24"}));
+    Json shortInterval = reader("dock", dock.port(), "continuous");
+    shortInterval["epcis"] = Json{{"intervalMs", 100}};
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({shortInterval}), Json{{"heartbeat", 1}, {"clientId", "epcis-stall"}})));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return epcisEpcs(m, "tb/dock/epcis").size() >= 3; }, kArrival))
+        << bridge.stop().toStdString();
+    // Stalled with the connection up: eight documents wait for it, the next ones are dropped.
+    broker.pause();
+    const bool warned = bridge.waitForErr(
+        QStringLiteral("dock: EPCIS documents dropped while the broker does not take them (8 "
+                       "waiting)"),
+        kArrival);
+    broker.resume();
+    ASSERT_TRUE(warned) << bridge.stop().toStdString();
+    Json status;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& m) {
+            status = lastStatus(m, "tb/dock/status");
+            return status.is_object() && status.contains("epcis") &&
+                   status["epcis"]["unpublished"].get<int>() > 0;
+        },
+        kArrival))
+        << status.dump() << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count(QStringLiteral("EPCIS documents dropped")), 1) << err.toStdString();
+}
+
 TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRunSaysWhy) {
     simtest::SimProcess shelf;
     simtest::SimProcess hf;

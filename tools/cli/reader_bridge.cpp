@@ -632,7 +632,8 @@ QByteArray ReaderBridge::statusJson() {
     status["uptime"] = m_uptime.elapsed() / 1000;
     if (m_epcis) {
         nlohmann::ordered_json epcis{{"documents", m_epcisDocuments},
-                                     {"tagsDropped", m_epcis->dropped()}};
+                                     {"tagsDropped", m_epcis->dropped()},
+                                     {"unpublished", m_publisher.epcisDropped()}};
         if (m_capture) {
             epcis["captured"] = m_capture->accepted();
             epcis["refused"] = m_capture->refused();
