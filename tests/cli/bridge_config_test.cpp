@@ -89,6 +89,60 @@ TEST(BridgeConfigTest, ThePasswordComesFromItsFileWithoutTheLineEndOrFromTheEnvi
     EXPECT_EQ(fromEnv.broker.endpoint.username, "u");
 }
 
+TEST(BridgeConfigTest, AnEpcisSectionGetsItsPlaceWordsCaptureAndDefaults) {
+    QTemporaryFile auth;
+    ASSERT_TRUE(auth.open());
+    auth.write("dock:s3cret\r\n");
+    auth.close();
+    const BridgeConfig config = parseBridgeConfig(QStringLiteral(R"({"broker": {}, "readers": [
+            {"name": "a", "tcp": "h", "inventory": "mux",
+             "epcis": {"readPoint": "urn:epc:id:sgln:0614141.00777.0",
+                       "bizLocation": "https://id.example/loc/7", "bizStep": "receiving",
+                       "disposition": "https://ref.gs1.org/cbv/Disp-in_progress",
+                       "per": "arrival", "intervalMs": 250,
+                       "captureUrl": "https://epcis.example/capture",
+                       "captureAuthFile": "%1"}},
+            {"name": "b", "tcp": "h", "inventory": "mux", "epcis": {}},
+            {"name": "c", "tcp": "h", "inventory": "mux",
+             "epcis": {"captureUrl": "http://127.0.0.1:8080/capture", "captureAuthFile": "%1"}},
+            {"name": "d", "tcp": "h", "inventory": "mux"}]})")
+                                                      .arg(auth.fileName())
+                                                      .toUtf8());
+    ASSERT_EQ(config.readers.size(), 4);
+    const EpcisSettings& full = config.readers[0].epcis.value();
+    EXPECT_EQ(full.readPoint, "urn:epc:id:sgln:0614141.00777.0");
+    EXPECT_EQ(full.bizLocation, "https://id.example/loc/7");
+    EXPECT_EQ(full.bizStep, "receiving");
+    EXPECT_EQ(full.disposition, "https://ref.gs1.org/cbv/Disp-in_progress");
+    EXPECT_EQ(full.per, EpcisPer::arrival);
+    EXPECT_EQ(full.interval, std::chrono::milliseconds(250));
+    EXPECT_EQ(full.captureUrl, QUrl("https://epcis.example/capture"));
+    EXPECT_EQ(full.captureAuth, QByteArray("dock:s3cret"));
+    const EpcisSettings& plain = config.readers[1].epcis.value();
+    EXPECT_EQ(plain.per, EpcisPer::interval);
+    EXPECT_EQ(plain.interval, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(plain.captureUrl.isEmpty());
+    EXPECT_TRUE(plain.readPoint.isEmpty());
+    // A password over plain http only to this machine itself.
+    EXPECT_EQ(config.readers[2].epcis.value().captureAuth, QByteArray("dock:s3cret"));
+    EXPECT_FALSE(config.readers[3].epcis.has_value());
+
+    ASSERT_TRUE(auth.open());
+    auth.resize(0);
+    auth.write("only a password\n");
+    auth.close();
+    try {
+        parseBridgeConfig(QStringLiteral(R"({"broker": {}, "readers": [
+            {"name": "a", "tcp": "h", "inventory": "mux",
+             "epcis": {"captureUrl": "https://e.example/c", "captureAuthFile": "%1"}}]})")
+                              .arg(auth.fileName())
+                              .toUtf8());
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.message(), "readers[0].epcis.captureAuthFile must hold USER:PASSWORD");
+    }
+}
+
 struct Rejected {
     const char* name;
     const char* json;
@@ -107,6 +161,8 @@ TEST_P(BridgeConfigRejectTest, NamesTheField) {
 }
 
 #define READER R"("readers": [{"name": "a", "tcp": "h", "inventory": "mux"}])"
+#define EPCIS \
+    R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "epcis": )"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeConfigRejectTest,
@@ -191,6 +247,42 @@ INSTANTIATE_TEST_SUITE_P(
             "SettingList",
             R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux", "settings": {"Region": []}}]})",
             "readers[0].settings.Region must be a text, a number or true or false"},
+        Rejected{"EpcisNotObject", EPCIS "true}]}", "readers[0].epcis must be an object"},
+        Rejected{"ReadPointWithoutScheme", EPCIS R"({"readPoint": "dock1"}}]})",
+                 "readers[0].epcis.readPoint must be a URI with a scheme, such as "
+                 "urn:epc:id:sgln:0614141.00777.0"},
+        Rejected{"BizLocationWithABlank", EPCIS R"({"bizLocation": "urn:a b"}}]})",
+                 "readers[0].epcis.bizLocation must be a URI with a scheme, such as "
+                 "urn:epc:id:sgln:0614141.00777.0"},
+        Rejected{"BizStepNotAWord", EPCIS R"({"bizStep": "Receiving"}}]})",
+                 "readers[0].epcis.bizStep must be a vocabulary word (lower-case letters, digits "
+                 "and _) or a URI"},
+        Rejected{"DispositionNotAWord", EPCIS R"({"disposition": "in progress"}}]})",
+                 "readers[0].epcis.disposition must be a vocabulary word (lower-case letters, "
+                 "digits and _) or a URI"},
+        Rejected{"UnknownPer", EPCIS R"({"per": "batch"}}]})",
+                 "readers[0].epcis.per must be one of interval, arrival, not \"batch\""},
+        Rejected{"ShortInterval", EPCIS R"({"intervalMs": 50}}]})",
+                 "readers[0].epcis.intervalMs must be a whole number from 100 to 3600000"},
+        Rejected{"FtpCapture", EPCIS R"({"captureUrl": "ftp://epcis.example/c"}}]})",
+                 "readers[0].epcis.captureUrl must be an http or https address"},
+        // The address is not repeated: the password stays out of the line.
+        Rejected{"CredentialsInTheCaptureUrl",
+                 EPCIS R"({"captureUrl": "https://dock:s3cret@epcis.example/c"}}]})",
+                 "readers[0].epcis.captureUrl must not hold credentials; give them in "
+                 "captureAuthFile"},
+        Rejected{"AuthWithoutCapture", EPCIS R"({"captureAuthFile": "/x"}}]})",
+                 "readers[0].epcis.captureAuthFile needs a captureUrl"},
+        Rejected{"AuthInTheClear",
+                 EPCIS R"({"captureUrl": "http://epcis.example/c", "captureAuthFile": "/x"}}]})",
+                 "readers[0].epcis.captureAuthFile needs an https captureUrl: the password would "
+                 "travel in the clear to epcis.example"},
+        Rejected{"MissingAuthFile",
+                 EPCIS
+                 R"({"captureUrl": "https://e.example/c", "captureAuthFile": "/nonexistent/a"}}]})",
+                 "readers[0].epcis.captureAuthFile cannot be read: No such file or directory"},
+        Rejected{"UnknownEpcisKey", EPCIS R"({"bizstep": "receiving"}}]})",
+                 "readers[0].epcis.bizstep is not a known setting"},
         Rejected{"SameName",
                  R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"},
                                                {"name": "a", "tcp": "g", "inventory": "mux"}]})",

@@ -20,6 +20,8 @@
 
 #include "integration/cli_process.h"
 #include "sim/sim_process.h"
+#include "support/capture_server.h"
+#include "support/eventually.h"
 #include "support/hostile_files.h"
 #include "support/mqtt_broker.h"
 
@@ -75,6 +77,13 @@ public:
             m_process.waitForReadyRead(100);
             m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         }
+        return m_err.contains(text);
+    }
+
+    // Whether standard error holds the text yet, without waiting: for a test that runs the event
+    // loop itself.
+    bool saidSoFar(const QString& text) {
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         return m_err.contains(text);
     }
 
@@ -367,6 +376,171 @@ TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun)
         }
     }
     EXPECT_NE(runs.at(0), runs.at(1));
+}
+
+// The EPC identities in the EPCIS documents of one topic, one entry per event that names it.
+std::multiset<std::string> epcisEpcs(const std::vector<ReceivedMessage>& messages,
+                                     const std::string& topic) {
+    std::multiset<std::string> epcs;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic != topic) {
+            continue;
+        }
+        const Json document = parse(message);
+        for (const Json& event : document["epcisBody"]["eventList"]) {
+            for (const Json& epc : event["epcList"]) {
+                epcs.insert(epc.get<std::string>());
+            }
+        }
+    }
+    return epcs;
+}
+
+// The identity each tag of the tags topic should have in an event: the decoded one, or its raw
+// bits.
+std::set<std::string> tagIdentities(const std::vector<ReceivedMessage>& messages,
+                                    const std::string& topic) {
+    std::set<std::string> identities;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic != topic) {
+            continue;
+        }
+        const Json batch = parse(message);
+        for (const Json& tag : batch["tags"]) {
+            const std::string epc = tag["epc"];
+            identities.insert(tag.contains("decoded")
+                                  ? tag["decoded"].get<std::string>()
+                                  : "urn:epc:raw:" + std::to_string(epc.size() * 4) + ".x" + epc);
+        }
+    }
+    return identities;
+}
+
+TEST_F(BridgeMqttTest, EpcisDocumentsGoToTheBrokerAndTheCaptureServerPerIntervalAndOnArrival) {
+    simtest::SimProcess dock1;
+    simtest::SimProcess dock2;
+    ASSERT_TRUE(dock1.start({"--model", "MINNOWG2_V2", "--tags", "5", "--seed", "21"}));
+    ASSERT_TRUE(dock2.start({"--model", "MINNOWG2_V2", "--tags", "4", "--seed", "22"}));
+    test::CaptureServer capture;
+    // The first document fails and is sent again.
+    capture.script({test::CaptureServer::answer(500, "Internal Server Error")});
+    Json perInterval = reader("dock1", dock1.port(), "continuous");
+    perInterval["epcis"] = Json{{"readPoint", "urn:epc:id:sgln:0614141.00777.0"},
+                                {"bizStep", "receiving"},
+                                {"disposition", "in_progress"},
+                                {"intervalMs", 200},
+                                {"captureUrl", capture.url().toStdString()}};
+    Json perArrival = onlyNewTags(reader("dock2", dock2.port(), "continuous"));
+    perArrival["epcis"] = Json{{"per", "arrival"}, {"intervalMs", 200}};
+    ASSERT_TRUE(bridge.start(config(Json::array({perInterval, perArrival}))));
+
+    // The capture server lives in this process: the event loop runs while waiting.
+    const auto done = [&] {
+        const auto messages = subscriber.messages();
+        const std::multiset<std::string> perInterval = epcisEpcs(messages, "tb/dock1/epcis");
+        return bridge.saidSoFar("dock1: EPCIS capture at 127.0.0.1 accepted a document") &&
+               std::set<std::string>(perInterval.begin(), perInterval.end()).size() == 5 &&
+               epcisEpcs(messages, "tb/dock2/epcis").size() >= 4;
+    };
+    ASSERT_TRUE(test::eventually(done, 15000)) << bridge.stop().toStdString();
+    // A late second arrival of a tag would show up here.
+    subscriber.waitFor([](const auto&) { return false; }, 300ms);
+    const auto messages = subscriber.messages();
+
+    const std::multiset<std::string> intervalEpcs = epcisEpcs(messages, "tb/dock1/epcis");
+    EXPECT_EQ(std::set<std::string>(intervalEpcs.begin(), intervalEpcs.end()),
+              tagIdentities(messages, "tb/dock1/tags"));
+    std::set<std::string> dock1Payloads;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic != "tb/dock1/epcis") {
+            continue;
+        }
+        dock1Payloads.insert(message.payload);
+        const Json document = parse(message);
+        EXPECT_EQ(document["type"], "EPCISDocument");
+        std::set<std::string> inDocument;
+        for (const Json& event : document["epcisBody"]["eventList"]) {
+            EXPECT_EQ(event["readPoint"]["id"], "urn:epc:id:sgln:0614141.00777.0");
+            EXPECT_EQ(event["bizStep"], "receiving");
+            EXPECT_EQ(event["disposition"], "in_progress");
+            for (const Json& epc : event["epcList"]) {
+                // Each tag once per interval, however often the reader saw it.
+                EXPECT_TRUE(inDocument.insert(epc.get<std::string>()).second) << epc;
+            }
+        }
+    }
+    // Only new tags: each tag arrives once.
+    const std::multiset<std::string> arrivals = epcisEpcs(messages, "tb/dock2/epcis");
+    EXPECT_EQ(arrivals.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(arrivals.begin(), arrivals.end()),
+              tagIdentities(messages, "tb/dock2/tags"));
+
+    const QList<test::CaptureRequest> requests = capture.requests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[0].body, requests[1].body);
+    EXPECT_EQ(requests[0].headers.value("content-type"), "application/ld+json");
+    EXPECT_TRUE(dock1Payloads.contains(requests[1].body.toStdString()));
+    const QString log = bridge.stop();
+    EXPECT_TRUE(
+        log.contains("dock1: EPCIS capture at 127.0.0.1 failed (500 Internal Server Error)"))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains("dock1: EPCIS capture at 127.0.0.1 accepted a document (202 Accepted)"))
+        << log.toStdString();
+    const Json status = lastStatus(subscriber.messages(), "tb/dock1/status");
+    EXPECT_GE(status["epcis"]["captured"].get<int>(), 1) << status.dump();
+}
+
+TEST_F(BridgeMqttTest, AStopPublishesTheTagsOfTheIntervalUnderWay) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "3", "--seed", "23"}));
+    Json longInterval = reader("dock", dock.port(), "continuous");
+    longInterval["epcis"] = Json{{"intervalMs", 3600000}};
+    ASSERT_TRUE(bridge.start(config(Json::array({longInterval}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return tagIdentities(m, "tb/dock/tags").size() == 3; }, kArrival))
+        << bridge.stop().toStdString();
+    EXPECT_TRUE(subscriber.on("tb/dock/epcis").empty());
+    bridge.stop();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return stateIs(m, "tb/dock/status", "offline"); }, kArrival));
+    const auto messages = subscriber.messages();
+    ASSERT_EQ(subscriber.on("tb/dock/epcis").size(), 1u);
+    const std::multiset<std::string> epcs = epcisEpcs(messages, "tb/dock/epcis");
+    EXPECT_EQ(epcs.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(epcs.begin(), epcs.end()),
+              tagIdentities(messages, "tb/dock/tags"));
+}
+
+TEST_F(BridgeMqttTest, EpcisDocumentsTheBrokerDoesNotTakeAreBoundedAndCounted) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "3", "--seed", "24"}));
+    Json shortInterval = reader("dock", dock.port(), "continuous");
+    shortInterval["epcis"] = Json{{"intervalMs", 100}};
+    ASSERT_TRUE(bridge.start(
+        config(Json::array({shortInterval}), Json{{"heartbeat", 1}, {"clientId", "epcis-stall"}})));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& m) { return epcisEpcs(m, "tb/dock/epcis").size() >= 3; }, kArrival))
+        << bridge.stop().toStdString();
+    // Stalled with the connection up: eight documents wait for it, the next ones are dropped.
+    broker.pause();
+    const bool warned = bridge.waitForErr(
+        QStringLiteral("dock: EPCIS documents dropped while the broker does not take them (8 "
+                       "waiting)"),
+        kArrival);
+    broker.resume();
+    ASSERT_TRUE(warned) << bridge.stop().toStdString();
+    Json status;
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& m) {
+            status = lastStatus(m, "tb/dock/status");
+            return status.is_object() && status.contains("epcis") &&
+                   status["epcis"]["unpublished"].get<int>() > 0;
+        },
+        kArrival))
+        << status.dump() << bridge.stop().toStdString();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count(QStringLiteral("EPCIS documents dropped")), 1) << err.toStdString();
 }
 
 TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRunSaysWhy) {

@@ -1,6 +1,7 @@
 #include "bridge_config.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "epcis_checks.h"
 #include "reader_address.h"
 #include "rfid/bounded_json.h"
 #include "usage_error.h"
@@ -154,6 +156,20 @@ void checkTopicPart(const QString& field, const QString& text, bool allowSlash) 
     }
 }
 
+// A secret from its file, without the file's own line end.
+QByteArray readSecretFile(const QString& field, const QString& path) {
+    QByteArray secret;
+    try {
+        secret = rfid::readRegularFile(path, kMaxPasswordFileSize, field);
+    } catch (const rfid::InputLimitError& error) {
+        throw UsageError(error.message());
+    }
+    while (secret.endsWith('\n') || secret.endsWith('\r')) {
+        secret.chop(1);
+    }
+    return secret;
+}
+
 QByteArray readPassword(Section& broker) {
     const std::optional<QString> file = broker.text("passwordFile");
     const std::optional<QString> variable = broker.text("passwordEnv");
@@ -163,16 +179,7 @@ QByteArray readPassword(Section& broker) {
     }
     QByteArray password;
     if (file) {
-        try {
-            password =
-                rfid::readRegularFile(*file, kMaxPasswordFileSize, broker.field("passwordFile"));
-        } catch (const rfid::InputLimitError& error) {
-            throw UsageError(error.message());
-        }
-        // The file's own line end is not part of the password.
-        while (password.endsWith('\n') || password.endsWith('\r')) {
-            password.chop(1);
-        }
+        password = readSecretFile(broker.field("passwordFile"), *file);
     } else if (variable) {
         if (!qEnvironmentVariableIsSet(variable->toLocal8Bit().constData())) {
             reject(broker.field("passwordEnv"),
@@ -292,6 +299,75 @@ QString settingText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+// A password sent to a host elsewhere over plain http would travel in the clear.
+bool isLoopback(const QUrl& url) {
+    const QHostAddress address(url.host());
+    return url.host() == QLatin1String("localhost") || address.isLoopback();
+}
+
+std::optional<EpcisSettings> readEpcis(Section& reader) {
+    const Json* value = reader.find("epcis");
+    if (!value) {
+        return std::nullopt;
+    }
+    Section epcis(*value, reader.field("epcis"));
+    EpcisSettings result;
+    const std::array uris{std::pair{"readPoint", &EpcisSettings::readPoint},
+                          std::pair{"bizLocation", &EpcisSettings::bizLocation}};
+    for (const auto& [key, member] : uris) {
+        QString& uri = result.*member;
+        uri = epcis.text(key).value_or(QString());
+        if (!uri.isEmpty() && !isEpcisUri(uri)) {
+            reject(epcis.field(key), QStringLiteral("must be a URI with a scheme, such as "
+                                                    "urn:epc:id:sgln:0614141.00777.0"));
+        }
+    }
+    const std::array words{std::pair{"bizStep", &EpcisSettings::bizStep},
+                           std::pair{"disposition", &EpcisSettings::disposition}};
+    for (const auto& [key, member] : words) {
+        QString& word = result.*member;
+        word = epcis.text(key).value_or(QString());
+        if (!word.isEmpty() && !isVocabularyWord(word) && !isEpcisUri(word)) {
+            reject(epcis.field(key), QStringLiteral("must be a vocabulary word (lower-case "
+                                                    "letters, digits and _) or a URI"));
+        }
+    }
+    const QString per = epcis.text("per").value_or(QStringLiteral("interval"));
+    if (per != QLatin1String("interval") && per != QLatin1String("arrival")) {
+        reject(epcis.field("per"),
+               QStringLiteral("must be one of interval, arrival, not \"%1\"").arg(per));
+    }
+    result.per = per == QLatin1String("arrival") ? EpcisPer::arrival : EpcisPer::interval;
+    result.interval =
+        std::chrono::milliseconds(epcis.number("intervalMs", 100, 3600000).value_or(1000));
+    if (const std::optional<QString> url = epcis.text("captureUrl")) {
+        // The address is not repeated: it may hold what it must not.
+        result.captureUrl = QUrl(*url, QUrl::StrictMode);
+        const QString problem = captureUrlProblem(result.captureUrl);
+        if (!problem.isEmpty()) {
+            reject(epcis.field("captureUrl"), problem);
+        }
+    }
+    if (const std::optional<QString> file = epcis.text("captureAuthFile")) {
+        if (result.captureUrl.isEmpty()) {
+            reject(epcis.field("captureAuthFile"), QStringLiteral("needs a captureUrl"));
+        }
+        if (result.captureUrl.scheme() != QLatin1String("https") &&
+            !isLoopback(result.captureUrl)) {
+            reject(epcis.field("captureAuthFile"),
+                   QStringLiteral("needs an https captureUrl: the password would travel in the "
+                                  "clear to %1")
+                       .arg(result.captureUrl.host()));
+        }
+        result.captureAuth = readSecretFile(epcis.field("captureAuthFile"), *file);
+        if (!result.captureAuth.contains(':')) {
+            reject(epcis.field("captureAuthFile"), QStringLiteral("must hold USER:PASSWORD"));
+        }
+    }
+    epcis.checkKnown();
+    return result;
+}
+
 BridgeReader readReader(const Json& value, const QString& path) {
     Section reader(value, path);
     BridgeReader result;
@@ -323,6 +399,7 @@ BridgeReader readReader(const Json& value, const QString& path) {
     }
     result.tid = reader.flag("tid");
     result.rssi = reader.flag("rssi");
+    result.epcis = readEpcis(reader);
     if (const Json* settings = reader.find("settings")) {
         if (!settings->is_object()) {
             reject(reader.field("settings"), QStringLiteral("must be an object of NAME: VALUE"));

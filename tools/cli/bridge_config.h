@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "epcis_settings.h"
 #include "mqtt_client.h"
 #include "services/connection/connection_settings.h"
 
@@ -57,6 +58,8 @@ struct BridgeReader {
     // Written in this order through the configuration service on every connect, before the
     // inventory starts ("Group/Child" names a child of a group).
     QList<QPair<QString, QString>> settings;
+    // Observation events of this reader's tags, when asked for.
+    std::optional<EpcisSettings> epcis;
     // The reader's entry as the file gave it, to tell on a reload whether it changed.
     std::string source;
 };

@@ -21,6 +21,9 @@ constexpr double kJitter = 0.25;
 constexpr std::chrono::milliseconds kDropReport{1000};
 // A kill loses at most what came in since the last write.
 constexpr std::chrono::milliseconds kSpoolWrite{100};
+// EPCIS documents handed to the broker and not yet taken; one more is dropped. Each may be
+// hundreds of kilobytes, and there is one per interval.
+constexpr std::size_t kMaxEpcisInFlight = 8;
 
 MqttEndpoint endpointFor(const BridgeBroker& broker, const QString& reader) {
     MqttEndpoint endpoint = broker.endpoint;
@@ -158,6 +161,27 @@ void BridgePublisher::reply(const QByteArray& answer) {
     m_client.publish(topic("reply"), answer, m_broker.qos.reply, false);
 }
 
+void BridgePublisher::publishEpcis(const QByteArray& document) {
+    std::optional<int> id;
+    if (m_epcisInFlight.size() < kMaxEpcisInFlight) {
+        id = m_client.publish(topic("epcis"), document, m_broker.qos.tags, false);
+    }
+    if (!id) {
+        ++m_epcisDropped;
+        if (!m_epcisDropping) {
+            m_epcisDropping = true;
+            say(m_reader +
+                    QStringLiteral(": EPCIS documents dropped while the broker does not take them "
+                                   "(%1 waiting)")
+                        .arg(m_epcisInFlight.size()),
+                LogLevel::warning);
+        }
+        return;
+    }
+    m_epcisDropping = false;
+    m_epcisInFlight.insert(*id);
+}
+
 void BridgePublisher::onConnected() {
     if (m_backoff.attempts() > 0) {
         say(m_reader + QStringLiteral(": broker connection restored"));
@@ -179,6 +203,9 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
         unacknowledged.push_back(std::move(batch));
     }
     m_inFlight.clear();
+    // Documents are not kept for the next connection.
+    m_epcisDropped += m_epcisInFlight.size();
+    m_epcisInFlight.clear();
     std::sort(unacknowledged.begin(), unacknowledged.end(),
               [](const TagBatch& a, const TagBatch& b) { return a.order < b.order; });
     m_buffer.restore(std::move(unacknowledged));
@@ -198,6 +225,9 @@ void BridgePublisher::onConnectionLost(const QString& reason) {
 }
 
 void BridgePublisher::onPublished(int messageId) {
+    if (m_epcisInFlight.erase(messageId) > 0) {
+        return;
+    }
     const auto sent = m_inFlight.find(messageId);
     if (sent == m_inFlight.end()) {
         return;

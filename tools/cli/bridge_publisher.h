@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "bridge_config.h"
 #include "mqtt_client.h"
@@ -39,6 +40,10 @@ public:
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);
     void reply(const QByteArray& answer);
+    // An EPCIS document on the reader's epcis topic. Not kept while the broker is away, nor
+    // beyond a few the broker has not taken yet: those are dropped and counted.
+    void publishEpcis(const QByteArray& document);
+    quint64 epcisDropped() const { return m_epcisDropped; }
 
     bool isConnected() const { return m_client.isConnected(); }
     // Waiting in the buffer or sent and not yet acknowledged.
@@ -82,6 +87,9 @@ private:
     bool m_dropping = false;
     quint64 m_messagesSent = 0;
     quint64 m_sightingsSent = 0;
+    std::set<int> m_epcisInFlight;
+    quint64 m_epcisDropped = 0;
+    bool m_epcisDropping = false;
     bool m_stopped = false;
     QString m_lastReason;
 };

@@ -14,6 +14,7 @@
 #include "comm_failure_watch.h"
 #include "json_output.h"
 #include "rfid/detached_task.h"
+#include "rfid/uhf_inventory_result.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/snack_bar_state_notifier.h"
@@ -39,6 +40,9 @@ constexpr std::chrono::milliseconds kStopLimit{1000};
 // Commands waiting for the reader; one beyond is answered at once. A reader serves one command
 // at a time, so more than a few waiting only means a sender that does not wait for its replies.
 constexpr std::size_t kMaxWaitingCommands = 32;
+// Tags one EPCIS feed keeps at a time (an interval's, or those present); a dock door sees
+// hundreds, and a document of this many is some hundreds of kilobytes.
+constexpr std::size_t kMaxEpcisTags = 10000;
 
 using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 using Running = bool (services::InventoryNotifier::*)() const;
@@ -132,6 +136,18 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, cons
                      &ReaderBridge::onConnectorChanged);
     QObject::connect(&m_publisher, &BridgePublisher::commandReceived, this,
                      &ReaderBridge::onCommand);
+    if (const std::optional<EpcisSettings>& epcis = m_config.epcis) {
+        m_epcis = makeEpcisFeed(epcis->per, kMaxEpcisTags);
+        m_epcisInterval.setInterval(epcis->interval);
+        QObject::connect(&m_epcisInterval, &QTimer::timeout, this,
+                         &ReaderBridge::epcisIntervalEnded);
+        if (!epcis->captureUrl.isEmpty()) {
+            m_capture = std::make_unique<EpcisCapture>(
+                EpcisCapture::Options{epcis->captureUrl, epcis->captureAuth});
+            QObject::connect(m_capture.get(), &EpcisCapture::reported, this,
+                             [this](LogLevel level, const QString& line) { say(line, level); });
+        }
+    }
 }
 
 ReaderBridge::~ReaderBridge() = default;
@@ -139,6 +155,9 @@ ReaderBridge::~ReaderBridge() = default;
 void ReaderBridge::start() {
     m_publisher.start();
     m_heartbeat.start();
+    if (m_epcis) {
+        m_epcisInterval.start();
+    }
     rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
 
@@ -149,6 +168,7 @@ QCoro::Task<void> ReaderBridge::stopReader() {
     ++m_generation;
     m_retry.stop();
     m_heartbeat.stop();
+    m_epcisInterval.stop();
     emit wake();
     for (const Request& request : m_requests) {
         reply(request.id, {{"ok", false}, {"error", "The bridge is stopping"}});
@@ -163,6 +183,10 @@ QCoro::Task<void> ReaderBridge::stopReader() {
         }
     }
     QObject::disconnect(m_batches);
+    if (m_epcis) {
+        // The interval under way ends with the reader: its tags are published, not lost.
+        epcisIntervalEnded();
+    }
     co_await m_session.disconnect();
 }
 
@@ -395,6 +419,7 @@ void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
+    observeEpcis(rows);
     const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
     const ReportedFields reported{config->withTid(), config->withRssi()};
     TagBatch batch;
@@ -416,6 +441,39 @@ void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
     batch.sequence = ++m_sequence;
     batch.time = bridgeTimeNow();
     m_publisher.publishTags(std::move(batch));
+}
+
+void ReaderBridge::observeEpcis(const reader::InventoryBatch& rows) {
+    if (!m_epcis) {
+        return;
+    }
+    for (const rfid::InventoryResultPtr& row : rows) {
+        // Only UHF tags carry an EPC.
+        if (const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(row.get())) {
+            const QDateTime time =
+                row->timestamp.isValid() ? row->timestamp : QDateTime::currentDateTime();
+            m_epcis->observe(EpcisSighting{uhf->tag.epc, time});
+        }
+    }
+    publishEpcis(m_epcis->takeReady());
+}
+
+void ReaderBridge::epcisIntervalEnded() {
+    m_epcis->intervalEnded();
+    publishEpcis(m_epcis->takeReady());
+}
+
+void ReaderBridge::publishEpcis(const std::vector<EpcisSighting>& sightings) {
+    const QByteArray document =
+        epcisDocument(*m_config.epcis, sightings, QDateTime::currentDateTime());
+    if (document.isEmpty()) {
+        return;
+    }
+    ++m_epcisDocuments;
+    m_publisher.publishEpcis(document);
+    if (m_capture) {
+        m_capture->send(document);
+    }
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -572,6 +630,18 @@ QByteArray ReaderBridge::statusJson() {
     status["buffered"] = m_publisher.buffered();
     status["bufferLimit"] = m_publisher.bufferLimit();
     status["uptime"] = m_uptime.elapsed() / 1000;
+    if (m_epcis) {
+        nlohmann::ordered_json epcis{{"documents", m_epcisDocuments},
+                                     {"tagsDropped", m_epcis->dropped()},
+                                     {"unpublished", m_publisher.epcisDropped()}};
+        if (m_capture) {
+            epcis["captured"] = m_capture->accepted();
+            epcis["refused"] = m_capture->refused();
+            epcis["captureDropped"] = m_capture->dropped();
+            epcis["captureQueued"] = m_capture->queued();
+        }
+        status["epcis"] = std::move(epcis);
+    }
     if (!m_lastError.isEmpty()) {
         status["lastError"] = m_lastError.toStdString();
     }

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,8 @@
 #include "bridge_publisher.h"
 #include "bridge_request.h"
 #include "cli_session.h"
+#include "epcis_capture.h"
+#include "epcis_feed.h"
 #include "reader/reader.h"
 #include "retry_backoff.h"
 #include "services/service_registry.h"
@@ -82,6 +86,10 @@ private:
     void onConnectorChanged();
     void onBatch(const reader::InventoryBatch& batch);
     void publishBatch(const reader::InventoryBatch& rows);
+    // Hands the batch's tags to the EPCIS feed and publishes what became due.
+    void observeEpcis(const reader::InventoryBatch& rows);
+    void epcisIntervalEnded();
+    void publishEpcis(const std::vector<EpcisSighting>& sightings);
     void readerLost(const QString& what);
     void publishStatus();
     QByteArray statusJson();
@@ -118,6 +126,11 @@ private:
     quint64 m_sequence = 0;
     quint64 m_sightings = 0;
     std::deque<Request> m_requests;
+    // Only with an "epcis" section; the capture only with its address.
+    std::unique_ptr<EpcisFeed> m_epcis;
+    std::unique_ptr<EpcisCapture> m_capture;
+    QTimer m_epcisInterval;
+    quint64 m_epcisDocuments = 0;
     QMetaObject::Connection m_batches;
 };
 
