@@ -35,6 +35,7 @@ public:
     // Closes the connection without a status; nothing is published any more.
     void yield();
 
+    // A tags batch, or an events message (batch.event), in the one order of the buffer.
     void publishTags(TagBatch batch);
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);
@@ -48,6 +49,7 @@ public:
     // Tag messages and their sightings the broker took (acknowledged at QoS 1, written at QoS 0).
     quint64 messagesSent() const { return m_messagesSent; }
     quint64 sightingsSent() const { return m_sightingsSent; }
+    quint64 eventsSent() const { return m_eventsSent; }
 
     QString topic(const char* kind) const;
 
@@ -82,6 +84,7 @@ private:
     bool m_dropping = false;
     quint64 m_messagesSent = 0;
     quint64 m_sightingsSent = 0;
+    quint64 m_eventsSent = 0;
     bool m_stopped = false;
     QString m_lastReason;
 };

@@ -13,6 +13,7 @@
 #include "bridge_message.h"
 #include "comm_failure_watch.h"
 #include "json_output.h"
+#include "report_message.h"
 #include "rfid/detached_task.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
@@ -39,6 +40,9 @@ constexpr std::chrono::milliseconds kStopLimit{1000};
 // Commands waiting for the reader; one beyond is answered at once. A reader serves one command
 // at a time, so more than a few waiting only means a sender that does not wait for its replies.
 constexpr std::size_t kMaxWaitingCommands = 32;
+// Tags kept per interval and tags followed for zone events, per reader: a dock door or portal
+// sees some thousands at most.
+constexpr std::size_t kMaxTrackedTags = 100000;
 
 using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 using Running = bool (services::InventoryNotifier::*)() const;
@@ -132,6 +136,17 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, cons
                      &ReaderBridge::onConnectorChanged);
     QObject::connect(&m_publisher, &BridgePublisher::commandReceived, this,
                      &ReaderBridge::onCommand);
+    if (m_config.report.mode == ReportMode::unique || m_config.events) {
+        m_aggregator = std::make_unique<ReportAggregator>(kMaxTrackedTags,
+                                                          QDateTime::currentMSecsSinceEpoch());
+        m_intervalTick.setInterval(m_config.report.interval);
+        QObject::connect(&m_intervalTick, &QTimer::timeout, this, &ReaderBridge::endInterval);
+    }
+    if (m_config.events) {
+        m_zoneEvents =
+            std::make_unique<ZoneEvents>(*m_config.events, kMaxTrackedTags,
+                                         [this](const ZoneEvent& event) { publishEvent(event); });
+    }
 }
 
 ReaderBridge::~ReaderBridge() = default;
@@ -139,6 +154,9 @@ ReaderBridge::~ReaderBridge() = default;
 void ReaderBridge::start() {
     m_publisher.start();
     m_heartbeat.start();
+    if (m_aggregator) {
+        m_intervalTick.start();
+    }
     rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
 
@@ -163,6 +181,8 @@ QCoro::Task<void> ReaderBridge::stopReader() {
         }
     }
     QObject::disconnect(m_batches);
+    endInventory();
+    m_intervalTick.stop();
     co_await m_session.disconnect();
 }
 
@@ -295,6 +315,9 @@ void ReaderBridge::readerLost(const QString& what) {
     const QString reason = what + QStringLiteral(", ") + address() +
                            (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
     QObject::disconnect(m_batches);
+    if (m_state == State::connected) {
+        endInventory();
+    }
     m_state = State::lost;
     ++m_generation;
     emit wake();
@@ -359,7 +382,7 @@ QCoro::Task<void> ReaderBridge::singleInventory() {
         co_await QCoro::sleepFor(kFailurePause);
         co_return;
     }
-    publishBatch(inventory->results());
+    onBatch(inventory->results());
 }
 
 bool ReaderBridge::inventoryRunning() {
@@ -391,7 +414,90 @@ QCoro::Task<bool> ReaderBridge::stopInventory() {
 }
 
 void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
-    publishBatch(batch);
+    if (m_aggregator) {
+        addToInterval(batch);
+    }
+    if (m_config.report.mode == ReportMode::every) {
+        publishBatch(batch);
+    }
+}
+
+void ReaderBridge::addToInterval(const reader::InventoryBatch& rows) {
+    const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const bool withTid = config->withTid();
+    const bool withRssi = config->withRssi();
+    const bool counted = m_config.report.mode == ReportMode::unique;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const rfid::InventoryResultPtr& row : rows) {
+        if (!row) {
+            continue;
+        }
+        const std::optional<TagSighting> sighting = sightingOf(*row, withTid, withRssi, now);
+        if (!sighting) {
+            continue;
+        }
+        m_aggregator->add(*sighting);
+        if (m_zoneEvents) {
+            m_zoneEvents->sighted(*sighting);
+        }
+        if (counted) {
+            m_sightings += quint64(sighting->count);
+        }
+    }
+}
+
+void ReaderBridge::endInterval() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const IntervalReport report = m_aggregator->take(now);
+    if (m_zoneEvents) {
+        m_zoneEvents->tick(report.records, now);
+    }
+    emit intervalReported(report);
+    if (m_config.report.mode == ReportMode::unique) {
+        publishInterval(report);
+    }
+    const bool overflow = m_aggregator->takeOverflowNotice();
+    const bool untracked = m_zoneEvents && m_zoneEvents->takeOverflowNotice();
+    if (overflow || untracked) {
+        say(QStringLiteral("more than %1 tags at once; sightings of further tags are counted as "
+                           "untracked, not reported")
+                .arg(kMaxTrackedTags),
+            LogLevel::warning);
+    }
+}
+
+void ReaderBridge::publishInterval(const IntervalReport& report) {
+    IntervalMessages messages = intervalBatches(report, m_config.name, m_runId,
+                                                m_config.report.maxMessageBytes, m_sequence);
+    if (messages.oversized > 0 && m_oversized == 0) {
+        say(QStringLiteral("a tag record does not fit in report.maxMessageBytes (%1); such "
+                           "records are left out and counted as oversized")
+                .arg(m_config.report.maxMessageBytes),
+            LogLevel::warning);
+    }
+    m_oversized += messages.oversized;
+    for (TagBatch& batch : messages.batches) {
+        m_publisher.publishTags(std::move(batch));
+    }
+}
+
+void ReaderBridge::publishEvent(const ZoneEvent& event) {
+    emit zoneEvent(event);
+    TagBatch batch;
+    batch.event = true;
+    batch.time = bridgeTimeNow();
+    batch.tags.push_back(TagEntry{zoneEventJson(m_config.name, m_runId, event), 1});
+    m_publisher.publishTags(std::move(batch));
+}
+
+void ReaderBridge::endInventory() {
+    if (!m_aggregator) {
+        return;
+    }
+    endInterval();
+    if (m_zoneEvents) {
+        m_zoneEvents->departAll(QDateTime::currentMSecsSinceEpoch());
+    }
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
@@ -502,6 +608,7 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
     }
     if (stopped) {
         m_notRunning = QStringLiteral("stopped by a command");
+        endInventory();
     }
     publishStatus();
     if (!stopped) {
@@ -567,6 +674,18 @@ QByteArray ReaderBridge::statusJson() {
     status["sightings"] = m_sightings;
     status["messages"] = m_sequence;
     status["sightingsSent"] = m_publisher.sightingsSent();
+    if (m_zoneEvents) {
+        status["eventsSent"] = m_publisher.eventsSent();
+    }
+    // The same sightings may be beyond both bounds: the larger count is told.
+    const quint64 untracked = std::max(m_aggregator ? m_aggregator->untracked() : 0,
+                                       m_zoneEvents ? m_zoneEvents->untracked() : 0);
+    if (untracked > 0) {
+        status["untracked"] = untracked;
+    }
+    if (m_oversized > 0) {
+        status["oversized"] = m_oversized;
+    }
     status["messagesSent"] = m_publisher.messagesSent();
     status["dropped"] = m_publisher.droppedTotal();
     status["buffered"] = m_publisher.buffered();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,11 @@
 #include "bridge_request.h"
 #include "cli_session.h"
 #include "reader/reader.h"
+#include "report_aggregator.h"
 #include "retry_backoff.h"
 #include "services/service_registry.h"
 #include "stderr_message_area.h"
+#include "zone_events.h"
 
 namespace tagbench::cli {
 
@@ -54,6 +57,10 @@ signals:
     // Something for the worker: a command arrived or the inventory was switched.
     void wake();
     void inventoryStopped();
+    // Each interval's tags once it ends (while the reader reports unique tags or zone events),
+    // before its messages are handed to the broker side; and every zone event as it happens.
+    void intervalReported(const tagbench::cli::IntervalReport& report);
+    void zoneEvent(const tagbench::cli::ZoneEvent& event);
 
 private:
     enum class State { idle, connecting, connected, lost, stopped };
@@ -82,6 +89,13 @@ private:
     void onConnectorChanged();
     void onBatch(const reader::InventoryBatch& batch);
     void publishBatch(const reader::InventoryBatch& rows);
+    // Adds the rows to the interval and tells arrivals; in unique mode also counts them.
+    void addToInterval(const reader::InventoryBatch& rows);
+    void endInterval();
+    void publishInterval(const IntervalReport& report);
+    void publishEvent(const ZoneEvent& event);
+    // The inventory ended: the interval so far is reported and every tag present departs.
+    void endInventory();
     void readerLost(const QString& what);
     void publishStatus();
     QByteArray statusJson();
@@ -119,6 +133,10 @@ private:
     quint64 m_sightings = 0;
     std::deque<Request> m_requests;
     QMetaObject::Connection m_batches;
+    std::unique_ptr<ReportAggregator> m_aggregator;
+    std::unique_ptr<ZoneEvents> m_zoneEvents;
+    QTimer m_intervalTick;
+    quint64 m_oversized = 0;
 };
 
 }  // namespace tagbench::cli
