@@ -97,9 +97,17 @@ QString BridgePublisher::topic(const char* kind) const {
 }
 
 qsizetype BridgePublisher::buffered() const {
+    // Events take room in the bound but are no sightings.
     qsizetype sightings = m_buffer.sightings();
+    for (const TagBatch& batch : m_buffer.batches()) {
+        if (batch.event) {
+            sightings -= batch.sightings();
+        }
+    }
     for (const auto& [id, batch] : m_inFlight) {
-        sightings += batch.sightings();
+        if (!batch.event) {
+            sightings += batch.sightings();
+        }
     }
     return sightings;
 }

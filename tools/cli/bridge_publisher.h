@@ -42,7 +42,7 @@ public:
     void reply(const QByteArray& answer);
 
     bool isConnected() const { return m_client.isConnected(); }
-    // Waiting in the buffer or sent and not yet acknowledged.
+    // Sightings waiting in the buffer or sent and not yet acknowledged (events not counted).
     qsizetype buffered() const;
     qsizetype bufferLimit() const { return m_buffer.limit(); }
     quint64 droppedTotal() const { return m_buffer.droppedTotal(); }

@@ -15,6 +15,7 @@
 #include "json_output.h"
 #include "report_message.h"
 #include "rfid/detached_task.h"
+#include "rfid/uhf_inventory_result.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/frame/snack_bar_state_notifier.h"
@@ -432,9 +433,14 @@ void ReaderBridge::addToInterval(const reader::InventoryBatch& rows) {
         if (!row) {
             continue;
         }
-        const std::optional<TagSighting> sighting = sightingOf(*row, withTid, withRssi, now);
+        std::optional<TagSighting> sighting = sightingOf(*row, withTid, withRssi, now);
         if (!sighting) {
             continue;
+        }
+        if (!m_aggregator->holds(sighting->key)) {
+            if (const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(row.get())) {
+                sighting->decoded = uhf->decodedEpc();
+            }
         }
         m_aggregator->add(*sighting);
         if (m_zoneEvents) {

@@ -8,6 +8,22 @@
 
 namespace tagbench::cli {
 
+namespace {
+
+// The rows of a batch share one time, and a local time asks the C library about the zone on every
+// conversion: the last one is kept.
+qint64 msecsOf(const QDateTime& time) {
+    static QDateTime lastTime;
+    static qint64 lastMs = 0;
+    if (time.timeSpec() != lastTime.timeSpec() || time != lastTime) {
+        lastTime = time;
+        lastMs = time.toMSecsSinceEpoch();
+    }
+    return lastMs;
+}
+
+}  // namespace
+
 std::optional<TagSighting> sightingOf(const rfid::InventoryResult& row, bool withTid, bool withRssi,
                                       qint64 fallbackMs) {
     TagSighting sighting;
@@ -20,7 +36,6 @@ std::optional<TagSighting> sightingOf(const rfid::InventoryResult& row, bool wit
         if (withTid) {
             sighting.tid = uhf->tag.tid;
         }
-        sighting.decoded = uhf->decodedEpc();
     } else if (const auto* hf = dynamic_cast<const rfid::HfInventoryResult*>(&row)) {
         sighting.key = hf->tag.uid;
         sighting.uhf = false;
@@ -32,7 +47,7 @@ std::optional<TagSighting> sightingOf(const rfid::InventoryResult& row, bool wit
         return std::nullopt;
     }
     sighting.count = std::max(row.count, 1);
-    sighting.timeMs = row.timestamp.isValid() ? row.timestamp.toMSecsSinceEpoch() : fallbackMs;
+    sighting.timeMs = row.timestamp.isValid() ? msecsOf(row.timestamp) : fallbackMs;
     return sighting;
 }
 
@@ -102,6 +117,10 @@ void ReportAggregator::add(const TagSighting& sighting) {
     if (sighting.rssi && (!antenna->peakRssi || *sighting.rssi > *antenna->peakRssi)) {
         antenna->peakRssi = sighting.rssi;
     }
+}
+
+bool ReportAggregator::holds(const QString& key) const {
+    return m_index.contains(key);
 }
 
 IntervalReport ReportAggregator::take(qint64 nowMs) {

@@ -29,6 +29,7 @@ struct TagSighting {
 };
 
 // What the reader was asked to report besides the tag itself; rows that are no tag give nothing.
+// The decoded EPC is left to the caller: it is wanted once per tag and interval.
 std::optional<TagSighting> sightingOf(const rfid::InventoryResult& row, bool withTid, bool withRssi,
                                       qint64 fallbackMs);
 
@@ -74,6 +75,8 @@ public:
     ReportAggregator(std::size_t maxTags, qint64 startMs);
 
     void add(const TagSighting& sighting);
+    // Whether the interval so far has seen the tag.
+    bool holds(const QString& key) const;
     // The interval up to `nowMs`; the next one starts there.
     IntervalReport take(qint64 nowMs);
 
