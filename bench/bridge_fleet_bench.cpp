@@ -8,6 +8,7 @@
 //     bridge_fleet_bench --scenario overload-50    # 8 readers of 50-tag batches, 480,000
 //     sightings/s
 //     bridge_fleet_bench --report unique --events  # one record per tag and second, zone events
+//     bridge_fleet_bench --mux                     # multiplexed, as the events run, for a baseline
 //     bridge_fleet_bench --scenario unique-events  # 8 readers x 5,000/s over fields of 500 tags
 //
 // Prints one line every ten seconds and a summary: sightings received against those the
@@ -51,6 +52,8 @@ struct Options {
     int qos = 1;
     bool unique = false;
     bool events = false;
+    // Multiplexed inventories of a four-antenna model; always with events.
+    bool mux = false;
 };
 
 // Loads the bridge cannot carry: it must shed and count, and stay in charge.
@@ -72,8 +75,9 @@ Options parse(const QStringList& arguments) {
         options = Options{10, 2, 500, 20};
     }
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
-        if (arguments.at(i) == QLatin1String("--events")) {
-            options.events = true;
+        if (arguments.at(i) == QLatin1String("--events") ||
+            arguments.at(i) == QLatin1String("--mux")) {
+            (arguments.at(i) == QLatin1String("--events") ? options.events : options.mux) = true;
             --i;
             continue;
         }
@@ -101,6 +105,7 @@ Options parse(const QStringList& arguments) {
             }
         }
     }
+    options.mux = options.mux || options.events;
     return options;
 }
 
@@ -283,9 +288,9 @@ int main(int argc, char* argv[]) {
     nlohmann::json readers = nlohmann::json::array();
     for (int i = 0; i < options.readers; ++i) {
         auto sim = std::make_unique<QProcess>();
-        // Multiplexed when zones are told: the tags sit at four antennas.
+        // Multiplexed (--mux, and with --events): the tags sit at four antennas.
         sim->start(QStringLiteral(TAGBENCH_SIM_PATH),
-                   {"--model", options.events ? "KESTREL_LR" : "MINNOWG2_V2", "--tags",
+                   {"--model", options.mux ? "KESTREL_LR" : "MINNOWG2_V2", "--tags",
                     QString::number(options.tags), "--seed", QString::number(i + 1), "--rate",
                     QString::number(options.rate), "--tcp", "127.0.0.1:0"});
         if (!sim->waitForReadyRead(5000)) {
@@ -296,7 +301,7 @@ int main(int argc, char* argv[]) {
                               .match(QString::fromLatin1(sim->readLine().trimmed()));
         nlohmann::json reader{{"name", "reader" + std::to_string(i + 1)},
                               {"tcp", "127.0.0.1:" + port.captured(1).toStdString()},
-                              {"inventory", options.events ? "mux" : "continuous"}};
+                              {"inventory", options.mux ? "mux" : "continuous"}};
         if (options.unique) {
             reader["report"] = {{"mode", "unique"}, {"intervalMs", 1000}};
         }
