@@ -195,6 +195,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportSplitTest,
                                            SplitCase{"FieldOf500", 500, 16384, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ReportMessageTest, TheBoundHoldsToTheByteWithTheCommaBetweenTags) {
+    const auto sizes = [](qsizetype maxBytes) {
+        quint64 sequence = 0;
+        std::vector<qsizetype> result;
+        for (const TagBatch& batch : intervalBatches(interval(2), QStringLiteral("dock"),
+                                                     QStringLiteral("r1"), maxBytes, sequence)
+                                         .batches) {
+            result.push_back(
+                tagMessage(QStringLiteral("dock"), QStringLiteral("r1"), batch).size());
+        }
+        return result;
+    };
+    const std::vector<qsizetype> together = sizes(1 << 20);
+    ASSERT_EQ(together.size(), 1u);
+    // Exactly the size of both in one message: they go together.
+    EXPECT_EQ(sizes(together[0]), together);
+    // One byte less: two messages, each within it.
+    const std::vector<qsizetype> apart = sizes(together[0] - 1);
+    ASSERT_EQ(apart.size(), 2u);
+    EXPECT_LE(apart[0], together[0] - 1);
+    EXPECT_LE(apart[1], together[0] - 1);
+}
+
 TEST(ReportMessageTest, ARecordThatCannotFitAloneIsLeftOutAndCounted) {
     IntervalReport report = interval(2);
     report.records[1].decoded = QString(600, QLatin1Char('x'));
