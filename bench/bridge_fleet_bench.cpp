@@ -7,14 +7,21 @@
 //     bridge_fleet_bench --scenario overload-1     # 8 readers of 1-tag batches, 40,000 messages/s
 //     bridge_fleet_bench --scenario overload-50    # 8 readers of 50-tag batches, 480,000
 //     sightings/s
+//     bridge_fleet_bench --report unique --events  # one record per tag and second, zone events
+//     bridge_fleet_bench --mux                     # multiplexed, as the events run, for a baseline
+//     bridge_fleet_bench --scenario unique-events  # 8 readers x 5,000/s over fields of 500 tags
 //
 // Prints one line every ten seconds and a summary: sightings received against those the
 // simulators were asked for, the bridge's own account (read from the readers, delivered, dropped,
 // still buffered when it stopped), the time commands take to be answered while it streams, how
-// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory.
+// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory. With --events,
+// the command sent to a reader is a stop and a start, so that its whole field departs and
+// arrives again, and the delay from each sighting (the time an arrival carries: when the bridge
+// read it) to its event reaching the subscriber is measured.
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -43,6 +50,10 @@ struct Options {
     int rate = 5000;
     int tags = 50;
     int qos = 1;
+    bool unique = false;
+    bool events = false;
+    // Multiplexed inventories of a four-antenna model; always with events.
+    bool mux = false;
 };
 
 // Loads the bridge cannot carry: it must shed and count, and stay in charge.
@@ -54,6 +65,7 @@ constexpr Scenario kScenarios[] = {
     {"overload-1", {60, 8, 5000, 1, 1}},
     // About twice what one core carries in 50-tag batches.
     {"overload-50", {60, 8, 60000, 50, 1}},
+    {"unique-events", {60, 8, 5000, 500, 1, true, true}},
 };
 
 Options parse(const QStringList& arguments) {
@@ -62,7 +74,16 @@ Options parse(const QStringList& arguments) {
     if (!qEnvironmentVariableIsEmpty("TAGBENCH_BENCH_SHORT")) {
         options = Options{10, 2, 500, 20};
     }
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (arguments.at(i) == QLatin1String("--events") ||
+            arguments.at(i) == QLatin1String("--mux")) {
+            (arguments.at(i) == QLatin1String("--events") ? options.events : options.mux) = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            break;
+        }
         const int value = arguments.at(i + 1).toInt();
         if (arguments.at(i) == QLatin1String("--seconds")) {
             options.seconds = value;
@@ -74,6 +95,8 @@ Options parse(const QStringList& arguments) {
             options.tags = value;
         } else if (arguments.at(i) == QLatin1String("--qos")) {
             options.qos = value;
+        } else if (arguments.at(i) == QLatin1String("--report")) {
+            options.unique = arguments.at(i + 1) == QLatin1String("unique");
         } else if (arguments.at(i) == QLatin1String("--scenario")) {
             for (const Scenario& scenario : kScenarios) {
                 if (arguments.at(i + 1) == QLatin1String(scenario.name)) {
@@ -82,6 +105,7 @@ Options parse(const QStringList& arguments) {
             }
         }
     }
+    options.mux = options.mux || options.events;
     return options;
 }
 
@@ -96,7 +120,7 @@ public:
     // subscriber, and the statuses and replies at QoS 1 on their own, so that no flood of tags
     // queued for a slow subscriber crowds them out.
     explicit FleetWatch(quint16 port)
-        : m_tags(open(port, "fleet-bench-tags", {"fleet/+/tags"}, 0)),
+        : m_tags(open(port, "fleet-bench-tags", {"fleet/+/tags", "fleet/+/events"}, 0)),
           m_control(open(port, "fleet-bench-control", {"fleet/+/status", "fleet/+/reply"}, 1)) {}
     ~FleetWatch() {
         for (mosquitto* client : {m_tags, m_control}) {
@@ -107,6 +131,13 @@ public:
     }
     quint64 sightings() const { return m_sightings.load(); }
     quint64 messages() const { return m_messages.load(); }
+    quint64 events() const { return m_events.load(); }
+
+    // Milliseconds from each arrival's sighting to its receipt here.
+    std::vector<double> arrivalDelays() {
+        const std::lock_guard lock(m_mutex);
+        return m_arrivalDelays;
+    }
 
     void command(const std::string& reader, const std::string& command) {
         const std::lock_guard lock(m_mutex);
@@ -152,6 +183,10 @@ private:
             count(text);
             return;
         }
+        if (topic.ends_with("/events")) {
+            event(text);
+            return;
+        }
         const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
         if (!message.is_object()) {
             return;
@@ -180,7 +215,25 @@ private:
         ++m_messages;
     }
 
+    void event(const std::string_view text) {
+        ++m_events;
+        if (text.find("\"arrived\"") == std::string_view::npos) {
+            return;
+        }
+        const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+        if (!message.is_object() || !message["time"].is_string()) {
+            return;
+        }
+        const QDateTime seen = QDateTime::fromString(
+            QString::fromStdString(message["time"].get<std::string>()), Qt::ISODateWithMs);
+        const double delay = double(seen.msecsTo(QDateTime::currentDateTimeUtc()));
+        const std::lock_guard lock(m_mutex);
+        m_arrivalDelays.push_back(delay);
+    }
+
     std::atomic<quint64> m_sightings{0};
+    std::atomic<quint64> m_events{0};
+    std::vector<double> m_arrivalDelays;
     std::atomic<quint64> m_messages{0};
     std::mutex m_mutex;
     int m_lastId = 0;
@@ -235,19 +288,28 @@ int main(int argc, char* argv[]) {
     nlohmann::json readers = nlohmann::json::array();
     for (int i = 0; i < options.readers; ++i) {
         auto sim = std::make_unique<QProcess>();
+        // Multiplexed (--mux, and with --events): the tags sit at four antennas.
         sim->start(QStringLiteral(TAGBENCH_SIM_PATH),
-                   {"--model", "MINNOWG2_V2", "--tags", QString::number(options.tags), "--seed",
-                    QString::number(i + 1), "--rate", QString::number(options.rate), "--tcp",
-                    "127.0.0.1:0"});
+                   {"--model", options.mux ? "KESTREL_LR" : "MINNOWG2_V2", "--tags",
+                    QString::number(options.tags), "--seed", QString::number(i + 1), "--rate",
+                    QString::number(options.rate), "--tcp", "127.0.0.1:0"});
         if (!sim->waitForReadyRead(5000)) {
             std::fprintf(stderr, "simulator %d did not start\n", i);
             return 1;
         }
         const auto port = QRegularExpression(QStringLiteral(":(\\d+)$"))
                               .match(QString::fromLatin1(sim->readLine().trimmed()));
-        readers.push_back({{"name", "reader" + std::to_string(i + 1)},
-                           {"tcp", "127.0.0.1:" + port.captured(1).toStdString()},
-                           {"inventory", "continuous"}});
+        nlohmann::json reader{{"name", "reader" + std::to_string(i + 1)},
+                              {"tcp", "127.0.0.1:" + port.captured(1).toStdString()},
+                              {"inventory", options.mux ? "mux" : "continuous"}};
+        if (options.unique) {
+            reader["report"] = {{"mode", "unique"}, {"intervalMs", 1000}};
+        }
+        if (options.events) {
+            reader["events"] = {{"departAfterMs", 3000},
+                                {"zones", {{"1", "dock-in"}, {"2", "dock-out"}}}};
+        }
+        readers.push_back(std::move(reader));
         sims.push_back(std::move(sim));
     }
     const nlohmann::json config{{"broker",
@@ -282,10 +344,19 @@ int main(int argc, char* argv[]) {
     long rssMax = startSample.rssKiB;
     std::printf("%8s %14s %12s %10s\n", "seconds", "sightings/s", "bridge CPU", "RSS KiB");
     quint64 lastSightings = startSightings;
+    const quint64 startMessages = counter.messages();
+    const quint64 startEvents = counter.events();
+    const std::size_t startArrivals = counter.arrivalDelays().size();
     while (clock.elapsed() < qint64(options.seconds) * 1000) {
         // A command to each reader in turn, once a second, while the fleet streams.
         for (int i = 0; i < 10; ++i) {
-            counter.command("reader" + std::to_string(i % options.readers + 1), "identify");
+            const std::string name = "reader" + std::to_string(i % options.readers + 1);
+            if (options.events) {
+                counter.command(name, "stop");
+                counter.command(name, "start");
+            } else {
+                counter.command(name, "identify");
+            }
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         const ProcessSample now = sample(bridge.processId());
@@ -313,6 +384,21 @@ int main(int argc, char* argv[]) {
                 1e6 * cpu / double(received ? received : 1), 100.0 * cpu / seconds);
     std::printf("bridge RSS: %ld KiB after warm-up, %ld KiB at the end, %ld..%ld KiB\n",
                 startSample.rssKiB, endSample.rssKiB, rssMin, rssMax);
+    std::printf("tags messages: %.0f/s (%.1f sightings each); events messages: %.0f/s\n",
+                double(counter.messages() - startMessages) / seconds,
+                double(received) / double(std::max<quint64>(counter.messages() - startMessages, 1)),
+                double(counter.events() - startEvents) / seconds);
+    std::vector<double> delays = counter.arrivalDelays();
+    delays.erase(delays.begin(),
+                 delays.begin() + qsizetype(std::min(startArrivals, delays.size())));
+    std::sort(delays.begin(), delays.end());
+    if (!delays.empty()) {
+        std::printf(
+            "sighting to arrival event: %zu arrivals, p50 %.0f ms, p99 %.0f ms, slowest "
+            "%.0f ms\n",
+            delays.size(), delays[delays.size() / 2], delays[delays.size() * 99 / 100],
+            delays.back());
+    }
 
     const auto [latencies, unanswered] = counter.latencies();
     std::vector<double> sorted = latencies;

@@ -1,5 +1,6 @@
 // A bridge configuration file: refused in one line naming a field or a limit, or a configuration
-// whose readers have unique names, a connection each and topic levels without wildcards.
+// whose readers have unique names, a connection each, topic levels without wildcards, and reports
+// and zones within their bounds.
 #include <QSet>
 
 #include "bridge_config.h"
@@ -26,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(!reader.name.isEmpty() && !reader.name.contains(QLatin1Char('/')));
         FUZZ_REQUIRE(!names.contains(reader.name));
         names.insert(reader.name);
+        FUZZ_REQUIRE(reader.report.interval.count() >= 10 && reader.report.maxMessageBytes >= 512);
+        if (reader.events) {
+            FUZZ_REQUIRE(reader.events->departAfter >= reader.report.interval);
+            for (const auto& [antenna, zone] : reader.events->zones) {
+                FUZZ_REQUIRE(antenna >= 1 && antenna <= 256 && !zone.isEmpty());
+            }
+        }
     }
     return 0;
 }

@@ -143,6 +143,29 @@ TEST(BridgeConfigTest, AnEpcisSectionGetsItsPlaceWordsCaptureAndDefaults) {
     }
 }
 
+TEST(BridgeConfigTest, ReportsAndEventsTakeTheirKeysAndDefaults) {
+    const BridgeConfig config = parseBridgeConfig(R"({"broker": {}, "readers": [
+        {"name": "a", "tcp": "h", "inventory": "mux",
+         "report": {"mode": "unique", "intervalMs": 250, "maxMessageBytes": 2048},
+         "events": {"departAfterMs": 250, "zones": {"1": "dock-in", "12": "dock-out"}}},
+        {"name": "b", "tcp": "h", "inventory": "mux", "events": {}}]})");
+    const BridgeReader& a = config.readers[0];
+    EXPECT_EQ(a.report.mode, ReportMode::unique);
+    EXPECT_EQ(a.report.interval, std::chrono::milliseconds(250));
+    EXPECT_EQ(a.report.maxMessageBytes, 2048);
+    ASSERT_TRUE(a.events.has_value());
+    EXPECT_EQ(a.events->departAfter, std::chrono::milliseconds(250));
+    EXPECT_EQ(a.events->zones, (std::map<int, QString>{{1, QStringLiteral("dock-in")},
+                                                       {12, QStringLiteral("dock-out")}}));
+    const BridgeReader& b = config.readers[1];
+    EXPECT_EQ(b.report.mode, ReportMode::every);
+    EXPECT_EQ(b.report.interval, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(b.events.has_value());
+    EXPECT_EQ(b.events->departAfter, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(b.events->zones.empty());
+    EXPECT_FALSE(config.readers.size() > 2);
+}
+
 struct Rejected {
     const char* name;
     const char* json;
@@ -283,6 +306,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "readers[0].epcis.captureAuthFile cannot be read: No such file or directory"},
         Rejected{"UnknownEpcisKey", EPCIS R"({"bizstep": "receiving"}}]})",
                  "readers[0].epcis.bizstep is not a known setting"},
+        Rejected{"UnknownReportMode",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"mode": "batch"}}]})",
+                 "readers[0].report.mode must be one of every, unique, not \"batch\""},
+        Rejected{"IntervalTooShort",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"intervalMs": 9}}]})",
+                 "readers[0].report.intervalMs must be a whole number from 10 to 3600000"},
+        Rejected{"IntervalTooLong",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"intervalMs": 3600001}}]})",
+                 "readers[0].report.intervalMs must be a whole number from 10 to 3600000"},
+        Rejected{"MessageTooSmall",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"mode": "unique", "maxMessageBytes": 511}}]})",
+                 "readers[0].report.maxMessageBytes must be a whole number from 512 to 16777216"},
+        Rejected{"UnknownReportKey",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"interval": 5}}]})",
+                 "readers[0].report.interval is not a known setting"},
+        Rejected{"DepartBeforeTheInterval",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"intervalMs": 2000}, "events": {"departAfterMs": 1999}}]})",
+                 "readers[0].events.departAfterMs must be at least the report interval (2000 ms)"},
+        Rejected{"DefaultDepartBeforeALongInterval",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "report": {"intervalMs": 60000}, "events": {}}]})",
+                 "readers[0].events.departAfterMs must be at least the report interval (60000 ms)"},
+        Rejected{"ZoneOfAWord",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "events": {"zones": {"left": "dock-in"}}}]})",
+                 "readers[0].events.zones.left must name an antenna by its number, 1 to 256"},
+        Rejected{"ZoneOfAntennaZero",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "events": {"zones": {"0": "dock-in"}}}]})",
+                 "readers[0].events.zones.0 must name an antenna by its number, 1 to 256"},
+        Rejected{"ZoneWithALeadingZero",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "events": {"zones": {"01": "dock-in"}}}]})",
+                 "readers[0].events.zones.01 must name an antenna by its number, 1 to 256"},
+        Rejected{"ZoneWithoutAName",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "events": {"zones": {"1": ""}}}]})",
+                 "readers[0].events.zones.1 must be a non-empty text"},
+        Rejected{"ZonesAList",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "events": {"zones": ["dock-in"]}}]})",
+                 "readers[0].events.zones must be an object of ANTENNA: NAME"},
         Rejected{"SameName",
                  R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"},
                                                {"name": "a", "tcp": "g", "inventory": "mux"}]})",

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bridge_message.h"
 #include "sighting_spool.h"
 
 namespace tagbench::cli {
@@ -56,6 +57,32 @@ TEST(SightingSpoolTest, WhatWasNotAcknowledgedComesBackInOrderAndTheRestIsForgot
     const std::vector<TagBatch> left = again.recover();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].sequence, 3u);
+}
+
+TEST(SightingSpoolTest, AnIntervalsPartAndAnEventComeBackByteForByte) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dock.spool"));
+    const QByteArray part =
+        R"({"reader":"dock","runId":"r1","sequence":7,"time":"2027-01-01T10:00:01.000Z",)"
+        R"("interval":3,"part":2,"parts":2,"from":"2027-01-01T10:00:00.000Z",)"
+        R"("to":"2027-01-01T10:00:01.000Z","tags":[{"epc":"E1","count":40}]})";
+    const QByteArray event =
+        R"({"reader":"dock","runId":"r1","event":"arrived","epc":"E1","zone":"dock-in",)"
+        R"("antenna":1,"time":"2027-01-01T10:00:00.100Z"})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record(1, event) + record(2, part));
+    }
+    SightingSpool spool(path, 1 << 20, QStringLiteral("dock"));
+    const std::vector<TagBatch> kept = spool.recover();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].event);
+    EXPECT_EQ(kept[0].runId, "r1");
+    EXPECT_EQ(tagMessage(QStringLiteral("dock"), QStringLiteral("r2"), kept[0]), event);
+    EXPECT_FALSE(kept[1].event);
+    EXPECT_EQ(kept[1].sightings(), 40);
+    EXPECT_EQ(tagMessage(QStringLiteral("dock"), kept[1].runId, kept[1]), part);
 }
 
 TEST(SightingSpoolTest, AFileThatIsNoSpoolIsStartedAfresh) {

@@ -296,6 +296,166 @@ TEST_F(BridgeMqttTest, EveryReadersSightingsArriveAndMatchWhatTheSimulatorsSent)
     }
 }
 
+// The events of one reader, in order of arrival.
+std::vector<Json> eventsOn(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+    std::vector<Json> events;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            events.push_back(parse(message));
+        }
+    }
+    return events;
+}
+
+std::size_t countEvents(const std::vector<ReceivedMessage>& messages, const std::string& topic,
+                        const std::string& kind) {
+    const std::vector<Json> events = eventsOn(messages, topic);
+    return std::size_t(std::count_if(events.begin(), events.end(), [&kind](const Json& event) {
+        return event["event"] == kind;
+    }));
+}
+
+TEST_F(BridgeMqttTest, UniqueReportsHoldEachTagOncePerIntervalInBoundedPartsAndZonesTellArrivals) {
+    constexpr std::size_t kTags = 30;
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "KESTREL_LR", "--tags", QString::number(kTags), "--seed",
+                            "81", "--rate", "300"}));
+    Json dockReader = reader("dock", dock.port(), "mux");
+    dockReader["tid"] = true;
+    dockReader["report"] = {{"mode", "unique"}, {"intervalMs", 200}, {"maxMessageBytes", 1024}};
+    // Long enough that no tag in the field departs while the inventory runs.
+    dockReader["events"] = {{"departAfterMs", 60000},
+                            {"zones", {{"1", "dock-in"}, {"2", "dock-out"}}}};
+    ASSERT_TRUE(bridge.start(config(Json::array({dockReader}))));
+
+    // Complete intervals: every part of each, however the broker ordered them.
+    const auto intervals = [](const std::vector<ReceivedMessage>& messages) {
+        std::map<std::uint64_t, std::vector<Json>> parts;
+        for (const ReceivedMessage& message : messages) {
+            if (message.topic == "tb/dock/tags") {
+                const Json part = parse(message);
+                parts[part["interval"].get<std::uint64_t>()].push_back(part);
+            }
+        }
+        std::erase_if(parts, [](const std::pair<const std::uint64_t, std::vector<Json>>& entry) {
+            return entry.second.size() != entry.second.front()["parts"].get<std::size_t>();
+        });
+        return parts;
+    };
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) {
+            return intervals(messages).size() >= 5 &&
+                   countEvents(messages, "tb/dock/events", "arrived") >= kTags;
+        },
+        kArrival))
+        << bridge.stop().toStdString();
+    const auto messages = subscriber.messages();
+    std::set<std::string> everTold;
+    bool split = false;
+    for (const auto& [number, parts] : intervals(messages)) {
+        std::set<std::string> inInterval;
+        std::set<std::uint64_t> partNumbers;
+        split = split || parts.size() > 1;
+        for (const Json& part : parts) {
+            EXPECT_EQ(part["reader"], "dock");
+            EXPECT_EQ(part["parts"], parts.size());
+            EXPECT_EQ(part["from"], parts.front()["from"]);
+            partNumbers.insert(part["part"].get<std::uint64_t>());
+            for (const Json& tag : part["tags"]) {
+                const std::string epc = tag["epc"];
+                EXPECT_TRUE(inInterval.insert(epc).second) << epc << " twice in " << number;
+                everTold.insert(epc);
+                EXPECT_GE(tag["count"].get<int>(), 1);
+                EXPECT_LE(tag["firstSeen"].get<std::string>(), tag["lastSeen"].get<std::string>());
+                EXPECT_FALSE(tag["tid"].get<std::string>().empty());
+                EXPECT_FALSE(tag.contains("timestamp")) << tag.dump();
+                for (const Json& antenna : tag["antennas"]) {
+                    EXPECT_GE(antenna.get<int>(), 1);
+                    EXPECT_LE(antenna.get<int>(), 4);
+                }
+            }
+        }
+        EXPECT_EQ(partNumbers.size(), parts.size()) << "interval " << number;
+    }
+    EXPECT_TRUE(split) << "no interval needed parts at 1024 bytes";
+    EXPECT_EQ(everTold.size(), kTags);
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == "tb/dock/tags") {
+            EXPECT_LE(message.payload.size(), 1024u);
+        }
+    }
+
+    // Each tag arrived once, in the zone of its antenna; an antenna of no zone gives none.
+    std::map<std::string, int> arrivals;
+    for (const Json& event : eventsOn(messages, "tb/dock/events")) {
+        if (event["event"] != "arrived") {
+            EXPECT_EQ(event["event"], "moved") << event.dump();
+            EXPECT_TRUE(event["zone"].is_string()) << event.dump();
+            continue;
+        }
+        ++arrivals[event["epc"]];
+        const int antenna = event["antenna"];
+        const Json zone = antenna == 1 ? Json("dock-in") : antenna == 2 ? Json("dock-out") : Json();
+        EXPECT_EQ(event["zone"], zone) << event.dump();
+        EXPECT_EQ(event["runId"], lastStatus(messages, "tb/dock/status")["runId"]);
+    }
+    EXPECT_EQ(arrivals.size(), kTags);
+    for (const auto& [epc, times] : arrivals) {
+        EXPECT_EQ(times, 1) << epc;
+    }
+
+    // The inventory's end departs every tag, once.
+    const Json stopped = command("dock", {{"id", "s"}, {"command", "stop"}});
+    ASSERT_EQ(stopped["ok"], true) << stopped.dump();
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& all) { return countEvents(all, "tb/dock/events", "departed") >= kTags; },
+        kArrival));
+    std::set<std::string> departed;
+    for (const Json& event : eventsOn(subscriber.messages(), "tb/dock/events")) {
+        if (event["event"] == "departed") {
+            EXPECT_TRUE(departed.insert(event["epc"]).second) << event.dump();
+            EXPECT_LE(event["lastSeen"].get<std::string>(), event["time"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(departed.size(), kTags);
+}
+
+TEST_F(BridgeMqttTest, TagsNotSeenAgainDepartOnTheirOwnBesideEveryBatch) {
+    simtest::SimProcess gate;
+    ASSERT_TRUE(gate.start({"--model", "MINNOWG2_V2", "--tags", "6", "--seed", "82"}));
+    // Only new tags: each is seen once, so each must depart with the inventory still running.
+    Json gateReader = onlyNewTags(reader("gate", gate.port(), "continuous"));
+    gateReader["report"] = {{"intervalMs", 50}};
+    gateReader["events"] = {{"departAfterMs", 200}};
+    ASSERT_TRUE(bridge.start(config(Json::array({gateReader}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& all) { return countEvents(all, "tb/gate/events", "departed") >= 6; },
+        kArrival))
+        << bridge.stop().toStdString();
+    const auto messages = subscriber.messages();
+    // The batches stay as they were.
+    const TagTally tags = tally(messages, "tb/gate/tags");
+    EXPECT_EQ(tags.sightings, 6);
+    std::map<std::string, std::vector<std::string>> story;
+    for (const Json& event : eventsOn(messages, "tb/gate/events")) {
+        story[event["epc"]].push_back(event["event"]);
+        EXPECT_TRUE(event["zone"].is_null()) << event.dump();
+        if (event["event"] == "departed") {
+            const QDateTime seen = QDateTime::fromString(
+                QString::fromStdString(event["lastSeen"].get<std::string>()), Qt::ISODateWithMs);
+            const QDateTime told = QDateTime::fromString(
+                QString::fromStdString(event["time"].get<std::string>()), Qt::ISODateWithMs);
+            EXPECT_GE(seen.msecsTo(told), 200) << event.dump();
+        }
+    }
+    EXPECT_EQ(story.size(), 6u);
+    for (const auto& [epc, events] : story) {
+        EXPECT_EQ(events, (std::vector<std::string>{"arrived", "departed"})) << epc;
+    }
+    const Json status = lastStatus(messages, "tb/gate/status");
+    EXPECT_TRUE(status.contains("eventsSent")) << status.dump();
+}
+
 TEST_F(BridgeMqttTest, BirthAndLastWillTellARestartFromACrashAndTagsCarryTheRun) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "41"}));

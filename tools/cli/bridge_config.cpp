@@ -368,6 +368,80 @@ std::optional<EpcisSettings> readEpcis(Section& reader) {
     return result;
 }
 
+constexpr std::array kReportModes{
+    std::pair{std::string_view("every"), ReportMode::every},
+    std::pair{std::string_view("unique"), ReportMode::unique},
+};
+// Antennas and multiplexer ports of the largest set-ups are numbered well below this.
+constexpr int kMaxAntenna = 256;
+// Beyond this a single message is more than a spool record or a default broker takes.
+constexpr int kMaxMessageBytes = 16 * 1024 * 1024;
+constexpr int kMaxIntervalMs = 3600000;
+constexpr int kMaxDepartAfterMs = 86400000;
+
+void readReport(Section& reader, BridgeReport& report) {
+    const Json* value = reader.find("report");
+    if (!value) {
+        return;
+    }
+    Section section(*value, reader.field("report"));
+    if (const std::optional<QString> mode = section.text("mode")) {
+        const auto known =
+            std::find_if(kReportModes.begin(), kReportModes.end(),
+                         [&mode](const auto& entry) { return mode->toStdString() == entry.first; });
+        if (known == kReportModes.end()) {
+            reject(section.field("mode"),
+                   QStringLiteral("must be one of every, unique, not \"%1\"").arg(*mode));
+        }
+        report.mode = known->second;
+    }
+    report.interval = std::chrono::milliseconds(
+        section.number("intervalMs", 10, kMaxIntervalMs).value_or(int(report.interval.count())));
+    report.maxMessageBytes = section.number("maxMessageBytes", 512, kMaxMessageBytes)
+                                 .value_or(int(report.maxMessageBytes));
+    section.checkKnown();
+}
+
+std::optional<BridgeEvents> readEvents(Section& reader, const BridgeReport& report) {
+    const Json* value = reader.find("events");
+    if (!value) {
+        return std::nullopt;
+    }
+    Section section(*value, reader.field("events"));
+    BridgeEvents events;
+    const int departAfter = section.number("departAfterMs", 1, kMaxDepartAfterMs)
+                                .value_or(int(events.departAfter.count()));
+    if (departAfter < report.interval.count()) {
+        reject(section.field("departAfterMs"),
+               QStringLiteral("must be at least the report interval (%1 ms)")
+                   .arg(report.interval.count()));
+    }
+    events.departAfter = std::chrono::milliseconds(departAfter);
+    if (const Json* zones = section.find("zones")) {
+        if (!zones->is_object()) {
+            reject(section.field("zones"), QStringLiteral("must be an object of ANTENNA: NAME"));
+        }
+        for (const auto& [key, name] : zones->items()) {
+            const QString field =
+                section.field("zones") + QLatin1Char('.') + QString::fromStdString(key);
+            bool ok = false;
+            const int antenna = QString::fromStdString(key).toInt(&ok);
+            if (!ok || antenna < 1 || antenna > kMaxAntenna ||
+                QString::number(antenna) != QString::fromStdString(key)) {
+                reject(
+                    field,
+                    QStringLiteral("must name an antenna by its number, 1 to %1").arg(kMaxAntenna));
+            }
+            if (!name.is_string() || name.get<std::string>().empty()) {
+                reject(field, QStringLiteral("must be a non-empty text"));
+            }
+            events.zones[antenna] = QString::fromStdString(name.get<std::string>());
+        }
+    }
+    section.checkKnown();
+    return events;
+}
+
 BridgeReader readReader(const Json& value, const QString& path) {
     Section reader(value, path);
     BridgeReader result;
@@ -412,6 +486,8 @@ BridgeReader readReader(const Json& value, const QString& path) {
             result.settings.append({QString::fromStdString(name), settingText(setting)});
         }
     }
+    readReport(reader, result.report);
+    result.events = readEvents(reader, result.report);
     reader.checkKnown();
     return result;
 }

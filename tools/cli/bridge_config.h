@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,26 @@ struct BridgeBroker {
     std::string source;
 };
 
+// What a reader's tags messages are: every batch as the reader delivered it, or each tag once per
+// interval with its sightings added up.
+enum class ReportMode { every, unique };
+
+struct BridgeReport {
+    ReportMode mode = ReportMode::every;
+    // Intervals of unique reports, and the tick of zone events.
+    std::chrono::milliseconds interval{1000};
+    // No unique report message is longer; larger intervals go in parts.
+    qsizetype maxMessageBytes = 256 * 1024;
+};
+
+// Where a reader's tags are: antennas grouped into named zones, and how long a tag may go unseen
+// before it counts as gone.
+struct BridgeEvents {
+    std::chrono::milliseconds departAfter{5000};
+    // Antenna number (from 1) to zone name; an antenna not named here belongs to no zone.
+    std::map<int, QString> zones;
+};
+
 struct BridgeReader {
     QString name;
     services::ConnectionSettings connection;
@@ -60,6 +81,8 @@ struct BridgeReader {
     QList<QPair<QString, QString>> settings;
     // Observation events of this reader's tags, when asked for.
     std::optional<EpcisSettings> epcis;
+    BridgeReport report;
+    std::optional<BridgeEvents> events;
     // The reader's entry as the file gave it, to tell on a reload whether it changed.
     std::string source;
 };

@@ -52,13 +52,17 @@ std::string tagEntryJson(const rfid::InventoryResult& row, ReportedFields report
 }
 
 QByteArray tagMessage(const QString& reader, const QString& runId, const TagBatch& batch) {
+    if (batch.event) {
+        return batch.tags.empty() ? QByteArray()
+                                  : QByteArray::fromStdString(batch.tags.front().json);
+    }
     // The tags are already JSON; only the frame is built here.
     const nlohmann::json name = reader.toStdString();
     const nlohmann::json run = runId.toStdString();
     const nlohmann::json time = batch.time.toStdString();
     std::string text = "{\"reader\":" + name.dump() + ",\"runId\":" + run.dump() +
                        ",\"sequence\":" + std::to_string(batch.sequence) +
-                       ",\"time\":" + time.dump() + ",\"tags\":[";
+                       ",\"time\":" + time.dump() + batch.frame + ",\"tags\":[";
     for (std::size_t i = 0; i < batch.tags.size(); ++i) {
         if (i > 0) {
             text += ',';

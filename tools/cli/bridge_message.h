@@ -29,8 +29,9 @@ struct ReportedFields {
 // One tag of a batch as published; empty for a row that is no tag.
 std::string tagEntryJson(const rfid::InventoryResult& row, ReportedFields reported);
 
-// The payload of a tags message: {"reader", "runId", "sequence", "time", "tags": [...]}. The one
-// place a tag message is built.
+// The payload of a tags message: {"reader", "runId", "sequence", "time", the batch's frame,
+// "tags": [...]}; of an events message, the message itself. The one place a message of the
+// buffer is built.
 QByteArray tagMessage(const QString& reader, const QString& runId, const TagBatch& batch);
 
 }  // namespace tagbench::cli

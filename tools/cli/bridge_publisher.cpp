@@ -100,9 +100,17 @@ QString BridgePublisher::topic(const char* kind) const {
 }
 
 qsizetype BridgePublisher::buffered() const {
+    // Events take room in the bound but are no sightings.
     qsizetype sightings = m_buffer.sightings();
+    for (const TagBatch& batch : m_buffer.batches()) {
+        if (batch.event) {
+            sightings -= batch.sightings();
+        }
+    }
     for (const auto& [id, batch] : m_inFlight) {
-        sightings += batch.sightings();
+        if (!batch.event) {
+            sightings += batch.sightings();
+        }
     }
     return sightings;
 }
@@ -232,8 +240,12 @@ void BridgePublisher::onPublished(int messageId) {
     if (sent == m_inFlight.end()) {
         return;
     }
-    ++m_messagesSent;
-    m_sightingsSent += quint64(sent->second.sightings());
+    if (sent->second.event) {
+        ++m_eventsSent;
+    } else {
+        ++m_messagesSent;
+        m_sightingsSent += quint64(sent->second.sightings());
+    }
     if (m_spool) {
         m_spool->gone(sent->second.order);
     }
@@ -318,8 +330,8 @@ void BridgePublisher::pump() {
         inFlight += next;
         TagBatch batch = m_buffer.takeFirst();
         const QByteArray payload = messageOf(batch);
-        const std::optional<int> id =
-            m_client.publish(topic("tags"), payload, m_broker.qos.tags, false);
+        const std::optional<int> id = m_client.publish(topic(batch.event ? "events" : "tags"),
+                                                       payload, m_broker.qos.tags, false);
         if (!id) {
             m_buffer.restore({std::move(batch)});
             return;

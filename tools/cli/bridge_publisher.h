@@ -36,6 +36,7 @@ public:
     // Closes the connection without a status; nothing is published any more.
     void yield();
 
+    // A tags batch, or an events message (batch.event), in the one order of the buffer.
     void publishTags(TagBatch batch);
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);
@@ -46,13 +47,14 @@ public:
     quint64 epcisDropped() const { return m_epcisDropped; }
 
     bool isConnected() const { return m_client.isConnected(); }
-    // Waiting in the buffer or sent and not yet acknowledged.
+    // Sightings waiting in the buffer or sent and not yet acknowledged (events not counted).
     qsizetype buffered() const;
     qsizetype bufferLimit() const { return m_buffer.limit(); }
     quint64 droppedTotal() const { return m_buffer.droppedTotal(); }
     // Tag messages and their sightings the broker took (acknowledged at QoS 1, written at QoS 0).
     quint64 messagesSent() const { return m_messagesSent; }
     quint64 sightingsSent() const { return m_sightingsSent; }
+    quint64 eventsSent() const { return m_eventsSent; }
 
     QString topic(const char* kind) const;
 
@@ -90,6 +92,7 @@ private:
     std::set<int> m_epcisInFlight;
     quint64 m_epcisDropped = 0;
     bool m_epcisDropping = false;
+    quint64 m_eventsSent = 0;
     bool m_stopped = false;
     QString m_lastReason;
 };

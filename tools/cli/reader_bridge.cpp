@@ -13,6 +13,7 @@
 #include "bridge_message.h"
 #include "comm_failure_watch.h"
 #include "json_output.h"
+#include "report_message.h"
 #include "rfid/detached_task.h"
 #include "rfid/uhf_inventory_result.h"
 #include "services/config/reader_config_notifier.h"
@@ -43,6 +44,9 @@ constexpr std::size_t kMaxWaitingCommands = 32;
 // Tags one EPCIS feed keeps at a time (an interval's, or those present); a dock door sees
 // hundreds, and a document of this many is some hundreds of kilobytes.
 constexpr std::size_t kMaxEpcisTags = 10000;
+// Tags kept per interval and tags followed for zone events, per reader: a dock door or portal
+// sees some thousands at most.
+constexpr std::size_t kMaxTrackedTags = 100000;
 
 using Action = QCoro::Task<void> (services::InventoryNotifier::*)();
 using Running = bool (services::InventoryNotifier::*)() const;
@@ -148,6 +152,17 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, cons
                              [this](LogLevel level, const QString& line) { say(line, level); });
         }
     }
+    if (m_config.report.mode == ReportMode::unique || m_config.events) {
+        m_aggregator = std::make_unique<ReportAggregator>(kMaxTrackedTags,
+                                                          QDateTime::currentMSecsSinceEpoch());
+        m_intervalTick.setInterval(m_config.report.interval);
+        QObject::connect(&m_intervalTick, &QTimer::timeout, this, &ReaderBridge::endInterval);
+    }
+    if (m_config.events) {
+        m_zoneEvents =
+            std::make_unique<ZoneEvents>(*m_config.events, kMaxTrackedTags,
+                                         [this](const ZoneEvent& event) { publishEvent(event); });
+    }
 }
 
 ReaderBridge::~ReaderBridge() = default;
@@ -157,6 +172,9 @@ void ReaderBridge::start() {
     m_heartbeat.start();
     if (m_epcis) {
         m_epcisInterval.start();
+    }
+    if (m_aggregator) {
+        m_intervalTick.start();
     }
     rfid::startDetached(connectReader(), m_config.name + QStringLiteral(" connect"));
 }
@@ -187,6 +205,8 @@ QCoro::Task<void> ReaderBridge::stopReader() {
         // The interval under way ends with the reader: its tags are published, not lost.
         epcisIntervalEnded();
     }
+    endInventory();
+    m_intervalTick.stop();
     co_await m_session.disconnect();
 }
 
@@ -319,6 +339,9 @@ void ReaderBridge::readerLost(const QString& what) {
     const QString reason = what + QStringLiteral(", ") + address() +
                            (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
     QObject::disconnect(m_batches);
+    if (m_state == State::connected) {
+        endInventory();
+    }
     m_state = State::lost;
     ++m_generation;
     emit wake();
@@ -383,7 +406,7 @@ QCoro::Task<void> ReaderBridge::singleInventory() {
         co_await QCoro::sleepFor(kFailurePause);
         co_return;
     }
-    publishBatch(inventory->results());
+    onBatch(inventory->results());
 }
 
 bool ReaderBridge::inventoryRunning() {
@@ -415,7 +438,95 @@ QCoro::Task<bool> ReaderBridge::stopInventory() {
 }
 
 void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
-    publishBatch(batch);
+    if (m_aggregator) {
+        addToInterval(batch);
+    }
+    if (m_config.report.mode == ReportMode::every) {
+        publishBatch(batch);
+    }
+}
+
+void ReaderBridge::addToInterval(const reader::InventoryBatch& rows) {
+    const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
+    const bool withTid = config->withTid();
+    const bool withRssi = config->withRssi();
+    const bool counted = m_config.report.mode == ReportMode::unique;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const rfid::InventoryResultPtr& row : rows) {
+        if (!row) {
+            continue;
+        }
+        std::optional<TagSighting> sighting = sightingOf(*row, withTid, withRssi, now);
+        if (!sighting) {
+            continue;
+        }
+        if (!m_aggregator->holds(sighting->key)) {
+            if (const auto* uhf = dynamic_cast<const rfid::UhfInventoryResult*>(row.get())) {
+                sighting->decoded = uhf->decodedEpc();
+            }
+        }
+        m_aggregator->add(*sighting);
+        if (m_zoneEvents) {
+            m_zoneEvents->sighted(*sighting);
+        }
+        if (counted) {
+            m_sightings += quint64(sighting->count);
+        }
+    }
+}
+
+void ReaderBridge::endInterval() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const IntervalReport report = m_aggregator->take(now);
+    if (m_zoneEvents) {
+        m_zoneEvents->tick(report.records, now);
+    }
+    emit intervalReported(report);
+    if (m_config.report.mode == ReportMode::unique) {
+        publishInterval(report);
+    }
+    const bool overflow = m_aggregator->takeOverflowNotice();
+    const bool untracked = m_zoneEvents && m_zoneEvents->takeOverflowNotice();
+    if (overflow || untracked) {
+        say(QStringLiteral("more than %1 tags at once; sightings of further tags are counted as "
+                           "untracked, not reported")
+                .arg(kMaxTrackedTags),
+            LogLevel::warning);
+    }
+}
+
+void ReaderBridge::publishInterval(const IntervalReport& report) {
+    IntervalMessages messages = intervalBatches(report, m_config.name, m_runId,
+                                                m_config.report.maxMessageBytes, m_sequence);
+    if (messages.oversized > 0 && m_oversized == 0) {
+        say(QStringLiteral("a tag record does not fit in report.maxMessageBytes (%1); such "
+                           "records are left out and counted as oversized")
+                .arg(m_config.report.maxMessageBytes),
+            LogLevel::warning);
+    }
+    m_oversized += messages.oversized;
+    for (TagBatch& batch : messages.batches) {
+        m_publisher.publishTags(std::move(batch));
+    }
+}
+
+void ReaderBridge::publishEvent(const ZoneEvent& event) {
+    emit zoneEvent(event);
+    TagBatch batch;
+    batch.event = true;
+    batch.time = bridgeTimeNow();
+    batch.tags.push_back(TagEntry{zoneEventJson(m_config.name, m_runId, event), 1});
+    m_publisher.publishTags(std::move(batch));
+}
+
+void ReaderBridge::endInventory() {
+    if (!m_aggregator) {
+        return;
+    }
+    endInterval();
+    if (m_zoneEvents) {
+        m_zoneEvents->departAll(QDateTime::currentMSecsSinceEpoch());
+    }
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
@@ -560,6 +671,7 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
     }
     if (stopped) {
         m_notRunning = QStringLiteral("stopped by a command");
+        endInventory();
     }
     publishStatus();
     if (!stopped) {
@@ -625,6 +737,18 @@ QByteArray ReaderBridge::statusJson() {
     status["sightings"] = m_sightings;
     status["messages"] = m_sequence;
     status["sightingsSent"] = m_publisher.sightingsSent();
+    if (m_zoneEvents) {
+        status["eventsSent"] = m_publisher.eventsSent();
+    }
+    // The same sightings may be beyond both bounds: the larger count is told.
+    const quint64 untracked = std::max(m_aggregator ? m_aggregator->untracked() : 0,
+                                       m_zoneEvents ? m_zoneEvents->untracked() : 0);
+    if (untracked > 0) {
+        status["untracked"] = untracked;
+    }
+    if (m_oversized > 0) {
+        status["oversized"] = m_oversized;
+    }
     status["messagesSent"] = m_publisher.messagesSent();
     status["dropped"] = m_publisher.droppedTotal();
     status["buffered"] = m_publisher.buffered();

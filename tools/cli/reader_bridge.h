@@ -22,9 +22,11 @@
 #include "epcis_capture.h"
 #include "epcis_feed.h"
 #include "reader/reader.h"
+#include "report_aggregator.h"
 #include "retry_backoff.h"
 #include "services/service_registry.h"
 #include "stderr_message_area.h"
+#include "zone_events.h"
 
 namespace tagbench::cli {
 
@@ -58,6 +60,10 @@ signals:
     // Something for the worker: a command arrived or the inventory was switched.
     void wake();
     void inventoryStopped();
+    // Each interval's tags once it ends (while the reader reports unique tags or zone events),
+    // before its messages are handed to the broker side; and every zone event as it happens.
+    void intervalReported(const tagbench::cli::IntervalReport& report);
+    void zoneEvent(const tagbench::cli::ZoneEvent& event);
 
 private:
     enum class State { idle, connecting, connected, lost, stopped };
@@ -90,6 +96,13 @@ private:
     void observeEpcis(const reader::InventoryBatch& rows);
     void epcisIntervalEnded();
     void publishEpcis(const std::vector<EpcisSighting>& sightings);
+    // Adds the rows to the interval and tells arrivals; in unique mode also counts them.
+    void addToInterval(const reader::InventoryBatch& rows);
+    void endInterval();
+    void publishInterval(const IntervalReport& report);
+    void publishEvent(const ZoneEvent& event);
+    // The inventory ended: the interval so far is reported and every tag present departs.
+    void endInventory();
     void readerLost(const QString& what);
     void publishStatus();
     QByteArray statusJson();
@@ -132,6 +145,10 @@ private:
     QTimer m_epcisInterval;
     quint64 m_epcisDocuments = 0;
     QMetaObject::Connection m_batches;
+    std::unique_ptr<ReportAggregator> m_aggregator;
+    std::unique_ptr<ZoneEvents> m_zoneEvents;
+    QTimer m_intervalTick;
+    quint64 m_oversized = 0;
 };
 
 }  // namespace tagbench::cli

@@ -26,6 +26,11 @@ struct TagBatch {
     // Place in the order of arrival, across runs when a spool keeps them: what is sent again
     // after a loss goes in this order.
     quint64 order = 0;
+    // Members of the message between its time and its tags (",\"interval\":3,..."), as JSON.
+    std::string frame;
+    // An events message rather than tags: its one entry holds the whole message and stands for
+    // one sighting in the bound.
+    bool event = false;
 
     qsizetype sightings() const;
 };

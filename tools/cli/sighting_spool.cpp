@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -32,13 +33,29 @@ bool fromMessage(const QByteArray& message, quint64 order, TagBatch& batch) {
     } catch (const rfid::InputLimitError&) {
         return false;
     }
-    if (!json.is_object() || !json["tags"].is_array() || !json["sequence"].is_number_unsigned() ||
-        !json["runId"].is_string() || !json["time"].is_string()) {
+    if (!json.is_object() || !json["runId"].is_string()) {
         return false;
     }
     batch.order = order;
-    batch.sequence = json["sequence"].get<quint64>();
     batch.runId = QString::fromStdString(json["runId"].get<std::string>());
+    if (json.contains("event")) {
+        batch.event = true;
+        batch.tags.push_back(TagEntry{message.toStdString(), 1});
+        return true;
+    }
+    if (!json["tags"].is_array() || !json["sequence"].is_number_unsigned() ||
+        !json["time"].is_string()) {
+        return false;
+    }
+    // What stands between the time and the tags (an interval's number and part) goes back as
+    // it was.
+    static const std::set<std::string> kFramed{"reader", "runId", "sequence", "time", "tags"};
+    for (const auto& [key, value] : json.items()) {
+        if (!kFramed.contains(key)) {
+            batch.frame += ',' + nlohmann::ordered_json(key).dump() + ':' + value.dump();
+        }
+    }
+    batch.sequence = json["sequence"].get<quint64>();
     batch.time = QString::fromStdString(json["time"].get<std::string>());
     for (const nlohmann::ordered_json& tag : json["tags"]) {
         const int count =
