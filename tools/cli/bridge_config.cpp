@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_io.h"
 #include "reader_address.h"
 #include "rfid/bounded_json.h"
 #include "usage_error.h"
@@ -334,6 +335,17 @@ BridgeReader readReader(const Json& value, const QString& path) {
             }
             result.settings.append({QString::fromStdString(name), settingText(setting)});
         }
+    }
+    if (const Json* io = reader.find("io")) {
+        Section section(*io, reader.field("io"));
+        const int poll = section.number("pollMs", 0, kMaxInputPollMs).value_or(0);
+        if (poll > 0 && poll < kMinInputPollMs) {
+            reject(section.field("pollMs"), QStringLiteral("must be 0 (off) or from %1 to %2")
+                                                .arg(kMinInputPollMs)
+                                                .arg(kMaxInputPollMs));
+        }
+        result.inputPoll = std::chrono::milliseconds(poll);
+        section.checkKnown();
     }
     reader.checkKnown();
     return result;

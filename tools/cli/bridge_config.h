@@ -57,6 +57,8 @@ struct BridgeReader {
     // Written in this order through the configuration service on every connect, before the
     // inventory starts ("Group/Child" names a child of a group).
     QList<QPair<QString, QString>> settings;
+    // How often the inputs are read for the io topic; 0: not at all.
+    std::chrono::milliseconds inputPoll{0};
     // The reader's entry as the file gave it, to tell on a reload whether it changed.
     std::string source;
 };

@@ -39,6 +39,9 @@ public:
     // Kept and published retained now and after every reconnect.
     void setStatus(const QByteArray& status);
     void reply(const QByteArray& answer);
+    // The reader's inputs: kept and published retained now and after every reconnect, like the
+    // status, so that a consumer that subscribes later learns the levels at once.
+    void setInputs(const QByteArray& inputs);
 
     bool isConnected() const { return m_client.isConnected(); }
     // Waiting in the buffer or sent and not yet acknowledged.
@@ -76,6 +79,7 @@ private:
     // Handed to the connection, not yet acknowledged, by message id.
     std::map<int, TagBatch> m_inFlight;
     QByteArray m_status;
+    QByteArray m_inputs;
     RetryBackoff m_backoff;
     QTimer m_retry;
     QTimer m_dropReport;

@@ -29,6 +29,7 @@ public:
     void setWriter(LineWriter writer) { m_writer = std::move(writer); }
     // Counted and remembered, but not shown: a reader retried again and again fails the same way.
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    bool isQuiet() const { return m_quiet; }
 
     bool errorShown() const { return m_errors > 0; }
     int errorCount() const { return m_errors; }
