@@ -787,6 +787,32 @@ TEST_F(BridgeMqttTest, InputChangesArePublishedOnceEachAndPinsAndSettingsServedO
     EXPECT_TRUE(subscriber.on("tb/plain/io").empty());
 }
 
+TEST_F(BridgeMqttTest, InputsThatCannotBeReadAreToldOnceAndEachCommandGetsTheReason) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "KESTREL_LR", "--tags", "2", "--fail", "AT+IN?"}));
+    Json polled = reader("dock", dock.port(), "continuous");
+    polled["io"] = Json{{"pollMs", 50}};
+    ASSERT_TRUE(bridge.start(config(Json::array({polled}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "connected"); },
+        kArrival))
+        << bridge.stop().toStdString();
+    // Each command is a read of its own, between the polls.
+    for (int i = 0; i < 3; ++i) {
+        const Json answer = command("dock", {{"id", i}, {"command", "get-inputs"}});
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_TRUE(answer["error"].get<std::string>().starts_with("Failed to read inputs: "))
+            << answer.dump();
+    }
+    // The reader goes on serving the other commands.
+    const Json output =
+        command("dock", {{"id", "o"}, {"command", "set-output"}, {"pin", 2}, {"level", "high"}});
+    EXPECT_EQ(output["ok"], true) << output.dump();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count("Failed to read inputs"), 1) << err.toStdString();
+    EXPECT_TRUE(subscriber.on("tb/dock/io").empty());
+}
+
 TEST_F(BridgeMqttTest, HostileCommandsAreRefusedWithoutTheirDeepIdAndTheBridgeGoesOnServing) {
     simtest::SimProcess dock;
     ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "2", "--seed", "23"}));
