@@ -65,25 +65,21 @@ TEST(InputWatchTest, PollsOnlyWithAnIntervalAndInputsAndAtOnceAfterAConnect) {
     EXPECT_TRUE(watch.due());
 }
 
-TEST(InputWatchTest, AFailingReadIsToldOnceAndItsEndOnce) {
+TEST(InputWatchTest, RemembersWhyTheLastReadFailedAndTellsTheEndOfFailuresOnce) {
     InputWatch watch(50ms);
     watch.restart(true);
     const struct {
-        bool read;
-        bool failingAfter;
+        QString error;
         bool recovered;
-    } steps[] = {{true, false, false},
-                 {false, true, false},
-                 {false, true, false},
-                 {true, false, true},
-                 {true, false, false}};
+    } steps[] = {{"", false},      {"timed out", false}, {"timed out", false},
+                 {"ERROR", false}, {"", true},           {"", false}};
     for (const auto& s : steps) {
-        EXPECT_EQ(watch.noteOutcome(s.read), s.recovered);
-        EXPECT_EQ(watch.failing(), s.failingAfter);
+        EXPECT_EQ(watch.noteOutcome(s.error), s.recovered) << s.error.toStdString();
+        EXPECT_EQ(watch.failure(), s.error);
     }
-    watch.noteOutcome(false);
+    watch.noteOutcome("timed out");
     watch.restart(true);
-    EXPECT_FALSE(watch.failing());
+    EXPECT_TRUE(watch.failure().isEmpty());
 }
 
 TEST(InputMessageTest, CarriesReaderTimeRunLevelsByPinAndWhatChanged) {

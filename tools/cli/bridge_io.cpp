@@ -43,7 +43,7 @@ std::optional<bool> levelOf(const nlohmann::json& value) {
 void InputWatch::restart(bool readerHasInputs) {
     m_watching = readerHasInputs && m_interval.count() > 0;
     m_fresh = true;
-    m_failing = false;
+    m_failure.clear();
     m_lastRead.invalidate();
 }
 
@@ -79,9 +79,9 @@ std::optional<QStringList> InputWatch::note(const QList<bool>& inputs) {
     return changed;
 }
 
-bool InputWatch::noteOutcome(bool read) {
-    const bool recovered = read && m_failing;
-    m_failing = !read;
+bool InputWatch::noteOutcome(const QString& error) {
+    const bool recovered = error.isEmpty() && !m_failure.isEmpty();
+    m_failure = error;
     return recovered;
 }
 

@@ -32,16 +32,17 @@ public:
     // The inputs as read: the pins (counted from 1) that differ from the state last published,
     // or nothing when there is nothing to publish.
     std::optional<QStringList> note(const QList<bool>& inputs);
-    // Whether the read before the last one failed too; a failure is told once, not on every poll.
-    // True when the state changed from failing to reading again.
-    bool noteOutcome(bool read);
-    bool failing() const { return m_failing; }
+    // How the read ended: empty when the inputs were read, else why not. True when reads work
+    // again after a failure.
+    bool noteOutcome(const QString& error);
+    // Why the last read failed, empty when it did not: the same again is not told on every poll.
+    const QString& failure() const { return m_failure; }
 
 private:
     std::chrono::milliseconds m_interval;
     bool m_watching = false;
     bool m_fresh = false;
-    bool m_failing = false;
+    QString m_failure;
     QElapsedTimer m_lastRead;
     // What the consumers saw last, kept across reconnects.
     std::optional<QList<bool>> m_published;

@@ -25,25 +25,26 @@ QCoro::Task<QString> ReaderBridge::readInputs() {
     const QPointer<ReaderBridge> self(this);
     const int generation = m_generation;
     const int errorsBefore = m_messages.errorCount();
-    // A poll that keeps failing is told once: the next ones are only counted.
-    const bool quietBefore = m_messages.isQuiet();
-    if (m_inputs.failing()) {
-        m_messages.setQuiet(true);
-    }
+    // A poll that keeps failing the same way is told once: the next ones are only counted.
+    m_messages.setHushed(m_inputs.failure());
     m_inputs.reading();
     services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
     const bool read = co_await config->readInputStates();
-    if (!self || generation != m_generation) {
+    if (!self) {
+        co_return QString();
+    }
+    m_messages.setHushed(QString());
+    if (generation != m_generation) {
         // The reader went meanwhile; whoever took over decides what is told.
         co_return QStringLiteral("Reader is not connected");
     }
-    m_messages.setQuiet(quietBefore);
-    if (!read) {
-        m_inputs.noteOutcome(false);
-        co_return newErrorSince(errorsBefore, QStringLiteral("Failed to read inputs"));
-    }
-    if (m_inputs.noteOutcome(true)) {
+    const QString error =
+        read ? QString() : newErrorSince(errorsBefore, QStringLiteral("Failed to read inputs"));
+    if (m_inputs.noteOutcome(error)) {
         say(QStringLiteral("inputs read again"));
+    }
+    if (!read) {
+        co_return error;
     }
     const QList<bool> inputs = config->inputStates();
     if (const std::optional<QStringList> changed = m_inputs.note(inputs)) {
