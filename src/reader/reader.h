@@ -42,6 +42,7 @@ enum class ReaderFeature {
     inventorySwitches,  // TID, RSSI, fast start, only new tags: get/setInventorySettings
     antennaChoice,      // setInvAntenna
     outputs,            // setOutputStates
+    inputs,             // getInputStates
     feedback,           // playFeedback
     tagTypes,           // detectTagTypes, selectTag, deselectTag
     readerMode,         // setMode
@@ -85,6 +86,8 @@ public:
     // Counted from 1.
     virtual QCoro::Task<void> setInvAntenna(int antenna);
     virtual QCoro::Task<void> setOutputStates(QList<bool> states);
+    // Reads the input pins into the settings record (index 0 is pin 1, true = high).
+    virtual QCoro::Task<QList<bool>> getInputStates();
     virtual QCoro::Task<void> playFeedback(int feedback);
     virtual QCoro::Task<QHash<QString, rfid::TagType>> detectTagTypes();
     virtual QCoro::Task<void> selectTag(rfid::HfTag tag);

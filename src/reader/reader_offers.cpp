@@ -60,6 +60,11 @@ QCoro::Task<void> Reader::setOutputStates(QList<bool>) {
     co_return;
 }
 
+QCoro::Task<QList<bool>> Reader::getInputStates() {
+    refuse("inputs");
+    co_return {};
+}
+
 QCoro::Task<void> Reader::playFeedback(int) {
     refuse("feedback");
     co_return;

@@ -48,6 +48,22 @@ TEST(BridgeConfigTest, TheIssuesExampleGetsItsReadersAndTheDefaults) {
               (QPair<QString, QString>{"Inventory Settings/Only new Tags", "true"}));
 }
 
+TEST(BridgeConfigTest, InputPollingIsOffUnlessAnIntervalIsGiven) {
+    const BridgeConfig config = parseBridgeConfig(R"({"broker": {}, "readers": [
+        {"name": "a", "tcp": "h", "inventory": "mux"},
+        {"name": "b", "tcp": "h", "inventory": "mux", "io": {}},
+        {"name": "c", "tcp": "h", "inventory": "mux", "io": {"pollMs": 0}},
+        {"name": "d", "tcp": "h", "inventory": "mux", "io": {"pollMs": 50}},
+        {"name": "e", "tcp": "h", "inventory": "single", "io": {"pollMs": 60000}}]})");
+    const std::chrono::milliseconds expected[] = {
+        std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+        std::chrono::milliseconds(50), std::chrono::milliseconds(60000)};
+    ASSERT_EQ(config.readers.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(config.readers[i].inputPoll, expected[i]) << i;
+    }
+}
+
 TEST(BridgeConfigTest, QosPerTopicKindAndTlsMoveTheDefaultPort) {
     // The files a configuration names must be there when it is read.
     QTemporaryDir dir;
@@ -354,6 +370,26 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
                      "events": {"zones": ["dock-in"]}}]})",
                  "readers[0].events.zones must be an object of ANTENNA: NAME"},
+        Rejected{"IoPollTooFast",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "io": {"pollMs": 49}}]})",
+                 "readers[0].io.pollMs must be 0 (off) or from 50 to 60000"},
+        Rejected{"IoPollTooSlow",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "io": {"pollMs": 60001}}]})",
+                 "readers[0].io.pollMs must be a whole number from 0 to 60000"},
+        Rejected{"IoPollSeconds",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "io": {"pollMs": 0.5}}]})",
+                 "readers[0].io.pollMs must be a whole number from 0 to 60000"},
+        Rejected{"IoNotObject",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "io": 100}]})",
+                 "readers[0].io must be an object"},
+        Rejected{"IoUnknownKey",
+                 R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux",
+                     "io": {"poll": 100}}]})",
+                 "readers[0].io.poll is not a known setting"},
         Rejected{"SameName",
                  R"({"broker": {}, "readers": [{"name": "a", "tcp": "h", "inventory": "mux"},
                                                {"name": "a", "tcp": "g", "inventory": "mux"}]})",

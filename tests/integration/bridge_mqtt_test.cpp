@@ -951,7 +951,8 @@ TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
           {"value", "yes"}},
          "Fast Start takes true or false, not \"yes\""},
         {{{"id", 4}, {"command", "jump"}},
-         "Unknown command \"jump\"; expected start, stop, set or identify"},
+         "Unknown command \"jump\"; expected start, stop, set, identify, get-inputs, set-output "
+         "or get-settings"},
         {{{"id", 5}}, "A command is a JSON object with \"command\" and \"id\""},
     };
     for (const Failing& entry : failing) {
@@ -978,6 +979,172 @@ TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     const Json started = command("dock", {{"id", "r"}, {"command", "start"}});
     EXPECT_EQ(started["ok"], true) << started.dump();
     EXPECT_TRUE(waitForSightings("tb/dock/tags", 8));
+}
+
+std::vector<Json> inputMessages(const std::vector<ReceivedMessage>& messages,
+                                const std::string& topic) {
+    std::vector<Json> found;
+    for (const ReceivedMessage& message : messages) {
+        if (message.topic == topic) {
+            found.push_back(parse(message));
+        }
+    }
+    return found;
+}
+
+TEST_F(BridgeMqttTest, InputChangesArePublishedOnceEachAndPinsAndSettingsServedOnCommand) {
+    // Input 2 of the reader changes after every third query, however long the polls take; the
+    // other inputs keep their levels.
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start(
+        {"--model", "KESTREL_LR", "--tags", "2", "--seed", "7", "--input-toggle", "2:3"}));
+    simtest::SimProcess plain;
+    ASSERT_TRUE(plain.start({"--model", "VXG2", "--tags", "2"}));
+    Json polled = reader("dock", dock.port(), "continuous");
+    polled["io"] = Json{{"pollMs", 50}};
+    Json noPins = reader("plain", plain.port(), "continuous");
+    noPins["io"] = Json{{"pollMs", 50}};
+    ASSERT_TRUE(bridge.start(config(Json::array({polled, noPins}))));
+
+    // The first state, then two changes of input 2 (the connect's own query counts as one).
+    const std::string topic = "tb/dock/io";
+    ASSERT_TRUE(subscriber.waitFor(
+        [&](const auto& messages) { return inputMessages(messages, topic).size() >= 3; }, kArrival))
+        << bridge.stop().toStdString();
+    const std::vector<Json> io = inputMessages(subscriber.messages(), topic);
+    ASSERT_TRUE(io.front().is_object()) << io.front().dump();
+    EXPECT_EQ(io.front()["reader"], "dock");
+    EXPECT_EQ(io.front()["changed"], Json::array());
+    EXPECT_EQ(io.front()["inputs"].size(), 4u) << io.front().dump();
+    EXPECT_TRUE(io.front()["time"].get<std::string>().ends_with("Z"));
+    EXPECT_EQ(io.front()["runId"].get<std::string>().size(), 16u);
+    for (std::size_t i = 1; i < io.size(); ++i) {
+        EXPECT_EQ(io[i]["changed"], Json::array({"2"})) << io[i].dump();
+        EXPECT_EQ(io[i]["runId"], io.front()["runId"]);
+        for (const char* pin : {"1", "3", "4"}) {
+            EXPECT_EQ(io[i]["inputs"][pin], io.front()["inputs"][pin]) << io[i].dump();
+        }
+        EXPECT_NE(io[i]["inputs"]["2"], io[i - 1]["inputs"]["2"]) << io[i].dump();
+    }
+
+    // A consumer that comes later gets the last levels at once.
+    MqttSubscriber late(mqtttest::subscriberNamed("tagbench-test-late"));
+    ASSERT_TRUE(late.subscribe(broker.port(), topic));
+    ASSERT_TRUE(late.waitFor(
+        [](const auto& messages) { return !messages.empty() && messages.front().retained; },
+        kArrival));
+    EXPECT_EQ(parse(late.messages().front())["inputs"].size(), 4u);
+
+    const Json inputs = command("dock", {{"id", "in"}, {"command", "get-inputs"}});
+    EXPECT_EQ(inputs["ok"], true) << inputs.dump();
+    ASSERT_EQ(inputs["inputs"].size(), 4u) << inputs.dump();
+    for (const auto& [pin, level] : inputs["inputs"].items()) {
+        EXPECT_TRUE(level == 0 || level == 1) << pin;
+    }
+
+    const struct {
+        Json request;
+        Json outputs;
+    } driven[] = {
+        {{{"id", "o1"}, {"command", "set-output"}, {"pin", 3}, {"level", "high"}},
+         {{"1", 0}, {"2", 0}, {"3", 1}, {"4", 0}}},
+        {{{"id", "o2"}, {"command", "set-output"}, {"pin", 1}, {"level", 1}},
+         {{"1", 1}, {"2", 0}, {"3", 1}, {"4", 0}}},
+        {{{"id", "o3"}, {"command", "set-output"}, {"pin", 3}, {"level", "low"}},
+         {{"1", 1}, {"2", 0}, {"3", 0}, {"4", 0}}},
+    };
+    for (const auto& step : driven) {
+        const Json answer = command("dock", step.request);
+        EXPECT_EQ(answer["ok"], true) << answer.dump();
+        EXPECT_EQ(answer["pin"], step.request["pin"]);
+        EXPECT_EQ(answer["outputs"], step.outputs) << answer.dump();
+    }
+
+    const struct {
+        std::string reader;
+        Json request;
+        std::string error;
+    } refused[] = {
+        {"dock",
+         {{"id", 10}, {"command", "set-output"}, {"pin", 5}, {"level", 1}},
+         "\"pin\" must be a whole number from 1 to 4, not 5"},
+        {"dock",
+         {{"id", 11}, {"command", "set-output"}, {"pin", 0}, {"level", 1}},
+         "\"pin\" must be a whole number from 1 to 4, not 0"},
+        {"dock",
+         {{"id", 12}, {"command", "set-output"}, {"pin", "2"}, {"level", 1}},
+         "\"pin\" must be a whole number from 1 to 4, not \"2\""},
+        {"dock",
+         {{"id", 13}, {"command", "set-output"}, {"pin", 2}, {"level", 2}},
+         "\"level\" must be 0, 1, \"low\" or \"high\", not 2"},
+        {"dock",
+         {{"id", 14}, {"command", "set-output"}, {"pin", 2}, {"level", true}},
+         "\"level\" must be 0, 1, \"low\" or \"high\", not true"},
+        {"dock",
+         {{"id", 15}, {"command", "set-output"}, {"pin", 2}},
+         "set-output needs \"pin\" (1 to 4) and \"level\" (0, 1, \"low\" or \"high\")"},
+        {"dock",
+         {{"id", 16}, {"command", "set-output"}, {"pin", 2}, {"level", std::string(200, 'x')}},
+         "\"level\" must be 0, 1, \"low\" or \"high\", not \"" + std::string(39, 'x') + "..."},
+        {"plain",
+         {{"id", 17}, {"command", "set-output"}, {"pin", 1}, {"level", 1}},
+         "The reader has no outputs"},
+        {"plain", {{"id", 18}, {"command", "get-inputs"}}, "The reader has no inputs"},
+    };
+    for (const auto& entry : refused) {
+        const Json answer = command(entry.reader, entry.request);
+        EXPECT_EQ(answer["id"], entry.request["id"]) << answer.dump();
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_EQ(answer["error"], entry.error) << answer.dump();
+    }
+    // The refusals sent nothing: the outputs are as the last command left them.
+    const Json unchanged =
+        command("dock", {{"id", "o4"}, {"command", "set-output"}, {"pin", 4}, {"level", 0}});
+    EXPECT_EQ(unchanged["outputs"], (Json{{"1", 1}, {"2", 0}, {"3", 0}, {"4", 0}}));
+
+    // The configuration as the settings command prints it for the same reader.
+    simtest::SimProcess twin;
+    ASSERT_TRUE(twin.start({"--model", "KESTREL_LR", "--tags", "2", "--seed", "7"}));
+    clitest::CliRunner cli;
+    const clitest::CliResult printed =
+        cli.run({"--tcp", QStringLiteral("127.0.0.1:%1").arg(twin.port()), "settings"});
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    const Json settings = command("dock", {{"id", "cfg"}, {"command", "get-settings"}});
+    EXPECT_EQ(settings["ok"], true) << settings.dump();
+    ASSERT_TRUE(settings["settings"].is_array()) << settings.dump();
+    EXPECT_FALSE(settings["settings"].empty());
+    EXPECT_EQ(settings["settings"], Json::parse(printed.out.toStdString(), nullptr, false));
+
+    const QString err = bridge.stop();
+    EXPECT_TRUE(err.contains("plain: the reader has no inputs; io is not polled"))
+        << err.toStdString();
+    EXPECT_TRUE(subscriber.on("tb/plain/io").empty());
+}
+
+TEST_F(BridgeMqttTest, InputsThatCannotBeReadAreToldOnceAndEachCommandGetsTheReason) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "KESTREL_LR", "--tags", "2", "--fail", "AT+IN?"}));
+    Json polled = reader("dock", dock.port(), "continuous");
+    polled["io"] = Json{{"pollMs", 50}};
+    ASSERT_TRUE(bridge.start(config(Json::array({polled}))));
+    ASSERT_TRUE(subscriber.waitFor(
+        [](const auto& messages) { return stateIs(messages, "tb/dock/status", "connected"); },
+        kArrival))
+        << bridge.stop().toStdString();
+    // Each command is a read of its own, between the polls.
+    for (int i = 0; i < 3; ++i) {
+        const Json answer = command("dock", {{"id", i}, {"command", "get-inputs"}});
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_TRUE(answer["error"].get<std::string>().starts_with("Failed to read inputs: "))
+            << answer.dump();
+    }
+    // The reader goes on serving the other commands.
+    const Json output =
+        command("dock", {{"id", "o"}, {"command", "set-output"}, {"pin", 2}, {"level", "high"}});
+    EXPECT_EQ(output["ok"], true) << output.dump();
+    const QString err = bridge.stop();
+    EXPECT_EQ(err.count("Failed to read inputs"), 1) << err.toStdString();
+    EXPECT_TRUE(subscriber.on("tb/dock/io").empty());
 }
 
 TEST_F(BridgeMqttTest, HostileCommandsAreRefusedWithoutTheirDeepIdAndTheBridgeGoesOnServing) {

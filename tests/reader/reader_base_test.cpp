@@ -304,6 +304,8 @@ TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
          [](reader::Reader& r) { return r.setInvAntenna(1); }, "an antenna choice"},
         {"outputs", reader::ReaderFeature::outputs, std::nullopt,
          [](reader::Reader& r) { return r.setOutputStates({true}); }, "outputs"},
+        {"inputs", reader::ReaderFeature::inputs, std::nullopt,
+         [](reader::Reader& r) -> QCoro::Task<void> { co_await r.getInputStates(); }, "inputs"},
         {"tag types", reader::ReaderFeature::tagTypes, std::nullopt,
          [](reader::Reader& r) -> QCoro::Task<void> { co_await r.detectTagTypes(); },
          "tag type detection"},
@@ -330,7 +332,8 @@ TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
          uhfAt,
          uhfAtLink,
          {reader::ReaderFeature::inventorySwitches, reader::ReaderFeature::antennaChoice,
-          reader::ReaderFeature::outputs, reader::ReaderFeature::feedback},
+          reader::ReaderFeature::outputs, reader::ReaderFeature::inputs,
+          reader::ReaderFeature::feedback},
          {reader::InventoryMode::plain, reader::InventoryMode::mux, reader::InventoryMode::report}},
         {"UHF ASCII",
          uhfAscii,
@@ -350,8 +353,9 @@ TEST(ReaderOffersTest, EachFamilyOffersItsOwnAndRefusesTheRestWithoutWriting) {
         ASSERT_TRUE(QCoro::waitFor(r.reader.connect()));
         for (const reader::ReaderFeature feature :
              {reader::ReaderFeature::inventorySwitches, reader::ReaderFeature::antennaChoice,
-              reader::ReaderFeature::outputs, reader::ReaderFeature::feedback,
-              reader::ReaderFeature::tagTypes, reader::ReaderFeature::readerMode}) {
+              reader::ReaderFeature::outputs, reader::ReaderFeature::inputs,
+              reader::ReaderFeature::feedback, reader::ReaderFeature::tagTypes,
+              reader::ReaderFeature::readerMode}) {
             EXPECT_EQ(r.reader.offers(feature), r.features.contains(feature))
                 << static_cast<int>(feature);
         }

@@ -165,6 +165,10 @@ TEST_F(ReaderConfigNotifierTest, WithoutReaderEveryActionTellsTheOperatorWhatFai
         {"toggleAntenna", [&] { QCoro::waitFor(notifier->toggleAntenna(0)); },
          "Failed to toggle antenna"},
         {"toggleOutput", [&] { QCoro::waitFor(notifier->toggleOutput(0)); }, {}},
+        {"readInputStates", [&] { EXPECT_FALSE(QCoro::waitFor(notifier->readInputStates())); },
+         "Failed to read inputs"},
+        {"setOutputState", [&] { EXPECT_FALSE(QCoro::waitFor(notifier->setOutputState(0, true))); },
+         "Failed to set output"},
         {"playPositiveFeedback", [&] { QCoro::waitFor(notifier->playPositiveFeedback()); },
          "Failed to play feedback"},
         {"playNegativeFeedback", [&] { QCoro::waitFor(notifier->playNegativeFeedback()); },
@@ -363,6 +367,136 @@ TEST_F(ReaderConfigNotifierTest, RefusedOutputToggleShowsTheOutputsTheReaderKept
     EXPECT_EQ(notifications->size(), 1);
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(logged("Failed to toggle output"));
+}
+
+TEST_F(ReaderConfigNotifierTest, SetOutputStateDrivesOnePinAndKeepsTheRecordOnRefusal) {
+    const struct {
+        const char* name;
+        bool pins;
+        int index;
+        bool high;
+        QByteArray reply;  // empty: nothing may be sent
+        QStringList sent;
+        bool taken;
+        QList<bool> record;
+        QString error;  // empty: nothing shown
+    } cases[] = {
+        {"raise pin 2",
+         true,
+         1,
+         true,
+         lines({"OK"}),
+         {"AT+OUT=0,1,1"},
+         true,
+         {false, true, true},
+         {}},
+        {"lower pin 3",
+         true,
+         2,
+         false,
+         lines({"OK"}),
+         {"AT+OUT=0,0,0"},
+         true,
+         {false, false, false},
+         {}},
+        {"same level again",
+         true,
+         2,
+         true,
+         lines({"OK"}),
+         {"AT+OUT=0,0,1"},
+         true,
+         {false, false, true},
+         {}},
+        {"refused",
+         true,
+         0,
+         true,
+         lines({"ERROR"}),
+         {"AT+OUT=1,0,1"},
+         false,
+         {false, false, true},
+         "Failed to set output: "},
+        {"beyond the pins",
+         true,
+         3,
+         true,
+         {},
+         {},
+         false,
+         {false, false, true},
+         "The reader has no output 4"},
+        {"below the pins",
+         true,
+         -1,
+         true,
+         {},
+         {},
+         false,
+         {false, false, true},
+         "The reader has no output 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->pins = c.pins;
+        model->outputStates = {false, false, true};
+        transport->clearWrites();
+        notifications->clear();
+        area.messages.clear();
+        if (!c.reply.isEmpty()) {
+            on(c.sent.value(0), c.reply);
+        }
+        EXPECT_EQ(QCoro::waitFor(notifier->setOutputState(c.index, c.high)), c.taken);
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(notifier->outputStates(), c.record);
+        EXPECT_EQ(notifications->size(), c.taken ? 1 : 0);
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(errors().isEmpty());
+        } else {
+            ASSERT_EQ(errors().size(), 1);
+            EXPECT_TRUE(errors().front().startsWith(c.error)) << errors().front().toStdString();
+        }
+    }
+}
+
+TEST_F(ReaderConfigNotifierTest, ReadInputStatesTellsOnlyWhatChanged) {
+    model->pins = true;
+    model->inputStates = {false, false};
+    QList<QByteArray> answers{lines({"+IN: 1,LOW", "+IN: 2,HIGH", "OK"}),
+                              lines({"+IN: 1,LOW", "+IN: 2,HIGH", "OK"}), lines({"ERROR"}),
+                              lines({"+IN: 1,HIGH", "+IN: 2,HIGH", "OK"})};
+    QObject::connect(
+        transport.get(), &test::FakeTransport::written, notifier.get(),
+        [&] {
+            if (!answers.isEmpty()) {
+                transport->inject(answers.takeFirst());
+            }
+        },
+        Qt::QueuedConnection);
+    const struct {
+        bool read;
+        QList<bool> states;
+        int notifications;  // in all so far
+        int errors;
+    } steps[] = {
+        {true, {false, true}, 1, 0},
+        {true, {false, true}, 1, 0},
+        {false, {false, true}, 1, 1},
+        {true, {true, true}, 2, 1},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(QCoro::waitFor(notifier->readInputStates()), step.read);
+        EXPECT_EQ(notifier->inputStates(), step.states);
+        EXPECT_EQ(notifications->size(), step.notifications);
+        EXPECT_EQ(errors().size(), step.errors);
+    }
+    EXPECT_EQ(sent(), QStringList(4, QStringLiteral("AT+IN?")));
+
+    model->pins = false;
+    transport->clearWrites();
+    EXPECT_FALSE(QCoro::waitFor(notifier->readInputStates()));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(errors().back(), QStringLiteral("The reader has no inputs"));
 }
 
 TEST_F(ReaderConfigNotifierTest, FeedbackSendsItsCodeAndOnlyLogsFailures) {

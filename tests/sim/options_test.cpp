@@ -22,19 +22,19 @@ TEST_P(BadOption, EndsWithOneLineAndExitCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, BadOption,
-    ::testing::Values(QStringList{"--model", "NOPE"}, QStringList{"--rate", "0"},
-                      QStringList{"--tags", "-1"}, QStringList{"--field", "0"},
-                      QStringList{"--tags", "1000001"}, QStringList{"--tcp", "127.0.0.1:70000"},
-                      QStringList{"--tcp", ":10001"}, QStringList{"--delay", "soon"},
-                      QStringList{"--stream-on-connect", "FAST"},
-                      QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
-                      QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
-                      QStringList{"--tag-rssi", "-40"}, QStringList{"--hostile-counts", "0"},
-                      QStringList{"--hostile-counts", "many"}, QStringList{"--unknown"},
-                      QStringList{"extra"},
-                      QStringList{"--mfc-key", "40:A0A1A2A3A4A5:B0B1B2B3B4B5"},
-                      QStringList{"--mfc-key", "1:A0A1A2A3A4:B0B1B2B3B4B5"},
-                      QStringList{"--mfc-key", "1:G0A1A2A3A4A5"}));
+    ::testing::Values(
+        QStringList{"--model", "NOPE"}, QStringList{"--rate", "0"}, QStringList{"--tags", "-1"},
+        QStringList{"--field", "0"}, QStringList{"--tags", "1000001"},
+        QStringList{"--tcp", "127.0.0.1:70000"}, QStringList{"--tcp", ":10001"},
+        QStringList{"--delay", "soon"}, QStringList{"--stream-on-connect", "FAST"},
+        QStringList{"--serial", "--announce"}, QStringList{"--tag-rssi", "5:-40"},
+        QStringList{"--tag-rssi", "0:-121"}, QStringList{"--tag-rssi", "0:3"},
+        QStringList{"--tag-rssi", "-40"}, QStringList{"--hostile-counts", "0"},
+        QStringList{"--hostile-counts", "many"}, QStringList{"--unknown"}, QStringList{"extra"},
+        QStringList{"--mfc-key", "40:A0A1A2A3A4A5:B0B1B2B3B4B5"},
+        QStringList{"--mfc-key", "1:A0A1A2A3A4:B0B1B2B3B4B5"},
+        QStringList{"--mfc-key", "1:G0A1A2A3A4A5"}, QStringList{"--input-toggle", "0:3"},
+        QStringList{"--input-toggle", "1:0"}, QStringList{"--input-toggle", "2"}));
 
 TEST(Options, HelpListsEveryOption) {
     QProcess process;
@@ -42,12 +42,15 @@ TEST(Options, HelpListsEveryOption) {
     ASSERT_TRUE(process.waitForFinished(kWaitMs));
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray help = process.readAllStandardOutput();
-    for (const char* option :
-         {"--model",      "--tcp",        "--serial",         "--tags",          "--seed",
-          "--rate",       "--announce",   "--tag-rssi",       "--delay",         "--silent",
-          "--fail",       "--drop-after", "--garbage",        "--split",         "--heartbeat",
-          "--bootloader", "--markup",     "--hostile-counts", "--bad-values",    "--mfc-key",
-          "--keep-tags",  "--field",      "--endless-round",  "--endless-answer"}) {
+    for (const char* option : {"--model",       "--tcp",           "--serial",
+                               "--tags",        "--seed",          "--rate",
+                               "--announce",    "--tag-rssi",      "--delay",
+                               "--silent",      "--fail",          "--drop-after",
+                               "--garbage",     "--split",         "--heartbeat",
+                               "--bootloader",  "--markup",        "--hostile-counts",
+                               "--bad-values",  "--mfc-key",       "--keep-tags",
+                               "--field",       "--endless-round", "--endless-answer",
+                               "--input-toggle"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

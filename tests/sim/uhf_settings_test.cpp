@@ -143,6 +143,33 @@ TEST(UhfSettings, HighOnTagRaisesItsPinAfterASighting) {
     EXPECT_EQ(dataOf(s.client.command("AT+OUT?"), "+OUT").value(2), "3,HIGH");
 }
 
+TEST(UhfSettings, ToggledInputsChangeAfterTheirCountOfQueries) {
+    SimSession s;
+    ASSERT_TRUE(
+        s.open({"--model", "KESTREL_LR", "--input-toggle", "2:3", "--input-toggle", "4:1"}));
+    const QList<QByteArray> first = withoutFinal(s.client.command("AT+IN?"));
+    ASSERT_EQ(first.size(), 4);
+    const auto level = [](const QList<QByteArray>& lines, int pin) {
+        return lines.value(pin - 1).endsWith(",HIGH");
+    };
+    // Pin 2 flips before answers 4 and 7, pin 4 before every answer after the first; the
+    // others keep their power-on levels.
+    const struct {
+        int query;
+        bool pin2Flipped;
+        bool pin4Flipped;
+    } expected[] = {{2, false, true}, {3, false, false}, {4, true, true},
+                    {5, true, false}, {6, true, true},   {7, false, false}};
+    for (const auto& e : expected) {
+        const QList<QByteArray> lines = s.client.command("AT+IN?");
+        ASSERT_EQ(lines.value(4), "OK") << e.query;
+        EXPECT_EQ(level(lines, 1), level(first, 1)) << e.query;
+        EXPECT_EQ(level(lines, 2), level(first, 2) != e.pin2Flipped) << e.query;
+        EXPECT_EQ(level(lines, 3), level(first, 3)) << e.query;
+        EXPECT_EQ(level(lines, 4), level(first, 4) != e.pin4Flipped) << e.query;
+    }
+}
+
 TEST(UhfSettings, UnknownAndMalformedCommandsAreErrors) {
     SimSession s;
     ASSERT_TRUE(s.open());

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_io.h"
 #include "epcis_checks.h"
 #include "reader_address.h"
 #include "rfid/bounded_json.h"
@@ -488,6 +489,17 @@ BridgeReader readReader(const Json& value, const QString& path) {
     }
     readReport(reader, result.report);
     result.events = readEvents(reader, result.report);
+    if (const Json* io = reader.find("io")) {
+        Section section(*io, reader.field("io"));
+        const int poll = section.number("pollMs", 0, kMaxInputPollMs).value_or(0);
+        if (poll > 0 && poll < kMinInputPollMs) {
+            reject(section.field("pollMs"), QStringLiteral("must be 0 (off) or from %1 to %2")
+                                                .arg(kMinInputPollMs)
+                                                .arg(kMaxInputPollMs));
+        }
+        result.inputPoll = std::chrono::milliseconds(poll);
+        section.checkKnown();
+    }
     reader.checkKnown();
     return result;
 }

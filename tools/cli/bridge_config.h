@@ -83,6 +83,8 @@ struct BridgeReader {
     std::optional<EpcisSettings> epcis;
     BridgeReport report;
     std::optional<BridgeEvents> events;
+    // How often the inputs are read for the io topic; 0: not at all.
+    std::chrono::milliseconds inputPoll{0};
     // The reader's entry as the file gave it, to tell on a reload whether it changed.
     std::string source;
 };

@@ -190,6 +190,11 @@ void BridgePublisher::publishEpcis(const QByteArray& document) {
     m_epcisInFlight.insert(*id);
 }
 
+void BridgePublisher::setInputs(const QByteArray& inputs) {
+    m_inputs = inputs;
+    m_client.publish(topic("io"), m_inputs, m_broker.qos.status, true);
+}
+
 void BridgePublisher::onConnected() {
     if (m_backoff.attempts() > 0) {
         say(m_reader + QStringLiteral(": broker connection restored"));
@@ -199,6 +204,9 @@ void BridgePublisher::onConnected() {
     m_client.subscribe(topic("cmd"), 1);
     if (!m_status.isEmpty()) {
         m_client.publish(topic("status"), m_status, m_broker.qos.status, true);
+    }
+    if (!m_inputs.isEmpty()) {
+        m_client.publish(topic("io"), m_inputs, m_broker.qos.status, true);
     }
     reportDropped();
     pump();

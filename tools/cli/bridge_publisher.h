@@ -45,6 +45,9 @@ public:
     // beyond a few the broker has not taken yet: those are dropped and counted.
     void publishEpcis(const QByteArray& document);
     quint64 epcisDropped() const { return m_epcisDropped; }
+    // The reader's inputs: kept and published retained now and after every reconnect, like the
+    // status, so that a consumer that subscribes later learns the levels at once.
+    void setInputs(const QByteArray& inputs);
 
     bool isConnected() const { return m_client.isConnected(); }
     // Sightings waiting in the buffer or sent and not yet acknowledged (events not counted).
@@ -83,6 +86,7 @@ private:
     // Handed to the connection, not yet acknowledged, by message id.
     std::map<int, TagBatch> m_inFlight;
     QByteArray m_status;
+    QByteArray m_inputs;
     RetryBackoff m_backoff;
     QTimer m_retry;
     QTimer m_dropReport;

@@ -53,6 +53,14 @@ void JsonOutput::printLine(const QString& line) {
     std::fflush(m_results);
 }
 
+nlohmann::ordered_json configJson(const std::optional<rfid::ConfigElementList>& config) {
+    nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+    for (const rfid::ConfigElementPtr& element : config.value_or(rfid::ConfigElementList())) {
+        elements.push_back(element->toJson());
+    }
+    return elements;
+}
+
 QString isoTimestamp(const QDateTime& timestamp) {
     return timestamp.toString(Qt::ISODateWithMs);
 }

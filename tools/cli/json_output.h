@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "device/device_info.h"
+#include "rfid/config_element.h"
 #include "rfid/inventory_result.h"
 
 namespace tagbench::cli {
@@ -34,6 +35,9 @@ nlohmann::ordered_json rowJson(const rfid::InventoryResult& row);
 nlohmann::ordered_json deviceJson(const device::DeviceInfo& info,
                                   const std::optional<QString>& serialNumber,
                                   const std::optional<QString>& readerClass);
+// The reader's configuration elements as a list, each as the element writes itself; an empty
+// list without any.
+nlohmann::ordered_json configJson(const std::optional<rfid::ConfigElementList>& config);
 // ISO 8601 with milliseconds.
 QString isoTimestamp(const QDateTime& timestamp);
 

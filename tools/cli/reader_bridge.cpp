@@ -106,12 +106,15 @@ struct ReaderBridge::CommandKind {
     QCoro::Task<nlohmann::ordered_json> (ReaderBridge::*run)(const Request&);
 };
 
-const std::array<ReaderBridge::CommandKind, 4>& ReaderBridge::commandKinds() {
-    static const std::array<CommandKind, 4> kinds{
+const std::array<ReaderBridge::CommandKind, 7>& ReaderBridge::commandKinds() {
+    static const std::array<CommandKind, 7> kinds{
         CommandKind{"start", &ReaderBridge::runStart},
         CommandKind{"stop", &ReaderBridge::runStop},
         CommandKind{"set", &ReaderBridge::runSet},
         CommandKind{"identify", &ReaderBridge::runIdentify},
+        CommandKind{"get-inputs", &ReaderBridge::runGetInputs},
+        CommandKind{"set-output", &ReaderBridge::runSetOutput},
+        CommandKind{"get-settings", &ReaderBridge::runGetSettings},
     };
     return kinds;
 }
@@ -126,6 +129,7 @@ ReaderBridge::ReaderBridge(BridgeReader config, const BridgeBroker& broker, cons
       m_backoff(kFirstRetry, kRetryLimit, kJitter,
                 [] { return QRandomGenerator::global()->generateDouble(); }) {
     m_runId = runId;
+    m_inputs = InputWatch(m_config.inputPoll);
     m_messages.setWriter([](bool error, const QString& line) {
         bridgeLog(error ? LogLevel::error : LogLevel::info, line);
     });
@@ -266,6 +270,7 @@ QCoro::Task<void> ReaderBridge::connectReader() {
     m_batches = QObject::connect(reader.get(), &reader::Reader::batchReceived, this,
                                  &ReaderBridge::onBatch);
     say(QStringLiteral("reader connected"));
+    restartInputWatch();
     const int generation = ++m_generation;
     m_notRunning.clear();
     if (!m_wantRunning) {
@@ -373,6 +378,10 @@ QCoro::Task<void> ReaderBridge::work(int generation) {
             co_await execute(std::move(request));
             continue;
         }
+        if (m_inputs.due()) {
+            co_await readInputs();
+            continue;
+        }
         if (m_config.inventory == BridgeInventory::single && m_wantRunning) {
             // One inventory per interval; commands are served while waiting for the next.
             const qint64 left =
@@ -382,11 +391,12 @@ QCoro::Task<void> ReaderBridge::work(int generation) {
                 co_await singleInventory();
                 continue;
             }
-            SignalWait next(this, &ReaderBridge::wake, std::chrono::milliseconds(left));
+            SignalWait next(this, &ReaderBridge::wake,
+                            m_inputs.waitAtMost(std::chrono::milliseconds(left)));
             co_await next;
             continue;
         }
-        SignalWait woken(this, &ReaderBridge::wake, kIdleWake);
+        SignalWait woken(this, &ReaderBridge::wake, m_inputs.waitAtMost(kIdleWake));
         co_await woken;
     }
 }
@@ -624,8 +634,8 @@ QCoro::Task<void> ReaderBridge::execute(Request request) {
     nlohmann::ordered_json answer;
     if (!kind) {
         answer = {{"ok", false},
-                  {"error", QStringLiteral("Unknown command \"%1\"; expected start, stop, set or "
-                                           "identify")
+                  {"error", QStringLiteral("Unknown command \"%1\"; expected start, stop, set, "
+                                           "identify, get-inputs, set-output or get-settings")
                                 .arg(request.command)
                                 .toStdString()}};
     } else {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_config.h"
+#include "bridge_io.h"
 #include "bridge_log.h"
 #include "bridge_publisher.h"
 #include "bridge_request.h"
@@ -69,7 +70,7 @@ private:
     enum class State { idle, connecting, connected, lost, stopped };
     using Request = BridgeRequest;
     struct CommandKind;
-    static const std::array<CommandKind, 4>& commandKinds();
+    static const std::array<CommandKind, 7>& commandKinds();
 
     QCoro::Task<void> connectReader();
     // Settings and switches of the configuration file, written on every connect.
@@ -86,6 +87,15 @@ private:
     QCoro::Task<nlohmann::ordered_json> runStop(const Request& request);
     QCoro::Task<nlohmann::ordered_json> runSet(const Request& request);
     QCoro::Task<nlohmann::ordered_json> runIdentify(const Request& request);
+    // The pins (reader_bridge_io.cpp): the inputs read for the io topic and on request, one
+    // output driven, the configuration elements read back.
+    QCoro::Task<nlohmann::ordered_json> runGetInputs(const Request& request);
+    QCoro::Task<nlohmann::ordered_json> runSetOutput(const Request& request);
+    QCoro::Task<nlohmann::ordered_json> runGetSettings(const Request& request);
+    void restartInputWatch();
+    // Reads the inputs and publishes them when they changed; a failure is told once until a
+    // read succeeds again. Returns the error text, empty when they were read.
+    QCoro::Task<QString> readInputs();
     QCoro::Task<void> execute(Request request);
 
     void onCommand(const QByteArray& payload);
@@ -144,6 +154,7 @@ private:
     std::unique_ptr<EpcisCapture> m_capture;
     QTimer m_epcisInterval;
     quint64 m_epcisDocuments = 0;
+    InputWatch m_inputs{std::chrono::milliseconds(0)};
     QMetaObject::Connection m_batches;
     std::unique_ptr<ReportAggregator> m_aggregator;
     std::unique_ptr<ZoneEvents> m_zoneEvents;

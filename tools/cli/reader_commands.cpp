@@ -2,6 +2,7 @@
 
 #include "cli_session.h"
 #include "commands.h"
+#include "json_output.h"
 #include "services/config/reader_config_notifier.h"
 #include "services/service_registry.h"
 #include "setting_writer.h"
@@ -23,13 +24,7 @@ QCoro::Task<int> runSettings(CliSession& session, const Invocation& call) {
     if (!connected) {
         co_return 1;
     }
-    const std::optional<rfid::ConfigElementList> config =
-        session.services().readerConfigProvider()->config();
-    nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-    for (const rfid::ConfigElementPtr& element : config.value_or(rfid::ConfigElementList())) {
-        elements.push_back(element->toJson());
-    }
-    session.output().print(elements);
+    session.output().print(configJson(session.services().readerConfigProvider()->config()));
     co_return session.exitStatus();
 }
 

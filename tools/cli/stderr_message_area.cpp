@@ -23,7 +23,7 @@ void StderrMessageArea::enqueueMessage(const services::OperatorMessage& message)
         ++m_errors;
         m_lastError = line;
     }
-    if (m_quiet) {
+    if (m_quiet || (!m_hushed.isEmpty() && line == m_hushed)) {
         return;
     }
     line.prepend(m_prefix);

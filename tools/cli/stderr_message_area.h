@@ -29,6 +29,8 @@ public:
     void setWriter(LineWriter writer) { m_writer = std::move(writer); }
     // Counted and remembered, but not shown: a reader retried again and again fails the same way.
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // A line equal to this one is counted and remembered but not shown, while it is set.
+    void setHushed(QString line) { m_hushed = std::move(line); }
 
     bool errorShown() const { return m_errors > 0; }
     int errorCount() const { return m_errors; }
@@ -41,6 +43,7 @@ private:
     QString m_lastError;
     LineWriter m_writer;
     bool m_quiet = false;
+    QString m_hushed;
 };
 
 }  // namespace tagbench::cli

@@ -49,18 +49,19 @@ bool parseTcp(const QString& text, SimOptions& options) {
     return true;
 }
 
-// "INDEX:DBM": the tag at that place of the population and its level at full power.
-std::optional<QPair<int, int>> parseTagRssi(const QString& text) {
+// "A:B", each number within its bounds.
+std::optional<QPair<int, int>> intPair(const QString& text, int minA, int maxA, int minB,
+                                       int maxB) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) {
         return std::nullopt;
     }
-    const auto index = boundedInt(parts[0], 0, kMaxTags - 1);
-    const auto level = boundedInt(parts[1], kMinRssi, kMaxRssi);
-    if (!index || !level) {
+    const auto first = boundedInt(parts[0], minA, maxA);
+    const auto second = boundedInt(parts[1], minB, maxB);
+    if (!first || !second) {
         return std::nullopt;
     }
-    return QPair<int, int>(*index, *level);
+    return QPair<int, int>(*first, *second);
 }
 
 // "N[,N...]", every number within its bounds and at most kMaxTags of them.
@@ -164,6 +165,11 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
         QStringLiteral("UHF: report N antennas (power values), multiplexer ports, inputs and "
                        "outputs, whatever the model has."),
         QStringLiteral("N"));
+    const QCommandLineOption inputToggle(
+        QStringLiteral("input-toggle"),
+        QStringLiteral("UHF: input PIN changes its level after every N answers to AT+IN?; "
+                       "repeatable."),
+        QStringLiteral("PIN:N"));
     const QCommandLineOption badValues(
         QStringLiteral("bad-values"),
         QStringLiteral("UHF: precede every tag line with one whose EPC is no hexadecimal, and "
@@ -207,7 +213,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                        fail,         dropAfter,     garbage,    split,     heartbeat,   bootloader,
                        markup,       replay,        replayFast, fieldPlan, fieldPeriod, epcMemory,
                        writeLog,     hostileCounts, badValues,  mfcKey,    keepTags,    field,
-                       endlessRound, endlessAnswer});
+                       endlessRound, endlessAnswer, inputToggle});
 
     SimOptionsResult result;
     if (!parser.parse(arguments)) {
@@ -289,7 +295,7 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
     }
 
     for (const QString& value : parser.values(tagRssi)) {
-        const auto level = parseTagRssi(value);
+        const auto level = intPair(value, 0, kMaxTags - 1, kMinRssi, kMaxRssi);
         if (!level || level->first >= options.tags) {
             return bad(QStringLiteral("Invalid --tag-rssi value: %1 (INDEX:DBM, INDEX below "
                                       "--tags, DBM %2 to %3)")
@@ -298,6 +304,16 @@ SimOptionsResult parseSimOptions(const QStringList& arguments) {
                            .arg(kMaxRssi));
         }
         options.tagRssi.append(*level);
+    }
+
+    for (const QString& value : parser.values(inputToggle)) {
+        const auto toggle = intPair(value, 1, kMaxCounts, 1, kMaxCounts);
+        if (!toggle) {
+            return bad(QStringLiteral("Invalid --input-toggle value: %1 (PIN:N, each 1 to %2)")
+                           .arg(value)
+                           .arg(kMaxCounts));
+        }
+        options.inputToggles.append(*toggle);
     }
 
     if (parser.isSet(fieldPlan)) {

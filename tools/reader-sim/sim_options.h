@@ -60,6 +60,9 @@ struct SimOptions {
     // A hostile UHF reader: this many antennas, multiplexer ports and pins of each direction
     // whatever its model has (0: the model's own).
     int hostileCounts = 0;
+    // Inputs that change on their own: input PIN (from 1) flips after every N answers to the
+    // input query, so that a client polling them sees changes counted in its own polls.
+    QList<QPair<int, int>> inputToggles;
     // A twin with a bad value before every tag line, Q and antenna answer.
     bool badValues = false;
     // A reader whose continuous round never ends, and one whose AT+INV answer never ends.

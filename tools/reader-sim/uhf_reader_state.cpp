@@ -5,6 +5,7 @@ namespace tagbench::sim {
 UhfReaderState::UhfReaderState(const ModelInfo& model, const SimOptions& options)
     : model(model),
       region(model.regions.value(0, "ETSI")),
+      inputToggles(options.inputToggles),
       ownPopulation(options.sharedUhfTags ? 0 : options.tags, model.antennas, options.seed,
                     options.epcMemoryBits, {}, options.field),
       population(options.sharedUhfTags ? *options.sharedUhfTags : ownPopulation),
@@ -49,6 +50,16 @@ QByteArray UhfReaderState::tagLine(const UhfTag& tag, int antenna, QRandomGenera
 QByteArray UhfReaderState::reportLine(const UhfTag& tag, int antenna,
                                       QRandomGenerator& random) const {
     return tagLine(tag, antenna, random) + ',' + QByteArray::number(antenna);
+}
+
+void UhfReaderState::noteInputQuery() {
+    // Answers 1 to N show the first levels, N + 1 to 2N the flipped ones, and so on.
+    for (const auto& [pin, period] : inputToggles) {
+        if (inputQueries > 0 && inputQueries % period == 0 && pin <= inputs.size()) {
+            inputs[pin - 1] = !inputs[pin - 1];
+        }
+    }
+    ++inputQueries;
 }
 
 bool UhfReaderState::outputHigh(int index) const {

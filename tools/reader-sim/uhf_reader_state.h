@@ -40,6 +40,9 @@ struct UhfReaderState {
     int highOnTagDuration = 200;
     QList<bool> outputs;
     QList<bool> inputs;
+    // PIN:N pairs of --input-toggle, and the input queries answered so far.
+    QList<QPair<int, int>> inputToggles;
+    int inputQueries = 0;
     UhfInventorySwitches switches;
     // The connection's own tags, unless the options share one field between connections.
     UhfTagPopulation ownPopulation;
@@ -54,6 +57,8 @@ struct UhfReaderState {
     // The same with the antenna appended, as report lines carry it.
     QByteArray reportLine(const UhfTag& tag, int antenna, QRandomGenerator& random) const;
     bool outputHigh(int index) const;
+    // Counts one input query and flips the inputs whose period has passed.
+    void noteInputQuery();
     void noteSighting() { lastSighting.start(); }
 };
 

@@ -253,6 +253,7 @@ bool UhfSettingsCommands::getInputs(const AtCommand&, Reply& reply) {
     if (!hasPins()) {
         return false;
     }
+    m_state.noteInputQuery();
     for (int i = 0; i < m_state.inputs.size(); ++i) {
         reply.add("+IN: " + QByteArray::number(i + 1) + ',' + pinState(m_state.inputs[i]));
     }

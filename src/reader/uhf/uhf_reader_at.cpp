@@ -118,7 +118,8 @@ const AtInventory* atInventory(InventoryMode mode) {
 }  // namespace
 
 bool UhfReaderAt::offers(ReaderFeature feature) const {
-    return feature == ReaderFeature::outputs || UhfReader::offers(feature);
+    return feature == ReaderFeature::outputs || feature == ReaderFeature::inputs ||
+           UhfReader::offers(feature);
 }
 
 bool UhfReaderAt::offersInventory(InventoryMode mode) const {

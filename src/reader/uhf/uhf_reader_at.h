@@ -85,7 +85,7 @@ public:
     QCoro::Task<void> setImpinjSettings(bool fastId, bool tagFocus);
     QCoro::Task<HighOnTag> getHighOnTag();
     QCoro::Task<void> setHighOnTag(bool on, int pin, int duration);
-    QCoro::Task<QList<bool>> getInputStates();
+    QCoro::Task<QList<bool>> getInputStates() override;
     QCoro::Task<QList<bool>> getOutputStates();
     QCoro::Task<void> setOutputStates(QList<bool> states) override;
     QCoro::Task<void> playFeedback(int feedback) override;

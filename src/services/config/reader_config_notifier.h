@@ -75,6 +75,13 @@ public:
     // Both indexes are 0-based; out-of-range indexes do nothing.
     QCoro::Task<void> toggleAntenna(int index);
     QCoro::Task<void> toggleOutput(int index);
+    // Reads the input pins again into the reader's record, and tells changed() when they differ.
+    // False without inputs or when the read failed (shown and logged).
+    QCoro::Task<bool> readInputStates();
+    // Drives output `index` (0-based) to the level and sends the others as last read or set; the
+    // record follows only when the reader took it. False without such an output or when the
+    // reader refused (shown and logged).
+    QCoro::Task<bool> setOutputState(int index, bool high);
     QCoro::Task<void> playPositiveFeedback();
     QCoro::Task<void> playNegativeFeedback();
     // No mode does nothing.
