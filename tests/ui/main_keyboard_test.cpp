@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "support/eventually.h"
 #include "ui/actions/device_actions_card.h"
 #include "ui/connection/direct_connection_popup.h"
+#include "ui/console/protocol_console_panel.h"
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/inventory/inventory_filter_proxy.h"
@@ -26,6 +28,25 @@
 
 namespace tagbench::test {
 namespace {
+
+// Claims Ctrl+E and Ctrl+K for the field it watches, as a line edit does under the X11 desktops'
+// key bindings (to the end of the line, cut to the end); the offscreen platform has others.
+class ClaimsLineKeys : public QObject {
+public:
+    explicit ClaimsLineKeys(QWidget* field) : QObject(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
+            if (keys == (Qt::CTRL | Qt::Key_E) || keys == (Qt::CTRL | Qt::Key_K)) {
+                event->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 class MainKeyboardTest : public ServicesSimTest {
 protected:
@@ -141,6 +162,129 @@ TEST_F(MainKeyboardTest, TheWindowKeysRunTheirActionsOnlyWhenTheButtonsCould) {
     EXPECT_EQ(inventoryPresses.count(), pressesBefore);
     press(QKeySequence(Qt::Key_Escape));
     EXPECT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+}
+
+TEST_F(MainKeyboardTest, TheWindowKeysWorkWhereverTheFocusIs) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "3"}));
+    ASSERT_TRUE(eventually([&] { return button(0)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F5));
+    ASSERT_TRUE(waitUntil([&] { return !inventory().results().isEmpty(); }));
+    QLineEdit* command = page->consolePanel()->commandField();
+    QSignalSpy exports(panel().exportButton(), &QPushButton::clicked);
+
+    // Line edits have a meaning of their own for some of the window's keys (Ctrl+E: to the end,
+    // Ctrl+K: cut to the end); in the window the window's meaning wins.
+    struct Case {
+        const char* where;
+        std::function<QWidget*()> focus;
+    };
+    const Case cases[] = {
+        {"the filter", [&]() -> QWidget* { return panel().filterField(); }},
+        {"the console's command field",
+         [&]() -> QWidget* {
+             if (page->consolePanel()->isHidden()) {
+                 page->toggleConsole();
+             }
+             return command;
+         }},
+        {"the tag table", [&]() -> QWidget* { return &table(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget* field = c.focus();
+        new ClaimsLineKeys(field);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            line->setText("E");
+            line->setCursorPosition(0);
+        }
+
+        const qsizetype before = exports.count();
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(exports.count(), before + 1);
+        QFileDialog* folder = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            folder = page->findChild<QFileDialog*>();
+            return folder != nullptr && folder->isVisible();
+        }));
+        folder->reject();
+        ASSERT_TRUE(eventually([&] { return !folder->isVisible(); }));
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            EXPECT_EQ(line->cursorPosition(), 0) << "the field took the key as well";
+        }
+    }
+
+    // Ctrl+F from the console's field goes to the filter, Ctrl+T there closes the console.
+    command->setFocus();
+    QTest::keyClick(command, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), panel().filterField());
+    ASSERT_FALSE(page->consolePanel()->isHidden());
+    QTest::keyClick(panel().filterField(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(page->consolePanel()->isHidden());
+
+    // Ctrl+K from the filter opens the connection dialog and leaves the filter's text alone.
+    panel().filterField()->setText("E");
+    panel().filterField()->setCursorPosition(0);
+    QTest::keyClick(panel().filterField(), Qt::Key_K, Qt::ControlModifier);
+    ui::ScaffoldDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = ui::ScaffoldDialog::shownOver(page.get())); }));
+    EXPECT_NE(qobject_cast<ui::DirectConnectionPopup*>(dialog->content()), nullptr);
+    EXPECT_EQ(panel().filterField()->text(), "E");
+    dialog->reject();
+    ASSERT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+}
+
+TEST_F(MainKeyboardTest, F6StopsWhicheverContinuousInventoryRuns) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "2"}));
+    QPushButton* contMux = button(3);
+    EXPECT_TRUE(contMux->toolTip().endsWith(" (F6)")) << contMux->toolTip().toStdString();
+    ASSERT_TRUE(eventually([&] { return contMux->isVisible() && contMux->isEnabled(); }));
+    contMux->click();
+    ASSERT_TRUE(waitUntil([&] { return inventory().isContMuxInventoryRunning(); }));
+    // Offered again once the reader has taken the start.
+    ASSERT_TRUE(
+        eventually([&] { return contMux->text() == "Stop Inventory" && contMux->isEnabled(); }));
+
+    panel().filterField()->setFocus();
+    press(QKeySequence(Qt::Key_F6));
+    ASSERT_TRUE(waitUntil([&] { return !inventory().isContMuxInventoryRunning(); }));
+    EXPECT_FALSE(inventory().isContInventoryRunning());
+
+    // With none running, F6 starts the plain one.
+    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F6));
+    ASSERT_TRUE(waitUntil([&] { return inventory().isContInventoryRunning(); }));
+    EXPECT_FALSE(inventory().isContMuxInventoryRunning());
+    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    press(QKeySequence(Qt::Key_F6));
+    ASSERT_TRUE(waitUntil([&] { return !inventory().isContInventoryRunning(); }));
+}
+
+TEST_F(MainKeyboardTest, AnOpenLocateViewKeepsTheFocus) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "2"}));
+    QCoro::waitFor(inventory().inventory());
+    ASSERT_FALSE(inventory().results().isEmpty());
+    inventory().selectData(inventory().results().first());
+    ASSERT_TRUE(eventually([&] { return panel().locateButton()->isEnabled(); }));
+    table().setFocus();
+    press(QKeySequence(Qt::CTRL | Qt::Key_G));
+    ui::ScaffoldDialog* locate = nullptr;
+    ASSERT_TRUE(eventually([&] { return (locate = ui::ScaffoldDialog::shownOver(page.get())); }));
+    ASSERT_TRUE(locate->isAncestorOf(QApplication::focusWidget()));
+
+    // Neither the window's keys nor a widget behind that asks for it take the focus away.
+    press(QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_TRUE(page->consolePanel()->isHidden());
+    EXPECT_TRUE(locate->isAncestorOf(QApplication::focusWidget()));
+    press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    panel().filterField()->setFocus();
+    EXPECT_TRUE(locate->isAncestorOf(QApplication::focusWidget()));
+
+    // Escape, where the focus is, still closes it; the focus goes back to the table.
+    press(QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), &table());
 }
 
 TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperations) {

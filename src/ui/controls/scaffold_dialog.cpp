@@ -40,6 +40,7 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
         // backdrop, and the window manager never places it apart from the window.
         setWindowFlags(Qt::Widget);
         m_window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &ScaffoldDialog::keepFocus);
     } else {
         // Over a window nobody sees, an overlay could not be seen either.
         setModal(true);
@@ -142,6 +143,20 @@ bool ScaffoldDialog::focusNextPrevChild(bool next) {
         index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void ScaffoldDialog::keepFocus(QWidget* old, QWidget* now) {
+    // Modal: while it is the topmost dialog over the window, nothing behind it takes the focus (a
+    // window key that focuses a field, a widget that grabs the focus when it is shown).
+    if (!isVisible() || now == nullptr || now->window() != m_window || isAncestorOf(now) ||
+        shownOver(m_window) != this) {
+        return;
+    }
+    if (old != nullptr && isAncestorOf(old) && old->isVisible() && old->isEnabled()) {
+        old->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusFirstField();
+    }
 }
 
 void ScaffoldDialog::focusFirstField() {
