@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "integration/services_sim_fixture.h"
 #include "support/eventually.h"
@@ -19,7 +21,9 @@
 #include "ui/controls/scaffold_dialog.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/inventory/inventory_filter_proxy.h"
+#include "ui/inventory/inventory_header_view.h"
 #include "ui/inventory/inventory_table.h"
+#include "ui/inventory/table_header_selector.h"
 #include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
 #include "ui/main/main_layout.h"
@@ -243,8 +247,10 @@ TEST_F(MainKeyboardTest, F6StopsWhicheverContinuousInventoryRuns) {
     contMux->click();
     ASSERT_TRUE(waitUntil([&] { return inventory().isContMuxInventoryRunning(); }));
     // Offered again once the reader has taken the start.
-    ASSERT_TRUE(
-        eventually([&] { return contMux->text() == "Stop Inventory" && contMux->isEnabled(); }));
+    ASSERT_TRUE(eventually([&] {
+        return inventory().contMuxInventoryEnabled() && !inventory().contInventoryEnabled() &&
+               contMux->text() == "Stop Inventory" && contMux->isEnabled();
+    }));
 
     panel().filterField()->setFocus();
     press(QKeySequence(Qt::Key_F6));
@@ -252,13 +258,20 @@ TEST_F(MainKeyboardTest, F6StopsWhicheverContinuousInventoryRuns) {
     EXPECT_FALSE(inventory().isContInventoryRunning());
 
     // With none running, F6 starts the plain one.
-    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    ASSERT_TRUE(
+        eventually([&] { return inventory().contInventoryEnabled() && button(1)->isEnabled(); }));
     press(QKeySequence(Qt::Key_F6));
     ASSERT_TRUE(waitUntil([&] { return inventory().isContInventoryRunning(); }));
     EXPECT_FALSE(inventory().isContMuxInventoryRunning());
-    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    // Offered again once the reader has taken the start (the button may not have heard yet
+    // that it was taken away meanwhile).
+    ASSERT_TRUE(eventually([&] {
+        return inventory().contInventoryEnabled() && !inventory().contMuxInventoryEnabled() &&
+               button(1)->isEnabled();
+    }));
     press(QKeySequence(Qt::Key_F6));
     ASSERT_TRUE(waitUntil([&] { return !inventory().isContInventoryRunning(); }));
+    EXPECT_EQ(messages.errorTexts(), QStringList());
 }
 
 TEST_F(MainKeyboardTest, AnOpenLocateViewKeepsTheFocus) {
@@ -342,6 +355,64 @@ TEST_F(MainKeyboardTest, TheTableMovesTheSelectionCopiesTheTagAndOpensTagOperati
     EXPECT_EQ(operations->titleLabel()->text(), "EPC " + keys[1] + "  \u00b7  UHF tag");
     dialog->reject();
     ASSERT_TRUE(eventually([&] { return ui::ScaffoldDialog::shownOver(page.get()) == nullptr; }));
+}
+
+TEST_F(MainKeyboardTest, TheHeaderMenuAndTheSortKeysWorkFromTheKeyboard) {
+    const QString tooltip = table().headerView()->toolTip();
+    EXPECT_TRUE(tooltip.contains("Ctrl+1")) << tooltip.toStdString();
+    EXPECT_TRUE(tooltip.contains("Shift+F10")) << tooltip.toStdString();
+
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "4"}));
+    QCoro::waitFor(inventory().inventory());
+    QCoro::waitFor(inventory().muxInventory());
+    ASSERT_TRUE(eventually([&] { return table().lineCount() == 4; }));
+    ASSERT_EQ(table().shownColumnNames().value(0), "EPC");
+    QStringList ascending = tableKeys();
+    ascending.sort();
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    table().setFocus();
+
+    // Ctrl+1 as a click on the first column's header: ascending, descending, unsorted.
+    ui::InventoryHeaderView* header = table().headerView();
+    QTest::keyClick(&table(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(header->sortMarkColumn(), 0);
+    EXPECT_EQ(tableKeys(), ascending);
+    QTest::keyClick(&table(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(tableKeys(), descending);
+    QTest::keyClick(&table(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(header->sortMarkColumn(), std::nullopt);
+    // A key beyond the shown columns sorts nothing.
+    QTest::keyClick(&table(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(header->sortMarkColumn(), std::nullopt);
+
+    const auto shownMenu = [&](const char* name) {
+        auto* menu = page->findChild<QMenu*>(name);
+        return menu != nullptr && menu->isVisible() ? menu : nullptr;
+    };
+    // The Menu key opens the header's menu, not the row's, on the column chooser.
+    QTest::keyClick(&table(), Qt::Key_Menu);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(eventually([&] { return (menu = shownMenu("inventoryHeaderMenu")); }));
+    EXPECT_EQ(shownMenu("inventoryRowMenu"), nullptr);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), "Choose columns...");
+    QTest::keyClick(menu, Qt::Key_Return);
+    QMenu* chooser = panel().headerSelector()->popup();
+    ASSERT_TRUE(eventually([&] { return chooser->isVisible(); }));
+    chooser->close();
+    ASSERT_TRUE(eventually([&] { return !chooser->isVisible(); }));
+
+    // Shift+F10 too; the second column's entry sorts by it.
+    table().setFocus();
+    QTest::keyClick(&table(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(eventually([&] { return (menu = shownMenu("inventoryHeaderMenu")); }));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), "Sort by " + table().shownColumnNames().value(1));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return header->sortMarkColumn() == 1; }));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
         // backdrop, and the window manager never places it apart from the window.
         setWindowFlags(Qt::Widget);
         m_window->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, &ScaffoldDialog::keepFocus);
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &ScaffoldDialog::keepFocus);
     } else {
         // Over a window nobody sees, an overlay could not be seen either.
         setModal(true);
@@ -66,6 +66,11 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
         }
     }
     coverWindow();
+}
+
+ScaffoldDialog::~ScaffoldDialog() {
+    // The focus moves while the widgets below are destroyed; this part is gone by then.
+    disconnect(m_focusWatch);
 }
 
 ScaffoldDialog* ScaffoldDialog::of(QWidget* inside) {

@@ -20,6 +20,7 @@ class ScaffoldDialog : public QDialog {
 public:
     // Takes ownership of the content.
     ScaffoldDialog(QWidget* context, QWidget* content);
+    ~ScaffoldDialog() override;
 
     // The dialog a content widget lives in, or nullptr.
     static ScaffoldDialog* of(QWidget* inside);
@@ -54,6 +55,7 @@ private:
     QWidget* m_card;
     QWidget* m_content;
     bool m_pressedOutside = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Shows the content in a ScaffoldDialog over the context's window. Result: the code the dialog
