@@ -76,17 +76,48 @@ QString describe(const QWidget* widget) {
     return path.join(" > ") + text;
 }
 
-// The interactive controls under `root` (shown or not) that a screen reader would read out
-// without a name.
+// A stop of Tab that is not a part of a composite control named through the control.
+bool isFocusStop(const QWidget* widget, const QWidget* root) {
+    if ((widget->focusPolicy() & Qt::TabFocus) == 0 || widget->focusProxy() != nullptr ||
+        !widget->isVisibleTo(root)) {
+        return false;
+    }
+    for (const QWidget* above = widget->parentWidget(); above != nullptr;
+         above = above->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox*>(above) || qobject_cast<const QComboBox*>(above) ||
+            qobject_cast<const QTabBar*>(above)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a screen reader hears as the control's name when it is only the control's value (a
+// drop-down without a name reads out its current choice, a spin box its number), else empty.
+QString valueAsName(const QWidget* widget, const QString& name) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return name == combo->currentText().trimmed() ? combo->currentText() : QString();
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return name == spin->text().trimmed() ? spin->text() : QString();
+    }
+    return {};
+}
+
+// The interactive controls under `root` (shown or not) and its other stops of Tab that a screen
+// reader would read out without a name, or with their value for a name.
 QStringList unnamedControls(const QWidget* root) {
     QStringList unnamed;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!isInteractive(widget)) {
+        if (!isInteractive(widget) && !isFocusStop(widget, root)) {
             continue;
         }
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty()) {
             unnamed << describe(widget);
+        } else if (const QString value = valueAsName(widget, name); !value.isEmpty()) {
+            unnamed << describe(widget) + " named by its value \"" + value + '"';
         }
     }
     return unnamed;
@@ -242,7 +273,7 @@ protected:
     // Walks the dialog the button opens over the page.
     QStringList unnamedInDialogOf(QAbstractButton* button) {
         return problemsInDialogOf(button, [](ui::ScaffoldDialog* dialog) {
-            QStringList unnamed = unnamedControls(dialog);
+            QStringList unnamed = unnamedControls(dialog) + sharedNames(dialog);
             QAccessibleInterface* named = QAccessible::queryAccessibleInterface(dialog);
             if (named == nullptr || named->text(QAccessible::Name).trimmed().isEmpty()) {
                 unnamed.prepend("the dialog itself: " + describe(dialog));

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "rfid/signal_or_end.h"
+#include "ui/controls/drop_down_names.h"
 #include "ui/controls/tab_order.h"
 
 namespace tagbench::ui {
@@ -35,6 +36,7 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
       m_window(context ? context->window() : nullptr),
       m_card(new QFrame(this)),
       m_content(content) {
+    installDropDownNames();
     if (m_window && m_window->isVisible()) {
         // A child of the window, not a window of its own: no compositor is needed for the
         // backdrop, and the window manager never places it apart from the window.

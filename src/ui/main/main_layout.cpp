@@ -10,6 +10,7 @@
 #include "ui/actions/device_actions_card.h"
 #include "ui/console/protocol_console_panel.h"
 #include "ui/controls/app_logo.h"
+#include "ui/controls/drop_down_names.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
@@ -25,6 +26,7 @@ MainLayout::MainLayout(services::ServiceRegistry& services, QWidget* parent)
       m_actions(new DeviceActionsCard(services, this)),
       m_statusBar(new StatusBar(services, this)),
       m_consolePanel(new ProtocolConsolePanel(services, this)) {
+    installDropDownNames();
     auto* top = new QHBoxLayout;
     top->addWidget(m_connectionControl);
     top->addStretch(1);
