@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -413,6 +414,16 @@ TEST_F(MainKeyboardTest, TheHeaderMenuAndTheSortKeysWorkFromTheKeyboard) {
     EXPECT_EQ(menu->activeAction()->text(), "Sort by " + table().shownColumnNames().value(1));
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(eventually([&] { return header->sortMarkColumn() == 1; }));
+
+    // The mouse's way to the same menu: a right-click on the header.
+    ASSERT_TRUE(eventually([&] { return shownMenu("inventoryHeaderMenu") == nullptr; }));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 header->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(header->viewport(), &rightClick);
+    ASSERT_TRUE(eventually([&] { return (menu = shownMenu("inventoryHeaderMenu")); }));
+    EXPECT_EQ(menu->activeAction()->text(), "Choose columns...");
+    EXPECT_TRUE(menu->actions().last()->text().startsWith("Sort by "));
+    menu->close();
 }
 
 }  // namespace
