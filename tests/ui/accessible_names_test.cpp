@@ -362,6 +362,9 @@ TEST_F(AccessibleNamesTest, TabAndShiftTabGoRoundTheMainPageAndItsDialogs) {
     QCoro::waitFor(inventory().inventory());
     ASSERT_TRUE(eventually([&] { return !page->deviceActions()->antennaLeds().isEmpty(); }));
     EXPECT_EQ(tabWalksBothWays(page.get()), QStringList()) << "connected";
+    page->toggleConsole();
+    EXPECT_EQ(tabWalksBothWays(page.get()), QStringList()) << "with the console";
+    page->toggleConsole();
 
     const auto walk = [](ui::ScaffoldDialog* dialog) { return tabWalksBothWays(dialog); };
     EXPECT_EQ(problemsInDialogOf(page->deviceActions()->configButton(), walk), QStringList())
