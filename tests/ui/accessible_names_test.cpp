@@ -33,6 +33,8 @@
 #include "ui/config/reader_config_popup_button.h"
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/controls/scaffold_dialog.h"
+#include "ui/inventory/inventory_control.h"
+#include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
 #include "ui/main/main_layout.h"
 #include "ui/main/message_history_view.h"
@@ -214,7 +216,8 @@ QStringList tabWalkProblems(QWidget* root, bool forward) {
         QWidget* from = QApplication::focusWidget();
         QTest::keyClick(from, key);
         QWidget* to = QApplication::focusWidget();
-        if (to == from) {
+        // With one stop the focus rightly stays.
+        if (to == from && stops.size() > 1) {
             problems << "the key stays in " + describe(from);
             break;
         }
@@ -338,6 +341,9 @@ TEST_F(AccessibleNamesTest, TheMainPageAndItsDialogsNameEveryControl) {
         << "configuration dialog";
     EXPECT_EQ(unnamedInDialogOf(page->deviceActions()->commissionButton()), QStringList())
         << "commissioning view";
+    inventory().selectData(inventory().results().first());
+    EXPECT_EQ(unnamedInDialogOf(page->inventoryControl()->locateButton()), QStringList())
+        << "locate view";
     EXPECT_EQ(unnamedInDialogOf(page->connectionControl()->button()), QStringList())
         << "connection dialog";
 }
@@ -379,6 +385,10 @@ TEST_F(AccessibleNamesTest, TabAndShiftTabGoRoundTheMainPageAndItsDialogs) {
     history.open();
     EXPECT_EQ(tabWalksBothWays(&history), QStringList()) << "message history";
     history.close();
+
+    inventory().selectData(inventory().results().first());
+    EXPECT_EQ(problemsInDialogOf(page->inventoryControl()->locateButton(), walk), QStringList())
+        << "locate view";
 
     EXPECT_EQ(problemsInDialogOf(page->connectionControl()->button(), walk), QStringList())
         << "connection dialog";
