@@ -1,10 +1,11 @@
 """Drives the desktop program through the accessibility bus only, as a screen-reader user would:
-opens the connection dialog, types the reader's address into its field, connects, runs an
-inventory, selects the first tag of the table, opens Tag Operations and reads the tag's EPC bank.
+opens the connection dialog, types the reader's address and port (HOST:PORT) into its field,
+connects, runs an inventory, selects the first tag of the table, opens Tag Operations and reads
+the tag's EPC bank.
 Every step finds its control by role and accessible name and acts through the AT-SPI action,
 editable text, table and selection interfaces; nothing is clicked by position.
 
-Usage: atspi_drive.py ADDRESS   (exit 0 when the tag's data came back)
+Usage: atspi_drive.py HOST:PORT   (exit 0 when the tag's data came back)
 """
 
 import sys

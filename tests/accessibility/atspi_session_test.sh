@@ -34,23 +34,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The connection dialog takes an address and connects to the readers' port 10001: the
-# simulator listens there on an address of the loopback net of its own.
+# The simulator listens on a port of the system's choosing, not the readers' port 10001: the
+# connection dialog is given it as HOST:PORT.
+"$simulator" --tcp 127.0.0.1:0 >"$work/sim.log" 2>&1 &
+sim_pid=$!
 address=""
-for _ in $(seq 5); do
-  candidate="127.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))"
-  "$simulator" --tcp "$candidate:10001" >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 50); do
-    grep -q "^Listening on $candidate:10001$" "$work/sim.log" && { address=$candidate; break; }
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+for _ in $(seq 100); do
+  address=$(sed -n 's/^Listening on \(127\.0\.0\.1:[0-9][0-9]*\)$/\1/p' "$work/sim.log")
   [ -n "$address" ] && break
-  stop "$sim_pid"
-  sim_pid=""
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
 done
 [ -n "$address" ] || fail "the simulator did not listen"
+[ "${address##*:}" != 10001 ] || fail "the simulator took the default port; the test needs another"
 
 mkdir -m 700 "$work/runtime"
 # Inside the private session bus: the accessibility bus starts on demand, the program registers

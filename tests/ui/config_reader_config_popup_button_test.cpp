@@ -1,8 +1,10 @@
 // The "Config" button and its dialog with the program's services, connected over TCP to a
 // simulated reader on the loopback interface.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -240,7 +242,10 @@ TEST_F(ReaderConfigPopupButtonTest, AProfileIsSavedAndLoadedBackAfterShowingWhat
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(),
               "Loading the profile changes:\nSession: " + before + " \u2192 " + other);
-    QTest::mouseClick(question->findChild<QWidget*>("cancelButton"), Qt::LeftButton);
+    // The question opens on its safe button, so that a stray Enter or Space cancels.
+    QWidget* cancel = question->findChild<QWidget*>("cancelButton");
+    EXPECT_EQ(window.focusWidget(), cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(test::eventually([&] { return question.isNull() || !question->isVisible(); }));
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(readerSession(), before);
@@ -256,6 +261,48 @@ TEST_F(ReaderConfigPopupButtonTest, AProfileIsSavedAndLoadedBackAfterShowingWhat
     EXPECT_EQ(closedWith(finished), QDialog::Accepted);
     EXPECT_EQ(takeMessages(), QStringList{"info: Profile loaded from " + path});
     EXPECT_EQ(readerSession(), other);
+}
+
+TEST_F(ReaderConfigPopupButtonTest, TheLoadQuestionTakesTheKeysAfterTheFileDialog) {
+    ASSERT_TRUE(connectTo({"--model", "KESTREL_FL"}));
+    const QString before = readerSession();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kestrel.json");
+    ui::ScaffoldDialog* scaffold = openDialog();
+    ui::ReaderProfileButtons* buttons = profileButtonsOf(contentOf(scaffold), path);
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return QFile::exists(path); }));
+    editProfile(path, before == "2" ? "1" : "2");
+
+    // The real file question this time: a window of its own, answered from the keyboard.
+    buttons->setFilePicker(&ui::ReaderProfileButtons::pickWithDialog);
+    QTest::mouseClick(buttons->loadButton(), Qt::LeftButton);
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(test::eventually([&] {
+        files = window.findChild<QFileDialog*>();
+        return files != nullptr && files->isVisible();
+    }));
+    files->selectFile(path);
+    static_cast<QDialog*>(files)->accept();
+    QPointer<QDialog> question;
+    ASSERT_TRUE(test::eventually([&] {
+        question = window.findChild<QDialog*>("questionDialog");
+        return question && question->isVisible();
+    }));
+    EXPECT_TRUE(test::eventually([&] { return QApplication::activeWindow() == &window; }));
+    QWidget* cancel = question->findChild<QWidget*>("cancelButton");
+    EXPECT_TRUE(test::eventually([&] { return QApplication::focusWidget() == cancel; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+    // Space presses the focused button: the safe one.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::eventually([&] { return question.isNull() || !question->isVisible(); }));
+    EXPECT_EQ(readerSession(), before);
+    scaffold->reject();
 }
 
 TEST_F(ReaderConfigPopupButtonTest, AProfileOfAnotherModelIsRefusedWithoutAsking) {

@@ -183,6 +183,8 @@ DeviceActionsCard::DeviceActionsCard(services::ServiceRegistry& services, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame for the controls, not a stop of its own: it scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setSpacing(kSpacing);

@@ -145,6 +145,8 @@ QWidget* ReaderConfigDialog::buildPage(int pageIndex, const rfid::ConfigElementL
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame for the controls, not a stop of its own: it scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(kPageSpace, kPageSpace, kPageSpace, kPageSpace);

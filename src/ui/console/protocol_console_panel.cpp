@@ -58,6 +58,8 @@ ProtocolConsolePanel::ProtocolConsolePanel(services::ServiceRegistry& services, 
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the lines for the next control instead of walking their cells.
+    m_view->setTabKeyNavigation(false);
     m_view->setWordWrap(false);
     m_view->setShowGrid(false);
     m_view->verticalHeader()->hide();

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,10 @@ CustomTabBarView::CustomTabBarView(QTabBar* tabBar, const QList<QWidget*>& pages
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setOffset(value.toReal()); });
     if (m_tabBar) {
+        // The bar's scroll arrows are no stops for Tab: on the bar the arrow keys choose the tab.
+        for (QToolButton* arrow : m_tabBar->findChildren<QToolButton*>()) {
+            arrow->setFocusPolicy(Qt::NoFocus);
+        }
         m_shownIndex = std::max(0, m_tabBar->currentIndex());
         connect(m_tabBar, &QTabBar::currentChanged, this, &CustomTabBarView::onTabChanged);
     }

@@ -25,6 +25,11 @@ QCoro::Task<std::optional<QString>> chosenPath(QPointer<QFileDialog> dialog) {
     }
     const int result = std::get<0>(*answer);
     const QStringList chosen = dialog->selectedFiles();
+    // Without a window manager nobody hands the keys back to the window behind, and whatever
+    // opens next over it (a question) would get none.
+    if (QWidget* behind = dialog->parentWidget(); behind != nullptr && behind->isVisible()) {
+        behind->window()->activateWindow();
+    }
     dialog->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty()) {
         co_return std::nullopt;

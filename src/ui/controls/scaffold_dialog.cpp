@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "rfid/signal_or_end.h"
+#include "ui/controls/drop_down_names.h"
 #include "ui/controls/tab_order.h"
 
 namespace tagbench::ui {
@@ -35,11 +36,13 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
       m_window(context ? context->window() : nullptr),
       m_card(new QFrame(this)),
       m_content(content) {
+    installDropDownNames();
     if (m_window && m_window->isVisible()) {
         // A child of the window, not a window of its own: no compositor is needed for the
         // backdrop, and the window manager never places it apart from the window.
         setWindowFlags(Qt::Widget);
         m_window->installEventFilter(this);
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &ScaffoldDialog::keepFocus);
     } else {
         // Over a window nobody sees, an overlay could not be seen either.
         setModal(true);
@@ -65,6 +68,11 @@ ScaffoldDialog::ScaffoldDialog(QWidget* context, QWidget* content)
         }
     }
     coverWindow();
+}
+
+ScaffoldDialog::~ScaffoldDialog() {
+    // The focus moves while the widgets below are destroyed; this part is gone by then.
+    disconnect(m_focusWatch);
 }
 
 ScaffoldDialog* ScaffoldDialog::of(QWidget* inside) {
@@ -142,6 +150,20 @@ bool ScaffoldDialog::focusNextPrevChild(bool next) {
         index < 0 ? (next ? 0 : count - 1) : (index + (next ? 1 : count - 1)) % count;
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void ScaffoldDialog::keepFocus(QWidget* old, QWidget* now) {
+    // Modal: while it is the topmost dialog over the window, nothing behind it takes the focus (a
+    // window key that focuses a field, a widget that grabs the focus when it is shown).
+    if (!isVisible() || now == nullptr || now->window() != m_window || isAncestorOf(now) ||
+        shownOver(m_window) != this) {
+        return;
+    }
+    if (old != nullptr && isAncestorOf(old) && old->isVisible() && old->isEnabled()) {
+        old->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusFirstField();
+    }
 }
 
 void ScaffoldDialog::focusFirstField() {

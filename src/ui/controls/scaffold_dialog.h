@@ -12,13 +12,15 @@ namespace tagbench::ui {
 // A modal dialog drawn inside the context's window: a dimmed backdrop over the whole window with
 // the content in the middle, both child widgets of the window. It looks the same with or without
 // a compositor and moves with the window. A click on the backdrop (outside the content) or Escape
-// closes it as rejected; Tab stays inside it; Enter presses its default button. Without a
-// context, or over a window that is not shown, it is a dialog window of its own.
+// closes it as rejected; Tab stays inside it, and the focus cannot leave it for the window behind;
+// Enter presses its default button. Without a context, or over a window that is not shown, it is
+// a dialog window of its own.
 class ScaffoldDialog : public QDialog {
     Q_OBJECT
 public:
     // Takes ownership of the content.
     ScaffoldDialog(QWidget* context, QWidget* content);
+    ~ScaffoldDialog() override;
 
     // The dialog a content widget lives in, or nullptr.
     static ScaffoldDialog* of(QWidget* inside);
@@ -42,6 +44,7 @@ protected:
 private:
     void coverWindow();
     void focusFirstField();
+    void keepFocus(QWidget* old, QWidget* now);
     QList<QWidget*> tabChain() const;
 
     QPointer<QWidget> m_window;
@@ -52,6 +55,7 @@ private:
     QWidget* m_card;
     QWidget* m_content;
     bool m_pressedOutside = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Shows the content in a ScaffoldDialog over the context's window. Result: the code the dialog

@@ -17,6 +17,7 @@
 #include "ui/controls/labeled_switch.h"
 #include "ui/controls/named_clear_button.h"
 #include "ui/inventory/flow_layout.h"
+#include "ui/inventory/inventory_header_menu.h"
 #include "ui/inventory/inventory_table.h"
 #include "ui/inventory/inventory_table_keys.h"
 #include "ui/inventory/table_header_selector.h"
@@ -99,6 +100,7 @@ InventoryControl::InventoryControl(services::ServiceRegistry& services, QWidget*
                 m_tagOperations->click();
             }
         });
+    new InventoryHeaderMenu(m_table, m_selector);
     m_selector->setOnChanged([inventory](const QList<rfid::TableHeaderElementPtr>& shown) {
         inventory->setSelectedHeaders(shown);
     });

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -11,6 +10,7 @@
 #include "ui/actions/device_actions_card.h"
 #include "ui/console/protocol_console_panel.h"
 #include "ui/controls/app_logo.h"
+#include "ui/controls/drop_down_names.h"
 #include "ui/inventory/inventory_control.h"
 #include "ui/locate/locate_button.h"
 #include "ui/main/connection_control.h"
@@ -26,6 +26,7 @@ MainLayout::MainLayout(services::ServiceRegistry& services, QWidget* parent)
       m_actions(new DeviceActionsCard(services, this)),
       m_statusBar(new StatusBar(services, this)),
       m_consolePanel(new ProtocolConsolePanel(services, this)) {
+    installDropDownNames();
     auto* top = new QHBoxLayout;
     top->addWidget(m_connectionControl);
     top->addStretch(1);
@@ -39,11 +40,8 @@ MainLayout::MainLayout(services::ServiceRegistry& services, QWidget* parent)
 
     auto* consoleButton = new QToolButton(this);
     consoleButton->setText(QStringLiteral("Console"));
-    consoleButton->setToolTip(QStringLiteral("Protocol console (Ctrl+T)"));
     consoleButton->setCheckable(true);
     connect(consoleButton, &QToolButton::clicked, this, &MainLayout::toggleConsole);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this,
-            &MainLayout::toggleConsole);
     m_consoleButton = consoleButton;
     m_statusBar->addControl(consoleButton);
 
@@ -62,7 +60,8 @@ void MainLayout::bindShortcuts() {
                  QStringLiteral("Open the connection dialog"));
     const QList<QPushButton*>& inventory = m_actions->inventoryButtons();
     bindShortcut(this, QKeySequence(Qt::Key_F5), inventory.at(0), QStringLiteral("Inventory"));
-    bindShortcut(this, QKeySequence(Qt::Key_F6), inventory.at(1),
+    // Whichever continuous inventory runs (the other is disabled meanwhile), or the plain one.
+    bindShortcut(this, QKeySequence(Qt::Key_F6), {inventory.at(1), inventory.at(3)},
                  QStringLiteral("Start or stop the continuous inventory"));
     bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), m_inventory->exportButton(),
                  QStringLiteral("Export the table, or start or stop logging"));
@@ -70,6 +69,8 @@ void MainLayout::bindShortcuts() {
                  QStringLiteral("Locate the selected tag"));
     bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_L), m_inventory->clearButton(),
                  QStringLiteral("Clear the table"));
+    bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_T), m_consoleButton,
+                 QStringLiteral("Protocol console"));
     QLineEdit* filter = m_inventory->filterField();
     bindShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_F), filter,
                  QStringLiteral("Filter the table; Escape clears the filter"), [filter] {

@@ -17,6 +17,10 @@ ResultView::ResultView(QWidget* parent) : QScrollArea(parent), m_label(plainLabe
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The text is the stop for the keys (selecting, copying), once there is one; the frame
+    // around it took Tab and kept it.
+    setFocusPolicy(Qt::NoFocus);
+    m_label->setFocusPolicy(Qt::NoFocus);
 }
 
 QString ResultView::text() const {
@@ -25,6 +29,7 @@ QString ResultView::text() const {
 
 void ResultView::setText(const QString& text) {
     m_label->setText(text);
+    m_label->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
     // Tall enough for every line plus a horizontal scroll bar, so only sideways scrolling is left.
     const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     setMinimumHeight(lines * m_label->fontMetrics().lineSpacing() +

@@ -30,6 +30,8 @@ QScrollArea* verticalScrollView(QWidget* content) {
     view->setWidgetResizable(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame for the screen's fields, not a stop of its own: it scrolls to the focused field.
+    view->setFocusPolicy(Qt::NoFocus);
     return view;
 }
 
