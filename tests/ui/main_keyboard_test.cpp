@@ -135,7 +135,10 @@ TEST_F(MainKeyboardTest, TheWindowKeysRunTheirActionsOnlyWhenTheButtonsCould) {
     ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
     press(QKeySequence(Qt::Key_F6));
     ASSERT_TRUE(waitUntil([&] { return inventory().isContInventoryRunning(); }));
-    ASSERT_TRUE(eventually([&] { return button(1)->isEnabled(); }));
+    // Offered again once the reader has taken the start (the button may not have heard yet
+    // that it was taken away meanwhile).
+    ASSERT_TRUE(
+        eventually([&] { return inventory().contInventoryEnabled() && button(1)->isEnabled(); }));
     press(QKeySequence(Qt::Key_F6));
     ASSERT_TRUE(waitUntil([&] { return !inventory().isContInventoryRunning(); }));
 
