@@ -48,16 +48,14 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return ascii ? asciiText(index.row()) : m_grid.hexText(index.row(), index.column());
-        case Qt::AccessibleTextRole:
-            // The address with the value, for a screen reader moving from cell to cell.
+        case Qt::AccessibleDescriptionRole:
+            // Where the cell is, for a screen reader moving from cell to cell.
             if (ascii) {
-                return QStringLiteral("%1 text %2")
-                    .arg(m_grid.addressText(index.row()), asciiText(index.row()));
+                return QStringLiteral("Text from address %1").arg(m_grid.addressText(index.row()));
             }
-            return QStringLiteral("%1 + %2: %3")
-                .arg(m_grid.addressText(index.row()))
-                .arg(index.column(), 1, 16)
-                .arg(m_grid.hexText(index.row(), index.column()));
+            return QStringLiteral("Address %1")
+                .arg(
+                    QString::number(m_grid.rowAddress(index.row()) + index.column(), 16).toUpper());
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignVCenter |
                                        (ascii ? Qt::AlignLeft : Qt::AlignHCenter));
