@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -66,6 +67,26 @@ TEST_F(MemoryGridViewTest, ShowsAddressHexAndAsciiOfDataFromItsStartAddress) {
     EXPECT_EQ(view.table()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
     EXPECT_EQ(view.table()->accessibleName(), "Memory read");
     EXPECT_FALSE(view.table()->tabKeyNavigation());
+}
+
+// Every cell holds its text without eliding it, and every column is in view.
+TEST_F(MemoryGridViewTest, ColumnsAreWideEnoughForTheirTextAndAllInView) {
+    ASSERT_TRUE(view.showHex(QString(32, QLatin1Char('F')), 0xFFF0));
+    QTableView* table = view.table();
+    const QFontMetrics metrics(table->font());
+    const int margins =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    int columns = 0;
+    for (int column = 0; column < 16; ++column) {
+        EXPECT_GT(table->columnWidth(column), metrics.horizontalAdvance("FF") + margins) << column;
+        columns += table->columnWidth(column);
+    }
+    EXPECT_GT(table->columnWidth(16), metrics.horizontalAdvance(QString(16, 'W')) + margins);
+    columns += table->columnWidth(16);
+    EXPECT_EQ(table->model()->headerData(1, Qt::Vertical).toString(), "10000");
+    EXPECT_GT(table->verticalHeader()->width(), metrics.horizontalAdvance("10000") + margins);
+    EXPECT_GE(view.contentWidth(), table->verticalHeader()->width() + columns);
+    EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(MemoryGridViewTest, TextThatIsNoDataLeavesTheGridHidden) {

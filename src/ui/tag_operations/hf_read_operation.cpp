@@ -63,7 +63,9 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
             rfid::startDetached(readCounter(), QStringLiteral("reading the NFC counter"));
         });
     }
-    m_layout->addRow(QStringLiteral("Result:"), resultWithGrid(m_result, m_grid, this));
+    m_layout->addRow(QStringLiteral("Result:"), m_result);
+    // Below the row, across the screen: the grid is wider than the fields.
+    m_layout->addRow(m_grid);
 
     m_blockField->setRule([this](const QString& text) -> std::optional<QString> {
         if (text.isEmpty()) {

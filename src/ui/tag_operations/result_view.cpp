@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include "ui/controls/plain_label.h"
 #include "ui/widgets/memory_grid_view.h"
@@ -31,15 +30,6 @@ void ResultView::setText(const QString& text) {
     const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     setMinimumHeight(lines * m_label->fontMetrics().lineSpacing() +
                      horizontalScrollBar()->sizeHint().height() + 4);
-}
-
-QWidget* resultWithGrid(ResultView* result, MemoryGridView* grid, QWidget* parent) {
-    auto* area = new QWidget(parent);
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(result);
-    layout->addWidget(grid);
-    return area;
 }
 
 void showReadResult(ResultView* result, MemoryGridView* grid, const QString& text,

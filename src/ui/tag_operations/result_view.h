@@ -22,8 +22,6 @@ private:
     QLabel* m_label;
 };
 
-// The result text with, below it, the grid that takes its place for memory data.
-QWidget* resultWithGrid(ResultView* result, MemoryGridView* grid, QWidget* parent);
 // Shows data read from `startAddress` in the grid, and any other text (a message, the data of
 // several tags) as the result text, which always holds `text`.
 void showReadResult(ResultView* result, MemoryGridView* grid, const QString& text,

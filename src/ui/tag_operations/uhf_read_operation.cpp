@@ -46,7 +46,9 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> m
     layout->addRow(QStringLiteral("Start byte:"), m_startByteField);
     layout->addRow(QStringLiteral("Length:"), m_lengthField);
     layout->addRow(m_readButton);
-    layout->addRow(QStringLiteral("Result:"), resultWithGrid(m_result, m_grid, this));
+    layout->addRow(QStringLiteral("Result:"), m_result);
+    // Below the row, across the screen: the grid is wider than the fields.
+    layout->addRow(m_grid);
     layout->addRow(m_tidInfo);
 
     // An empty start byte reads from the start of the bank; only a number too large to hold is

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 
 // Rows shown before the grid scrolls: a whole 64-byte user memory and a little more.
 constexpr int kVisibleRows = 8;
-constexpr int kCellPadding = 8;
 
 QAction* copyAction(const QString& text, const QKeySequence& keys, QWidget* owner) {
     auto* action = new QAction(text, owner);
@@ -69,22 +69,29 @@ MemoryGridView::MemoryGridView(const QString& name, QWidget* parent)
     m_table->addActions({m_copyHex, m_copyText});
 
     const QFontMetrics metrics(m_table->font());
+    // The item view's own text margins on both sides, and a little air, so no cell elides.
+    const int padding =
+        2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) +
+        metrics.averageCharWidth() / 2 + 2;
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setMinimumSectionSize(1);
     for (int column = 0; column < MemoryGridModel::kAsciiColumn; ++column) {
-        columns->resizeSection(column,
-                               metrics.horizontalAdvance(QStringLiteral("00")) + kCellPadding);
+        columns->resizeSection(column, metrics.horizontalAdvance(QStringLiteral("00")) + padding);
     }
-    columns->setStretchLastSection(true);
     const int asciiWidth =
         metrics.horizontalAdvance(QString(rfid::MemoryGrid::kBytesPerRow, QLatin1Char('W'))) +
-        kCellPadding;
+        padding;
     columns->resizeSection(MemoryGridModel::kAsciiColumn, asciiWidth);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + kCellPadding / 2);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QHeaderView* rows = m_table->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(metrics.height() + padding / 2);
+    // Room for the addresses of any memory bank, so that every grid is as wide.
+    rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00000")) + padding);
+    // Every column in view: only a long read scrolls, and only downwards.
+    m_table->setFixedWidth(rows->width() + columns->length() + 2 * m_table->frameWidth() +
+                           m_table->verticalScrollBar()->sizeHint().width());
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_copyHexButton);
@@ -102,6 +109,10 @@ MemoryGridView::MemoryGridView(const QString& name, QWidget* parent)
 
 MemoryGridView::~MemoryGridView() = default;
 
+int MemoryGridView::contentWidth() const {
+    return m_table->width();
+}
+
 const rfid::MemoryGrid& MemoryGridView::grid() const {
     return m_model->grid();
 }
@@ -115,7 +126,7 @@ bool MemoryGridView::showHex(const QString& hex, qint64 startAddress) {
         return false;
     }
     m_model->setGrid(rfid::MemoryGrid(*bytes, startAddress));
-    fitHeight();
+    fitToContents();
     show();
     return true;
 }
@@ -125,13 +136,11 @@ void MemoryGridView::clear() {
     hide();
 }
 
-void MemoryGridView::fitHeight() {
+void MemoryGridView::fitToContents() {
     const int rows = std::min(m_model->rowCount(), kVisibleRows);
     const int frame = 2 * m_table->frameWidth();
-    const int scrollBar = m_table->horizontalScrollBar()->sizeHint().height();
     m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() +
-                            rows * m_table->verticalHeader()->defaultSectionSize() + frame +
-                            scrollBar);
+                            rows * m_table->verticalHeader()->defaultSectionSize() + frame);
 }
 
 QList<qsizetype> MemoryGridView::selectedBytes() const {

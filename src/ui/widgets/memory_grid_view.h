@@ -29,6 +29,8 @@ public:
     // Hides the grid until the next read.
     void clear();
 
+    // The width the grid needs, also while it is hidden.
+    int contentWidth() const;
     const rfid::MemoryGrid& grid() const;
     QTableView* table() const { return m_table; }
     QPushButton* copyHexButton() const { return m_copyHexButton; }
@@ -42,7 +44,7 @@ public:
 private:
     // Indices into the grid's bytes of the selected cells, ascending; all without a selection.
     QList<qsizetype> selectedBytes() const;
-    void fitHeight();
+    void fitToContents();
 
     MemoryGridModel* m_model;
     QTableView* m_table;
