@@ -93,6 +93,8 @@ MemoryGridView::MemoryGridView(const QString& name, QWidget* parent)
                            m_table->verticalScrollBar()->sizeHint().width());
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    // As tall as the rows it shows: a page's spare height stays below it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_copyHexButton);
     buttons->addWidget(m_copyTextButton);
