@@ -191,6 +191,7 @@ TEST(SerialInterfacePath, APathThatIsNoCharacterDeviceFailsWithItsReason) {
         EXPECT_EQ(log.errors.first().message, c.message);
         EXPECT_EQ(log.errors.first().osErrorCode, c.osErrorCode);
         EXPECT_TRUE(log.errors.first().fromSerialPort);
+        EXPECT_TRUE(log.errors.first().badPath);
         EXPECT_FALSE(transport.isConnected());
     }
 }

@@ -123,6 +123,7 @@ QCoro::Task<bool> SerialInterface::connect(ErrorCallback onError) {
         CommError error = serialPortError(SP_ERR_ARG, "SerialInterface::connect");
         error.message = fault->message;
         error.osErrorCode = fault->osErrorCode;
+        error.badPath = true;
         fail(error, onError);
         co_return false;
     }
