@@ -252,8 +252,9 @@ TEST_F(DirectConnectionPopupTest, ATypedDevicePathIsCheckedOnConnectThenSavedAnd
     EXPECT_TRUE(popup->serialPortError()->isHidden());
 
     // A character device passes; the connection itself then fails, as the port is no serial line.
+    // Enter in the path connects, as anywhere in the dialog.
     QTest::keyClicks(path, QStringLiteral(" /dev/null "));
-    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    QTest::keyClick(path, Qt::Key_Return);
     EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
     ASSERT_TRUE(connector().connectionSettings().has_value());
     EXPECT_EQ(connector().connectionSettings()->connType, device::ConnectionType::serial);
