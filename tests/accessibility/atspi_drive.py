@@ -160,11 +160,20 @@ def drive(app, address):
                                     and showing(node)), None))
     step("dialog: " + dialog.name)
     press(dialog, "Read Data")
-    view = wait_for("the result view",
-                    lambda: next((node for node in descendants(dialog)
-                                  if node.name == "Result" and showing(node)), None))
 
+    # One tag's data comes back in the memory grid; anything else stays text in the result view.
     def answered():
+        grid = find(dialog, pyatspi.ROLE_TABLE, "Memory read")
+        if grid is not None:
+            cells = grid.queryTable()
+            texts = [cells.getAccessibleAt(row, column).name
+                     for row in range(cells.nRows) for column in range(16)]
+            return "".join(texts) or None
+        view = find(dialog, pyatspi.ROLE_SCROLL_PANE, "Result") or \
+            next((node for node in descendants(dialog)
+                  if node.name == "Result" and showing(node)), None)
+        if view is None:
+            return None
         texts = [node.name for node in descendants(view) if node.getRole() == pyatspi.ROLE_LABEL]
         texts = [text for text in texts if text and text != "Reading..."]
         return texts[0] if texts else None

@@ -170,6 +170,32 @@ TEST_F(SerialInterfaceTest, APortThatDoesNotExistFailsWithOneError) {
     EXPECT_FALSE(transport.isConnected());
 }
 
+// A typed path that names no device says so in the one error, before the library is asked.
+TEST(SerialInterfacePath, APathThatIsNoCharacterDeviceFailsWithItsReason) {
+    struct Case {
+        QString path;
+        QString message;
+        int osErrorCode;
+    };
+    const QList<Case> cases = {
+        {"/dev/ttyNOWHERE9", "No serial port at /dev/ttyNOWHERE9: the path does not exist", ENOENT},
+        {"/", "No serial port at /: not a character device", 0},
+        {"", "No serial port at : the path does not exist", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        device::SerialInterface transport(device::SerialSettings(c.path, 115200));
+        ErrorLog log;
+        EXPECT_FALSE(QCoro::waitFor(transport.connect(log.handler())));
+        ASSERT_EQ(log.errors.size(), 1);
+        EXPECT_EQ(log.errors.first().message, c.message);
+        EXPECT_EQ(log.errors.first().osErrorCode, c.osErrorCode);
+        EXPECT_TRUE(log.errors.first().fromSerialPort);
+        EXPECT_TRUE(log.errors.first().badPath);
+        EXPECT_FALSE(transport.isConnected());
+    }
+}
+
 TEST_F(SerialInterfaceTest, AnUnpluggedDeviceIsReportedOnceOnTheReceiveSide) {
     device::SerialInterface transport(device::SerialSettings(m_ports->portName(0), 115200));
     QSignalSpy failures(&transport, &device::CommInterface::receiveError);

@@ -322,6 +322,19 @@ const FailureCase kFailures[] = {
      false,
      {QStringLiteral("Could not connect")},
      keepsTheTransport},
+    {"SerialPathNamesNoDevice",
+     QStringLiteral("KESTREL_LR"),
+     [](FakeTransport& transport, qsizetype) {
+         device::CommError error = serialError(2);
+         error.message = QStringLiteral("No serial port at /dev/ttyX: the path does not exist");
+         error.badPath = true;
+         transport.setConnectResult(false);
+         transport.setConnectError(error);
+     },
+     false,
+     {QStringLiteral("No serial port at /dev/ttyX: the path does not exist"),
+      QStringLiteral("Could not connect")},
+     keepsTheTransport},
     {"HardwareNameNotInTheCatalogue",
      QStringLiteral("KESTREL_XR"),
      [](FakeTransport&, qsizetype) {},

@@ -2,16 +2,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
 
+#include "device/comm/serial_path.h"
 #include "services/connection/reader_device_connector.h"
 #include "services/discovery/network_device_provider.h"
 #include "services/discovery/serial_port_list.h"
@@ -189,7 +192,10 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     EXPECT_FALSE(popup->serialSection()->isHidden());
     EXPECT_FALSE(popup->noSerialPortLabel()->isHidden());
     EXPECT_EQ(popup->noSerialPortLabel()->text(), "no serial port");
-    EXPECT_TRUE(popup->serialPortBox()->isHidden());
+    // The box stays, empty, for a typed device path.
+    EXPECT_FALSE(popup->serialPortBox()->isHidden());
+    EXPECT_TRUE(popup->serialPortBox()->isEditable());
+    EXPECT_EQ(popup->serialPortBox()->currentText(), "");
 
     QTest::mouseClick(popup->tcpOption(), Qt::LeftButton);
     EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::tcp);
@@ -202,6 +208,80 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     EXPECT_FALSE(result->isReady());
     EXPECT_EQ(connector().connectionState(), services::DeviceConnectionState::disconnected);
     EXPECT_FALSE(connector().connectionSettings().has_value());
+    ui::ScaffoldDialog::of(popup)->reject();
+    QCoro::waitFor(*result);
+}
+
+TEST_F(DirectConnectionPopupTest, ATypedDevicePathIsCheckedOnConnectThenSavedAndShownAgain) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString regularFile = files.path() + QStringLiteral("/not-a-tty");
+    {
+        QFile file(regularFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString typed;
+        QString message;
+    };
+    const QList<Case> refused = {
+        {"/dev/ttyNOWHERE7", "No serial port at /dev/ttyNOWHERE7: the path does not exist"},
+        {regularFile + "/x", "No serial port at " + regularFile + "/x: the path does not exist"},
+        {regularFile, "No serial port at " + regularFile + ": not a character device"},
+        {files.path(), "No serial port at " + files.path() + ": not a character device"},
+    };
+    std::optional<QCoro::Task<int>> result;
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
+    QLineEdit* path = popup->serialPortBox()->lineEdit();
+    ASSERT_NE(path, nullptr);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        path->clear();
+        QTest::keyClicks(path, c.typed);
+        EXPECT_EQ(popup->typedSerialPort(), c.typed);
+        QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(result->isReady());
+        EXPECT_FALSE(popup->serialPortError()->isHidden());
+        EXPECT_EQ(popup->serialPortError()->text(), c.message);
+        EXPECT_FALSE(connector().connectionSettings().has_value());
+    }
+    path->clear();
+    EXPECT_TRUE(popup->serialPortError()->isHidden());
+
+    // A character device passes; the connection itself then fails, as the port is no serial line.
+    // Enter in the path connects, as anywhere in the dialog.
+    QTest::keyClicks(path, QStringLiteral(" /dev/null "));
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_EQ(QCoro::waitFor(*result), QDialog::Accepted);
+    ASSERT_TRUE(connector().connectionSettings().has_value());
+    EXPECT_EQ(connector().connectionSettings()->connType, device::ConnectionType::serial);
+    EXPECT_EQ(connector().connectionSettings()->serialPort, QStringLiteral("/dev/null"));
+    ASSERT_TRUE(::tagbench::test::eventually(
+        [&] { return messages.errorTexts().contains(QStringLiteral("Could not connect")); }));
+    ASSERT_TRUE(::tagbench::test::becomes([&] { return connector().connectionState(); },
+                                          services::DeviceConnectionState::disconnected));
+
+    // The next dialog shows it as typed.
+    auto again = makePopup();
+    EXPECT_EQ(again->typedSerialPort(), QStringLiteral("/dev/null"));
+    EXPECT_EQ(again->serialPortBox()->currentText(), "/dev/null");
+    EXPECT_TRUE(again->serialOption()->isChecked());
+}
+
+TEST_F(DirectConnectionPopupTest, APathLongerThanAnyDevicePathIsRefused) {
+    std::optional<QCoro::Task<int>> result;
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    QTest::mouseClick(popup->serialOption(), Qt::LeftButton);
+    ASSERT_TRUE(::tagbench::test::eventually([&] { return popup->actionButton()->isEnabled(); }));
+    popup->serialPortBox()->setEditText(QStringLiteral("/dev/") +
+                                        QString(device::kMaxSerialPathBytes, QLatin1Char('x')));
+    QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(result->isReady());
+    EXPECT_EQ(popup->serialPortError()->text(), "Serial port path longer than 4095 bytes");
     ui::ScaffoldDialog::of(popup)->reject();
     QCoro::waitFor(*result);
 }

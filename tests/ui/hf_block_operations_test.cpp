@@ -15,6 +15,7 @@
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations_test_support.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench {
 namespace {
@@ -37,6 +38,9 @@ public:
             }
             if (outsideTag) {
                 throw services::HfBlockRangeError(*outsideTag);
+            }
+            if (blockData) {
+                co_return *blockData;
             }
             co_return QStringLiteral("DATA%1").arg(block);
         };
@@ -77,6 +81,8 @@ public:
     bool authenticates = true;
     bool holdRead = false;
     std::optional<reader::RangeError> outsideTag;
+    // What every block holds instead of "DATA" and its number.
+    std::optional<QString> blockData;
     rfid::NtagCounterConfiguration counterConfiguration;
     test::Gate gate;
 };
@@ -97,6 +103,33 @@ TEST(HfReadOperation, ReadsTheBlockAndShowsReadingMeanwhile) {
     fake.gate.open();
     EXPECT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("DATA12")));
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("readHfTag(12)")});
+}
+
+TEST(HfReadOperation, ABlocksDataIsShownInTheGridAtTheBlocksByteAddress) {
+    FakeHfOperations fake;
+    fake.blockData = QStringLiteral("DEADBEEF");
+    ui::HfReadOperation screen({fake.readHfTag(), fake.readNTagCounter(), {}, {}});
+    QWidget* area = screen.result()->parentWidget();
+    EXPECT_FALSE(screen.memoryGrid()->isVisibleTo(area));
+
+    type(screen.blockField(), QStringLiteral("5"));
+    click(screen.readButton());
+    ASSERT_TRUE(test::eventually([&] { return screen.memoryGrid()->isVisibleTo(area); }));
+    // The text stays for whoever reads it; the grid takes its place on the screen.
+    EXPECT_EQ(screen.result()->text(), QStringLiteral("DEADBEEF"));
+    EXPECT_FALSE(screen.result()->isVisibleTo(area));
+    const rfid::MemoryGrid& grid = screen.memoryGrid()->grid();
+    EXPECT_EQ(grid.startAddress(), 20);
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.addressText(0), QStringLiteral("0010"));
+    EXPECT_EQ(grid.hexText(0, 4), QStringLiteral("DE"));
+    EXPECT_EQ(grid.hexText(0, 7), QStringLiteral("EF"));
+
+    // The counter is a number: it is shown as text, and the grid goes.
+    click(screen.readCounterButton());
+    ASSERT_TRUE(test::becomes([&] { return screen.result()->text(); }, QStringLiteral("42")));
+    EXPECT_TRUE(screen.result()->isVisibleTo(area));
+    EXPECT_FALSE(screen.memoryGrid()->isVisibleTo(area));
 }
 
 TEST(HfReadOperation, InvalidBlockReadsNothing) {

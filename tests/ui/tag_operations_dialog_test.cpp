@@ -31,6 +31,7 @@
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
 #include "ui/tag_operations_test_support.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench {
 namespace {
@@ -163,7 +164,14 @@ TEST(TagOperationsDialog, ShowsOneBoldTabPerScreenAndStartsOnTheFirst) {
         EXPECT_EQ(view->widget(), screens[i]);
         EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
-    EXPECT_EQ(dialog.width(), ui::TagOperationsDialog::kWidth);
+    // The read screen's memory grid, 16 bytes a row, widens the dialog until it fits.
+    auto* read = qobject_cast<ui::HfReadOperation*>(screens.first());
+    ASSERT_NE(read, nullptr);
+    const int gridWidth = read->memoryGrid()->contentWidth();
+    EXPECT_GT(gridWidth + 2 * 10, ui::TagOperationsDialog::kWidth);
+    EXPECT_EQ(dialog.width(), ui::TagOperationsDialog::widthFor(screens));
+    EXPECT_GE(dialog.width(), gridWidth + 2 * 10);
+    EXPECT_EQ(ui::TagOperationsDialog::widthFor({}), ui::TagOperationsDialog::kWidth);
 }
 
 TEST(TagOperationsDialog, HeightFollowsTheScreen) {

@@ -14,6 +14,7 @@
 #include "ui/tag_operations/uhf_read_operation.h"
 #include "ui/tag_operations/uhf_write_operation.h"
 #include "ui/tag_operations_test_support.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench {
 namespace {
@@ -159,6 +160,32 @@ TEST_F(UhfReadOperationTest, AReadFromTheStartOfTheTidNamesTheChipBelowTheResult
             EXPECT_EQ(screen.tidInfo()->text(), c.shown);
         }
     }
+}
+
+TEST_F(UhfReadOperationTest, OneTagsDataIsShownInTheGridFromTheStartByte) {
+    QWidget* area = screen.result()->parentWidget();
+    const QString data = QStringLiteral("3034000102030405060708090A0B0C0D0E0F");
+    answer = {data};
+    type(screen.startByteField(), QStringLiteral("3"));
+    type(screen.lengthField(), QStringLiteral("0"));
+    read();
+    ASSERT_TRUE(test::eventually([&] { return screen.memoryGrid()->isVisibleTo(area); }));
+    EXPECT_EQ(screen.result()->text(), data);
+    EXPECT_FALSE(screen.result()->isVisibleTo(area));
+    const rfid::MemoryGrid& grid = screen.memoryGrid()->grid();
+    EXPECT_EQ(grid.startAddress(), 3);
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.hexText(0, 2), QString());
+    EXPECT_EQ(grid.hexText(0, 3), QStringLiteral("30"));
+    EXPECT_EQ(grid.addressText(1), QStringLiteral("0010"));
+    EXPECT_EQ(grid.hexText(1, 4), QStringLiteral("0F"));
+
+    // Several tags' data stays one line each, as text.
+    answer = {QStringLiteral("0A1B"), QStringLiteral("3C4D")};
+    read();
+    ASSERT_TRUE(test::eventually([&] { return screen.result()->isVisibleTo(area); }));
+    EXPECT_EQ(screen.result()->text(), QStringLiteral("0A1B\n3C4D"));
+    EXPECT_FALSE(screen.memoryGrid()->isVisibleTo(area));
 }
 
 TEST_F(UhfReadOperationTest, FailedReadLeavesAnEmptyResult) {

@@ -12,6 +12,9 @@ struct CommError {
     QString stackTrace;
     // Raised by libserialport (as opposed to a socket error); callers react to its osErrorCode.
     bool fromSerialPort = false;
+    // The serial port's path names no device (missing, or not a character device); the message
+    // says which and why, for the operator.
+    bool badPath = false;
 
     QString toString() const { return message; }
 };

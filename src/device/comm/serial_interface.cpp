@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "device/comm/comm_log.h"
+#include "device/comm/serial_path.h"
 #include "device/comm/serial_port_error.h"
 
 namespace tagbench::device {
@@ -117,6 +118,15 @@ QCoro::Task<bool> SerialInterface::connect(ErrorCallback onError) {
         co_return true;
     }
     makeReader();
+    // A typed path names the fault better than the library's lookup would.
+    if (const std::optional<SerialPathFault> fault = serialPathFault(m_settings.portName)) {
+        CommError error = serialPortError(SP_ERR_ARG, "SerialInterface::connect");
+        error.message = fault->message;
+        error.osErrorCode = fault->osErrorCode;
+        error.badPath = true;
+        fail(error, onError);
+        co_return false;
+    }
     sp_return result = lookUpPort();
     if (result != SP_OK) {
         CommError error = serialPortError(result, "SerialInterface::connect");

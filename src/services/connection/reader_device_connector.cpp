@@ -228,8 +228,11 @@ void ReaderDeviceConnector::onConnectionError(const device::CommError& error) {
         m_transport.reset();
         services().snackBar->showError(
             QStringLiteral("Permission denied: User must be part of the dialout group"));
+    } else if (error.badPath) {
+        // A typed or stored path that names no device: the operator learns which and why.
+        services().snackBar->showError(error.message);
     }
-    // Other serial port errors end the attempt, which reports them itself.
+    // Serial port errors end the attempt, which reports them itself.
 }
 
 void ReaderDeviceConnector::onLostConnection(const device::CommError& error) {

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QStringList>
+#include <algorithm>
 
 #include <libserialport.h>
 
@@ -23,6 +24,11 @@ QStringList listPortNames() {
     }
     QStringList names;
     for (sp_port** entry = list; *entry; ++entry) {
+        if (names.size() == SerialPortList::kMaxPorts) {
+            qCWarning(lcSerialDiscovery)
+                << "Serial port list cut at" << SerialPortList::kMaxPorts << "ports";
+            break;
+        }
         names << QString::fromLocal8Bit(sp_get_port_name(*entry));
     }
     sp_free_port_list(list);
@@ -47,26 +53,59 @@ std::optional<SerialPortInfo> describePort(const QString& name) {
 
 }  // namespace
 
-SerialPortList::SerialPortList(QObject* parent) : QObject(parent) {
+SerialPortList::SerialPortList(QObject* parent) : SerialPortList(&systemPorts, parent) {}
+
+SerialPortList::SerialPortList(PortSource source, QObject* parent)
+    : QObject(parent), m_source(std::move(source)) {
     scan();
 }
 
-void SerialPortList::scan() {
+QList<SerialPortInfo> SerialPortList::systemPorts() {
     QList<SerialPortInfo> ports;
     for (const QString& name : listPortNames()) {
-        const std::optional<SerialPortInfo> info = describePort(name);
-        if (info && info->usbManufacturer.toLower().contains(kMakerName)) {
+        if (const std::optional<SerialPortInfo> info = describePort(name)) {
             ports << *info;
         }
     }
-    m_ports = std::move(ports);
-    m_selected = m_ports.isEmpty() ? std::nullopt : std::optional(m_ports.last());
+    return ports;
+}
+
+bool SerialPortList::isMakersPort(const SerialPortInfo& port) {
+    return port.usbManufacturer.toLower().contains(kMakerName);
+}
+
+QList<SerialPortInfo> SerialPortList::offeredPorts(const QList<SerialPortInfo>& listed,
+                                                   bool showAll) {
+    QList<SerialPortInfo> ports = listed.first(std::min(listed.size(), kMaxPorts));
+    const auto others = std::stable_partition(ports.begin(), ports.end(), &isMakersPort);
+    if (!showAll) {
+        ports.erase(others, ports.end());
+    }
+    return ports;
+}
+
+void SerialPortList::scan() {
+    m_ports = offeredPorts(m_source(), m_showAll);
+    const auto lastMakers = std::find_if(m_ports.crbegin(), m_ports.crend(), &isMakersPort);
+    if (lastMakers != m_ports.crend()) {
+        m_selected = *lastMakers;
+    } else {
+        m_selected = m_ports.isEmpty() ? std::nullopt : std::optional(m_ports.first());
+    }
     emit changed();
 }
 
 void SerialPortList::setSelectedPort(const std::optional<SerialPortInfo>& port) {
     m_selected = port;
     emit changed();
+}
+
+void SerialPortList::setShowAllPorts(bool showAll) {
+    if (showAll == m_showAll) {
+        return;
+    }
+    m_showAll = showAll;
+    scan();
 }
 
 }  // namespace tagbench::services

@@ -1,6 +1,7 @@
 #include "ui/connection/direct_connection_popup.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "device/comm/serial_path.h"
 #include "rfid/detached_task.h"
 #include "services/connection/host_port.h"
 #include "services/connection/reader_device_connector.h"
@@ -26,6 +29,13 @@ constexpr int kWidth = 420;
 
 QString portLabel(const services::SerialPortInfo& port) {
     return port.usbProduct + QStringLiteral(" (") + port.name + QLatin1Char(')');
+}
+
+void paintAsError(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+    label->hide();
 }
 
 QLabel* boldLabel(const QString& text, qreal scale, QWidget* parent) {
@@ -99,6 +109,8 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
       m_portBox(new QComboBox(m_serialSection)),
       m_noPortLabel(plainLabel(QStringLiteral("no serial port"), m_serialSection)),
       m_scanPortsButton(new QPushButton(QStringLiteral("Scan Ports"), m_serialSection)),
+      m_showAllPorts(new QCheckBox(QStringLiteral("Show all ports"), m_serialSection)),
+      m_portError(plainLabel(m_serialSection)),
       m_actionButton(new QPushButton(QStringLiteral("Connect"), this)) {
     // The working copy: the stored settings with the default port and baud rate.
     if (m_connector.connectionSettings()) {
@@ -111,6 +123,14 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     m_copy.ipPort = m_copy.ipPort.value_or(defaultPort);
     m_copy.baudrate = device::baudrateValue(defaultBaudrate);
     m_portText = QString::number(*m_copy.ipPort);
+    // A stored port that is not offered was typed: it is shown as typed again.
+    const bool storedPortListed = std::any_of(
+        m_serialPorts.ports().cbegin(), m_serialPorts.ports().cend(),
+        [this](const services::SerialPortInfo& port) { return m_copy.serialPort == port.name; });
+    if (m_copy.connType == device::ConnectionType::serial && m_copy.serialPort &&
+        !m_copy.serialPort->isEmpty() && !storedPortListed) {
+        m_typedPort = m_copy.serialPort;
+    }
 
     setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
@@ -146,22 +166,30 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
         m_copy.ipAddr ? services::HostPort::join(*m_copy.ipAddr, *m_copy.ipPort, m_defaultPort)
                       : QString());
     tcpLayout->addWidget(m_addressField);
-    QPalette errorPalette = m_addressError->palette();
-    errorPalette.setColor(QPalette::WindowText, Qt::red);
-    m_addressError->setPalette(errorPalette);
-    m_addressError->hide();
+    paintAsError(m_addressError);
     tcpLayout->addWidget(m_addressError);
     layout->addWidget(m_tcpSection);
 
-    // Serial: the maker's ports and their scan.
-    auto* serialLayout = new QHBoxLayout(m_serialSection);
+    // Serial: the offered ports (or a typed device path), their scan and the choice of ports.
+    auto* serialLayout = new QVBoxLayout(m_serialSection);
     serialLayout->setContentsMargins(0, 0, 0, 0);
+    auto* portRow = new QHBoxLayout;
+    m_portBox->setEditable(true);
+    m_portBox->setInsertPolicy(QComboBox::NoInsert);
+    m_portBox->lineEdit()->setPlaceholderText(QStringLiteral("Type a device path"));
+    m_portBox->lineEdit()->setMaxLength(static_cast<int>(device::kMaxSerialPathBytes) + 1);
     m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_portBox->setMinimumContentsLength(10);
     m_portBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    serialLayout->addWidget(m_portBox, 1);
-    serialLayout->addWidget(m_noPortLabel, 1);
-    serialLayout->addWidget(m_scanPortsButton);
+    portRow->addWidget(m_noPortLabel);
+    portRow->addWidget(m_portBox, 1);
+    portRow->addWidget(m_scanPortsButton);
+    serialLayout->addLayout(portRow);
+    m_showAllPorts->setChecked(m_serialPorts.showsAllPorts());
+    serialLayout->addWidget(m_showAllPorts);
+    paintAsError(m_portError);
+    m_portError->setWordWrap(true);
+    serialLayout->addWidget(m_portError);
     layout->addWidget(m_serialSection);
 
     layout->addWidget(m_actionButton, 0, Qt::AlignHCenter);
@@ -171,6 +199,8 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     m_addressField->setAccessibleName(QStringLiteral("IP Address/URL"));
     m_deviceBox->setAccessibleName(QStringLiteral("Network device"));
     m_portBox->setAccessibleName(QStringLiteral("Serial port"));
+    m_portBox->lineEdit()->setAccessibleName(QStringLiteral("Serial port path"));
+    m_showAllPorts->setAccessibleName(QStringLiteral("Show all ports"));
 
     connect(m_serialOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseSerial);
     connect(m_tcpOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseTcp);
@@ -180,6 +210,10 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
         rfid::startDetached(m_networkDevices.scanMulticastDns(), QStringLiteral("network scan"));
     });
     connect(m_scanPortsButton, &QPushButton::clicked, this, [this] { m_serialPorts.scan(); });
+    connect(m_portBox, &QComboBox::editTextChanged, this,
+            &DirectConnectionPopup::onSerialPortEdited);
+    connect(m_showAllPorts, &QCheckBox::toggled, this,
+            [this](bool on) { m_serialPorts.setShowAllPorts(on); });
     // Any change counts as typed: a screen reader or form filler sets the text without typing.
     connect(m_addressField, &QLineEdit::textChanged, this, &DirectConnectionPopup::onAddressEdited);
     connect(m_actionButton, &QPushButton::clicked, this, &DirectConnectionPopup::onSave);
@@ -248,7 +282,33 @@ void DirectConnectionPopup::chooseSerialPort(int index) {
     if (index < 0 || index >= ports.size()) {
         return;
     }
+    m_typedPort.reset();
+    m_portError->hide();
     m_serialPorts.setSelectedPort(ports[index]);
+}
+
+void DirectConnectionPopup::onSerialPortEdited(const QString& text) {
+    m_portError->hide();
+    const QString path = text.trimmed();
+    // Picking a port shows its label; only other text is a typed path.
+    const bool label = m_portBox->findText(text, Qt::MatchExactly) >= 0;
+    m_typedPort = label || path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> DirectConnectionPopup::chosenSerialPort() const {
+    if (m_typedPort) {
+        return m_typedPort;
+    }
+    const auto& selected = m_serialPorts.selectedPort();
+    return selected ? std::optional<QString>(selected->name) : std::optional<QString>();
+}
+
+bool DirectConnectionPopup::validateTypedPort() {
+    const std::optional<device::SerialPathFault> fault =
+        m_typedPort ? device::serialPathFault(*m_typedPort) : std::nullopt;
+    m_portError->setText(fault ? fault->message : QString());
+    m_portError->setVisible(fault.has_value());
+    return !fault;
 }
 
 void DirectConnectionPopup::onAddressEdited(const QString& text) {
@@ -257,6 +317,16 @@ void DirectConnectionPopup::onAddressEdited(const QString& text) {
         m_copy.ipAddr = typed.host;
         m_copy.ipPort = typed.port.value_or(m_defaultPort);
         m_portText = QString::number(*m_copy.ipPort);
+        // A stored port that is not offered was typed: it is shown as typed again.
+        const bool storedPortListed =
+            std::any_of(m_serialPorts.ports().cbegin(), m_serialPorts.ports().cend(),
+                        [this](const services::SerialPortInfo& port) {
+                            return m_copy.serialPort == port.name;
+                        });
+        if (m_copy.connType == device::ConnectionType::serial && m_copy.serialPort &&
+            !m_copy.serialPort->isEmpty() && !storedPortListed) {
+            m_typedPort = m_copy.serialPort;
+        }
         selectMatchingDevice();
     }
     rebuild();
@@ -283,9 +353,10 @@ void DirectConnectionPopup::selectMatchingDevice() {
 }
 
 void DirectConnectionPopup::onSave() {
-    const auto& selected = m_serialPorts.selectedPort();
-    m_copy.serialPort =
-        selected ? std::optional<QString>(selected->name) : std::optional<QString>();
+    m_copy.serialPort = chosenSerialPort();
+    if (m_copy.connType == device::ConnectionType::serial && !validateTypedPort()) {
+        return;
+    }
     if (m_copy.connType != device::ConnectionType::serial || !m_copy.serialPort) {
         // Without a port only an address can do; the serial section shows no address field.
         if (m_copy.connType == device::ConnectionType::serial || !validateForm()) {
@@ -346,7 +417,7 @@ void DirectConnectionPopup::refreshNetworkDevices() {
 void DirectConnectionPopup::refreshSerialPorts() {
     const QList<services::SerialPortInfo>& ports = m_serialPorts.ports();
     const auto& selected = m_serialPorts.selectedPort();
-    m_portBox->setVisible(selected.has_value());
+    // The box stays for a typed path when no port is offered.
     m_noPortLabel->setVisible(!selected.has_value());
 
     QStringList labels;
@@ -362,7 +433,13 @@ void DirectConnectionPopup::refreshSerialPorts() {
         m_portBox->clear();
         m_portBox->addItems(labels);
     }
-    m_portBox->setCurrentIndex(selected ? static_cast<int>(ports.indexOf(*selected)) : -1);
+    if (m_typedPort) {
+        m_portBox->setCurrentIndex(-1);
+        m_portBox->setEditText(*m_typedPort);
+    } else {
+        m_portBox->setCurrentIndex(selected ? static_cast<int>(ports.indexOf(*selected)) : -1);
+    }
+    m_showAllPorts->setChecked(m_serialPorts.showsAllPorts());
 }
 
 void DirectConnectionPopup::refreshActionButton() {

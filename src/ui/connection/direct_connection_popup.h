@@ -8,6 +8,7 @@
 #include "services/connection/connection_settings.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,8 +53,14 @@ public:
     QPushButton* scanDevicesButton() const { return m_scanDevicesButton; }
     QLineEdit* addressField() const { return m_addressField; }
     QLabel* addressError() const { return m_addressError; }
+    // Lists the offered ports and takes a typed device path.
     QComboBox* serialPortBox() const { return m_portBox; }
     QLabel* noSerialPortLabel() const { return m_noPortLabel; }
+    QCheckBox* showAllPortsBox() const { return m_showAllPorts; }
+    // Why the typed device path cannot be used; hidden while there is nothing to say.
+    QLabel* serialPortError() const { return m_portError; }
+    // The device path typed in place of a listed port, if any.
+    const std::optional<QString>& typedSerialPort() const { return m_typedPort; }
     QPushButton* actionButton() const { return m_actionButton; }
 
 protected:
@@ -65,6 +72,11 @@ private:
     void chooseTcp();
     void chooseNetworkDevice(int index);
     void chooseSerialPort(int index);
+    void onSerialPortEdited(const QString& text);
+    // The port "Connect" uses: the typed path, else the list's selection.
+    std::optional<QString> chosenSerialPort() const;
+    // Shows why the typed path cannot be used; true when it can (or none is typed).
+    bool validateTypedPort();
     void onAddressEdited(const QString& text);
     // Shows the validation message; true when the address is valid.
     bool validateForm();
@@ -98,6 +110,9 @@ private:
     QComboBox* m_portBox;
     QLabel* m_noPortLabel;
     QPushButton* m_scanPortsButton;
+    QCheckBox* m_showAllPorts;
+    QLabel* m_portError;
+    std::optional<QString> m_typedPort;
     QPushButton* m_actionButton;
 };
 

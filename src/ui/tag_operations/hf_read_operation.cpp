@@ -11,6 +11,7 @@
 #include "ui/tag_operations/mfc_auth_fields.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench::ui {
 
@@ -31,7 +32,8 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
       m_layout(new QFormLayout(this)),
       m_blockField(centred(digitsField(QStringLiteral("Enter block"), QStringLiteral("0"), this))),
       m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
-      m_result(new ResultView(this)) {
+      m_result(new ResultView(this)),
+      m_grid(new MemoryGridView(QStringLiteral("Block read"), this)) {
     // Enter in any field of the screen presses it.
     m_readButton->setDefault(true);
     m_layout->addRow(QStringLiteral("Block:"), m_blockField);
@@ -62,6 +64,8 @@ HfReadOperation::HfReadOperation(Operations operations, QWidget* parent)
         });
     }
     m_layout->addRow(QStringLiteral("Result:"), m_result);
+    // Below the row, across the screen: the grid is wider than the fields.
+    m_layout->addRow(m_grid);
 
     m_blockField->setRule([this](const QString& text) -> std::optional<QString> {
         if (text.isEmpty()) {
@@ -114,7 +118,7 @@ QCoro::Task<void> HfReadOperation::readData() {
             co_return;
         }
     }
-    m_result->setText(QStringLiteral("Reading..."));
+    showReadResult(m_result, m_grid, QStringLiteral("Reading..."), 0);
     auto read = m_operations.readHfTag(block);
     std::optional<reader::RangeError> outside;
     QString data;
@@ -131,20 +135,26 @@ QCoro::Task<void> HfReadOperation::readData() {
         m_blockField->validate();
         data = QStringLiteral("Error");
     }
-    m_result->setText(data);
+    // Every block of a tag is as long as this one, so the block number times its length is
+    // the byte address.
+    const int blockBytes = static_cast<int>(data.size() / 2);
+    showReadResult(m_result, m_grid, data, rfid::MemoryGrid::byteAddress(block, blockBytes));
 }
 
 QCoro::Task<void> HfReadOperation::readCounter() {
     if (m_counterConfiguration.passwordProtected && !m_counterPasswordField->validate()) {
         co_return;
     }
-    m_result->setText(QStringLiteral("Reading..."));
+    showReadResult(m_result, m_grid, QStringLiteral("Reading..."), 0);
     const QPointer<HfReadOperation> self(this);
     const std::optional<QString> password = m_counterPassword;
     auto read = m_operations.readNTagCounter(password);
     const QString counter = co_await read;
     if (self) {
+        // The counter is a number, not memory: it stays text even when it reads as hex.
+        m_grid->clear();
         m_result->setText(counter);
+        m_result->show();
     }
 }
 

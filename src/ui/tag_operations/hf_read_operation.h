@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace tagbench::ui {
 
+class MemoryGridView;
 class MfcAuthFields;
 class ResultView;
 class ValidatedTextField;
@@ -50,6 +51,8 @@ public:
     // Shown only while the tag protects its counter with a password.
     ValidatedTextField* counterPasswordField() const { return m_counterPasswordField; }
     ResultView* result() const { return m_result; }
+    // The block's data, in place of the result text.
+    MemoryGridView* memoryGrid() const { return m_grid; }
     rfid::NtagCounterConfiguration counterConfiguration() const { return m_counterConfiguration; }
     // The counter configuration has been asked for and answered.
     bool isCounterConfigurationLoaded() const { return m_counterConfigurationLoaded; }
@@ -73,6 +76,7 @@ private:
     ValidatedTextField* m_counterPasswordField = nullptr;
     QPushButton* m_readCounterButton = nullptr;
     ResultView* m_result;
+    MemoryGridView* m_grid;
 };
 
 }  // namespace tagbench::ui

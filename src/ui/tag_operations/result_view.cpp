@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "ui/controls/plain_label.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench::ui {
 
@@ -34,6 +35,12 @@ void ResultView::setText(const QString& text) {
     const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     setMinimumHeight(lines * m_label->fontMetrics().lineSpacing() +
                      horizontalScrollBar()->sizeHint().height() + 4);
+}
+
+void showReadResult(ResultView* result, MemoryGridView* grid, const QString& text,
+                    qint64 startAddress) {
+    result->setText(text);
+    result->setVisible(!grid->showHex(text, startAddress));
 }
 
 }  // namespace tagbench::ui

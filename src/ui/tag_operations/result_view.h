@@ -6,6 +6,8 @@ class QLabel;
 
 namespace tagbench::ui {
 
+class MemoryGridView;
+
 // The outcome of a read: selectable text on as many lines as it has, scrolling sideways when a
 // line is wider than the screen.
 class ResultView : public QScrollArea {
@@ -19,5 +21,10 @@ public:
 private:
     QLabel* m_label;
 };
+
+// Shows data read from `startAddress` in the grid, and any other text (a message, the data of
+// several tags) as the result text, which always holds `text`.
+void showReadResult(ResultView* result, MemoryGridView* grid, const QString& text,
+                    qint64 startAddress);
 
 }  // namespace tagbench::ui

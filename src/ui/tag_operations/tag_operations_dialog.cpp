@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ui/controls/custom_tab_bar_view.h"
 #include "ui/controls/plain_label.h"
 #include "ui/tag_operations/tag_operation_display.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench::ui {
 
@@ -84,7 +86,23 @@ TagOperationsDialog::TagOperationsDialog(const QList<TagOperationDisplay*>& scre
     pageFrame->addWidget(m_pages);
     layout->addLayout(pageFrame, 1);
 
-    setFixedWidth(kWidth);
+    setFixedWidth(widthFor(screens));
+}
+
+int TagOperationsDialog::widthFor(const QList<TagOperationDisplay*>& screens) {
+    // A memory grid shows 16 bytes a row, which the usual width cannot hold; the page's vertical
+    // scroll bar takes its share.
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = kWidth;
+    for (TagOperationDisplay* screen : screens) {
+        const QMargins margins =
+            screen->layout() ? screen->layout()->contentsMargins() : QMargins();
+        for (const MemoryGridView* grid : screen->findChildren<MemoryGridView*>()) {
+            width = std::max(width, grid->contentWidth() + margins.left() + margins.right() +
+                                        2 * kSpaceAroundPages + scrollBar);
+        }
+    }
+    return width;
 }
 
 QString TagOperationsDialog::titleFor(const rfid::InventoryResult* target) {

@@ -27,6 +27,7 @@ class TagOperationDisplay;
 class TagOperationsDialog : public QWidget {
     Q_OBJECT
 public:
+    // The width of a dialog without a memory grid.
     static constexpr int kWidth = 400;
 
     // Takes ownership of the screens.
@@ -42,6 +43,8 @@ public:
     void setTarget(const rfid::InventoryResult* target);
     QLabel* titleLabel() const { return m_title; }
 
+    // kWidth, or more where a screen's memory grid needs it.
+    static int widthFor(const QList<TagOperationDisplay*>& screens);
     static int minimumHeightFor(int screenHeight);
     static int maximumHeightFor(int screenHeight);
     void fitToScreenHeight(int screenHeight);

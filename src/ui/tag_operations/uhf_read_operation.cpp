@@ -12,6 +12,7 @@
 #include "ui/tag_operations/membank_combo_box.h"
 #include "ui/tag_operations/result_view.h"
 #include "ui/tag_operations/tag_operation_fields.h"
+#include "ui/widgets/memory_grid_view.h"
 
 namespace tagbench::ui {
 
@@ -29,6 +30,7 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> m
       m_lengthField(digitsField(QStringLiteral("Enter length"), QStringLiteral("12"), this)),
       m_readButton(new QPushButton(QStringLiteral("Read Data"), this)),
       m_result(new ResultView(this)),
+      m_grid(new MemoryGridView(QStringLiteral("Memory read"), this)),
       m_tidInfo(plainLabel(this)) {
     m_tidInfo->setObjectName(QStringLiteral("tidInfo"));
     m_tidInfo->setWordWrap(true);
@@ -45,6 +47,8 @@ UhfReadOperation::UhfReadOperation(Operations operations, QList<rfid::Membank> m
     layout->addRow(QStringLiteral("Length:"), m_lengthField);
     layout->addRow(m_readButton);
     layout->addRow(QStringLiteral("Result:"), m_result);
+    // Below the row, across the screen: the grid is wider than the fields.
+    layout->addRow(m_grid);
     layout->addRow(m_tidInfo);
 
     // An empty start byte reads from the start of the bank; only a number too large to hold is
@@ -81,7 +85,7 @@ QCoro::Task<void> UhfReadOperation::readData() {
     const rfid::Membank membank = *m_membank->selectedBank();
     const int startByte = m_startByte;
     const int length = m_length;
-    m_result->setText(QStringLiteral("Reading..."));
+    showReadResult(m_result, m_grid, QStringLiteral("Reading..."), 0);
     m_tidInfo->hide();
     const QPointer<UhfReadOperation> self(this);
     auto read = m_operations.readUhfTag(membank, startByte, length);
@@ -89,7 +93,9 @@ QCoro::Task<void> UhfReadOperation::readData() {
     if (!self) {
         co_return;
     }
-    m_result->setText(texts.join(QLatin1Char('\n')));
+    // The reader counts UHF memory in bytes: the start byte is the bank's byte address.
+    showReadResult(m_result, m_grid, texts.join(QLatin1Char('\n')),
+                   rfid::MemoryGrid::byteAddress(startByte, 1));
     // Only a read from the start of the TID memory holds its class and chip.
     const bool tidStart = membank == rfid::Membank::tid && startByte == 0 && texts.size() == 1;
     const std::optional<QByteArray> bytes =

@@ -16,6 +16,7 @@ class QLabel;
 namespace tagbench::ui {
 
 class MembankComboBox;
+class MemoryGridView;
 class ResultView;
 class ValidatedTextField;
 
@@ -40,6 +41,8 @@ public:
     ValidatedTextField* lengthField() const { return m_lengthField; }
     QPushButton* readButton() const { return m_readButton; }
     ResultView* result() const { return m_result; }
+    // The data of a single tag, in place of the result text.
+    MemoryGridView* memoryGrid() const { return m_grid; }
     // What the start of the TID memory says of the chip, after a read of it; hidden otherwise.
     QLabel* tidInfo() const { return m_tidInfo; }
 
@@ -54,6 +57,7 @@ private:
     ValidatedTextField* m_lengthField;
     QPushButton* m_readButton;
     ResultView* m_result;
+    MemoryGridView* m_grid;
     QLabel* m_tidInfo;
 };
 
