@@ -212,6 +212,23 @@ TEST_F(DirectConnectionPopupTest, ChoosingSerialRescansEachTimeAndWithoutAPortCo
     QCoro::waitFor(*result);
 }
 
+TEST_F(DirectConnectionPopupTest, TheTypeFollowsItsButtonHoweverItIsChecked) {
+    std::optional<QCoro::Task<int>> result;
+    ui::DirectConnectionPopup* popup = openInDialog(result);
+    ASSERT_TRUE(popup->tcpOption()->isChecked());
+    // A screen reader's toggle action checks the button without a click.
+    popup->serialOption()->setChecked(true);
+    EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::serial);
+    EXPECT_FALSE(popup->serialSection()->isHidden());
+    EXPECT_TRUE(popup->tcpSection()->isHidden());
+    popup->tcpOption()->setChecked(true);
+    EXPECT_FALSE(popup->serialOption()->isChecked());
+    EXPECT_EQ(popup->workingCopy().connType, device::ConnectionType::tcp);
+    EXPECT_FALSE(popup->tcpSection()->isHidden());
+    ui::ScaffoldDialog::of(popup)->reject();
+    QCoro::waitFor(*result);
+}
+
 TEST_F(DirectConnectionPopupTest, ATypedDevicePathIsCheckedOnConnectThenSavedAndShownAgain) {
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());

@@ -202,8 +202,18 @@ DirectConnectionPopup::DirectConnectionPopup(services::ReaderDeviceConnector& co
     m_portBox->lineEdit()->setAccessibleName(QStringLiteral("Serial port path"));
     m_showAllPorts->setAccessibleName(QStringLiteral("Show all ports"));
 
-    connect(m_serialOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseSerial);
-    connect(m_tcpOption, &QRadioButton::clicked, this, &DirectConnectionPopup::chooseTcp);
+    // Checked by a click, the arrow keys or a screen reader's toggle action alike; rebuild()
+    // checks the button of the type already chosen, which changes nothing.
+    connect(m_serialOption, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && m_copy.connType != device::ConnectionType::serial) {
+            chooseSerial();
+        }
+    });
+    connect(m_tcpOption, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && m_copy.connType != device::ConnectionType::tcp) {
+            chooseTcp();
+        }
+    });
     connect(m_deviceBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseNetworkDevice);
     connect(m_portBox, &QComboBox::activated, this, &DirectConnectionPopup::chooseSerialPort);
     connect(m_scanDevicesButton, &QPushButton::clicked, this, [this] {
