@@ -11,7 +11,9 @@
 // Prints one line every ten seconds and a summary: sightings received against those the
 // simulators were asked for, the bridge's own account (read from the readers, delivered, dropped,
 // still buffered when it stopped), the time commands take to be answered while it streams, how
-// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory.
+// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory. Every ten
+// seconds one reader is stopped and, three seconds later, started again; the others are asked to
+// identify, one a second. TAGBENCH_CLI and TAGBENCH_SIM run other builds of the programs.
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -111,16 +114,27 @@ public:
     void command(const std::string& reader, const std::string& command) {
         const std::lock_guard lock(m_mutex);
         const int id = ++m_lastId;
-        m_sent[id] = Clock::now();
+        m_sent[id] = Sent{Clock::now(), command};
         const std::string payload = nlohmann::json{{"id", id}, {"command", command}}.dump();
         mosquitto_publish(m_control, nullptr, ("fleet/" + reader + "/cmd").c_str(),
                           int(payload.size()), payload.data(), 1, false);
     }
 
-    // Milliseconds of every answered command, and how many are still unanswered.
-    std::pair<std::vector<double>, std::size_t> latencies() {
+    // Milliseconds of every answered command, and how many are still unanswered, by command.
+    struct Latencies {
+        std::vector<double> answered;
+        std::size_t unanswered = 0;
+        // Answered with "ok": false, and the first such answer's error.
+        std::size_t failed = 0;
+        std::string error;
+    };
+    std::map<std::string, Latencies> latencies() {
         const std::lock_guard lock(m_mutex);
-        return {m_latencies, m_sent.size()};
+        std::map<std::string, Latencies> result = m_latencies;
+        for (const auto& [id, sent] : m_sent) {
+            ++result[sent.command].unanswered;
+        }
+        return result;
     }
 
     std::map<std::string, nlohmann::json> statuses() {
@@ -162,8 +176,16 @@ private:
         } else if (topic.ends_with("/reply") && message["id"].is_number_integer()) {
             const auto sent = m_sent.find(message["id"].get<int>());
             if (sent != m_sent.end()) {
-                m_latencies.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - sent->second).count());
+                Latencies& latencies = m_latencies[sent->second.command];
+                latencies.answered.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent->second.at)
+                        .count());
+                if (message.value("ok", false) != true) {
+                    ++latencies.failed;
+                    if (latencies.error.empty()) {
+                        latencies.error = message.value("error", std::string("no error text"));
+                    }
+                }
                 m_sent.erase(sent);
             }
         }
@@ -184,8 +206,12 @@ private:
     std::atomic<quint64> m_messages{0};
     std::mutex m_mutex;
     int m_lastId = 0;
-    std::map<int, Clock::time_point> m_sent;
-    std::vector<double> m_latencies;
+    struct Sent {
+        Clock::time_point at;
+        std::string command;
+    };
+    std::map<int, Sent> m_sent;
+    std::map<std::string, Latencies> m_latencies;
     std::map<std::string, nlohmann::json> m_status;
     // Last: connected once the counters above exist.
     mosquitto* m_tags;
@@ -220,6 +246,16 @@ ProcessSample sample(qint64 pid) {
     return result;
 }
 
+// The command of each second of a ten-second block: one reader is stopped and started again.
+constexpr std::array<const char*, 10> kCommands{"identify", "identify", "stop",     "identify",
+                                                "identify", "start",    "identify", "identify",
+                                                "identify", "identify"};
+
+QString program(const char* variable, const char* built) {
+    const QString path = qEnvironmentVariable(variable);
+    return path.isEmpty() ? QString::fromUtf8(built) : path;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -235,7 +271,7 @@ int main(int argc, char* argv[]) {
     nlohmann::json readers = nlohmann::json::array();
     for (int i = 0; i < options.readers; ++i) {
         auto sim = std::make_unique<QProcess>();
-        sim->start(QStringLiteral(TAGBENCH_SIM_PATH),
+        sim->start(program("TAGBENCH_SIM", TAGBENCH_SIM_PATH),
                    {"--model", "MINNOWG2_V2", "--tags", QString::number(options.tags), "--seed",
                     QString::number(i + 1), "--rate", QString::number(options.rate), "--tcp",
                     "127.0.0.1:0"});
@@ -265,7 +301,8 @@ int main(int argc, char* argv[]) {
     FleetWatch counter(broker.port());
     QProcess bridge;
     bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bridge.start(QStringLiteral(TAGBENCH_CLI_PATH), {"bridge", "--config", configFile.fileName()});
+    bridge.start(program("TAGBENCH_CLI", TAGBENCH_CLI_PATH),
+                 {"bridge", "--config", configFile.fileName()});
     if (!bridge.waitForStarted(5000)) {
         std::fprintf(stderr, "bridge did not start\n");
         return 1;
@@ -282,10 +319,14 @@ int main(int argc, char* argv[]) {
     long rssMax = startSample.rssKiB;
     std::printf("%8s %14s %12s %10s\n", "seconds", "sightings/s", "bridge CPU", "RSS KiB");
     quint64 lastSightings = startSightings;
-    while (clock.elapsed() < qint64(options.seconds) * 1000) {
-        // A command to each reader in turn, once a second, while the fleet streams.
-        for (int i = 0; i < 10; ++i) {
-            counter.command("reader" + std::to_string(i % options.readers + 1), "identify");
+    for (int block = 0; clock.elapsed() < qint64(options.seconds) * 1000; ++block) {
+        // A command once a second while the fleet streams: a stop and a start to this block's
+        // reader, an identify to each reader in turn.
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            const std::string_view word = kCommands[i];
+            const int reader = word == "identify" ? int(i) : block;
+            counter.command("reader" + std::to_string(reader % options.readers + 1),
+                            std::string(word));
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         const ProcessSample now = sample(bridge.processId());
@@ -314,14 +355,20 @@ int main(int argc, char* argv[]) {
     std::printf("bridge RSS: %ld KiB after warm-up, %ld KiB at the end, %ld..%ld KiB\n",
                 startSample.rssKiB, endSample.rssKiB, rssMin, rssMax);
 
-    const auto [latencies, unanswered] = counter.latencies();
-    std::vector<double> sorted = latencies;
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        std::printf("commands: %zu answered, median %.0f ms, slowest %.0f ms; %zu unanswered\n",
-                    sorted.size(), sorted[sorted.size() / 2], sorted.back(), unanswered);
-    } else {
-        std::printf("commands: none answered, %zu unanswered\n", unanswered);
+    for (auto& [word, latencies] : counter.latencies()) {
+        std::vector<double>& sorted = latencies.answered;
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty()) {
+            std::printf("%s: %zu answered, median %.0f ms, slowest %.0f ms; %zu unanswered",
+                        word.c_str(), sorted.size(), sorted[sorted.size() / 2], sorted.back(),
+                        latencies.unanswered);
+            if (latencies.failed > 0) {
+                std::printf("; %zu failed, first: %s", latencies.failed, latencies.error.c_str());
+            }
+            std::printf("\n");
+        } else {
+            std::printf("%s: none answered, %zu unanswered\n", word.c_str(), latencies.unanswered);
+        }
     }
 
     QElapsedTimer stopping;
