@@ -1,9 +1,11 @@
 // Store and forward through outages and kills: a spool past its bound delivers the newest batches
 // in order and counts the rest, and a broker and a bridge killed at seeded moments (counted in
-// messages received) lose nothing the spool held. Every batch is told by its run id and sequence.
+// messages received) lose nothing the spool held; only a killed broker loses what it had taken
+// and not yet handed on. Every batch is told by its run id and sequence.
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -279,12 +281,13 @@ TEST_F(BridgeRestartTest, BrokerAndBridgeKilledAtSeededMomentsLoseNothingTheSpoo
             // The broker hands its messages on in the order it took them: once the subscriber
             // has its own mark back, it has everything the broker took before, and the kill
             // loses only what the broker acknowledged in the last moment.
-            const std::string mark = "mark " + std::to_string(killedAt.size());
-            ASSERT_TRUE(subscriber.publish("tb/dock/mark", mark));
+            const std::string token = "mark " + std::to_string(killedAt.size());
+            ASSERT_TRUE(subscriber.publish("tb/dock/mark", token));
             ASSERT_TRUE(subscriber.waitFor(
                 [&](const std::vector<ReceivedMessage>& messages) {
-                    return std::any_of(messages.rbegin(), messages.rend(),
-                                       [&](const ReceivedMessage& m) { return m.payload == mark; });
+                    return std::any_of(
+                        messages.rbegin(), messages.rend(),
+                        [&](const ReceivedMessage& m) { return m.payload == token; });
                 },
                 kArrival));
         }
