@@ -9,15 +9,18 @@
 //     sightings/s
 //     bridge_fleet_bench --report unique --events  # one record per tag and second, zone events
 //     bridge_fleet_bench --mux                     # multiplexed, as the events run, for a baseline
-//     bridge_fleet_bench --scenario unique-events  # 8 readers x 5,000/s over fields of 500 tags
+//     bridge_fleet_bench --scenario unique-events  # 8 readers x 5,000/s, fields of 500, with EPCIS
+//     bridge_fleet_bench --epcis                   # EPCIS documents of every interval as well
 //
 // Prints one line every ten seconds and a summary: sightings received against those the
 // simulators were asked for, the bridge's own account (read from the readers, delivered, dropped,
 // still buffered when it stopped), the time commands take to be answered while it streams, how
-// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory. With --events,
-// the command sent to a reader is a stop and a start, so that its whole field departs and
-// arrives again, and the delay from each sighting (the time an arrival carries: when the bridge
-// read it) to its event reaching the subscriber is measured.
+// long SIGTERM takes, the bridge's CPU time per sighting and its resident memory. Every ten
+// seconds one reader is stopped and, three seconds later, started again; the others are asked to
+// identify, one a second. With --events, each reader in turn is stopped and started once a
+// second instead, so that its whole field departs and arrives again, and the delay from each
+// sighting (the time an arrival carries: when the bridge read it) to its event reaching the
+// subscriber is measured. TAGBENCH_CLI and TAGBENCH_SIM run other builds of the programs.
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -27,6 +30,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +58,8 @@ struct Options {
     bool events = false;
     // Multiplexed inventories of a four-antenna model; always with events.
     bool mux = false;
+    // EPCIS documents of each interval's tags on the epcis topic.
+    bool epcis = false;
 };
 
 // Loads the bridge cannot carry: it must shed and count, and stay in charge.
@@ -65,7 +71,7 @@ constexpr Scenario kScenarios[] = {
     {"overload-1", {60, 8, 5000, 1, 1}},
     // About twice what one core carries in 50-tag batches.
     {"overload-50", {60, 8, 60000, 50, 1}},
-    {"unique-events", {60, 8, 5000, 500, 1, true, true}},
+    {"unique-events", {60, 8, 5000, 500, 1, true, true, false, true}},
 };
 
 Options parse(const QStringList& arguments) {
@@ -75,9 +81,14 @@ Options parse(const QStringList& arguments) {
         options = Options{10, 2, 500, 20};
     }
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
-        if (arguments.at(i) == QLatin1String("--events") ||
-            arguments.at(i) == QLatin1String("--mux")) {
-            (arguments.at(i) == QLatin1String("--events") ? options.events : options.mux) = true;
+        const std::array flags{std::pair{"--events", &Options::events},
+                               std::pair{"--mux", &Options::mux},
+                               std::pair{"--epcis", &Options::epcis}};
+        const auto flag = std::find_if(flags.begin(), flags.end(), [&](const auto& entry) {
+            return arguments.at(i) == QLatin1String(entry.first);
+        });
+        if (flag != flags.end()) {
+            options.*(flag->second) = true;
             --i;
             continue;
         }
@@ -120,7 +131,8 @@ public:
     // subscriber, and the statuses and replies at QoS 1 on their own, so that no flood of tags
     // queued for a slow subscriber crowds them out.
     explicit FleetWatch(quint16 port)
-        : m_tags(open(port, "fleet-bench-tags", {"fleet/+/tags", "fleet/+/events"}, 0)),
+        : m_tags(open(port, "fleet-bench-tags", {"fleet/+/tags", "fleet/+/events", "fleet/+/epcis"},
+                      0)),
           m_control(open(port, "fleet-bench-control", {"fleet/+/status", "fleet/+/reply"}, 1)) {}
     ~FleetWatch() {
         for (mosquitto* client : {m_tags, m_control}) {
@@ -132,6 +144,7 @@ public:
     quint64 sightings() const { return m_sightings.load(); }
     quint64 messages() const { return m_messages.load(); }
     quint64 events() const { return m_events.load(); }
+    quint64 epcisDocuments() const { return m_epcis.load(); }
 
     // Milliseconds from each arrival's sighting to its receipt here.
     std::vector<double> arrivalDelays() {
@@ -142,16 +155,27 @@ public:
     void command(const std::string& reader, const std::string& command) {
         const std::lock_guard lock(m_mutex);
         const int id = ++m_lastId;
-        m_sent[id] = Clock::now();
+        m_sent[id] = Sent{Clock::now(), command};
         const std::string payload = nlohmann::json{{"id", id}, {"command", command}}.dump();
         mosquitto_publish(m_control, nullptr, ("fleet/" + reader + "/cmd").c_str(),
                           int(payload.size()), payload.data(), 1, false);
     }
 
-    // Milliseconds of every answered command, and how many are still unanswered.
-    std::pair<std::vector<double>, std::size_t> latencies() {
+    // Milliseconds of every answered command, and how many are still unanswered, by command.
+    struct Latencies {
+        std::vector<double> answered;
+        std::size_t unanswered = 0;
+        // Answered with "ok": false, and the first such answer's error.
+        std::size_t failed = 0;
+        std::string error;
+    };
+    std::map<std::string, Latencies> latencies() {
         const std::lock_guard lock(m_mutex);
-        return {m_latencies, m_sent.size()};
+        std::map<std::string, Latencies> result = m_latencies;
+        for (const auto& [id, sent] : m_sent) {
+            ++result[sent.command].unanswered;
+        }
+        return result;
     }
 
     std::map<std::string, nlohmann::json> statuses() {
@@ -187,6 +211,10 @@ private:
             event(text);
             return;
         }
+        if (topic.ends_with("/epcis")) {
+            ++m_epcis;
+            return;
+        }
         const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
         if (!message.is_object()) {
             return;
@@ -197,8 +225,16 @@ private:
         } else if (topic.ends_with("/reply") && message["id"].is_number_integer()) {
             const auto sent = m_sent.find(message["id"].get<int>());
             if (sent != m_sent.end()) {
-                m_latencies.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - sent->second).count());
+                Latencies& latencies = m_latencies[sent->second.command];
+                latencies.answered.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent->second.at)
+                        .count());
+                if (message.value("ok", false) != true) {
+                    ++latencies.failed;
+                    if (latencies.error.empty()) {
+                        latencies.error = message.value("error", std::string("no error text"));
+                    }
+                }
                 m_sent.erase(sent);
             }
         }
@@ -233,12 +269,17 @@ private:
 
     std::atomic<quint64> m_sightings{0};
     std::atomic<quint64> m_events{0};
+    std::atomic<quint64> m_epcis{0};
     std::vector<double> m_arrivalDelays;
     std::atomic<quint64> m_messages{0};
     std::mutex m_mutex;
     int m_lastId = 0;
-    std::map<int, Clock::time_point> m_sent;
-    std::vector<double> m_latencies;
+    struct Sent {
+        Clock::time_point at;
+        std::string command;
+    };
+    std::map<int, Sent> m_sent;
+    std::map<std::string, Latencies> m_latencies;
     std::map<std::string, nlohmann::json> m_status;
     // Last: connected once the counters above exist.
     mosquitto* m_tags;
@@ -273,6 +314,16 @@ ProcessSample sample(qint64 pid) {
     return result;
 }
 
+// The command of each second of a ten-second block: one reader is stopped and started again.
+constexpr std::array<const char*, 10> kCommands{"identify", "identify", "stop",     "identify",
+                                                "identify", "start",    "identify", "identify",
+                                                "identify", "identify"};
+
+QString program(const char* variable, const char* built) {
+    const QString path = qEnvironmentVariable(variable);
+    return path.isEmpty() ? QString::fromUtf8(built) : path;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -289,7 +340,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < options.readers; ++i) {
         auto sim = std::make_unique<QProcess>();
         // Multiplexed (--mux, and with --events): the tags sit at four antennas.
-        sim->start(QStringLiteral(TAGBENCH_SIM_PATH),
+        sim->start(program("TAGBENCH_SIM", TAGBENCH_SIM_PATH),
                    {"--model", options.mux ? "KESTREL_LR" : "MINNOWG2_V2", "--tags",
                     QString::number(options.tags), "--seed", QString::number(i + 1), "--rate",
                     QString::number(options.rate), "--tcp", "127.0.0.1:0"});
@@ -309,6 +360,12 @@ int main(int argc, char* argv[]) {
             reader["events"] = {{"departAfterMs", 3000},
                                 {"zones", {{"1", "dock-in"}, {"2", "dock-out"}}}};
         }
+        if (options.epcis) {
+            reader["epcis"] = {{"readPoint", "urn:epc:id:sgln:0614141.00777." + std::to_string(i)},
+                               {"bizLocation", "urn:epc:id:sgln:0614141.00777.0"},
+                               {"bizStep", "receiving"},
+                               {"disposition", "in_progress"}};
+        }
         readers.push_back(std::move(reader));
         sims.push_back(std::move(sim));
     }
@@ -327,7 +384,8 @@ int main(int argc, char* argv[]) {
     FleetWatch counter(broker.port());
     QProcess bridge;
     bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bridge.start(QStringLiteral(TAGBENCH_CLI_PATH), {"bridge", "--config", configFile.fileName()});
+    bridge.start(program("TAGBENCH_CLI", TAGBENCH_CLI_PATH),
+                 {"bridge", "--config", configFile.fileName()});
     if (!bridge.waitForStarted(5000)) {
         std::fprintf(stderr, "bridge did not start\n");
         return 1;
@@ -346,16 +404,22 @@ int main(int argc, char* argv[]) {
     quint64 lastSightings = startSightings;
     const quint64 startMessages = counter.messages();
     const quint64 startEvents = counter.events();
+    const quint64 startEpcis = counter.epcisDocuments();
     const std::size_t startArrivals = counter.arrivalDelays().size();
-    while (clock.elapsed() < qint64(options.seconds) * 1000) {
-        // A command to each reader in turn, once a second, while the fleet streams.
-        for (int i = 0; i < 10; ++i) {
-            const std::string name = "reader" + std::to_string(i % options.readers + 1);
+    for (int block = 0; clock.elapsed() < qint64(options.seconds) * 1000; ++block) {
+        // A command once a second while the fleet streams: a stop and a start to this block's
+        // reader, an identify to each reader in turn; with events a stop and a start to each
+        // reader in turn.
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
             if (options.events) {
+                const std::string name = "reader" + std::to_string(int(i) % options.readers + 1);
                 counter.command(name, "stop");
                 counter.command(name, "start");
             } else {
-                counter.command(name, "identify");
+                const std::string_view word = kCommands[i];
+                const int reader = word == "identify" ? int(i) : block;
+                counter.command("reader" + std::to_string(reader % options.readers + 1),
+                                std::string(word));
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
@@ -388,6 +452,10 @@ int main(int argc, char* argv[]) {
                 double(counter.messages() - startMessages) / seconds,
                 double(received) / double(std::max<quint64>(counter.messages() - startMessages, 1)),
                 double(counter.events() - startEvents) / seconds);
+    if (options.epcis) {
+        std::printf("EPCIS documents: %.1f/s\n",
+                    double(counter.epcisDocuments() - startEpcis) / seconds);
+    }
     std::vector<double> delays = counter.arrivalDelays();
     delays.erase(delays.begin(),
                  delays.begin() + qsizetype(std::min(startArrivals, delays.size())));
@@ -400,14 +468,20 @@ int main(int argc, char* argv[]) {
             delays.back());
     }
 
-    const auto [latencies, unanswered] = counter.latencies();
-    std::vector<double> sorted = latencies;
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        std::printf("commands: %zu answered, median %.0f ms, slowest %.0f ms; %zu unanswered\n",
-                    sorted.size(), sorted[sorted.size() / 2], sorted.back(), unanswered);
-    } else {
-        std::printf("commands: none answered, %zu unanswered\n", unanswered);
+    for (auto& [word, latencies] : counter.latencies()) {
+        std::vector<double>& sorted = latencies.answered;
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty()) {
+            std::printf("%s: %zu answered, median %.0f ms, slowest %.0f ms; %zu unanswered",
+                        word.c_str(), sorted.size(), sorted[sorted.size() / 2], sorted.back(),
+                        latencies.unanswered);
+            if (latencies.failed > 0) {
+                std::printf("; %zu failed, first: %s", latencies.failed, latencies.error.c_str());
+            }
+            std::printf("\n");
+        } else {
+            std::printf("%s: none answered, %zu unanswered\n", word.c_str(), latencies.unanswered);
+        }
     }
 
     QElapsedTimer stopping;

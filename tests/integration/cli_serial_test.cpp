@@ -55,7 +55,11 @@ TEST(CliSerialTest, DiscoversThePortThenIdentifiesAndInventoriesThroughIt) {
     const auto missing = cli.run({"--serial", "/dev/ttyUSB9", "identify"});
     EXPECT_EQ(missing.status, 1) << missing.describe();
     EXPECT_TRUE(missing.out.isEmpty());
-    EXPECT_EQ(missing.errLines(), QStringList{"Could not connect"}) << missing.describe();
+    // The reason first, then the connector's own line.
+    EXPECT_EQ(missing.errLines(),
+              (QStringList{"No serial port at /dev/ttyUSB9: the path does not exist",
+                           "Could not connect"}))
+        << missing.describe();
 }
 
 }  // namespace

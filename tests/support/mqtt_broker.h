@@ -135,6 +135,9 @@ struct ReceivedMessage {
     std::string topic;
     std::string payload;
     bool retained = false;
+    // Which of the subscriber's connections brought it (1 for the first): a broker restarted
+    // in between is another connection.
+    int connection = 0;
 };
 
 struct SubscriberOptions {
@@ -166,6 +169,10 @@ public:
         mosquitto_connect_callback_set(m_client, [](mosquitto* client, void* self, int code) {
             auto* subscriber = static_cast<MqttSubscriber*>(self);
             if (code == 0) {
+                {
+                    const std::lock_guard lock(subscriber->m_mutex);
+                    ++subscriber->m_connections;
+                }
                 mosquitto_subscribe(client, nullptr, subscriber->m_topic.c_str(), 1);
             }
         });
@@ -184,7 +191,7 @@ public:
                     ReceivedMessage{message->topic,
                                     std::string(static_cast<const char*>(message->payload),
                                                 std::size_t(message->payloadlen)),
-                                    message->retain});
+                                    message->retain, subscriber->m_connections});
                 subscriber->m_changed.notify_all();
             });
     }
@@ -257,6 +264,7 @@ private:
     std::condition_variable m_changed;
     std::vector<ReceivedMessage> m_messages;
     int m_subscriptions = 0;
+    int m_connections = 0;
 };
 
 }  // namespace tagbench::mqtttest

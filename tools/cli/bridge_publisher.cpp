@@ -270,28 +270,14 @@ void BridgePublisher::flushSpool() {
     if (m_spool->size() <= m_spool->maxBytes()) {
         return;
     }
-    // Only what is still to be sent, oldest first; while that is too much, the oldest go.
-    for (;;) {
-        std::vector<std::pair<const TagBatch*, QByteArray>> live;
-        std::vector<const TagBatch*> waiting;
-        for (const auto& [id, batch] : m_inFlight) {
-            waiting.push_back(&batch);
-        }
-        for (const TagBatch& batch : m_buffer.batches()) {
-            waiting.push_back(&batch);
-        }
-        std::sort(waiting.begin(), waiting.end(),
-                  [](const TagBatch* a, const TagBatch* b) { return a->order < b->order; });
-        qint64 bytes = 0;
-        for (const TagBatch* batch : waiting) {
-            live.emplace_back(batch, messageOf(*batch));
-            bytes += live.back().second.size() + 32;
-        }
-        if (bytes <= m_spool->maxBytes() * 3 / 4 || !m_buffer.dropOldest()) {
-            m_spool->rewrite(live);
-            return;
-        }
+    // Only what is still to be sent, oldest first.
+    std::vector<const TagBatch*> sent;
+    for (const auto& [id, batch] : m_inFlight) {
+        sent.push_back(&batch);
     }
+    std::sort(sent.begin(), sent.end(),
+              [](const TagBatch* a, const TagBatch* b) { return a->order < b->order; });
+    m_spool->compact(sent, m_buffer, [this](const TagBatch& batch) { return messageOf(batch); });
 }
 
 void BridgePublisher::reportDropped() {

@@ -448,6 +448,8 @@ QCoro::Task<bool> ReaderBridge::stopInventory() {
 }
 
 void ReaderBridge::onBatch(const reader::InventoryBatch& batch) {
+    // EPCIS keeps its own intervals, whatever the tags topic reports.
+    observeEpcis(batch);
     if (m_aggregator) {
         addToInterval(batch);
     }
@@ -540,7 +542,6 @@ void ReaderBridge::endInventory() {
 }
 
 void ReaderBridge::publishBatch(const reader::InventoryBatch& rows) {
-    observeEpcis(rows);
     const services::ReaderConfigNotifier* config = m_services.readerConfigProvider();
     const ReportedFields reported{config->withTid(), config->withRssi()};
     TagBatch batch;

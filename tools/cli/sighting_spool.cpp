@@ -164,6 +164,34 @@ void SightingSpool::rewrite(const std::vector<std::pair<const TagBatch*, QByteAr
     m_pending.clear();
 }
 
+void SightingSpool::compact(const std::vector<const TagBatch*>& sent, SightingBuffer& buffer,
+                            const MessageOf& messageOf) {
+    std::vector<std::pair<const TagBatch*, QByteArray>> live;
+    qint64 bytes = 0;
+    const auto keep = [&](const TagBatch& batch) {
+        live.emplace_back(&batch, messageOf(batch));
+        bytes += batchRecord(batch.order, live.back().second).size();
+    };
+    for (const TagBatch* batch : sent) {
+        keep(*batch);
+    }
+    const std::size_t firstWaiting = live.size();
+    for (const TagBatch& batch : buffer.batches()) {
+        keep(batch);
+    }
+    // The buffer's oldest go first, each with its share of the file.
+    std::size_t dropped = 0;
+    while (bytes > m_maxBytes * 3 / 4 && firstWaiting + dropped < live.size()) {
+        const auto& [batch, message] = live[firstWaiting + dropped];
+        bytes -= batchRecord(batch->order, message).size();
+        buffer.dropOldest();
+        ++dropped;
+    }
+    live.erase(live.begin() + qsizetype(firstWaiting),
+               live.begin() + qsizetype(firstWaiting + dropped));
+    rewrite(live);
+}
+
 bool SightingSpool::openForAppend() {
     if (m_file.isOpen()) {
         return true;

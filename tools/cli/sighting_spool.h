@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "sighting_buffer.h"
@@ -35,6 +36,14 @@ public:
     qint64 maxBytes() const { return m_maxBytes; }
     // Rewrites the file with these batches only (and their messages).
     void rewrite(const std::vector<std::pair<const TagBatch*, QByteArray>>& live);
+
+    using MessageOf = std::function<QByteArray(const TagBatch&)>;
+    // Rewrites the file with the batches still to be sent: those handed to the broker (kept
+    // whatever their size: the window bounds them), then the buffer's. While these would fill more
+    // than three quarters of the bound, the buffer's oldest are dropped (and counted by it). Each
+    // message is made once, however many go.
+    void compact(const std::vector<const TagBatch*>& sent, SightingBuffer& buffer,
+                 const MessageOf& messageOf);
 
     const QString& path() const { return m_path; }
 
