@@ -168,9 +168,8 @@ TEST_F(ReadRateChartTest, TheAxesSpanTheTimeAndARoundRateScale) {
     }
     EXPECT_LE(mostTicks, services::kMaxRateSteps);
     EXPECT_EQ(chart.chart()->axes(Qt::Vertical), QList<QAbstractAxis*>{&rate});
-    const QValueAxis& time = *chart.timeAxis();
-    EXPECT_EQ(chart.chart()->axes(Qt::Horizontal),
-              QList<QAbstractAxis*>{const_cast<QValueAxis*>(&time)});
+    QValueAxis& time = *chart.timeAxis();
+    EXPECT_EQ(chart.chart()->axes(Qt::Horizontal), QList<QAbstractAxis*>{&time});
     EXPECT_EQ(time.min(), 1 - services::ReadRateHistory::kCompleteSeconds);
     EXPECT_EQ(time.max(), 0);
     EXPECT_EQ(labelsShown(Qt::AlignBottom, "Time (s)"),

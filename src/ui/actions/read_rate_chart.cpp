@@ -22,6 +22,7 @@ const QColor kSightingsColour(0x1e, 0x88, 0xe5);
 const QColor kTagsColour(0xfb, 0x8c, 0x00);
 constexpr double kLineWidth = 1.5;
 constexpr int kMargin = 4;
+// The room Qt Charts leaves above and below the text of each legend entry.
 constexpr int kLegendEntryPadding = 3;
 constexpr int kSecondsPerTick = 10;
 constexpr int kGridAlpha = 40;
