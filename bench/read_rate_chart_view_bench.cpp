@@ -1,5 +1,6 @@
-// One second of the read-rate chart: the update of both series and a repaint of 60 points x 2
-// lines into an image of the size the panel gives it.
+// One second of the read-rate chart: the update of both series, the layout the chart posts for it
+// and a repaint of 59 points x 2 lines with axes and legend into an image of the size the panel
+// gives it.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDateTime>
@@ -17,6 +18,8 @@ void BM_ReadRateChartUpdateAndRepaint(benchmark::State& state) {
     services::ServiceRegistry registry;
     ui::ReadRateChart chart(*registry.inventoryProvider());
     QImage image(240, ui::ReadRateChart::kHeight, QImage::Format_ARGB32_Premultiplied);
+    chart.resize(image.size());
+    chart.show();
     // Ahead of the clock, so that the chart's own ticks do not interfere.
     qint64 now = (QDateTime::currentMSecsSinceEpoch() / 1000 + 3600) * 1000;
     // A full minute of varying values, so both lines have 60 points of their own.
@@ -30,8 +33,9 @@ void BM_ReadRateChartUpdateAndRepaint(benchmark::State& state) {
         chart.tick(now);
         chart.addSightings(now, 500 + int(now / 1000 % 400));
         chart.setTagCount(now, ++tags);
+        QCoreApplication::sendPostedEvents();
         QPainter painter(&image);
-        chart.paint(painter, image.rect());
+        chart.render(&painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  # Qt Charts' CMake package looks for Qt OpenGL's, which qt6-charts-dev does not pull in.
+  qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   qcoro-qt6-dev
   libserialport-dev
   libavahi-client-dev avahi-daemon avahi-utils dbus

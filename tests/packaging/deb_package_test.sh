@@ -66,7 +66,7 @@ echo "   $deb"
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6network6 libqt6svg6 libserialport0 libavahi-client3 libc6; do
+for library in libqt6widgets6 libqt6network6 libqt6svg6 libqt6charts6 libserialport0 libavahi-client3 libc6; do
   check "the package depends on $library, found in the programs" grep -q "\b$library\b" <<<"$depends"
 done
 check "the package suggests a broker and its clients for the bridge" \

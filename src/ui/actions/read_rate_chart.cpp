@@ -1,9 +1,14 @@
 #include "ui/actions/read_rate_chart.h"
 
+#include <QChart>
 #include <QDateTime>
-#include <QPainter>
+#include <QEvent>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QTimer>
-#include <algorithm>
+#include <QValueAxis>
 
 #include "services/inventory/inventory_notifier.h"
 
@@ -15,49 +20,106 @@ using services::ReadRateHistory;
 
 const QColor kSightingsColour(0x1e, 0x88, 0xe5);
 const QColor kTagsColour(0xfb, 0x8c, 0x00);
+constexpr double kLineWidth = 1.5;
 constexpr int kMargin = 4;
-constexpr int kLegendGap = 12;
-constexpr int kTickGap = 4;
-constexpr int kTickLength = 3;
+// The room Qt Charts leaves above and below the text of each legend entry.
+constexpr int kLegendEntryPadding = 3;
 constexpr int kSecondsPerTick = 10;
+constexpr int kGridAlpha = 40;
+// The second of slot 0: the newest complete second sits at 0.
+constexpr int kOldestSecond = 1 - ReadRateHistory::kCompleteSeconds;
 
-// The first tick at or above the start of the axis.
-qint64 firstTick(const ChartAxis& axis) {
-    qint64 tick = axis.from / axis.step * axis.step;
-    if (tick < axis.from) {
-        tick += axis.step;
-    }
-    return tick;
+// Whole numbers only, without group separators: "6000".
+const QString kWholeNumbers = QStringLiteral("%i");
+
+QValueAxis* makeAxis(const QString& title, QChart& chart, Qt::Alignment side) {
+    auto* axis = new QValueAxis(&chart);
+    axis->setTitleText(title);
+    axis->setLabelFormat(kWholeNumbers);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setMinorTickCount(0);
+    axis->setShadesVisible(false);
+    chart.addAxis(axis, side);
+    return axis;
 }
 
-void labelTicks(ChartAxis& axis) {
-    axis.labels.clear();
-    for (qint64 tick = firstTick(axis); tick <= axis.to; tick += axis.step) {
-        axis.labels.append(QString::number(tick));
-    }
+QLineSeries* makeSeries(const QColor& colour, QChart& chart) {
+    auto* series = new QLineSeries(&chart);
+    series->setPen(QPen(colour, kLineWidth));
+    chart.addSeries(series);
+    return series;
 }
 
-// Where a value of the axis lies between `low` and `high` (pixels).
-double place(const ChartAxis& axis, double value, double low, double high) {
-    return low + (high - low) * (value - double(axis.from)) / double(axis.to - axis.from);
+// The series' points for `value` of every complete second; true when any differs from `points`,
+// which then holds the new ones.
+template <typename Value>
+bool fillPoints(QList<QPointF>& points, Value value) {
+    bool changed = false;
+    for (int i = 0; i < ReadRateHistory::kCompleteSeconds; ++i) {
+        const QPointF point(kOldestSecond + i, value(i));
+        if (points[i] != point) {
+            points[i] = point;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 }  // namespace
 
 ReadRateChart::ReadRateChart(services::InventoryNotifier& inventory, QWidget* parent)
-    : QWidget(parent), m_ticker(new QTimer(this)) {
+    : QChartView(new QChart, parent),
+      m_sightingsPoints(ReadRateHistory::kCompleteSeconds),
+      m_tagsPoints(ReadRateHistory::kCompleteSeconds),
+      m_ticker(new QTimer(this)) {
     setObjectName(QStringLiteral("readRateChart"));
     setMinimumHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Sightings per second and tags in the table, last 60 s"));
-    m_sightingsLegend.reserve(32);
-    m_tagsLegend.reserve(32);
-    m_timeAxis = {
-        QStringLiteral("Time (s)"), 1 - ReadRateHistory::kCompleteSeconds, 0, kSecondsPerTick, {}};
-    labelTicks(m_timeAxis);
-    m_rateAxis.title = QStringLiteral("Count");
-    refreshLegends();
-    refreshRateAxis();
+    // A picture, not a control: out of the tab order, no frame, nothing to scroll.
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHint(QPainter::Antialiasing, true);
+
+    QChart& plot = *chart();
+    plot.setBackgroundRoundness(0);
+    plot.setBackgroundPen(Qt::NoPen);
+    plot.layout()->setContentsMargins(0, 0, 0, 0);
+    // The plot needs every line of the height for the labels of five rate ticks: the padding the
+    // chart gives each legend entry above its text lies above the top edge.
+    plot.setMargins(QMargins(kMargin, -kLegendEntryPadding, kMargin, 0));
+    plot.setAnimationOptions(QChart::NoAnimation);
+
+    m_timeAxis = makeAxis(QStringLiteral("Time (s)"), plot, Qt::AlignBottom);
+    m_timeAxis->setRange(kOldestSecond, 0);
+    m_timeAxis->setTickInterval(kSecondsPerTick);
+    m_timeAxis->setGridLineVisible(false);
+    m_rateAxis = makeAxis(QStringLiteral("Count"), plot, Qt::AlignLeft);
+    m_rateAxis->setLineVisible(false);
+
+    // Tags first, so that the sightings line is drawn over it; the legend lists them the other
+    // way round.
+    m_tags = makeSeries(kTagsColour, plot);
+    m_sightings = makeSeries(kSightingsColour, plot);
+    for (QLineSeries* series : {m_tags, m_sightings}) {
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_rateAxis);
+    }
+    QLegend& legend = *plot.legend();
+    legend.setAlignment(Qt::AlignTop);
+    legend.setReverseMarkers(true);
+    legend.setBackgroundVisible(false);
+    // The legend's layout would add the style's margins around the one line of entries.
+    legend.layout()->setContentsMargins(0, 0, 0, 0);
+    legend.markers(m_sightings).constFirst()->setLabelBrush(kSightingsColour);
+    legend.markers(m_tags).constFirst()->setLabelBrush(kTagsColour);
+
+    applyPalette();
+    applyFont();
+    refresh();
 
     connect(&inventory, &services::InventoryNotifier::batchMerged, this, [this](int sightings) {
         addSightings(QDateTime::currentMSecsSinceEpoch(), sightings);
@@ -93,26 +155,32 @@ void ReadRateChart::setTagCount(qint64 nowMs, int tags) {
 }
 
 void ReadRateChart::refresh() {
+    // Each part is handed to the chart only when it changed: a batch inside the current second
+    // moves nothing that is drawn.
     refreshLegends();
     refreshRateAxis();
-    update();
+    refreshPoints();
 }
 
 void ReadRateChart::refreshLegends() {
-    // Rebuilt only when a value changes, into the space reserved at the start.
     const int sightings = m_history.lastCompleteSightings();
     const int tags = m_history.tagsAt(ReadRateHistory::kSeconds - 1);
     if (sightings != m_shownSightings) {
         m_shownSightings = sightings;
-        m_sightingsLegend.clear();
-        m_sightingsLegend += QLatin1String("Sightings/s ");
-        m_sightingsLegend += QString::number(sightings);
+        m_sightings->setName(QLatin1String("Sightings/s ") + QString::number(sightings));
     }
     if (tags != m_shownTags) {
         m_shownTags = tags;
-        m_tagsLegend.clear();
-        m_tagsLegend += QLatin1String("Tags ");
-        m_tagsLegend += QString::number(tags);
+        m_tags->setName(QLatin1String("Tags ") + QString::number(tags));
+    }
+}
+
+void ReadRateChart::refreshPoints() {
+    if (fillPoints(m_sightingsPoints, [this](int i) { return m_history.sightingsAt(i); })) {
+        m_sightings->replace(m_sightingsPoints);
+    }
+    if (fillPoints(m_tagsPoints, [this](int i) { return m_history.tagsAt(i); })) {
+        m_tags->replace(m_tagsPoints);
     }
 }
 
@@ -121,98 +189,50 @@ void ReadRateChart::refreshRateAxis() {
     if (scale == m_shownScale) {
         return;
     }
+    // The axis lays out a label per tick at once: the step goes first where it grows and last
+    // where it shrinks, so that no passing state spans thousands of ticks.
+    const bool stepFirst = scale.step > m_shownScale.step;
     m_shownScale = scale;
-    m_rateAxis.from = 0;
-    m_rateAxis.to = scale.top;
-    m_rateAxis.step = scale.step;
-    labelTicks(m_rateAxis);
-}
-
-QRectF ReadRateChart::plotArea(const QRect& area) const {
-    const QFontMetrics metrics(font());
-    const int line = metrics.height();
-    int labelWidth = 0;
-    for (const QString& label : m_rateAxis.labels) {
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+    if (stepFirst) {
+        m_rateAxis->setTickInterval(double(scale.step));
     }
-    // Room on the left for the rate title and labels, below for the time labels and title, and
-    // half a label above and to the right where the top and newest labels are centred.
-    const double left = area.left() + kMargin + line + labelWidth + kTickGap;
-    const double top = area.top() + kMargin + line + line / 2.0;
-    const double right =
-        area.right() - kMargin - metrics.horizontalAdvance(m_timeAxis.labels.last()) / 2.0;
-    const double bottom = area.bottom() - kMargin - 2 * line;
-    return QRectF(QPointF(left, top), QPointF(std::max(left, right), std::max(top, bottom)));
+    m_rateAxis->setRange(0, double(scale.top));
+    m_rateAxis->setTickInterval(double(scale.step));
 }
 
-void ReadRateChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paint(painter, rect());
+void ReadRateChart::changeEvent(QEvent* event) {
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyPalette();
+    } else if (event->type() == QEvent::FontChange) {
+        applyFont();
+    }
 }
 
-void ReadRateChart::paint(QPainter& painter, const QRect& area) {
-    // Colours from the palette at paint time, so that the axes follow a change of theme.
+void ReadRateChart::applyPalette() {
+    // The chart keeps the colours it is given: a change of theme hands it the new palette's.
     const QPalette& colours = palette();
-    painter.fillRect(area, colours.color(QPalette::Base));
-    painter.setFont(font());
-    const QFontMetrics metrics(font());
-    const int line = metrics.height();
-    const QRectF plot = plotArea(area);
+    const QColor base = colours.color(QPalette::Base);
     const QColor text = colours.color(QPalette::Text);
     QColor grid = text;
-    grid.setAlpha(40);
-    constexpr int kLabelBox = 200;
-
-    qint64 tick = firstTick(m_rateAxis);
-    for (const QString& label : m_rateAxis.labels) {
-        const double y = place(m_rateAxis, double(tick), plot.bottom(), plot.top());
-        painter.setPen(QPen(grid, 1));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(text);
-        painter.drawText(
-            QRectF(plot.left() - kTickGap - kLabelBox, y - line / 2.0, kLabelBox, line),
-            Qt::AlignRight | Qt::AlignVCenter, label);
-        tick += m_rateAxis.step;
+    grid.setAlpha(kGridAlpha);
+    setBackgroundBrush(base);
+    chart()->setBackgroundBrush(base);
+    for (QValueAxis* axis : {m_timeAxis, m_rateAxis}) {
+        axis->setLabelsBrush(text);
+        axis->setTitleBrush(text);
+        axis->setLinePen(QPen(text, 1));
+        axis->setGridLinePen(QPen(grid, 1));
     }
-    tick = firstTick(m_timeAxis);
-    for (const QString& label : m_timeAxis.labels) {
-        const double x = place(m_timeAxis, double(tick), plot.left(), plot.right());
-        painter.setPen(QPen(text, 1));
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
-        painter.drawText(QRectF(x - kLabelBox / 2.0, plot.bottom() + kTickLength, kLabelBox, line),
-                         Qt::AlignHCenter | Qt::AlignTop, label);
-        tick += m_timeAxis.step;
-    }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + kTickLength + line, plot.width(), line),
-                     Qt::AlignHCenter | Qt::AlignTop, m_timeAxis.title);
-    painter.save();
-    painter.translate(area.left() + kMargin, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height(), 0, 2 * plot.height(), line), Qt::AlignCenter,
-                     m_rateAxis.title);
-    painter.restore();
+}
 
-    for (int i = 0; i < ReadRateHistory::kCompleteSeconds; ++i) {
-        const double x = place(m_timeAxis, double(i + m_timeAxis.from), plot.left(), plot.right());
-        m_sightingsLine[i] =
-            QPointF(x, place(m_rateAxis, m_history.sightingsAt(i), plot.bottom(), plot.top()));
-        m_tagsLine[i] =
-            QPointF(x, place(m_rateAxis, m_history.tagsAt(i), plot.bottom(), plot.top()));
+void ReadRateChart::applyFont() {
+    const QFont& shown = font();
+    chart()->legend()->setFont(shown);
+    for (QValueAxis* axis : {m_timeAxis, m_rateAxis}) {
+        axis->setLabelsFont(shown);
+        axis->setTitleFont(shown);
     }
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(kTagsColour, 1.5));
-    painter.drawPolyline(m_tagsLine.data(), int(m_tagsLine.size()));
-    painter.setPen(QPen(kSightingsColour, 1.5));
-    painter.drawPolyline(m_sightingsLine.data(), int(m_sightingsLine.size()));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-
-    const int baseline = area.top() + kMargin + metrics.ascent();
-    painter.setPen(kSightingsColour);
-    painter.drawText(area.left() + kMargin, baseline, m_sightingsLegend);
-    painter.setPen(kTagsColour);
-    painter.drawText(
-        area.left() + kMargin + metrics.horizontalAdvance(m_sightingsLegend) + kLegendGap, baseline,
-        m_tagsLegend);
 }
 
 }  // namespace tagbench::ui
