@@ -2,6 +2,12 @@
 
 namespace tagbench::rfid {
 
+void InventoryResult::continueFrom(const InventoryResult& previous) {
+    // A sighting adds exactly one, whatever count the reader gave the new row.
+    count = previous.count + 1;
+    firstSeen = previous.firstSeen;
+}
+
 QStringList InventoryResult::toTableData(const QStringList& headers) const {
     QStringList cells;
     cells.reserve(headers.size());
@@ -11,9 +17,17 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
             case TableColumn::timestamp:
                 cells.append(formatTableTimestamp(timestamp));
                 break;
+            case TableColumn::firstSeen:
+                cells.append(formatTableTimestamp(firstSeen));
+                break;
             case TableColumn::count:
                 cells.append(QString::number(count));
                 break;
+            case TableColumn::antennaCount: {
+                const qint64 sightings = sightingsOnAntenna(antennaOfColumn(header));
+                cells.append(sightings < 0 ? QString() : QString::number(sightings));
+                break;
+            }
             case TableColumn::other:
                 cells.append(QString());
                 break;
@@ -31,9 +45,15 @@ int InventoryResult::compareTo(const InventoryResult& other, const QString& colu
     const TableColumn which = tableColumnFromName(column);
     switch (which) {
         case TableColumn::timestamp:
-            return timestamp < other.timestamp ? -1 : (other.timestamp < timestamp ? 1 : 0);
+            return compareTimes(timestamp, other.timestamp);
+        case TableColumn::firstSeen:
+            return compareTimes(firstSeen, other.firstSeen);
         case TableColumn::count:
             return compareNumbers(count, other.count);
+        case TableColumn::antennaCount: {
+            const int antenna = antennaOfColumn(column);
+            return compareNumbers(sightingsOnAntenna(antenna), other.sightingsOnAntenna(antenna));
+        }
         case TableColumn::other:
             return 0;
         default:
@@ -72,6 +92,10 @@ QString formatLogTimestamp(const QDateTime& timestamp) {
 int compareTexts(const QString& a, const QString& b) {
     const int order = QString::compare(a, b, Qt::CaseSensitive);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int compareTimes(const QDateTime& a, const QDateTime& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 int compareNumbers(qint64 a, qint64 b) {

@@ -18,9 +18,16 @@ public:
 
     // Local time of the sighting that produced this row object.
     QDateTime timestamp;
+    // Local time of the tag's first sighting: the timestamp until the row continues an older one.
+    QDateTime firstSeen;
     // Number of sightings; the merge sets it to the previous count + 1 when a row replaces an
     // older row of the same tag.
     int count = 1;
+
+    // Makes this row the next sighting of the tag of `previous` (a row of the same kind): it
+    // takes over what the earlier sightings gathered (the first sighting, the count and, for
+    // rows that have them, the signal range and the sightings per antenna) and adds its own one.
+    virtual void continueFrom(const InventoryResult& previous);
 
     // Cell texts for the given column names, one per name; names this kind does not know give "".
     QStringList toTableData(const QStringList& headers) const;
@@ -32,14 +39,18 @@ public:
     virtual QString toString() const = 0;
 
 protected:
-    explicit InventoryResult(QDateTime timestamp) : timestamp(std::move(timestamp)) {}
+    explicit InventoryResult(QDateTime timestamp)
+        : timestamp(std::move(timestamp)), firstSeen(this->timestamp) {}
     InventoryResult(const InventoryResult&) = default;
     InventoryResult& operator=(const InventoryResult&) = default;
 
-    // Cell of one column; only called for columns other than timestamp and count.
+    // Cell of one column; only called for columns other than timestamp, first seen, count and
+    // the antenna counts.
     virtual QString cell(TableColumn column) const = 0;
-    // Only called with a row of the same kind, for columns other than timestamp and count.
+    // Only called with a row of the same kind, for the columns cell() is called for.
     virtual int compareColumn(const InventoryResult& other, TableColumn column) const = 0;
+    // Sightings of the tag on the antenna (from 1), or -1 for kinds that know no antennas.
+    virtual qint64 sightingsOnAntenna(int) const { return -1; }
     virtual bool isSameKind(const InventoryResult& other) const = 0;
 };
 
@@ -55,5 +66,6 @@ QString formatLogTimestamp(const QDateTime& timestamp);
 // a prefix before the longer text.
 int compareTexts(const QString& a, const QString& b);
 int compareNumbers(qint64 a, qint64 b);
+int compareTimes(const QDateTime& a, const QDateTime& b);
 
 }  // namespace tagbench::rfid

@@ -126,6 +126,56 @@ TEST_F(CsvExportTest, TheDecodedEpcIsWrittenOnlyWhileShown) {
     EXPECT_TRUE(lines[2].startsWith("E200,,")) << "an EPC it cannot decode stays empty";
 }
 
+TEST_F(CsvExportTest, TheHistoryColumnsAreWrittenWhileShown) {
+    antennaCount = 2;
+    invSettings = rfid::UhfInvSettings{false, true, false, false};
+    notifier.reloadAvailableHeaders();
+    link->script["AT+INVS?"] = {replyLines({"+INVS: 0,1,0,0", "OK"})};
+    const auto round = [&](const QStringList& lines) {
+        link->script["AT+INV"] = {replyLines(lines + QStringList{"OK"})};
+        QCoro::waitFor(notifier.inventory());
+    };
+    round({"+INV: E200,-40", "+INV: E201,-70"});
+    round({"+INV: E200,-61"});
+    const QString path = folder.filePath("history.csv");
+    QCoro::waitFor(notifier.exportToCsv(path));
+    EXPECT_TRUE(contentOf(path).startsWith("EPC,RSSI,Timestamp,Last Antenna,Count\n"))
+        << contentOf(path).toStdString();
+
+    const QStringList wanted{"EPC",        "RSSI min", "RSSI mean", "RSSI max",
+                             "First seen", "Ant 1",    "Ant 2"};
+    QList<rfid::TableHeaderElementPtr> shown;
+    for (const rfid::TableHeaderElementPtr& header : notifier.availableHeaders()) {
+        if (wanted.contains(header->name)) {
+            shown.append(header);
+        }
+    }
+    ASSERT_EQ(shown.size(), wanted.size());
+    notifier.setSelectedHeaders(shown);
+    QCoro::waitFor(notifier.exportToCsv(path));
+
+    // Shown or not, the standard columns stay in the file; the optional ones join them.
+    const QStringList lines = contentOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 3) << contentOf(path).toStdString();
+    EXPECT_EQ(lines[0],
+              "EPC,RSSI,RSSI min,RSSI mean,RSSI max,First seen,Timestamp,Last Antenna,Count,Ant 1,"
+              "Ant 2");
+    const QStringList e200 = lines[1].split(',');
+    const QStringList e201 = lines[2].split(',');
+    ASSERT_EQ(e200.size(), 11);
+    ASSERT_EQ(e201.size(), 11);
+    const auto without = [](QStringList cells) {
+        cells.removeAt(6);  // the timestamp
+        cells.removeAt(5);  // the first sighting
+        return cells;
+    };
+    EXPECT_EQ(without(e200),
+              (QStringList{"E200", "-61", "-61", "-50.5", "-40", "1", "2", "2", "0"}));
+    EXPECT_EQ(without(e201),
+              (QStringList{"E201", "-70", "-70", "-70.0", "-70", "1", "1", "1", "0"}));
+    EXPECT_EQ(e200[5], e201[5]) << "both first seen in the first round";
+}
+
 TEST_F(CsvExportTest, ExportToAGivenPathReplacesTheFile) {
     const QString path = folder.filePath("table.csv");
     {

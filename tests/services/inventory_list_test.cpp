@@ -100,6 +100,26 @@ TEST(InventoryListTest, RepeatedSightingTakesTheNewRowAndAddsExactlyOne) {
     EXPECT_EQ(again->count, 2);
 }
 
+TEST(InventoryListTest, ARowCarriesTheHistoryOfItsTag) {
+    const QDateTime start(QDate(2024, 3, 7), QTime(9, 0, 0));
+    const auto seen = [&](const QString& epc, int rssi, int antenna, int second) {
+        return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, rssi}, antenna,
+                                                          start.addSecs(second));
+    };
+    services::InventoryList list;
+    list.merge({seen("E1", -40, 1, 0), seen("E2", -70, 2, 1)});
+    list.merge({seen("E1", -60, 2, 5), seen("E1", -50, 2, 9)});
+    list.merge({seen("E2", -72, 2, 30)});
+    const QStringList headers{"EPC",      "First seen", "Timestamp", "RSSI min", "RSSI mean",
+                              "RSSI max", "Ant 1",      "Ant 2",     "Count"};
+    EXPECT_EQ(list.rows()[0]->toTableData(headers),
+              (QStringList{"E1", "3/7/2024 09:00:00", "3/7/2024 09:00:09", "-60", "-50.0", "-40",
+                           "1", "2", "3"}));
+    EXPECT_EQ(list.rows()[1]->toTableData(headers),
+              (QStringList{"E2", "3/7/2024 09:00:01", "3/7/2024 09:00:30", "-72", "-71.0", "-70",
+                           "0", "2", "2"}));
+}
+
 TEST(InventoryListTest, ClearForgetsTheIndex) {
     services::InventoryList list;
     list.merge(batch({"U:E1", "U:E2"}));

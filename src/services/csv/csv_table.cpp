@@ -26,17 +26,22 @@ bool isControl(QChar c) {
     return c0 || (u >= 0x7F && u <= 0x9F);
 }
 
-// "-61", as this program writes an RSSI: a spreadsheet reads it as that number, formula or not.
-bool isNegativeInteger(const QString& text) {
+// "-61" or "-61.5", as this program writes an RSSI and its mean: a spreadsheet reads it as that
+// number, formula or not.
+bool isNegativeNumber(const QString& text) {
     if (text.size() < 2 || text.front() != u'-') {
         return false;
     }
+    qsizetype point = -1;
     for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9') {
+        if (text[i] == u'.' && point < 0) {
+            point = i;
+        } else if (text[i] < u'0' || text[i] > u'9') {
             return false;
         }
     }
-    return true;
+    // Digits on both sides of the point.
+    return point < 0 || (point > 1 && point < text.size() - 1);
 }
 
 QString csvLine(const QStringList& cells) {
@@ -60,7 +65,7 @@ QString csvCell(const QString& text) {
     }
     if (!cell.isEmpty() &&
         kFormulaLeads.find(cell.front().unicode()) != std::u16string_view::npos &&
-        !isNegativeInteger(cell)) {
+        !isNegativeNumber(cell)) {
         cell.prepend(u'\'');
     }
     const bool needsQuotes =

@@ -31,8 +31,7 @@ void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
             continue;
         }
         rfid::InventoryResultPtr& listed = m_rows[position];
-        // A sighting adds exactly one, whatever count the reader gave the new row.
-        row->count = listed->count + 1;
+        row->continueFrom(*listed);
         listed = row;
         if (m_replaced.size() == kKeptReplacements) {
             m_replacementsBefore += m_replaced.size();
