@@ -39,25 +39,42 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
 }
 
 int InventoryResult::compareTo(const InventoryResult& other, const QString& column) const {
+    return compareTo(other, tableColumnKey(column));
+}
+
+int InventoryResult::compareTo(const InventoryResult& other, TableColumnKey column) const {
     if (!isSameKind(other)) {
         return 0;
     }
-    const TableColumn which = tableColumnFromName(column);
+    if (const std::optional<double> mine = sortNumber(column)) {
+        const double theirs = other.sortNumber(column).value_or(0);
+        return *mine < theirs ? -1 : (theirs < *mine ? 1 : 0);
+    }
+    const TableColumn which = column.column;
     switch (which) {
         case TableColumn::timestamp:
             return compareTimes(timestamp, other.timestamp);
         case TableColumn::firstSeen:
             return compareTimes(firstSeen, other.firstSeen);
         case TableColumn::count:
-            return compareNumbers(count, other.count);
-        case TableColumn::antennaCount: {
-            const int antenna = antennaOfColumn(column);
-            return compareNumbers(sightingsOnAntenna(antenna), other.sightingsOnAntenna(antenna));
-        }
+        case TableColumn::antennaCount:
         case TableColumn::other:
             return 0;
         default:
             return compareColumn(other, which);
+    }
+}
+
+std::optional<double> InventoryResult::sortNumber(TableColumnKey column) const {
+    switch (column.column) {
+        case TableColumn::count:
+            return count;
+        case TableColumn::antennaCount: {
+            const qint64 sightings = sightingsOnAntenna(column.antenna);
+            return sightings < 0 ? std::nullopt : std::optional<double>(sightings);
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -96,10 +113,6 @@ int compareTexts(const QString& a, const QString& b) {
 
 int compareTimes(const QDateTime& a, const QDateTime& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int compareNumbers(qint64 a, qint64 b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 }  // namespace tagbench::rfid

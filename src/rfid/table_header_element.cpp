@@ -12,6 +12,11 @@ TableColumn tableColumnFromName(QStringView name) {
     return antennaOfColumn(name) > 0 ? TableColumn::antennaCount : TableColumn::other;
 }
 
+TableColumnKey tableColumnKey(QStringView name) {
+    const TableColumn column = tableColumnFromName(name);
+    return {column, column == TableColumn::antennaCount ? antennaOfColumn(name) : 0};
+}
+
 QString antennaColumnName(int antenna) {
     return protocolWord(TableColumn::antennaCount) + QString::number(antenna);
 }

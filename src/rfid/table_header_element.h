@@ -57,6 +57,13 @@ struct EnumTable<TableColumn> {
 
 // The column a header name stands for; `other` for names no row kind offers.
 TableColumn tableColumnFromName(QStringView name);
+// A column named once for comparing many rows by it: the column and, for a count per antenna,
+// the antenna.
+struct TableColumnKey {
+    TableColumn column = TableColumn::other;
+    int antenna = 0;
+};
+TableColumnKey tableColumnKey(QStringView name);
 // "Ant 1" for antenna 1; antennaOfColumn() gives the antenna back, or 0 for any other name.
 QString antennaColumnName(int antenna);
 int antennaOfColumn(QStringView name);

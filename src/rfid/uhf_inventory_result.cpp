@@ -158,23 +158,27 @@ int UhfInventoryResult::compareColumn(const InventoryResult& other, TableColumn 
             return compareTexts(tag.epc, uhf.tag.epc);
         case TableColumn::tid:
             return compareTexts(tag.tid, uhf.tag.tid);
-        case TableColumn::rssi:
-            return compareNumbers(tag.rssi, uhf.tag.rssi);
-        case TableColumn::lastAntenna:
-            return compareNumbers(lastAntenna, uhf.lastAntenna);
         case TableColumn::decoded:
             return compareTexts(decodedEpc(), uhf.decodedEpc());
-        case TableColumn::rssiMin:
-            return compareNumbers(rssiMin(), uhf.rssiMin());
-        case TableColumn::rssiMean: {
-            const double mine = rssiMean();
-            const double theirs = uhf.rssiMean();
-            return mine < theirs ? -1 : (theirs < mine ? 1 : 0);
-        }
-        case TableColumn::rssiMax:
-            return compareNumbers(rssiMax(), uhf.rssiMax());
         default:
             return 0;
+    }
+}
+
+std::optional<double> UhfInventoryResult::sortNumber(TableColumnKey column) const {
+    switch (column.column) {
+        case TableColumn::rssi:
+            return tag.rssi;
+        case TableColumn::lastAntenna:
+            return lastAntenna;
+        case TableColumn::rssiMin:
+            return rssiMin();
+        case TableColumn::rssiMean:
+            return rssiMean();
+        case TableColumn::rssiMax:
+            return rssiMax();
+        default:
+            return InventoryResult::sortNumber(column);
     }
 }
 

@@ -45,6 +45,7 @@ public:
     const QString& decodedEpc() const;
 
     const QString& tagKey() const override { return tag.epc; }
+    std::optional<double> sortNumber(TableColumnKey column) const override;
     QString toString() const override;
 
 protected:

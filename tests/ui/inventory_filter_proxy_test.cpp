@@ -194,6 +194,16 @@ TEST(InventoryFilterProxyTest, FiltersAndSortsTheHistoryColumnsAsIfBuiltFromScra
             spread = spread || (cells[2] != cells[4] && cells[5] != "0" && cells[5] != cells[6]);
         }
         EXPECT_TRUE(spread);
+        // A sort chosen on the full table, by each numeric column both ways: ties keep the
+        // service's order.
+        for (int numeric = 2; numeric < columns.size(); ++numeric) {
+            for (const bool up : {true, false}) {
+                proxy.sortBy(numeric, up);
+                EXPECT_EQ(shownLines(proxy),
+                          fromScratch(model, proxy.filterText(), numeric, up).lines)
+                    << columns[numeric].toStdString() << (up ? " ascending" : " descending");
+            }
+        }
     }
 }
 
