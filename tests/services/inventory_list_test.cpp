@@ -120,6 +120,46 @@ TEST(InventoryListTest, ARowCarriesTheHistoryOfItsTag) {
                            "0", "2", "2"}));
 }
 
+TEST(InventoryListTest, AViewNotTooFarBehindAlwaysLearnsWhatWasReplaced) {
+    constexpr auto kept = static_cast<qsizetype>(services::InventoryList::kKeptReplacements);
+    const struct {
+        const char* name;
+        qsizetype before;  // replacements before the view looked
+        qsizetype behind;  // replacements since
+        bool known;
+    } cases[] = {
+        {"nothing new", 10, 0, true},
+        {"a few", 10, 5, true},
+        {"across the point where old ones are dropped", 2 * kept - 3, 10, true},
+        {"as far behind as is kept", 3 * kept, kept, true},
+        {"just behind, long after", 5 * kept + 7, 1, true},
+        {"further than twice what is kept", 10, 2 * kept + 1, false},
+    };
+    for (const auto& c : cases) {
+        services::InventoryList list;
+        list.merge(batch({"U:E1", "U:E2"}));
+        const auto repeat = [&](qsizetype times) {
+            QList<rfid::InventoryResultPtr> rows;
+            for (qsizetype i = 0; i < times; ++i) {
+                rows << uhf(i % 2 == 0 ? "E1" : "E2");
+            }
+            list.merge(rows);
+        };
+        repeat(c.before);
+        const services::InventoryList::Mark looked = list.mark();
+        repeat(c.behind);
+        const auto replaced = list.replacedSince(looked);
+        ASSERT_EQ(replaced.has_value(), c.known) << c.name;
+        if (replaced) {
+            ASSERT_EQ(static_cast<qsizetype>(replaced->size()), c.behind) << c.name;
+            for (size_t i = 0; i < replaced->size(); ++i) {
+                // The positions in order: E1 and E2 took turns, E1 first.
+                EXPECT_EQ((*replaced)[i], static_cast<qsizetype>(i % 2)) << c.name;
+            }
+        }
+    }
+}
+
 TEST(InventoryListTest, ClearForgetsTheIndex) {
     services::InventoryList list;
     list.merge(batch({"U:E1", "U:E2"}));

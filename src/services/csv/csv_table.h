@@ -24,7 +24,7 @@ QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::Invento
 // quotes doubled; an HF UID is the reader's whole answer and may hold a comma, which would
 // otherwise shift the later columns. Tag texts come from the reader, so a spreadsheet must not run
 // them: a cell beginning with "=", "+", "-", "@", TAB or CR gets a leading "'", except a negative
-// whole number such as an RSSI of "-61", which stays a number. Control characters other than TAB,
+// number such as an RSSI of "-61" or a mean of "-61.5", which stays a number. Control characters other than TAB,
 // CR and LF (C0, DEL, C1) become U+FFFD, so they never reach the file and their place still shows.
 // Every other cell stands as it is.
 QString csvCell(const QString& text);
