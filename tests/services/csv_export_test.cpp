@@ -17,6 +17,7 @@
 
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_log_writer.h"
+#include "services/csv/csv_table.h"
 #include "services/inventory_fixture.h"
 #include "support/task_outcome.h"
 
@@ -331,6 +332,56 @@ TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
     }
     EXPECT_EQ(contentOf(path), "second");
+}
+
+TEST(AtomicFileWriterTest, APieceByPieceFileReplacesTheOldOneOnlyWhenCommitted) {
+    QTemporaryDir folder;
+    services::AtomicFileWriter writer;
+    const QString path = folder.filePath("out.csv");
+    QCoro::waitFor(writer.write(path, "old content"));
+
+    auto file = writer.begin(path);
+    QCoro::waitFor(writer.append(file, "first piece, "));
+    QCoro::waitFor(writer.append(file, "second piece"));
+    EXPECT_EQ(contentOf(path), "old content") << "nothing replaced before the commit";
+    QCoro::waitFor(writer.commit(file));
+    EXPECT_EQ(contentOf(path), "first piece, second piece");
+
+    // Dropped before the commit: the old content stays and nothing is left beside it.
+    auto dropped = writer.begin(path);
+    QCoro::waitFor(writer.append(dropped, "never seen"));
+    dropped.reset();
+    QCoro::waitFor(writer.write(folder.filePath("other.csv"), "x"));
+    EXPECT_EQ(contentOf(path), "first piece, second piece");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"other.csv", "out.csv"}));
+
+    // A folder that is not there: the pieces go nowhere and the commit says so.
+    auto failing = writer.begin(folder.filePath("no/such/folder/out.csv"));
+    QCoro::waitFor(writer.append(failing, "x"));
+    auto commit = writer.commit(failing);
+    const std::exception_ptr failure = failureOf(commit);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const services::FileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
+    }
+}
+
+TEST_F(CsvExportTest, ALargeTableIsWrittenInPiecesAsOneFile) {
+    // Some 2.7 MB of text: several pieces.
+    QStringList epcs;
+    for (int i = 0; i < 60'000; ++i) {
+        epcs << QStringLiteral("E2%1").arg(i, 22, 16, QLatin1Char('0')).toUpper();
+    }
+    inventory(epcs);
+    const QString path = folder.filePath("large.csv");
+    QCoro::waitFor(notifier.exportToCsv(path));
+    const QByteArray written = contentOf(path).toUtf8();
+    EXPECT_GT(written.size(), 2 << 20);
+    const QStringList columns{"EPC", "Timestamp", "Count"};
+    EXPECT_EQ(written, services::csvText(columns, notifier.results()));
 }
 
 // A name planted at the file's place (a symlink to a file of someone else's) or beside it (at the
