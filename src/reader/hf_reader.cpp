@@ -40,8 +40,8 @@ QCoro::Task<void> HfReader::stopInventory(InventoryMode mode) {
     return stopContinuousInventory();
 }
 
-QStringList HfReader::inventoryColumns(bool, bool, bool) const {
-    return rfid::HfInventoryResult::getTableHeaders();
+QStringList HfReader::inventoryColumns(bool, bool, int) const {
+    return rfid::HfInventoryResult::getTableHeaders(true);
 }
 
 }  // namespace tagbench::reader

@@ -34,7 +34,7 @@ public:
     QCoro::Task<InventoryBatch> takeInventory(InventoryMode mode) override;
     QCoro::Task<void> startInventory(InventoryMode mode) override;
     QCoro::Task<void> stopInventory(InventoryMode mode) override;
-    QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const override;
+    QStringList inventoryColumns(bool withTid, bool withRssi, int antennas) const override;
 
     virtual QCoro::Task<HfInventoryResults> inventory() = 0;
     virtual QCoro::Task<void> startContinuousInventory() = 0;

@@ -78,8 +78,9 @@ public:
     // The rounds of a continuous inventory arrive through batchReceived.
     virtual QCoro::Task<void> startInventory(InventoryMode mode);
     virtual QCoro::Task<void> stopInventory(InventoryMode mode);
-    // The columns of this reader's rows; the switches and antennas matter to UHF rows only.
-    virtual QStringList inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const;
+    // The columns of this reader's rows, the optional ones included; the switches and the number
+    // of antennas matter to UHF rows only.
+    virtual QStringList inventoryColumns(bool withTid, bool withRssi, int antennas) const;
 
     virtual QCoro::Task<rfid::UhfInvSettings> getInventorySettings();
     virtual QCoro::Task<void> setInventorySettings(rfid::UhfInvSettings settings);

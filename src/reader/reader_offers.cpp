@@ -36,7 +36,7 @@ QCoro::Task<void> Reader::stopInventory(InventoryMode) {
     co_return;
 }
 
-QStringList Reader::inventoryColumns(bool, bool, bool) const {
+QStringList Reader::inventoryColumns(bool, bool, int) const {
     return {};
 }
 

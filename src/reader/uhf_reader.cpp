@@ -56,8 +56,11 @@ QCoro::Task<void> UhfReader::stopInventory(InventoryMode mode) {
     return stopContinuousInventory();
 }
 
-QStringList UhfReader::inventoryColumns(bool withTid, bool withRssi, bool multiAntenna) const {
-    return rfid::UhfInventoryResult::getTableHeaders(withTid, withRssi, multiAntenna, true);
+QStringList UhfReader::inventoryColumns(bool withTid, bool withRssi, int antennas) const {
+    // A count per antenna tells something only where there are several.
+    const bool multiAntenna = antennas > 1;
+    return rfid::UhfInventoryResult::getTableHeaders(withTid, withRssi, multiAntenna, true, true,
+                                                     multiAntenna ? antennas : 0);
 }
 
 }  // namespace tagbench::reader

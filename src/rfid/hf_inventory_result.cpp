@@ -7,9 +7,13 @@ HfInventoryResult::HfInventoryResult(HfTag tag, QDateTime timestamp, int count)
     this->count = count;
 }
 
-QStringList HfInventoryResult::getTableHeaders() {
-    return {protocolWord(TableColumn::uid), protocolWord(TableColumn::tagType),
-            protocolWord(TableColumn::timestamp), protocolWord(TableColumn::count)};
+QStringList HfInventoryResult::getTableHeaders(bool withHistory) {
+    QStringList headers = {protocolWord(TableColumn::uid), protocolWord(TableColumn::tagType)};
+    if (withHistory) {
+        headers.append(protocolWord(TableColumn::firstSeen));
+    }
+    headers.append({protocolWord(TableColumn::timestamp), protocolWord(TableColumn::count)});
+    return headers;
 }
 
 QString HfInventoryResult::toString() const {

@@ -12,8 +12,8 @@ public:
 
     HfTag tag;
 
-    // "UID", "Tag Type", "Timestamp", "Count".
-    static QStringList getTableHeaders();
+    // "UID", "Tag Type", "First seen" with the history, "Timestamp", "Count".
+    static QStringList getTableHeaders(bool withHistory = false);
 
     const QString& tagKey() const override { return tag.uid; }
     QString toString() const override;

@@ -2,6 +2,12 @@
 
 namespace tagbench::rfid {
 
+void InventoryResult::continueFrom(const InventoryResult& previous) {
+    // A sighting adds exactly one, whatever count the reader gave the new row.
+    count = previous.count + 1;
+    firstSeen = previous.firstSeen;
+}
+
 QStringList InventoryResult::toTableData(const QStringList& headers) const {
     QStringList cells;
     cells.reserve(headers.size());
@@ -11,9 +17,17 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
             case TableColumn::timestamp:
                 cells.append(formatTableTimestamp(timestamp));
                 break;
+            case TableColumn::firstSeen:
+                cells.append(formatTableTimestamp(firstSeen));
+                break;
             case TableColumn::count:
                 cells.append(QString::number(count));
                 break;
+            case TableColumn::antennaCount: {
+                const qint64 sightings = sightingsOnAntenna(antennaOfColumn(header));
+                cells.append(sightings < 0 ? QString() : QString::number(sightings));
+                break;
+            }
             case TableColumn::other:
                 cells.append(QString());
                 break;
@@ -25,19 +39,42 @@ QStringList InventoryResult::toTableData(const QStringList& headers) const {
 }
 
 int InventoryResult::compareTo(const InventoryResult& other, const QString& column) const {
+    return compareTo(other, tableColumnKey(column));
+}
+
+int InventoryResult::compareTo(const InventoryResult& other, TableColumnKey column) const {
     if (!isSameKind(other)) {
         return 0;
     }
-    const TableColumn which = tableColumnFromName(column);
+    if (const std::optional<double> mine = sortNumber(column)) {
+        const double theirs = other.sortNumber(column).value_or(0);
+        return *mine < theirs ? -1 : (theirs < *mine ? 1 : 0);
+    }
+    const TableColumn which = column.column;
     switch (which) {
         case TableColumn::timestamp:
-            return timestamp < other.timestamp ? -1 : (other.timestamp < timestamp ? 1 : 0);
+            return compareTimes(timestamp, other.timestamp);
+        case TableColumn::firstSeen:
+            return compareTimes(firstSeen, other.firstSeen);
         case TableColumn::count:
-            return compareNumbers(count, other.count);
+        case TableColumn::antennaCount:
         case TableColumn::other:
             return 0;
         default:
             return compareColumn(other, which);
+    }
+}
+
+std::optional<double> InventoryResult::sortNumber(TableColumnKey column) const {
+    switch (column.column) {
+        case TableColumn::count:
+            return count;
+        case TableColumn::antennaCount: {
+            const qint64 sightings = sightingsOnAntenna(column.antenna);
+            return sightings < 0 ? std::nullopt : std::optional<double>(sightings);
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -74,8 +111,8 @@ int compareTexts(const QString& a, const QString& b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-int compareNumbers(qint64 a, qint64 b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
+int compareTimes(const QDateTime& a, const QDateTime& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 }  // namespace tagbench::rfid

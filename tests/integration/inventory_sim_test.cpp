@@ -108,7 +108,8 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
     // Two antennas, three tags each.
     ASSERT_TRUE(
         connectTo({"--model", "KESTREL_FL", "--tags", "6", "--rate", QString::number(kRate)}));
-    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}));
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "First seen", "Timestamp", "Last Antenna",
+                                      "Count", "Ant 1", "Ant 2"}));
     // One switch at a time: the reader takes one command at a time.
     for (auto flip : {&services::ReaderConfigNotifier::setWithTid,
                       &services::ReaderConfigNotifier::setWithRssi}) {
@@ -118,7 +119,8 @@ TEST_F(InventorySimTest, UhfInventoriesMergeIntoOneTableAndReachTheCsvFiles) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
     }
     EXPECT_EQ(columns(),
-              (QStringList{"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+              (QStringList{"EPC", "Decoded", "TID", "RSSI", "RSSI min", "RSSI mean", "RSSI max",
+                           "First seen", "Timestamp", "Last Antenna", "Count", "Ant 1", "Ant 2"}));
 
     QCoro::waitFor(inventory().inventory());
     ASSERT_EQ(inventory().results().size(), 3);
@@ -253,8 +255,8 @@ TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitche
     QSignalSpy configChanges(&config(), &services::ReaderConfigNotifier::changed);
     config().setWithTid(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return configChanges.count() >= 2; }, 5000));
-    ASSERT_EQ(columns(),
-              (QStringList{"EPC", "Decoded", "TID", "Timestamp", "Last Antenna", "Count"}));
+    ASSERT_EQ(columns(), (QStringList{"EPC", "Decoded", "TID", "First seen", "Timestamp",
+                                      "Last Antenna", "Count", "Ant 1", "Ant 2"}));
     QCoro::waitFor(connector().disconnect());
     sim.stop();
 
@@ -263,12 +265,12 @@ TEST_F(InventorySimTest, TheNextReadersColumnsDoNotKeepThePreviousReadersSwitche
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--fail", "AT+INVS?"}));
     EXPECT_FALSE(config().withTid());
     EXPECT_FALSE(config().invSettings());
-    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "Timestamp", "Count"}));
+    EXPECT_EQ(columns(), (QStringList{"EPC", "Decoded", "First seen", "Timestamp", "Count"}));
 }
 
 TEST_F(InventorySimTest, HfTagsAreTypedAndPreparedForTagOperations) {
     ASSERT_TRUE(connectTo({"--model", "BENCHTAG_NFC", "--rate", QString::number(kRate)}));
-    EXPECT_EQ(columns(), (QStringList{"UID", "Tag Type", "Timestamp", "Count"}));
+    EXPECT_EQ(columns(), (QStringList{"UID", "Tag Type", "First seen", "Timestamp", "Count"}));
 
     QCoro::waitFor(inventory().inventory());
     QStringList types;

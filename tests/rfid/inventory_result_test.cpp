@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "rfid/hf_inventory_result.h"
 #include "rfid/uhf_inventory_result.h"
 
@@ -65,13 +67,72 @@ TEST(TableHeaders, UhfColumnsFollowTheFlags) {
     }
 }
 
-TEST(TableHeaders, OnlyTheDecodedColumnIsOptional) {
+TEST(TableHeaders, TheHistoryColumnsAreOptional) {
+    using C = rfid::TableColumn;
+    const std::set<C> optional = {C::decoded, C::rssiMin, C::rssiMean, C::rssiMax, C::firstSeen};
     for (const auto& entry : rfid::enumValues<rfid::TableColumn>()) {
-        EXPECT_EQ(rfid::isOptionalColumn(QString(entry.text)),
-                  entry.value == rfid::TableColumn::decoded)
+        if (entry.value == C::antennaCount) {
+            continue;
+        }
+        EXPECT_EQ(rfid::isOptionalColumn(QString(entry.text)), optional.contains(entry.value))
             << entry.text.data();
     }
+    EXPECT_TRUE(rfid::isOptionalColumn(u"Ant 1"));
+    EXPECT_TRUE(rfid::isOptionalColumn(u"Ant 12"));
+    EXPECT_FALSE(rfid::isOptionalColumn(u"Ant "));
     EXPECT_FALSE(rfid::isOptionalColumn(u"decoded"));
+    EXPECT_FALSE(rfid::isOptionalColumn(u"first seen"));
+}
+
+TEST(TableHeaders, HistoryAndAntennaColumns) {
+    EXPECT_EQ(rfid::HfInventoryResult::getTableHeaders(true),
+              (QStringList{"UID", "Tag Type", "First seen", "Timestamp", "Count"}));
+    const struct {
+        bool rssi;
+        int antennas;
+        QStringList expected;
+    } cases[] = {
+        {false, 0, {"EPC", "Decoded", "First seen", "Timestamp", "Last Antenna", "Count"}},
+        {true,
+         0,
+         {"EPC", "Decoded", "RSSI", "RSSI min", "RSSI mean", "RSSI max", "First seen", "Timestamp",
+          "Last Antenna", "Count"}},
+        {false,
+         4,
+         {"EPC", "Decoded", "First seen", "Timestamp", "Last Antenna", "Count", "Ant 1", "Ant 2",
+          "Ant 3", "Ant 4"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            rfid::UhfInventoryResult::getTableHeaders(false, c.rssi, true, true, true, c.antennas),
+            c.expected)
+            << c.rssi << c.antennas;
+    }
+    // Never more antenna columns than the bound.
+    EXPECT_EQ(rfid::UhfInventoryResult::getTableHeaders(false, false, true, false, false, 1000)
+                  .filter(QStringLiteral("Ant "))
+                  .size(),
+              rfid::kMaxAntennaColumns);
+}
+
+TEST(TableHeaders, AntennaColumnNames) {
+    const std::pair<const char*, int> cases[] = {
+        {"Ant 1", 1},  {"Ant 4", 4},  {"Ant 64", 64}, {"Ant 65", 0},  {"Ant 0", 0},
+        {"Ant 01", 0}, {"Ant ", 0},   {"Ant", 0},     {"Ant +1", 0},  {"Ant 1x", 0},
+        {"ant 1", 0},  {"Ant  1", 0}, {"Ant -1", 0},  {"Ant 100", 0}, {"Count", 0},
+    };
+    for (const auto& [text, antenna] : cases) {
+        const QString name = QString::fromLatin1(text);
+        EXPECT_EQ(rfid::antennaOfColumn(name), antenna) << text;
+        if (name != u"Count") {
+            EXPECT_EQ(rfid::tableColumnFromName(name),
+                      antenna > 0 ? rfid::TableColumn::antennaCount : rfid::TableColumn::other)
+                << text;
+        }
+    }
+    for (int antenna = 1; antenna <= rfid::kMaxAntennaColumns; ++antenna) {
+        EXPECT_EQ(rfid::antennaOfColumn(rfid::antennaColumnName(antenna)), antenna);
+    }
 }
 
 TEST(TableData, HfRowCells) {
@@ -210,6 +271,108 @@ TEST(TableData, DecodedCellFollowsAnEpcChangedInPlace) {
     EXPECT_EQ(row.decodedEpc(), QString());
     row.tag.epc = QString();
     EXPECT_EQ(row.decodedEpc(), QString());
+}
+
+// One sighting of a tag: RSSI, antenna, seconds after kMorning, and the count the reader gave.
+struct Sighting {
+    int rssi;
+    int antenna;
+    int second = 0;
+    int count = 1;
+};
+
+// The tag's rows as the merge makes them, each continuing the one before.
+std::vector<std::shared_ptr<rfid::UhfInventoryResult>> sightings(
+    const std::vector<Sighting>& seen) {
+    std::vector<std::shared_ptr<rfid::UhfInventoryResult>> rows;
+    for (const Sighting& s : seen) {
+        auto row = std::make_shared<rfid::UhfInventoryResult>(
+            rfid::UhfTag{QStringLiteral("3000"), {}, s.rssi}, s.antenna, kMorning.addSecs(s.second),
+            s.count);
+        if (!rows.empty()) {
+            row->continueFrom(*rows.back());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(SightingHistory, CellsAfterSeveralSightings) {
+    const QStringList headers{"First seen", "Timestamp", "RSSI min", "RSSI mean", "RSSI max",
+                              "Count",      "Ant 1",     "Ant 2",    "Ant 3",     "Ant 4"};
+    const struct {
+        const char* name;
+        std::vector<Sighting> seen;
+        QStringList expected;
+    } cases[] = {
+        {"one sighting",
+         {{-61, 2}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:03", "-61", "-61.0", "-61", "1", "0", "1", "0",
+          "0"}},
+        {"one antenna throughout",
+         {{-60, 1, 0}, {-50, 1, 4}, {-70, 1, 9}, {-46, 1, 60}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:06:03", "-70", "-56.5", "-46", "4", "4", "0", "0",
+          "0"}},
+        {"moving between antennas",
+         {{-40, 1}, {-41, 2}, {-42, 1}, {-43, 3}, {-44, 3}, {-45, 3}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:03", "-45", "-42.5", "-40", "6", "2", "1", "3",
+          "0"}},
+        {"back to one antenna after two",
+         {{-30, 4}, {-30, 2}, {-30, 4}, {-30, 4}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:03", "-30", "-30.0", "-30", "4", "0", "1", "0",
+          "3"}},
+        {"a report row stands for its count",
+         {{-50, 2, 0, 3}, {-70, 2, 1}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:04", "-70", "-55.0", "-50", "4", "0", "4", "0",
+          "0"}},
+        {"an unnamed antenna counts nowhere",
+         {{-20, 0}, {-20, 3}, {-20, 0}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:03", "-20", "-20.0", "-20", "3", "0", "0", "1",
+          "0"}},
+        {"an antenna past the columns counts nowhere",
+         {{-20, 1}, {-20, 500}, {-20, 1}},
+         {"3/7/2024 09:05:03", "3/7/2024 09:05:03", "-20", "-20.0", "-20", "3", "2", "0", "0",
+          "0"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sightings(c.seen).back()->toTableData(headers), c.expected) << c.name;
+    }
+}
+
+TEST(SightingHistory, AnEarlierRowKeepsItsOwnValues) {
+    const auto rows = sightings({{-40, 1}, {-80, 2, 5}, {-60, 2, 9}});
+    const QStringList headers{"First seen", "RSSI min", "RSSI mean", "Ant 1", "Ant 2", "Count"};
+    EXPECT_EQ(rows[0]->toTableData(headers),
+              (QStringList{"3/7/2024 09:05:03", "-40", "-40.0", "1", "0", "1"}));
+    EXPECT_EQ(rows[1]->toTableData(headers),
+              (QStringList{"3/7/2024 09:05:03", "-80", "-60.0", "1", "1", "2"}));
+    EXPECT_EQ(rows[2]->toTableData(headers),
+              (QStringList{"3/7/2024 09:05:03", "-80", "-60.0", "1", "2", "3"}));
+    // An HF row has a first sighting but no antennas or signal.
+    auto first = std::make_shared<rfid::HfInventoryResult>(
+        rfid::HfTag{QStringLiteral("E004"), rfid::TagType::ISO15}, kMorning);
+    rfid::HfInventoryResult next(rfid::HfTag{QStringLiteral("E004"), rfid::TagType::ISO15},
+                                 kMorning.addSecs(3600));
+    next.continueFrom(*first);
+    EXPECT_EQ(next.toTableData({"First seen", "Timestamp", "Count", "Ant 1", "RSSI min"}),
+              (QStringList{"3/7/2024 09:05:03", "3/7/2024 10:05:03", "2", "", ""}));
+}
+
+TEST(SightingHistory, OrdersByTheHistory) {
+    const auto steady = sightings({{-50, 1, 0}, {-50, 1, 1}});
+    const auto swinging = sightings({{-20, 1, 2}, {-80, 2, 3}});
+    const std::pair<const char*, int> cases[] = {
+        {"First seen", -1}, {"RSSI min", 1}, {"RSSI mean", 0}, {"RSSI max", -1},
+        {"Ant 1", 1},       {"Ant 2", -1},   {"Ant 3", 0},     {"Count", 0},
+    };
+    for (const auto& [column, expected] : cases) {
+        EXPECT_EQ(sign(steady.back()->compareTo(*swinging.back(), QString::fromLatin1(column))),
+                  expected)
+            << column;
+        EXPECT_EQ(sign(swinging.back()->compareTo(*steady.back(), QString::fromLatin1(column))),
+                  -expected)
+            << column << " reversed";
+    }
 }
 
 TEST(TextForms, TagsAndRows) {

@@ -17,6 +17,7 @@
 
 #include "services/csv/atomic_file_writer.h"
 #include "services/csv/csv_log_writer.h"
+#include "services/csv/csv_table.h"
 #include "services/inventory_fixture.h"
 #include "support/task_outcome.h"
 
@@ -124,6 +125,56 @@ TEST_F(CsvExportTest, TheDecodedEpcIsWrittenOnlyWhileShown) {
     EXPECT_TRUE(
         lines[1].startsWith("3074257BF7194E4000001A85,urn:epc:id:sgtin:0614141.812345.6789,"));
     EXPECT_TRUE(lines[2].startsWith("E200,,")) << "an EPC it cannot decode stays empty";
+}
+
+TEST_F(CsvExportTest, TheHistoryColumnsAreWrittenWhileShown) {
+    antennaCount = 2;
+    invSettings = rfid::UhfInvSettings{false, true, false, false};
+    notifier.reloadAvailableHeaders();
+    link->script["AT+INVS?"] = {replyLines({"+INVS: 0,1,0,0", "OK"})};
+    const auto round = [&](const QStringList& lines) {
+        link->script["AT+INV"] = {replyLines(lines + QStringList{"OK"})};
+        QCoro::waitFor(notifier.inventory());
+    };
+    round({"+INV: E200,-40", "+INV: E201,-70"});
+    round({"+INV: E200,-61"});
+    const QString path = folder.filePath("history.csv");
+    QCoro::waitFor(notifier.exportToCsv(path));
+    EXPECT_TRUE(contentOf(path).startsWith("EPC,RSSI,Timestamp,Last Antenna,Count\n"))
+        << contentOf(path).toStdString();
+
+    const QStringList wanted{"EPC",        "RSSI min", "RSSI mean", "RSSI max",
+                             "First seen", "Ant 1",    "Ant 2"};
+    QList<rfid::TableHeaderElementPtr> shown;
+    for (const rfid::TableHeaderElementPtr& header : notifier.availableHeaders()) {
+        if (wanted.contains(header->name)) {
+            shown.append(header);
+        }
+    }
+    ASSERT_EQ(shown.size(), wanted.size());
+    notifier.setSelectedHeaders(shown);
+    QCoro::waitFor(notifier.exportToCsv(path));
+
+    // Shown or not, the standard columns stay in the file; the optional ones join them.
+    const QStringList lines = contentOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 3) << contentOf(path).toStdString();
+    EXPECT_EQ(lines[0],
+              "EPC,RSSI,RSSI min,RSSI mean,RSSI max,First seen,Timestamp,Last Antenna,Count,Ant 1,"
+              "Ant 2");
+    const QStringList e200 = lines[1].split(',');
+    const QStringList e201 = lines[2].split(',');
+    ASSERT_EQ(e200.size(), 11);
+    ASSERT_EQ(e201.size(), 11);
+    const auto without = [](QStringList cells) {
+        cells.removeAt(6);  // the timestamp
+        cells.removeAt(5);  // the first sighting
+        return cells;
+    };
+    EXPECT_EQ(without(e200),
+              (QStringList{"E200", "-61", "-61", "-50.5", "-40", "1", "2", "2", "0"}));
+    EXPECT_EQ(without(e201),
+              (QStringList{"E201", "-70", "-70", "-70.0", "-70", "1", "1", "1", "0"}));
+    EXPECT_EQ(e200[5], e201[5]) << "both first seen in the first round";
 }
 
 TEST_F(CsvExportTest, ExportToAGivenPathReplacesTheFile) {
@@ -281,6 +332,56 @@ TEST(AtomicFileWriterTest, ReplacesWholeFilesAndReportsFailures) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
     }
     EXPECT_EQ(contentOf(path), "second");
+}
+
+TEST(AtomicFileWriterTest, APieceByPieceFileReplacesTheOldOneOnlyWhenCommitted) {
+    QTemporaryDir folder;
+    services::AtomicFileWriter writer;
+    const QString path = folder.filePath("out.csv");
+    QCoro::waitFor(writer.write(path, "old content"));
+
+    auto file = writer.begin(path);
+    QCoro::waitFor(writer.append(file, "first piece, "));
+    QCoro::waitFor(writer.append(file, "second piece"));
+    EXPECT_EQ(contentOf(path), "old content") << "nothing replaced before the commit";
+    QCoro::waitFor(writer.commit(file));
+    EXPECT_EQ(contentOf(path), "first piece, second piece");
+
+    // Dropped before the commit: the old content stays and nothing is left beside it.
+    auto dropped = writer.begin(path);
+    QCoro::waitFor(writer.append(dropped, "never seen"));
+    dropped.reset();
+    QCoro::waitFor(writer.write(folder.filePath("other.csv"), "x"));
+    EXPECT_EQ(contentOf(path), "first piece, second piece");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"other.csv", "out.csv"}));
+
+    // A folder that is not there: the pieces go nowhere and the commit says so.
+    auto failing = writer.begin(folder.filePath("no/such/folder/out.csv"));
+    QCoro::waitFor(writer.append(failing, "x"));
+    auto commit = writer.commit(failing);
+    const std::exception_ptr failure = failureOf(commit);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const services::FileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no/such/folder/out.csv")) << e.what();
+    }
+}
+
+TEST_F(CsvExportTest, ALargeTableIsWrittenInPiecesAsOneFile) {
+    // Some 2.7 MB of text: several pieces.
+    QStringList epcs;
+    for (int i = 0; i < 60'000; ++i) {
+        epcs << QStringLiteral("E2%1").arg(i, 22, 16, QLatin1Char('0')).toUpper();
+    }
+    inventory(epcs);
+    const QString path = folder.filePath("large.csv");
+    QCoro::waitFor(notifier.exportToCsv(path));
+    const QByteArray written = contentOf(path).toUtf8();
+    EXPECT_GT(written.size(), 2 << 20);
+    const QStringList columns{"EPC", "Timestamp", "Count"};
+    EXPECT_EQ(written, services::csvText(columns, notifier.results()));
 }
 
 // A name planted at the file's place (a symlink to a file of someone else's) or beside it (at the

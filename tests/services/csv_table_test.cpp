@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"only a lead", "-", "'-"}, CellCase{"lead inside", "E2=1+1", "E2=1+1"},
         // A negative whole number, as an RSSI is written, is a number and stays one.
         CellCase{"negative number", "-61", "-61"}, CellCase{"negative then text", "-61a", "'-61a"},
-        CellCase{"two minus", "--61", "'--61"}, CellCase{"positive sign", "+70", "'+70"},
+        CellCase{"negative decimal", "-61.5", "-61.5"},
+        CellCase{"negative then point", "-.5", "'-.5"}, CellCase{"point last", "-61.", "'-61."},
+        CellCase{"two points", "-6.1.5", "'-6.1.5"}, CellCase{"two minus", "--61", "'--61"},
+        CellCase{"positive sign", "+70", "'+70"},
         CellCase{"nul", "E2" + QString(QChar(0)) + "00", "E2" + kReplaced + "00"},
         CellCase{"escape", "\x1b[31mE200", kReplaced + "[31mE200"},
         CellCase{"every other c0", QString::fromLatin1("\x01\x07\x08\x0b\x0c\x0e\x1f"),

@@ -100,6 +100,66 @@ TEST(InventoryListTest, RepeatedSightingTakesTheNewRowAndAddsExactlyOne) {
     EXPECT_EQ(again->count, 2);
 }
 
+TEST(InventoryListTest, ARowCarriesTheHistoryOfItsTag) {
+    const QDateTime start(QDate(2024, 3, 7), QTime(9, 0, 0));
+    const auto seen = [&](const QString& epc, int rssi, int antenna, int second) {
+        return std::make_shared<rfid::UhfInventoryResult>(rfid::UhfTag{epc, {}, rssi}, antenna,
+                                                          start.addSecs(second));
+    };
+    services::InventoryList list;
+    list.merge({seen("E1", -40, 1, 0), seen("E2", -70, 2, 1)});
+    list.merge({seen("E1", -60, 2, 5), seen("E1", -50, 2, 9)});
+    list.merge({seen("E2", -72, 2, 30)});
+    const QStringList headers{"EPC",      "First seen", "Timestamp", "RSSI min", "RSSI mean",
+                              "RSSI max", "Ant 1",      "Ant 2",     "Count"};
+    EXPECT_EQ(list.rows()[0]->toTableData(headers),
+              (QStringList{"E1", "3/7/2024 09:00:00", "3/7/2024 09:00:09", "-60", "-50.0", "-40",
+                           "1", "2", "3"}));
+    EXPECT_EQ(list.rows()[1]->toTableData(headers),
+              (QStringList{"E2", "3/7/2024 09:00:01", "3/7/2024 09:00:30", "-72", "-71.0", "-70",
+                           "0", "2", "2"}));
+}
+
+TEST(InventoryListTest, AViewNotTooFarBehindAlwaysLearnsWhatWasReplaced) {
+    constexpr auto kept = static_cast<qsizetype>(services::InventoryList::kKeptReplacements);
+    const struct {
+        const char* name;
+        qsizetype before;  // replacements before the view looked
+        qsizetype behind;  // replacements since
+        bool known;
+    } cases[] = {
+        {"nothing new", 10, 0, true},
+        {"a few", 10, 5, true},
+        {"across the point where old ones are dropped", 2 * kept - 3, 10, true},
+        {"as far behind as is kept", 3 * kept, kept, true},
+        {"just behind, long after", 5 * kept + 7, 1, true},
+        {"further than twice what is kept", 10, 2 * kept + 1, false},
+    };
+    for (const auto& c : cases) {
+        services::InventoryList list;
+        list.merge(batch({"U:E1", "U:E2"}));
+        const auto repeat = [&](qsizetype times) {
+            QList<rfid::InventoryResultPtr> rows;
+            for (qsizetype i = 0; i < times; ++i) {
+                rows << uhf(i % 2 == 0 ? "E1" : "E2");
+            }
+            list.merge(rows);
+        };
+        repeat(c.before);
+        const services::InventoryList::Mark looked = list.mark();
+        repeat(c.behind);
+        const auto replaced = list.replacedSince(looked);
+        ASSERT_EQ(replaced.has_value(), c.known) << c.name;
+        if (replaced) {
+            ASSERT_EQ(static_cast<qsizetype>(replaced->size()), c.behind) << c.name;
+            for (size_t i = 0; i < replaced->size(); ++i) {
+                // The positions in order: E1 and E2 took turns, E1 first.
+                EXPECT_EQ((*replaced)[i], static_cast<qsizetype>(i % 2)) << c.name;
+            }
+        }
+    }
+}
+
 TEST(InventoryListTest, ClearForgetsTheIndex) {
     services::InventoryList list;
     list.merge(batch({"U:E1", "U:E2"}));

@@ -424,7 +424,8 @@ TEST_F(InventoryNotifierTest, ConnectHookRunsOnceOnTheChangeToConnected) {
     EXPECT_TRUE(notifier.contInventoryEnabled());
     EXPECT_TRUE(notifier.contMuxInventoryEnabled());
     EXPECT_EQ(headerNames(notifier.availableHeaders()),
-              (QStringList{"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}));
+              (QStringList{"EPC", "Decoded", "TID", "RSSI", "RSSI min", "RSSI mean", "RSSI max",
+                           "First seen", "Timestamp", "Last Antenna", "Count", "Ant 1", "Ant 2"}));
 }
 
 TEST_F(InventoryNotifierTest, DisconnectEndsEverything) {
@@ -490,9 +491,11 @@ TEST_P(Columns, FollowTheReaderAndItsSwitches) {
     antennaCount = c.antennas;
     notifier.reloadAvailableHeaders();
     EXPECT_EQ(headerNames(notifier.availableHeaders()), c.expected);
-    // Every column is shown but the decoded EPC, which the operator turns on.
+    // Every column is shown but the optional ones, which the operator turns on.
     QList<rfid::TableHeaderElementPtr> shown = notifier.availableHeaders();
-    shown.removeIf([](const auto& header) { return header->name == "Decoded"; });
+    const QStringList optional{"Decoded", "RSSI min", "RSSI mean", "RSSI max", "First seen",
+                               "Ant 1",   "Ant 2",    "Ant 3",     "Ant 4"};
+    shown.removeIf([&](const auto& header) { return optional.contains(header->name); });
     EXPECT_EQ(notifier.selectedHeaders(), shown);
 }
 
@@ -503,44 +506,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  Kind::uhfAt,
                                  std::nullopt,
                                  4,
-                                 {"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}},
+                                 {"EPC", "Decoded", "First seen", "Timestamp", "Last Antenna",
+                                  "Count", "Ant 1", "Ant 2", "Ant 3", "Ant 4"}},
                       ColumnCase{"uhf_rssi_only",
                                  Kind::uhfAt,
                                  rfid::UhfInvSettings{true, true, false, true},
                                  1,
-                                 {"EPC", "Decoded", "RSSI", "Timestamp", "Count"}},
+                                 {"EPC", "Decoded", "RSSI", "RSSI min", "RSSI mean", "RSSI max",
+                                  "First seen", "Timestamp", "Count"}},
                       ColumnCase{
                           "uhf_everything",
                           Kind::uhfAt,
                           rfid::UhfInvSettings{false, true, true, false},
                           2,
-                          {"EPC", "Decoded", "TID", "RSSI", "Timestamp", "Last Antenna", "Count"}},
+                          {"EPC", "Decoded", "TID", "RSSI", "RSSI min", "RSSI mean", "RSSI max",
+                           "First seen", "Timestamp", "Last Antenna", "Count", "Ant 1", "Ant 2"}},
                       ColumnCase{"uhf_ascii",
                                  Kind::uhfAscii,
                                  rfid::UhfInvSettings{false, false, true, false},
                                  1,
-                                 {"EPC", "Decoded", "TID", "Timestamp", "Count"}},
+                                 {"EPC", "Decoded", "TID", "First seen", "Timestamp", "Count"}},
                       ColumnCase{"hf",
                                  Kind::hfAt,
                                  rfid::UhfInvSettings{false, true, true, false},
                                  1,
-                                 {"UID", "Tag Type", "Timestamp", "Count"}}),
+                                 {"UID", "Tag Type", "First seen", "Timestamp", "Count"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryNotifierTest, ShownColumnsKeepTheOfferedOrder) {
     useReader(Kind::hfAt);
     notifier.reloadAvailableHeaders();
     const QList<rfid::TableHeaderElementPtr> offered = notifier.availableHeaders();
-    ASSERT_EQ(offered.size(), 4);
+    ASSERT_EQ(offered.size(), 5);
     const auto stranger =
         std::make_shared<const rfid::TableHeaderElement>(rfid::TableHeaderElement{"UID"});
 
-    notifier.setSelectedHeaders({offered[3], stranger, offered[0], offered[2]});
+    notifier.setSelectedHeaders({offered[4], stranger, offered[0], offered[2]});
     EXPECT_EQ(notifier.selectedHeaders(),
-              (QList<rfid::TableHeaderElementPtr>{offered[0], offered[2], offered[3]}));
-    // A rebuild shows every column again, as new elements.
+              (QList<rfid::TableHeaderElementPtr>{offered[0], offered[2], offered[4]}));
+    // A rebuild shows every column again but the optional "First seen", as new elements.
     notifier.reloadAvailableHeaders();
-    EXPECT_EQ(headerNames(notifier.selectedHeaders()), headerNames(offered));
+    EXPECT_EQ(headerNames(notifier.selectedHeaders()),
+              (QStringList{"UID", "Tag Type", "Timestamp", "Count"}));
     EXPECT_NE(notifier.selectedHeaders().first(), offered.first());
 }
 

@@ -156,20 +156,23 @@ TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
     ASSERT_TRUE(connectTo({"--model", "KESTREL_FL", "--tags", "2"}));
     QCoro::waitFor(inventory().inventory());
     ui::TableHeaderSelector* selector = panel->headerSelector();
-    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
+    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 8));
     QTest::mouseClick(selector, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
     // 48 pixels below the button (the menu may move sideways to stay on the screen).
     EXPECT_EQ(selector->popup()->pos().y(),
               selector->mapToGlobal(QPoint(0, ui::TableHeaderSelector::kMenuOffset)).y());
 
-    // Every column is offered; all but the decoded EPC are shown from the start.
+    // Every column is offered; all but the optional ones are shown from the start.
+    const QStringList optional{"Decoded", "First seen", "Ant 1", "Ant 2"};
     QStringList labels;
     for (QAbstractButton* chip : selector->chips()) {
         labels << chip->text();
-        EXPECT_EQ(chip->isChecked(), chip->text() != "Decoded") << chip->text().toStdString();
+        EXPECT_EQ(chip->isChecked(), !optional.contains(chip->text()))
+            << chip->text().toStdString();
     }
-    EXPECT_EQ(labels, (QStringList{"EPC", "Decoded", "Timestamp", "Last Antenna", "Count"}));
+    EXPECT_EQ(labels, (QStringList{"EPC", "Decoded", "First seen", "Timestamp", "Last Antenna",
+                                   "Count", "Ant 1", "Ant 2"}));
 
     // Every chip off: a table without columns, whose rows remain as empty lines.
     for (QAbstractButton* chip : selector->chips()) {
@@ -183,7 +186,7 @@ TEST_F(InventoryControlTest, ChipsChooseTheShownColumnsInTheirUsualOrder) {
     EXPECT_TRUE(selector->popup()->isVisible());
 
     // Chosen in another order, the columns come back in their usual places.
-    QTest::mouseClick(selector->chips()[4], Qt::LeftButton);
+    QTest::mouseClick(selector->chips()[5], Qt::LeftButton);
     QTest::mouseClick(selector->chips()[0], Qt::LeftButton);
     ASSERT_TRUE(becomes([&] { return table().shownColumnNames(); }, (QStringList{"EPC", "Count"})));
     EXPECT_EQ(selector->workingCopy().size(), 2);
@@ -198,7 +201,7 @@ TEST_F(InventoryControlTest, DecodedColumnShowsTheIdentityAndTheFilterFindsIt) {
     QCoro::waitFor(inventory().muxInventory());
     ASSERT_EQ(inventory().results().size(), 12);
     ui::TableHeaderSelector* selector = panel->headerSelector();
-    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 5));
+    ASSERT_TRUE(becomes([&] { return selector->chips().size(); }, 8));
     QTest::mouseClick(selector, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return selector->popup()->isVisible(); }));
     QTest::mouseClick(selector->chips()[1], Qt::LeftButton);

@@ -27,10 +27,11 @@ QString hex(std::mt19937& random, int digits) {
     return text;
 }
 
-// A random stream of sightings of a small population, merged as the inventory service does.
+// A random stream of sightings of a small population, merged as the inventory service does; a
+// moving stream sees each tag at a random signal on a random one of three antennas.
 class Stream {
 public:
-    explicit Stream(unsigned seed) : m_random(seed) {
+    explicit Stream(unsigned seed, bool moving = false) : m_random(seed), m_moving(moving) {
         for (int i = 0; i < 60; ++i) {
             // Short EPCs of varying length, so that widths and matches differ from row to row.
             m_tags.append(rfid::UhfTag{hex(m_random, 2 + static_cast<int>(m_random() % 10)),
@@ -42,10 +43,15 @@ public:
         QList<rfid::InventoryResultPtr> batch;
         const int size = 1 + static_cast<int>(m_random() % 12);
         for (int i = 0; i < size; ++i) {
-            const rfid::UhfTag& tag = m_tags[static_cast<qsizetype>(m_random() % m_tags.size())];
+            rfid::UhfTag tag = m_tags[static_cast<qsizetype>(m_random() % m_tags.size())];
             m_seconds += static_cast<int>(m_random() % 2);
-            batch.append(
-                std::make_shared<rfid::UhfInventoryResult>(tag, 1, kStart.addSecs(m_seconds)));
+            int antenna = 1;
+            if (m_moving) {
+                tag.rssi = -30 - static_cast<int>(m_random() % 50);
+                antenna = 1 + static_cast<int>(m_random() % 3);
+            }
+            batch.append(std::make_shared<rfid::UhfInventoryResult>(tag, antenna,
+                                                                    kStart.addSecs(m_seconds)));
         }
         m_list.merge(batch);
         return m_list.rows();
@@ -62,6 +68,7 @@ public:
 
 private:
     std::mt19937 m_random;
+    bool m_moving = false;
     QList<rfid::UhfTag> m_tags;
     services::InventoryList m_list;
     int m_seconds = 0;
@@ -152,6 +159,51 @@ TEST(InventoryFilterProxyTest, FollowsBatchesFilterAndSortChangesAsIfBuiltFromSc
         EXPECT_EQ(shownLines(proxy), fromScratch(model, proxy.filterText(), {}, true).lines);
         EXPECT_EQ(proxy.keptColumnWidths(),
                   fromScratch(model, proxy.filterText(), {}, true).widths);
+    }
+}
+
+TEST(InventoryFilterProxyTest, FiltersAndSortsTheHistoryColumnsAsIfBuiltFromScratch) {
+    const QStringList columns{"EPC",      "First seen", "RSSI min", "RSSI mean",
+                              "RSSI max", "Ant 2",      "Count"};
+    // Sorted by the mean, the lowest signal, the second antenna's count and the first sighting.
+    const std::pair<int, bool> sorts[] = {{3, true}, {2, false}, {5, false}, {1, true}};
+    const QStringList filters{"-4", "-4.", "-45", ".5", "", "09:00:0", "-7", "2"};
+    for (const auto& [column, ascending] : sorts) {
+        SCOPED_TRACE(columns[column].toStdString());
+        ui::InventoryTableModel model;
+        model.setColumns(columns);
+        ui::InventoryFilterProxy proxy(&model);
+        proxy.sortBy(column, ascending);
+        Stream stream(11, true);
+        for (int step = 0; step < 120; ++step) {
+            model.syncRows(stream.nextBatch());
+            if (step % 8 == 7) {
+                proxy.setFilterText(filters[(step / 8) % filters.size()]);
+            }
+            const Expected expected = fromScratch(model, proxy.filterText(), column, ascending);
+            ASSERT_EQ(shownLines(proxy), expected.lines)
+                << "step " << step << ", filter " << proxy.filterText().toStdString();
+            if (step % 5 == 0) {
+                ASSERT_EQ(proxy.keptColumnWidths(), expected.widths) << "step " << step;
+            }
+        }
+        // The stream did reach the columns: rows seen on several antennas at several signals.
+        bool spread = false;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QStringList cells = model.cellTexts(row);
+            spread = spread || (cells[2] != cells[4] && cells[5] != "0" && cells[5] != cells[6]);
+        }
+        EXPECT_TRUE(spread);
+        // A sort chosen on the full table, by each numeric column both ways: ties keep the
+        // service's order.
+        for (int numeric = 2; numeric < columns.size(); ++numeric) {
+            for (const bool up : {true, false}) {
+                proxy.sortBy(numeric, up);
+                EXPECT_EQ(shownLines(proxy),
+                          fromScratch(model, proxy.filterText(), numeric, up).lines)
+                    << columns[numeric].toStdString() << (up ? " ascending" : " descending");
+            }
+        }
     }
 }
 

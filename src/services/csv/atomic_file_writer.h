@@ -5,6 +5,8 @@
 #include <QString>
 #include <QThreadPool>
 #include <coroutine>
+#include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,6 +36,16 @@ public:
     // Throws FileWriteError when the file could not be written.
     QCoro::Task<void> write(QString path, QByteArray bytes);
 
+    // The same replacement written piece by piece as the pieces are made, so that a large file is
+    // never held whole in memory: begin(), append() each piece, then commit(), all on the worker
+    // in order with the other writes. The file keeps its old content until the commit; a file
+    // dropped before it leaves nothing behind. A failed piece is reported by the commit.
+    struct Pieces;
+    std::shared_ptr<Pieces> begin(QString path);
+    QCoro::Task<void> append(std::shared_ptr<Pieces> file, QByteArray bytes);
+    // Throws FileWriteError when a piece or the replacement failed.
+    QCoro::Task<void> commit(std::shared_ptr<Pieces> file);
+
     // How the temporary file is made: unnamed until complete where the file system allows it (a
     // crash leaves nothing behind), else under a fresh name; the second is chosen only by tests.
     enum class Staging { unnamedFirst, namedOnly };
@@ -45,6 +57,8 @@ public:
 
 private:
     struct Awaiter;
+    // Runs the job on the worker; its text is the reason of a failure, or empty.
+    QCoro::Task<QString> onWorker(std::function<QString()> job);
 
     QThreadPool m_worker;
 };

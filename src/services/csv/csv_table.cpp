@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 #include <qcoro/qcorotimer.h>
 
@@ -14,6 +15,8 @@ namespace {
 // Work between two turns of the event loop, and how many rows pass between looks at the clock.
 constexpr qint64 kSliceNs = 4'000'000;
 constexpr int kRowsPerClockLook = 128;
+// The size of the pieces a large text is handed on in.
+constexpr qsizetype kPieceBytes = 1 << 20;
 
 // A spreadsheet opening the file takes a cell that begins with one of these as a formula (TAB
 // and CR are skipped over and what follows them is looked at).
@@ -26,17 +29,22 @@ bool isControl(QChar c) {
     return c0 || (u >= 0x7F && u <= 0x9F);
 }
 
-// "-61", as this program writes an RSSI: a spreadsheet reads it as that number, formula or not.
-bool isNegativeInteger(const QString& text) {
+// "-61" or "-61.5", as this program writes an RSSI and its mean: a spreadsheet reads it as that
+// number, formula or not.
+bool isNegativeNumber(const QString& text) {
     if (text.size() < 2 || text.front() != u'-') {
         return false;
     }
+    qsizetype point = -1;
     for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9') {
+        if (text[i] == u'.' && point < 0) {
+            point = i;
+        } else if (text[i] < u'0' || text[i] > u'9') {
             return false;
         }
     }
-    return true;
+    // Digits on both sides of the point.
+    return point < 0 || (point > 1 && point < text.size() - 1);
 }
 
 QString csvLine(const QStringList& cells) {
@@ -60,7 +68,7 @@ QString csvCell(const QString& text) {
     }
     if (!cell.isEmpty() &&
         kFormulaLeads.find(cell.front().unicode()) != std::u16string_view::npos &&
-        !isNegativeInteger(cell)) {
+        !isNegativeNumber(cell)) {
         cell.prepend(u'\'');
     }
     const bool needsQuotes =
@@ -85,6 +93,17 @@ QByteArray csvText(const QStringList& columns, const QList<rfid::InventoryResult
 }
 
 QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::InventoryResultPtr> rows) {
+    QByteArray text;
+    const CsvPieceSink gather = [&text](QByteArray piece) -> QCoro::Task<void> {
+        text += piece;
+        co_return;
+    };
+    co_await csvTextInPieces(std::move(columns), std::move(rows), gather);
+    co_return text;
+}
+
+QCoro::Task<void> csvTextInPieces(QStringList columns, QList<rfid::InventoryResultPtr> rows,
+                                  const CsvPieceSink& sink) {
     // UTF-8 as it goes: half the memory of the text, and no conversion of the whole at the end.
     QByteArray text = csvLine(columns).toUtf8();
     if (rows.isEmpty()) {
@@ -95,12 +114,15 @@ QCoro::Task<QByteArray> csvTextInSlices(QStringList columns, QList<rfid::Invento
     for (qsizetype i = 0; i < rows.size(); ++i) {
         text += '\n';
         text += csvLine(rows[i]->toTableData(columns)).toUtf8();
+        if (text.size() >= kPieceBytes) {
+            co_await sink(std::exchange(text, {}));
+        }
         if (i % kRowsPerClockLook == kRowsPerClockLook - 1 && slice.nsecsElapsed() > kSliceNs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             slice.restart();
         }
     }
-    co_return text;
+    co_await sink(std::move(text));
 }
 
 }  // namespace tagbench::services

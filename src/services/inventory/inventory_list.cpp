@@ -31,12 +31,15 @@ void InventoryList::merge(const QList<rfid::InventoryResultPtr>& batch) {
             continue;
         }
         rfid::InventoryResultPtr& listed = m_rows[position];
-        // A sighting adds exactly one, whatever count the reader gave the new row.
-        row->count = listed->count + 1;
+        row->continueFrom(*listed);
         listed = row;
-        if (m_replaced.size() == kKeptReplacements) {
-            m_replacementsBefore += m_replaced.size();
-            m_replaced.clear();
+        if (m_replaced.size() == 2 * kKeptReplacements) {
+            // The older half goes, so that a view up to kKeptReplacements behind always learns
+            // what changed: were all of them dropped, a view one step behind would compare every
+            // row once in so many sightings, a stall of a whole table.
+            m_replaced.erase(m_replaced.begin(),
+                             m_replaced.begin() + static_cast<qsizetype>(kKeptReplacements));
+            m_replacementsBefore += kKeptReplacements;
         }
         m_replaced.push_back(position);
     }

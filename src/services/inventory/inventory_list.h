@@ -47,9 +47,9 @@ public:
     // longer all known.
     std::optional<std::span<const qsizetype>> replacedSince(Mark since) const;
 
-    // How many replacements are kept for views that have not looked yet.
-    // (Enough for a whole-population round of 100,000 tags, which a view takes in over many
-    // frames.)
+    // How many replacements are at least kept for views that have not looked yet (at most twice
+    // as many are). Enough for a whole-population round of 100,000 tags, which a view takes in
+    // over many frames.
     static constexpr size_t kKeptReplacements = 1 << 17;
 
 private:

@@ -49,8 +49,13 @@ QCoro::Task<void> InventoryNotifier::exportToCsv(std::optional<QString> filePath
                 columns.append(header->name);
             }
         }
-        QByteArray text = co_await csvTextInSlices(columns, m_results.rows());
-        co_await m_fileWriter->write(path, std::move(text));
+        // Written as it is made: the text of a million rows is some 50 MB.
+        const std::shared_ptr<AtomicFileWriter::Pieces> file = m_fileWriter->begin(path);
+        const CsvPieceSink toFile = [this, &file](QByteArray piece) {
+            return m_fileWriter->append(file, std::move(piece));
+        };
+        co_await csvTextInPieces(columns, m_results.rows(), toFile);
+        co_await m_fileWriter->commit(file);
         if (showSnackBar) {
             m_report.showInfo(QStringLiteral("Successfully exported data to ") + path);
         }

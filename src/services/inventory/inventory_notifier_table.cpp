@@ -78,7 +78,7 @@ void InventoryNotifier::reloadAvailableHeaders() {
             m_services.invSettings ? m_services.invSettings() : std::nullopt;
         const int antennas = m_services.antennaCount ? m_services.antennaCount() : 1;
         names = reader->inventoryColumns(switches && switches->tid, switches && switches->rssi,
-                                         antennas > 1);
+                                         antennas);
     }
     QList<rfid::TableHeaderElementPtr> headers;
     for (const QString& name : names) {

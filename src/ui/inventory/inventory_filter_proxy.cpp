@@ -1,6 +1,9 @@
 #include "ui/inventory/inventory_filter_proxy.h"
 
 #include <algorithm>
+#include <optional>
+#include <typeinfo>
+#include <utility>
 
 #include "ui/inventory/inventory_table_model.h"
 
@@ -231,8 +234,8 @@ bool InventoryFilterProxy::sorted() const {
 }
 
 bool InventoryFilterProxy::before(int a, int b) const {
-    const QString& column = m_source->columns()[*m_sortColumn];
-    const int order = m_source->rowAt(a)->compareTo(*m_source->rowAt(b), column);
+    const int order =
+        m_source->rowAt(a)->compareTo(*m_source->rowAt(b), m_source->columnKey(*m_sortColumn));
     if (order != 0) {
         return m_ascending ? order < 0 : order > 0;
     }
@@ -245,9 +248,33 @@ void InventoryFilterProxy::sortAll() {
     for (int row = 0; row < rows; ++row) {
         m_order[static_cast<size_t>(row)] = row;
     }
-    if (sorted()) {
+    if (sorted() && !sortByNumbers()) {
         std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return before(a, b); });
     }
+}
+
+bool InventoryFilterProxy::sortByNumbers() {
+    // A million rows sort by their numbers in a tenth of the time the rows' own comparison takes:
+    // each row is asked once, not twenty times.
+    const rfid::TableColumnKey column = m_source->columnKey(*m_sortColumn);
+    std::vector<std::pair<double, int>> keys;
+    keys.reserve(m_order.size());
+    const std::type_info* kind = nullptr;
+    for (int row : m_order) {
+        const rfid::InventoryResult& result = *m_source->rowAt(row);
+        const std::optional<double> number = result.sortNumber(column);
+        // Rows of other kinds compare as equal, which numbers cannot say.
+        if (!number || (kind && *kind != typeid(result))) {
+            return false;
+        }
+        kind = &typeid(result);
+        keys.emplace_back(m_ascending ? *number : -*number, row);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        m_order[i] = keys[i].second;
+    }
+    return true;
 }
 
 void InventoryFilterProxy::placeRows(const std::vector<int>& rows) {

@@ -58,6 +58,8 @@ private:
     // True when row a is shown before row b.
     bool before(int a, int b) const;
     void sortAll();
+    // Sorts the order by the rows' sort numbers; false, leaving it as it was, when a row has none.
+    bool sortByNumbers();
     // Moves the given rows (ascending source order) to their places in the kept order.
     void placeRows(const std::vector<int>& rows);
     void setKept(int sourceRow, bool kept);

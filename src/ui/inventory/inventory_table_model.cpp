@@ -30,6 +30,10 @@ void InventoryTableModel::setColumns(const QStringList& names) {
     }
     beginResetModel();
     m_columns = names;
+    m_columnKeys.clear();
+    for (const QString& name : names) {
+        m_columnKeys.push_back(rfid::tableColumnKey(name));
+    }
     forgetCellData();
     endResetModel();
 }
@@ -53,7 +57,8 @@ quint32 InventoryTableModel::changedColumns(const rfid::InventoryResultPtr& befo
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
         // Rows that compare equal in a column show the same text there; a column the kind does not
         // know compares equal and shows "" in both.
-        if (c >= kTrackedColumns || before->compareTo(*after, m_columns[c]) != 0) {
+        if (c >= kTrackedColumns ||
+            before->compareTo(*after, m_columnKeys[static_cast<size_t>(c)]) != 0) {
             changed |= c < kTrackedColumns ? quint32{1} << c : kAllColumns;
         }
     }

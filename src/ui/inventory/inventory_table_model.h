@@ -46,6 +46,10 @@ public:
     // Resets the model when the names differ from the current ones.
     void setColumns(const QStringList& names);
     const QStringList& columns() const { return m_columns; }
+    // The column at `column` as rows compare by it.
+    rfid::TableColumnKey columnKey(int column) const {
+        return m_columnKeys[static_cast<size_t>(column)];
+    }
 
     // How many rows one step of following the service's list takes in, so that a round of
     // 100,000 tags reaches the table over a few dozen frames instead of holding up one.
@@ -126,6 +130,7 @@ private:
     void emitRowChanged(int row);
 
     QStringList m_columns;
+    std::vector<rfid::TableColumnKey> m_columnKeys;
     // Chunked, so a table of a million rows never moves them all to grow.
     mutable std::deque<Entry> m_rows;
     mutable std::deque<quint16> m_widths;
