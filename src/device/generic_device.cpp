@@ -159,6 +159,10 @@ void GenericDevice::resumeLines() {
     }
 }
 
+bool GenericDevice::linkOpen() const {
+    return m_transport->isConnected();
+}
+
 QCoro::Task<void> GenericDevice::probe(const char* frame, int waitMs) {
     sendRawCmd(QByteArray(frame));
     co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
@@ -177,31 +181,32 @@ QCoro::Task<bool> GenericDevice::identify() {
     }
     scheduleTurn(0);
 
-    if (!m_bootLoaderSeen) {
+    // A link closed meanwhile (a disconnect, the program ending) gets no further probes.
+    if (!m_bootLoaderSeen && linkOpen()) {
         co_await probe("WAK 5E70\r", m_pace.wakeWaitMs);
-        if (!m_errorSeen) {
+        if (!m_errorSeen && linkOpen()) {
             co_await probe("WAK\r", m_pace.wakeWaitMs);
         }
-        if (!m_errorSeen) {
+        if (!m_errorSeen && linkOpen()) {
             co_await probe("BRK 9977\r", m_pace.wakeWaitMs);
         }
-        if (!m_errorSeen) {
+        if (!m_errorSeen && linkOpen()) {
             co_await probe("BRK\r", m_pace.wakeWaitMs);
         }
-        if (!m_firmwareName && !m_hardwareName) {
+        if (!m_firmwareName && !m_hardwareName && linkOpen()) {
             co_await probe("ATI\r", m_pace.queryWaitMs);
         }
-        if (!m_firmwareName) {
+        if (!m_firmwareName && linkOpen()) {
             m_expectFirmware = true;
             m_expectHardware = false;
             co_await probe("RFW\r", m_pace.queryWaitMs);
         }
-        if (!m_hardwareName) {
+        if (!m_hardwareName && linkOpen()) {
             m_expectFirmware = false;
             m_expectHardware = true;
             co_await probe("RHW\r", m_pace.queryWaitMs);
         }
-        if (!m_firmwareName && !m_hardwareName) {
+        if (!m_firmwareName && !m_hardwareName && linkOpen()) {
             m_expectFirmware = true;
             m_expectHardware = true;
             co_await probe("REV\r", m_pace.queryWaitMs);

@@ -77,6 +77,7 @@ private:
     void runTurn();
     void applyRule(const LineRule& rule, const QString& line);
     void applyVersionLine(const QString& line);
+    bool linkOpen() const;
     QCoro::Task<void> probe(const char* frame, int waitMs);
 
     CommInterface* m_transport;

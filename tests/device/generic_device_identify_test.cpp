@@ -221,6 +221,24 @@ TEST(GenericDeviceIdentify, AStreamingReaderIsToldToStopOncePerIdentification) {
     }
 }
 
+TEST(GenericDeviceIdentify, ALinkClosedMeanwhileGetsNoFurtherProbes) {
+    // A silent device, whose link is closed while the first probe waits: without the closed
+    // link the dialogue would go through all eight probes (2.2 seconds).
+    ScriptedDevice device;
+    device::GenericDevice generic(&device.transport);
+    ASSERT_TRUE(QCoro::waitFor(generic.connect({}, [](const QString&) {})));
+    QObject::connect(&device.transport, &FakeTransport::written, &device.transport, [&] {
+        QTimer::singleShot(0, &device.transport,
+                           [&] { QCoro::waitFor(device.transport.disconnect()); });
+    });
+    testing::internal::CaptureStdout();
+    const bool identified = QCoro::waitFor(generic.identify());
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(identified);
+    EXPECT_EQ(device.transport.writes(), QList<QByteArray>{"WAK 5E70\r"});
+    EXPECT_EQ(device.transport.writeCalls(), 1);
+}
+
 TEST(GenericDeviceIdentify, BootLoaderIsReportedOnceAndSkipsProbesNextTime) {
     ScriptedDevice device;
     for (const QByteArray probe : {"WAK 5E70\r", "WAK\r", "BRK 9977\r", "BRK\r"}) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -674,6 +676,22 @@ TEST_F(BridgeMqttTest, SingleInventoriesKeepTheirIntervalAndAReaderThatCannotRun
     EXPECT_EQ(status["running"], false) << status.dump();
     EXPECT_NE(status["notRunning"].get<std::string>().find("mux"), std::string::npos)
         << status.dump();
+}
+
+TEST_F(BridgeMqttTest, SigtermWhileAReaderIsIdentifiedEndsCleanlyAndPromptly) {
+    // A reader that takes the connection and never answers: its identification goes through
+    // every probe and wait (over two seconds), and SIGTERM comes in the middle of it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", silent.serverPort(), "mux")}))));
+    ASSERT_TRUE(test::eventually([&] { return silent.hasPendingConnections(); }, 10000))
+        << bridge.stop().toStdString();
+    const QString said = bridge.stop();
+    EXPECT_EQ(bridge.process().exitStatus(), QProcess::NormalExit) << said.toStdString();
+    // Under the sanitizers a frame of the attempt left waiting at the exit is a leak report and
+    // a failed exit status.
+    EXPECT_EQ(bridge.process().exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("LeakSanitizer"))) << said.toStdString();
 }
 
 TEST_F(BridgeMqttTest, ASecondBridgeWithTheSameClientIdTakesOverOnceAndIsNotFought) {

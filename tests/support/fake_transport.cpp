@@ -27,6 +27,7 @@ QCoro::Task<void> FakeTransport::disconnect() {
 }
 
 bool FakeTransport::write(const QByteArray& bytes) {
+    ++m_writeCalls;
     if (m_writeThrows) {
         throw std::runtime_error("link broke while writing");
     }

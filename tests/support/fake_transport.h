@@ -43,6 +43,8 @@ public:
     void setWriteThrows(bool throws) { m_writeThrows = throws; }
     int connectCalls() const { return m_connectCalls; }
     int disconnectCalls() const { return m_disconnectCalls; }
+    // Every write asked for, also those refused on a closed link.
+    int writeCalls() const { return m_writeCalls; }
 
 signals:
     // Emitted after every write, so a test can answer a command as soon as it is sent.
@@ -57,6 +59,7 @@ private:
     device::CommError m_connectError{QStringLiteral("Connection refused"), 111, {}};
     int m_connectCalls = 0;
     int m_disconnectCalls = 0;
+    int m_writeCalls = 0;
     QList<QByteArray> m_writes;
     device::ErrorCallback m_onError;
     device::ErrorCallback m_onSocketException;

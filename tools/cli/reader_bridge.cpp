@@ -212,6 +212,15 @@ QCoro::Task<void> ReaderBridge::stopReader() {
     endInventory();
     m_intervalTick.stop();
     co_await m_session.disconnect();
+    if (!self) {
+        co_return;
+    }
+    // An attempt under way ends within one of the identification's waits once its link is
+    // closed; it is let end here, not left waiting when the program goes.
+    if (m_connecting) {
+        SignalWait ended(this, &ReaderBridge::connectEnded, kStopLimit);
+        co_await ended;
+    }
 }
 
 void ReaderBridge::stopPublisher(std::chrono::milliseconds limit) {
@@ -232,11 +241,38 @@ QCoro::Task<void> ReaderBridge::stopInventoryAndTell() {
 
 // --- Reader connection -------------------------------------------------------------------------
 
+namespace {
+
+// Marks a connection attempt as under way until its coroutine ends, whichever way it ends.
+class ConnectAttempt {
+public:
+    ConnectAttempt(QPointer<ReaderBridge> bridge, bool& connecting, void (ReaderBridge::*ended)())
+        : m_bridge(std::move(bridge)), m_connecting(connecting), m_ended(ended) {
+        m_connecting = true;
+    }
+    ConnectAttempt(const ConnectAttempt&) = delete;
+    ConnectAttempt& operator=(const ConnectAttempt&) = delete;
+    ~ConnectAttempt() {
+        if (m_bridge) {
+            m_connecting = false;
+            (m_bridge.data()->*m_ended)();
+        }
+    }
+
+private:
+    QPointer<ReaderBridge> m_bridge;
+    bool& m_connecting;
+    void (ReaderBridge::*m_ended)();
+};
+
+}  // namespace
+
 QCoro::Task<void> ReaderBridge::connectReader() {
     const QPointer<ReaderBridge> self(this);
     if (m_state == State::stopped || m_state == State::connecting || m_state == State::connected) {
         co_return;
     }
+    const ConnectAttempt attempt(self, m_connecting, &ReaderBridge::connectEnded);
     m_state = State::connecting;
     publishStatus();
     const int errorsBefore = m_messages.errorCount();

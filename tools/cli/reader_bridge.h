@@ -61,6 +61,8 @@ signals:
     // Something for the worker: a command arrived or the inventory was switched.
     void wake();
     void inventoryStopped();
+    // The connection attempt under way ended, however it ended.
+    void connectEnded();
     // Each interval's tags once it ends (while the reader reports unique tags or zone events),
     // before its messages are handed to the broker side; and every zone event as it happens.
     void intervalReported(const tagbench::cli::IntervalReport& report);
@@ -146,6 +148,8 @@ private:
     // Stays as the last start or stop command left it, across reconnects.
     bool m_wantRunning = true;
     int m_generation = 0;
+    // True from the start of a connection attempt to its end.
+    bool m_connecting = false;
     quint64 m_sequence = 0;
     quint64 m_sightings = 0;
     std::deque<Request> m_requests;
