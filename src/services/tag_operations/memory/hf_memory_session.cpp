@@ -102,6 +102,15 @@ QCoro::Task<void> HfMemorySession::write(int block, QByteArray data) {
     co_await m_reader.write(block, rfid::toHexString(data), std::nullopt);
 }
 
+QCoro::Task<bool> HfMemorySession::tryWrite(int block, QByteArray data) {
+    try {
+        co_await write(block, std::move(data));
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> HfMemorySession::authenticate(int block, QString key, rfid::MfcKeyType type) {
     try {
         co_await m_reader.authMfc(block, key, type);

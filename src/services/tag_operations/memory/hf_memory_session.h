@@ -48,6 +48,8 @@ public:
     // Nothing instead of an exception.
     QCoro::Task<std::optional<QByteArray>> tryRead(int block, int blockSize);
     QCoro::Task<void> write(int block, QByteArray data);
+    // False instead of an exception.
+    QCoro::Task<bool> tryWrite(int block, QByteArray data);
     // The first key of the dictionary that authenticates the block with that key type; the key
     // found is tried first next time.
     QCoro::Task<std::optional<QString>> findKey(int block, rfid::MfcKeyType type,

@@ -190,13 +190,7 @@ QCoro::Task<HfTagMemory::RestoreReport> HfTagMemory::restoreOn(QByteArray image,
                 }
                 const QList<int> blocks = pending;
                 for (const int block : blocks) {
-                    bool written = false;
-                    try {
-                        co_await session.write(block, data(block));
-                        written = true;
-                    } catch (...) {
-                        written = false;
-                    }
+                    const bool written = co_await session.tryWrite(block, data(block));
                     if (written) {
                         pending.removeOne(block);
                         ++report.written;
@@ -246,13 +240,7 @@ QCoro::Task<HfTagMemory::RestoreReport> HfTagMemory::restoreOn(QByteArray image,
         }
     } else {
         for (const int block : plan.blocks) {
-            bool written = false;
-            try {
-                co_await session.write(block, data(block));
-                written = true;
-            } catch (...) {
-                written = false;
-            }
+            const bool written = co_await session.tryWrite(block, data(block));
             if (written) {
                 ++report.written;
             } else {
