@@ -81,7 +81,7 @@ bool isControl(QChar c) {
 
 // What a cell text must read back as: control characters shown as U+FFFD, and a "'" before a
 // text that a spreadsheet would take for a formula (its first character one of = + - @ TAB CR),
-// unless the text is a negative whole number such as "-61".
+// unless the text is a negative number such as "-61" or "-61.5".
 QString madeSafe(QString text) {
     for (QChar& c : text) {
         if (isControl(c)) {
@@ -89,7 +89,7 @@ QString madeSafe(QString text) {
         }
     }
     static const QRegularExpression negativeNumber(
-        QRegularExpression::anchoredPattern(QStringLiteral("-[0-9]+")));
+        QRegularExpression::anchoredPattern(QStringLiteral("-[0-9]+(\\.[0-9]+)?")));
     if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()) &&
         !negativeNumber.match(text).hasMatch()) {
         text.prepend(u'\'');
