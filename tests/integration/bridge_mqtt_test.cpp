@@ -937,6 +937,16 @@ TEST_F(BridgeMqttTest, CommandsAreAnsweredWithTheirRequestsId) {
     EXPECT_TRUE(waitForSightings("tb/dock/tags", 8));
 }
 
+TEST_F(BridgeMqttTest, AStopTheReaderRefusesIsNotAnsweredAsDone) {
+    simtest::SimProcess dock;
+    ASSERT_TRUE(dock.start({"--model", "MINNOWG2_V2", "--tags", "4", "--fail", "AT+BINV"}));
+    ASSERT_TRUE(bridge.start(config(Json::array({reader("dock", dock.port(), "continuous")}))));
+    ASSERT_TRUE(waitForSightings("tb/dock/tags", 4)) << bridge.stop().toStdString();
+    const Json stopped = command("dock", {{"id", "s"}, {"command", "stop"}});
+    EXPECT_EQ(stopped["ok"], false) << stopped.dump();
+    EXPECT_EQ(stopped["error"], "Failed to stop cont. inventory") << stopped.dump();
+}
+
 std::vector<Json> inputMessages(const std::vector<ReceivedMessage>& messages,
                                 const std::string& topic) {
     std::vector<Json> found;

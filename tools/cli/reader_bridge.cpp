@@ -721,7 +721,9 @@ QCoro::Task<nlohmann::ordered_json> ReaderBridge::runStop(const Request&) {
         endInventory();
     }
     publishStatus();
-    if (!stopped) {
+    // The service counts an inventory whose stop the reader refused or never confirmed as
+    // stopped; the reply says what the reader did.
+    if (!stopped || m_messages.errorCount() > errorsBefore) {
         throw CommandFailure{newErrorSince(errorsBefore, QStringLiteral("Inventory did not stop"))};
     }
     co_return nlohmann::ordered_json{{"running", false}};
