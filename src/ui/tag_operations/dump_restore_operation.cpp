@@ -189,16 +189,27 @@ QCoro::Task<void> DumpRestoreOperation::dump() {
     m_result->setText(text);
 }
 
-QCoro::Task<void> DumpRestoreOperation::restore() {
+QCoro::Task<std::optional<DumpRestoreOperation::PickedImage>> DumpRestoreOperation::pickImage(
+    QString title) {
     const QPointer<DumpRestoreOperation> self(this);
-    auto choosing = choose(QStringLiteral("Restore which dump?"), false);
+    auto choosing = choose(std::move(title), false);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path) {
-        co_return;
+        co_return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = image(*path);
-    const std::optional<services::MfcKeyDictionary> dictionary = keys();
+    std::optional<QByteArray> bytes = image(*path);
+    std::optional<services::MfcKeyDictionary> dictionary = keys();
     if (!bytes || !dictionary) {
+        co_return std::nullopt;
+    }
+    co_return PickedImage{*path, std::move(*bytes), std::move(*dictionary)};
+}
+
+QCoro::Task<void> DumpRestoreOperation::restore() {
+    const QPointer<DumpRestoreOperation> self(this);
+    auto picking = pickImage(QStringLiteral("Restore which dump?"));
+    const std::optional<PickedImage> picked = co_await picking;
+    if (!self || !picked) {
         co_return;
     }
     bool confirmed = false;
@@ -206,14 +217,14 @@ QCoro::Task<void> DumpRestoreOperation::restore() {
                               std::nullopt};
     auto asking = askBeforeIrreversible(
         this, confirm,
-        QStringLiteral("You are about to overwrite the tag's memory with %1.").arg(*path));
+        QStringLiteral("You are about to overwrite the tag's memory with %1.").arg(picked->path));
     co_await asking;
     if (!self || !confirmed) {
         co_return;
     }
     Memory::RestoreOptions options;
     options.trailers = m_trailers->isChecked();
-    options.keys = *dictionary;
+    options.keys = picked->keys;
     options.progress = progressShown();
     // The second question, for trailers or lock bits that cannot be undone.
     const QPointer<QWidget> context(this);
@@ -231,7 +242,7 @@ QCoro::Task<void> DumpRestoreOperation::restore() {
     };
     setBusy(true);
     m_result->setText(QStringLiteral("Restoring..."));
-    auto restoring = m_operations.restore(*bytes, options);
+    auto restoring = m_operations.restore(picked->bytes, options);
     const std::optional<Memory::RestoreReport> report = co_await restoring;
     if (!self) {
         co_return;
@@ -250,19 +261,14 @@ QCoro::Task<void> DumpRestoreOperation::restore() {
 
 QCoro::Task<void> DumpRestoreOperation::compare() {
     const QPointer<DumpRestoreOperation> self(this);
-    auto choosing = choose(QStringLiteral("Compare with which dump?"), false);
-    const std::optional<QString> path = co_await choosing;
-    if (!self || !path) {
-        co_return;
-    }
-    const std::optional<QByteArray> bytes = image(*path);
-    const std::optional<services::MfcKeyDictionary> dictionary = keys();
-    if (!bytes || !dictionary) {
+    auto picking = pickImage(QStringLiteral("Compare with which dump?"));
+    const std::optional<PickedImage> picked = co_await picking;
+    if (!self || !picked) {
         co_return;
     }
     setBusy(true);
     m_result->setText(QStringLiteral("Comparing..."));
-    auto comparing = m_operations.compare(*bytes, *dictionary, progressShown());
+    auto comparing = m_operations.compare(picked->bytes, picked->keys, progressShown());
     const std::optional<Memory::Comparison> comparison = co_await comparing;
     if (!self) {
         co_return;

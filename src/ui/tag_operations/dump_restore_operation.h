@@ -59,6 +59,13 @@ private:
     QCoro::Task<void> restore();
     QCoro::Task<void> compare();
     QCoro::Task<std::optional<QString>> choose(QString title, bool save);
+    // A dump the operator picks, read with the key dictionary; nothing when either is refused.
+    struct PickedImage {
+        QString path;
+        QByteArray bytes;
+        services::MfcKeyDictionary keys;
+    };
+    QCoro::Task<std::optional<PickedImage>> pickImage(QString title);
     // The dictionary with the chosen key file, or nothing (the reason shown) when it is unusable.
     std::optional<services::MfcKeyDictionary> keys();
     std::optional<QByteArray> image(const QString& path);
